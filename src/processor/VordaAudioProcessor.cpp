@@ -1,0 +1,41 @@
+#include "processor/VordaAudioProcessor.h"
+
+VordaAudioProcessor::VordaAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+}
+
+VordaAudioProcessor::~VordaAudioProcessor() = default;
+
+void VordaAudioProcessor::prepareToPlay (double, int) {}
+
+void VordaAudioProcessor::releaseResources() {}
+
+bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (! layouts.getMainInputChannelSet().isDisabled())
+        return false;
+
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}
+
+juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void VordaAudioProcessor::setStateInformation (const void*, int) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VordaAudioProcessor();
+}
