@@ -52,10 +52,7 @@ public:
         return out;
     }
 
-    void reset() noexcept
-    {
-        s1 = s2 = previousInput = 0.0;
-    }
+    void reset() noexcept { s1 = s2 = previousInput = 0.0; }
 
     double coefficientG() const noexcept { return g; }
 

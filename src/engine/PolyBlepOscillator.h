@@ -63,7 +63,7 @@ inline SawAndPulse fallingSawAndPulse (double& phase, double dt, double width) n
 inline SawAndPulse risingSawAndPulse (double phase, double dt, double width) noexcept
 {
     const double shifted = pulsePhase (phase, width);
-    return { -(2.0 * phase - 1.0 - polyBlep (phase, dt)), -(2.0 * shifted - 1.0 - polyBlep (shifted, dt)) };
+    return {-(2.0 * phase - 1.0 - polyBlep (phase, dt)), -(2.0 * shifted - 1.0 - polyBlep (shifted, dt))};
 }
 
 // Position of a slave phase inside the master cycle. The slave runs `scaled` = masterPhase x ratio
@@ -77,21 +77,20 @@ struct SlaveCyclePosition
 
 inline SlaveCyclePosition slaveCyclePosition (double scaled) noexcept
 {
-    if (! (scaled > 1.0))
-        return { scaled, 0.0 };
+    if (!(scaled > 1.0))
+        return {scaled, 0.0};
 
     // The slave sits at 1 rather than 0 on an exact cycle boundary, as when counting cycles off one
     // by one while more than one remains.
     const double whole = std::ceil (scaled) - 1.0;
-    return { scaled - whole, whole };
+    return {scaled - whole, whole};
 }
 
 // Correction for a hard-synced slave wave at `position`; `lastCycleLength` is the length (in
 // slave cycles) of the partial cycle that the master's reset cuts short.
 inline double syncedBlep (const SlaveCyclePosition& position, double dt, double ratio, double ratioWhole) noexcept
 {
-    double lastCycleLength =
-        (ratioWhole > 0.0 && position.wholeCycles != ratioWhole) ? 1.0 : ratio - ratioWhole;
+    double lastCycleLength = (ratioWhole > 0.0 && position.wholeCycles != ratioWhole) ? 1.0 : ratio - ratioWhole;
     const double m = position.fraction;
 
     if (m < dt)
@@ -130,9 +129,8 @@ inline SawAndPulse hardSyncedSawAndPulse (double masterPhase, double ratio, doub
     const double saw = -(2.0 * sawPosition.fraction - 1.0 - syncedBlep (sawPosition, dt, ratio, ratioWhole));
 
     const auto pulsePosition = slaveCyclePosition (pulsePhase (masterPhase, width) * ratio);
-    const double pulse =
-        -(2.0 * pulsePosition.fraction - 1.0 - syncedBlep (pulsePosition, dt, ratio, ratioWhole));
+    const double pulse = -(2.0 * pulsePosition.fraction - 1.0 - syncedBlep (pulsePosition, dt, ratio, ratioWhole));
 
-    return { saw, pulse };
+    return {saw, pulse};
 }
 } // namespace vorda::voice

@@ -20,8 +20,7 @@ enum class HostBinding
     internal   // no host parameter
 };
 
-template <typename T>
-T clampValue (T x, T low, T high)
+template <typename T> T clampValue (T x, T low, T high)
 {
     return std::min (std::max (x, low), high);
 }
@@ -32,8 +31,8 @@ float signedShape (float x, float exponent, float curveValue)
     return x >= 0.0f ? std::pow (x, exponent) * curveValue : -std::pow (std::abs (x), exponent) * curveValue;
 }
 
-const std::array<float, 16> noteLengthBeats { 16.0f, 12.0f, 8.0f, 7.0f,  6.0f, 5.0f,    4.0f,  3.0f,
-                                              2.0f,  1.5f,  1.0f, 0.75f, 0.5f, 0.3333f, 0.25f, 0.125f };
+const std::array<float, 16> noteLengthBeats{16.0f, 12.0f, 8.0f, 7.0f,  6.0f, 5.0f,    4.0f,  3.0f,
+                                            2.0f,  1.5f,  1.0f, 0.75f, 0.5f, 0.3333f, 0.25f, 0.125f};
 } // namespace
 
 const double vordavoice::silentRing[vorda::voice::noiseRingLength] = {};
@@ -149,19 +148,19 @@ struct ChoiceList
 
 const std::vector<ChoiceList>& choiceLists()
 {
-    static const std::vector<const char*> noteLengths { "16/4", "12/4", "8/4", "7/4",  "6/4",  "5/4", "4/4",  "3/4",
-                                                        "2/4",  "3/8",  "1/4", "3/16", "1/8", "1/8T", "1/16", "1/32" };
+    static const std::vector<const char*> noteLengths{"16/4", "12/4", "8/4", "7/4",  "6/4", "5/4",  "4/4",  "3/4",
+                                                      "2/4",  "3/8",  "1/4", "3/16", "1/8", "1/8T", "1/16", "1/32"};
     static const std::vector<const char*> introLengths (noteLengths.rbegin(), noteLengths.rend());
-    static const std::vector<ChoiceList> lists {
-        { vordavoice::lfoWave, { "Triangle", "Sine", "Ramp", "Half Square", "Square", "Noise" } },
-        { vordavoice::lfoSyncRate, noteLengths },
-        { vordavoice::vco3SyncRate, noteLengths },
-        { vordavoice::lfoSyncIntro, introLengths },
-        { vordavoice::vco3SyncIntro, introLengths },
-        { vordavoice::vco1ModulationSource, { "ENV1", "EXT SRC", "LFO" } },
-        { vordavoice::vco2ModulationSource, { "ENV2", "EXT SRC", "LFO" } },
-        { vordavoice::vco3OutWave, { "Saw", "Sine", "Square" } },
-        { vordavoice::pressureDestination, { "Filter", "Amplitude", "VCO1 MOD", "VCO2 MOD", "LFO Rate" } },
+    static const std::vector<ChoiceList> lists{
+        {vordavoice::lfoWave, {"Triangle", "Sine", "Ramp", "Half Square", "Square", "Noise"}},
+        {vordavoice::lfoSyncRate, noteLengths},
+        {vordavoice::vco3SyncRate, noteLengths},
+        {vordavoice::lfoSyncIntro, introLengths},
+        {vordavoice::vco3SyncIntro, introLengths},
+        {vordavoice::vco1ModulationSource, {"ENV1", "EXT SRC", "LFO"}},
+        {vordavoice::vco2ModulationSource, {"ENV2", "EXT SRC", "LFO"}},
+        {vordavoice::vco3OutWave, {"Saw", "Sine", "Square"}},
+        {vordavoice::pressureDestination, {"Filter", "Amplitude", "VCO1 MOD", "VCO2 MOD", "LFO Rate"}},
     };
     return lists;
 }
@@ -170,12 +169,8 @@ const std::vector<ChoiceList>& choiceLists()
 //==================================================================================================
 vordavoice::vordavoice (const ModWaveTables& waveTables, int number, juce::AudioProcessorValueTreeState& state,
                         VoiceModuleHost& owner)
-    : SimpleObject (&owner.getChangedParameterQueue()),
-      tables (waveTables),
-      moduleNumber (number),
-      parameterState (state),
-      host (owner),
-      treeId ("voice" + juce::String (number)),
+    : SimpleObject (&owner.getChangedParameterQueue()), tables (waveTables), moduleNumber (number),
+      parameterState (state), host (owner), treeId ("voice" + juce::String (number)),
       random (static_cast<std::uint32_t> (number))
 {
     setName ("KVO" + std::to_string (number) + "/");
@@ -225,8 +220,8 @@ void vordavoice::createParameters()
         if (which == solo || which == lock)
             parameterName += std::to_string (moduleNumber);
 
-        auto* parameter = new SimpleParam (parameterName, row.defaultValue, row.minimum, row.maximum, row.kind, row.smoothed,
-                                           row.unit);
+        auto* parameter = new SimpleParam (parameterName, row.defaultValue, row.minimum, row.maximum, row.kind,
+                                           row.smoothed, row.unit);
         parameters[static_cast<std::size_t> (i)] = parameter;
         appliedValues[static_cast<std::size_t> (i)] = row.defaultValue;
 
@@ -273,7 +268,7 @@ void vordavoice::afterParameterCreated (Parameter which)
         auto& queue = host.getChangedParameterQueue();
         envelope1 = new AnalogEnvelope ("1", static_cast<unsigned int> (moduleNumber), queue);
         envelope2 = new AnalogEnvelope ("2", static_cast<unsigned int> (moduleNumber), queue);
-        for (auto* envelope : { envelope1, envelope2 })
+        for (auto* envelope : {envelope1, envelope2})
         {
             envelope->setName (envelope->getEnvelopeName());
             addChild (envelope);
@@ -294,7 +289,7 @@ void vordavoice::afterParameterCreated (Parameter which)
     }
     else if (which == amplitude)
     {
-        for (auto* line : { leftLine.get(), rightLine.get() })
+        for (auto* line : {leftLine.get(), rightLine.get()})
         {
             line->setFeedback (0.0);
             line->setMix (1.0);
@@ -324,26 +319,56 @@ void vordavoice::buildParamMap()
             add (parameters[which]);
     };
 
-    addOwn ({ vco1Frequency, vco1Modulation, vco1ModulationSource, vco1PulseWidth, vcoSync, vco2Frequency,
-              vco2Modulation, vco2ModulationSource, vco2PulseWidth });
+    addOwn ({vco1Frequency, vco1Modulation, vco1ModulationSource, vco1PulseWidth, vcoSync, vco2Frequency,
+             vco2Modulation, vco2ModulationSource, vco2PulseWidth});
     add (&envelope1->getAttackParam());
     add (&envelope1->getDecayParam());
     add (&envelope1->getSustainParam());
-    addOwn ({ lfoRate, filterCutoff, filterResonance, filterMode, filterModulationDepth, filterModulationSource,
-              vco1Mix, vco2Mix });
+    addOwn ({lfoRate, filterCutoff, filterResonance, filterMode, filterModulationDepth, filterModulationSource, vco1Mix,
+             vco2Mix});
     add (&envelope2->getAttackParam());
     add (&envelope2->getDecayParam());
     add (&envelope2->getSustainParam());
-    addOwn ({ filterKeyscale,         filterVelocity,        filterKeyscaleMode,    vco1AmplitudeVelocity,
-              vco2Velocity,           bandpass,              vco3Mix,               vco3Velocity,
-              vco3Frequency,          lfoSync,               lfoSyncRate,           lfoWave,
-              lfoIntro,               vco3ExternalSource,    lfoRetrigger,          vco3LfoMode,
-              vco3EnvSource,          vco3OutWave,           filterVelocityFunction, filterKeyscaleCentre,
-              pressureAmount,         pressureDestination,   filterModeVelocity,    filterResonanceVelocity,
-              vco1ModulationVelocity, vco2ModulationVelocity, env1Velocity,         env2Velocity,
-              vco3Retrigger,          amplitudeVelocity,     amplitudePressure,     vco1ModulationPressure,
-              vco2ModulationPressure, lfoRatePressure,       lfoSyncIntro,          vco3SyncRate,
-              vco3Intro,              vco3SyncIntro,         vco3LfoRate,           amplitude });
+    addOwn ({filterKeyscale,
+             filterVelocity,
+             filterKeyscaleMode,
+             vco1AmplitudeVelocity,
+             vco2Velocity,
+             bandpass,
+             vco3Mix,
+             vco3Velocity,
+             vco3Frequency,
+             lfoSync,
+             lfoSyncRate,
+             lfoWave,
+             lfoIntro,
+             vco3ExternalSource,
+             lfoRetrigger,
+             vco3LfoMode,
+             vco3EnvSource,
+             vco3OutWave,
+             filterVelocityFunction,
+             filterKeyscaleCentre,
+             pressureAmount,
+             pressureDestination,
+             filterModeVelocity,
+             filterResonanceVelocity,
+             vco1ModulationVelocity,
+             vco2ModulationVelocity,
+             env1Velocity,
+             env2Velocity,
+             vco3Retrigger,
+             amplitudeVelocity,
+             amplitudePressure,
+             vco1ModulationPressure,
+             vco2ModulationPressure,
+             lfoRatePressure,
+             lfoSyncIntro,
+             vco3SyncRate,
+             vco3Intro,
+             vco3SyncIntro,
+             vco3LfoRate,
+             amplitude});
 }
 
 SimpleParam* vordavoice::paramForId (const juce::String& hostId) const
@@ -372,23 +397,62 @@ void vordavoice::setLocked (bool shouldBeLocked) noexcept
 {
     locked = shouldBeLocked;
 
-    for (auto which : { vco1Frequency,          vco1Modulation,          vco1ModulationSource,  vco1PulseWidth,
-                        vcoSync,                vco2Frequency,           vco2Modulation,        vco2ModulationSource,
-                        vco2PulseWidth,         lfoRate,                 filterCutoff,          filterResonance,
-                        filterMode,             filterModulationDepth,   filterModulationSource, vco1Mix,
-                        vco2Mix,                filterKeyscale,          filterVelocity,        vco1AmplitudeVelocity,
-                        vco2Velocity,           bandpass,                vco3Mix,               vco3Velocity,
-                        vco3Frequency,          lfoSync,                 lfoWave,               lfoIntro,
-                        vco3ExternalSource,     lfoRetrigger,            vco3LfoMode,           vco3EnvSource,
-                        vco3OutWave,            filterVelocityFunction,  filterKeyscaleCentre,  pressureAmount,
-                        pressureDestination,    filterModeVelocity,      filterResonanceVelocity, vco1ModulationVelocity,
-                        vco2ModulationVelocity, env1Velocity,            env2Velocity,          vco3Retrigger,
-                        amplitudeVelocity,      amplitudePressure,       vco1ModulationPressure, vco2ModulationPressure,
-                        lfoRatePressure,        lfoSyncIntro,            vco3SyncRate,          vco3SyncIntro,
-                        vco3LfoRate })
+    for (auto which : {vco1Frequency,
+                       vco1Modulation,
+                       vco1ModulationSource,
+                       vco1PulseWidth,
+                       vcoSync,
+                       vco2Frequency,
+                       vco2Modulation,
+                       vco2ModulationSource,
+                       vco2PulseWidth,
+                       lfoRate,
+                       filterCutoff,
+                       filterResonance,
+                       filterMode,
+                       filterModulationDepth,
+                       filterModulationSource,
+                       vco1Mix,
+                       vco2Mix,
+                       filterKeyscale,
+                       filterVelocity,
+                       vco1AmplitudeVelocity,
+                       vco2Velocity,
+                       bandpass,
+                       vco3Mix,
+                       vco3Velocity,
+                       vco3Frequency,
+                       lfoSync,
+                       lfoWave,
+                       lfoIntro,
+                       vco3ExternalSource,
+                       lfoRetrigger,
+                       vco3LfoMode,
+                       vco3EnvSource,
+                       vco3OutWave,
+                       filterVelocityFunction,
+                       filterKeyscaleCentre,
+                       pressureAmount,
+                       pressureDestination,
+                       filterModeVelocity,
+                       filterResonanceVelocity,
+                       vco1ModulationVelocity,
+                       vco2ModulationVelocity,
+                       env1Velocity,
+                       env2Velocity,
+                       vco3Retrigger,
+                       amplitudeVelocity,
+                       amplitudePressure,
+                       vco1ModulationPressure,
+                       vco2ModulationPressure,
+                       lfoRatePressure,
+                       lfoSyncIntro,
+                       vco3SyncRate,
+                       vco3SyncIntro,
+                       vco3LfoRate})
         parameters[which]->setLocked (shouldBeLocked);
 
-    for (auto* envelope : { envelope1, envelope2 })
+    for (auto* envelope : {envelope1, envelope2})
     {
         envelope->getAttackParam().setLocked (shouldBeLocked);
         envelope->getDecayParam().setLocked (shouldBeLocked);
@@ -409,6 +473,7 @@ void vordavoice::setSampleRate (double rate)
 {
     leftLine->setSampleRate (rate);
     rightLine->setSampleRate (rate);
+    leftLineDelay = rightLineDelay = -1;
     sampleRateReciprocal = 1.0 / rate;
     doubleSampleRate = 2.0 * rate;
     filter.setSampleRate (rate);
@@ -524,7 +589,7 @@ void vordavoice::triggerNote (int noteNumber, int noteVelocity) noexcept
     leftLine->setJumpOnDelayChange (false);
     rightLine->setJumpOnDelayChange (false);
 
-    if (! legato || restartOnNextNote)
+    if (!legato || restartOnNextNote)
     {
         lfoIntroPhase = 0.0f;
         vco3IntroPhase = 0.0f;
@@ -534,7 +599,7 @@ void vordavoice::triggerNote (int noteNumber, int noteVelocity) noexcept
     if (value (vco3Retrigger) == 1.0f)
         vco3Phase = 0.0;
 
-    if (! muted || value (solo) != 0.0f)
+    if (!muted || value (solo) != 0.0f)
         postActivity (true);
 
     velocityIndex = static_cast<int> (noteVelocity / 127.0 * 65535.0);
@@ -562,9 +627,9 @@ void vordavoice::triggerNote (int noteNumber, int noteVelocity) noexcept
 
 void vordavoice::finishNote() noexcept
 {
-    for (auto [oscillator, update] : { std::pair { &vco1, &vordavoice::updateVco1Pitch },
-                                       std::pair { &vco2, &vordavoice::updateVco2Pitch },
-                                       std::pair { &vco3, &vordavoice::updateVco3Pitch } })
+    for (auto [oscillator, update] :
+         {std::pair{&vco1, &vordavoice::updateVco1Pitch}, std::pair{&vco2, &vordavoice::updateVco2Pitch},
+          std::pair{&vco3, &vordavoice::updateVco3Pitch}})
     {
         (this->*update)();
         oscillator->current = static_cast<float> (oscillator->target);
@@ -592,7 +657,7 @@ int vordavoice::computeKeyscaleIndex (int noteNumber) const noexcept
 void vordavoice::setSustain (bool on) noexcept
 {
     sustainHold = on;
-    if (! on && velocity == 0 && note != -1)
+    if (!on && velocity == 0 && note != -1)
         noteOff (0, 0);
 }
 
@@ -875,14 +940,24 @@ void vordavoice::applyModulationSource (ModulationSource& source, ModulationSour
 {
     switch (static_cast<int> (selection))
     {
-        case 0: source = envelope; break;
-        case 1: source = ModulationSource::vco3Signal; break;
-        case 2: source = ModulationSource::lfo; break;
-        default: break;
+    case 0:
+        source = envelope;
+        break;
+    case 1:
+        source = ModulationSource::vco3Signal;
+        break;
+    case 2:
+        source = ModulationSource::lfo;
+        break;
+    default:
+        break;
     }
 }
 
-void vordavoice::applyFilterCutoff (float cutoff) noexcept { cutoffTerm = cutoff * cutoff; }
+void vordavoice::applyFilterCutoff (float cutoff) noexcept
+{
+    cutoffTerm = cutoff * cutoff;
+}
 
 void vordavoice::applyFilterResonance (float resonance) noexcept
 {
@@ -890,13 +965,16 @@ void vordavoice::applyFilterResonance (float resonance) noexcept
     updateResonance();
 }
 
-void vordavoice::applyFilterModulationDepth (float depth) noexcept { filterDepth = 2.0f * depth - 1.0f; }
+void vordavoice::applyFilterModulationDepth (float depth) noexcept
+{
+    filterDepth = 2.0f * depth - 1.0f;
+}
 
 void vordavoice::applyMute (float muteValue) noexcept
 {
     muted = muteValue != 0.0f;
-    if (! idle && ! host.isStateLoading())
-        postActivity (! muted);
+    if (!idle && !host.isStateLoading())
+        postActivity (!muted);
 }
 
 void vordavoice::setPan() noexcept
@@ -910,9 +988,18 @@ void vordavoice::setPan() noexcept
     ModDelayLine& nearLine = d < 0.0f ? *leftLine : *rightLine;
     ModDelayLine& farLine = d < 0.0f ? *rightLine : *leftLine;
 
-    nearLine.setDelayWithGlide (0);
+    const int farDelay = static_cast<int> (std::abs (d) * unit);
+    const bool leftIsNear = d < 0.0f;
+    const int leftDelay = leftIsNear ? 0 : farDelay;
+    const int rightDelay = leftIsNear ? farDelay : 0;
+
+    // The action runs once per block while the pan value ramps; asking again for the delay a line
+    // already glides to would restart its glide from wherever it has got to.
+    if (leftDelay != leftLineDelay)
+        leftLine->setDelayWithGlide (leftLineDelay = leftDelay);
+    if (rightDelay != rightLineDelay)
+        rightLine->setDelayWithGlide (rightLineDelay = rightDelay);
     nearLine.setDamping (0.0);
-    farLine.setDelayWithGlide (static_cast<int> (std::abs (d) * unit));
     farLine.setDamping (std::abs (d) * 0.25);
 }
 
@@ -938,12 +1025,14 @@ void vordavoice::updateLfoRate (float syncValue) noexcept
     {
         lfoPeriod = syncRateToSamples (value (lfoSyncRate)) + lfoSpread * 1000.0f;
         lfoIntroIncrement =
-            tableScale / static_cast<float> (std::max (1, static_cast<int> (syncRateToSamples (15.0f - value (lfoSyncIntro)))));
+            tableScale /
+            static_cast<float> (std::max (1, static_cast<int> (syncRateToSamples (15.0f - value (lfoSyncIntro)))));
     }
     else
     {
         lfoPeriod = static_cast<float> (sampleRate / value (lfoRate)) + lfoSpread * 2000.0f;
-        lfoIntroIncrement = tableScale / static_cast<float> (std::max (1, static_cast<int> (value (lfoIntro) * sampleRate)));
+        lfoIntroIncrement =
+            tableScale / static_cast<float> (std::max (1, static_cast<int> (value (lfoIntro) * sampleRate)));
     }
     lfoPeriod = std::max (1.0f, lfoPeriod);
     lfoIncrement = tableScale / lfoPeriod;
@@ -966,7 +1055,7 @@ void vordavoice::applyLfoWave (float wave)
 
 void vordavoice::applyLfoRate (float rate) noexcept
 {
-    if (! lfoSynced)
+    if (!lfoSynced)
     {
         lfoPeriod = std::max (1.0f, static_cast<float> (sampleRate / rate));
         lfoIncrement = tableScale / lfoPeriod;
@@ -984,7 +1073,7 @@ void vordavoice::applyLfoSyncRate (float index) noexcept
 
 void vordavoice::applyLfoIntro (float seconds) noexcept
 {
-    if (! lfoSynced)
+    if (!lfoSynced)
         lfoIntroIncrement = tableScale / static_cast<float> (std::max (1, static_cast<int> (seconds * sampleRate)));
 }
 
@@ -1017,16 +1106,26 @@ void vordavoice::applyVco3OutWave (float wave) noexcept
     vco3UsesNoise = value (vco3ExternalSource) != 0.0f;
 }
 
-void vordavoice::applyVco3ExternalSource (float external) noexcept { vco3UsesNoise = external != 0.0f; }
+void vordavoice::applyVco3ExternalSource (float external) noexcept
+{
+    vco3UsesNoise = external != 0.0f;
+}
 
 void vordavoice::applyVco3EnvSource (float source) noexcept
 {
     switch (static_cast<int> (source))
     {
-        case 0: vco3EnvelopeInput = ModulationSource::envelope1; break;
-        case 1: vco3EnvelopeInput = ModulationSource::constantOne; break;
-        case 2: vco3EnvelopeInput = ModulationSource::envelope2; break;
-        default: break;
+    case 0:
+        vco3EnvelopeInput = ModulationSource::envelope1;
+        break;
+    case 1:
+        vco3EnvelopeInput = ModulationSource::constantOne;
+        break;
+    case 2:
+        vco3EnvelopeInput = ModulationSource::envelope2;
+        break;
+    default:
+        break;
     }
 }
 
@@ -1109,11 +1208,16 @@ double vordavoice::modulationValue (ModulationSource source) const noexcept
 {
     switch (source)
     {
-        case ModulationSource::envelope1: return envelope1Output;
-        case ModulationSource::envelope2: return envelope2Output;
-        case ModulationSource::vco3Signal: return vco3ModulationSignal;
-        case ModulationSource::lfo: return lfoValue;
-        case ModulationSource::constantOne: return 1.0;
+    case ModulationSource::envelope1:
+        return envelope1Output;
+    case ModulationSource::envelope2:
+        return envelope2Output;
+    case ModulationSource::vco3Signal:
+        return vco3ModulationSignal;
+    case ModulationSource::lfo:
+        return lfoValue;
+    case ModulationSource::constantOne:
+        return 1.0;
     }
     return 0.0;
 }
@@ -1174,7 +1278,7 @@ void vordavoice::renderSample (double* left, double* right)
     }
 
     // Glides.
-    for (auto* oscillator : { &vco1, &vco2, &vco3 })
+    for (auto* oscillator : {&vco1, &vco2, &vco3})
     {
         if (oscillator->counter < glideLength)
         {
@@ -1272,12 +1376,12 @@ void vordavoice::renderSample (double* left, double* right)
             vco2Phase = vco1Phase;
     }
 
-    const double vco2Output = (wave2.saw * (vco2SawVelocity * (1.0f - vco2SawLevel) + vco2SawLevel)
-                               + wave2.pulse * (vco2PulseVelocity * (-1.0f - vco2PulseLevel) + vco2PulseLevel))
-                              * gain2;
-    const double vco1Output = (wave1.saw * (vco1SawVelocity * (1.0f - vco1SawLevel) + vco1SawLevel)
-                               + wave1.pulse * (vco1PulseVelocity * (-1.0f - vco1PulseLevel) + vco1PulseLevel))
-                              * gain1;
+    const double vco2Output = (wave2.saw * (vco2SawVelocity * (1.0f - vco2SawLevel) + vco2SawLevel) +
+                               wave2.pulse * (vco2PulseVelocity * (-1.0f - vco2PulseLevel) + vco2PulseLevel)) *
+                              gain2;
+    const double vco1Output = (wave1.saw * (vco1SawVelocity * (1.0f - vco1SawLevel) + vco1SawLevel) +
+                               wave1.pulse * (vco1PulseVelocity * (-1.0f - vco1PulseLevel) + vco1PulseLevel)) *
+                              gain1;
     const double x = vco1Output + vco2Output + vco3Output;
 
     // Filter.
@@ -1292,8 +1396,8 @@ void vordavoice::renderSample (double* left, double* right)
     }
     filter.setCoefficients (hz, resonanceTotal, control);
     const auto filtered = filter.process (x);
-    const double y = bandPassOutput ? filtered.bandPass
-                                    : highPassWeight * filtered.highPass + lowPassWeight * filtered.lowPass;
+    const double y =
+        bandPassOutput ? filtered.bandPass : highPassWeight * filtered.highPass + lowPassWeight * filtered.lowPass;
 
     // Amplifier.
     smoothedAmplitude = 0.01f * (pressureAmplitudeTerm + amplitudeTotal) + 0.99f * smoothedAmplitude;
@@ -1307,7 +1411,7 @@ void vordavoice::renderSample (double* left, double* right)
     if (envelope1->isIdle())
         finishNote();
 
-    if (! muted || soloed)
+    if (!muted || soloed)
     {
         *left += leftOutput;
         *right += rightOutput;

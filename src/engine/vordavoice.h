@@ -107,8 +107,8 @@ public:
     ~vordavoice() override;
 
     // --- SimpleObject --------------------------------------------------------------------------
-    bool addParamWithCallback (SimpleParam* parameter, std::function<void (float)> action,
-                               const juce::String& hostId, bool notifyNow) override;
+    bool addParamWithCallback (SimpleParam* parameter, std::function<void (float)> action, const juce::String& hostId,
+                               bool notifyNow) override;
     void setSampleRate (double rate) override;
     void setTempo (double beatsPerMinute, double secondValue) override; // audio thread
     void noteOn (int note, int velocity, int sampleOffset) override;    // audio thread
@@ -296,15 +296,15 @@ private:
     ParamIdMap paramIdMap;
 
     // --- owned ---
-    std::array<SimpleParam*, parameterCount> parameters {};
-    std::array<float, parameterCount> appliedValues {};
+    std::array<SimpleParam*, parameterCount> parameters{};
+    std::array<float, parameterCount> appliedValues{};
     AnalogEnvelope* envelope1 = nullptr; // children: owned through the node tree
     AnalogEnvelope* envelope2 = nullptr;
     std::unique_ptr<ModDelayLine> leftLine, rightLine;
     std::unique_ptr<float[]> lfoTable;
     std::unique_ptr<float[]> compensationTable;
     std::unique_ptr<WaveTableRef> cosineTable;
-    std::array<float, 3> randomOffsets {};
+    std::array<float, 3> randomOffsets{};
     RuntimeRandom random;
 
     // --- links set after construction ---
@@ -329,7 +329,7 @@ private:
     bool sustainHold = false, legato = false, restartOnNextNote = true, skipGlide = false, glideBypass = false;
     bool active = false, muted = false, locked = false;
     int velocityIndex = 0, keyscaleIndex = 0, keyscaleCentre = 64;
-    std::atomic<std::uint8_t> keyscaleExponential { 0 }, keyscaleChanged { 0 };
+    std::atomic<std::uint8_t> keyscaleExponential{0}, keyscaleChanged{0};
     float keyscaleRatio = 1.0f;
     const float* velocityCurve = nullptr;
     const float* keyscaleCurve = nullptr;
@@ -389,6 +389,7 @@ private:
 
     // --- pan ---
     float leftGain = 1, rightGain = 1;
+    int leftLineDelay = -1, rightLineDelay = -1; // last delays asked of the pan lines
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vordavoice)
 };
