@@ -80,7 +80,13 @@ juce::String decibelText (float value, int)
     if (decibels <= -100.0f)
         return "-INF dB";
 
-    return juce::String (decibels >= 0.0f ? "+" : "") + twoDecimalNumber (decibels) + " dB";
+    // Just below unity rounds to "-0.00", which would read back as a different value than "+0.00" shows.
+    auto number = twoDecimalNumber (decibels);
+
+    if (number == "-0.00")
+        number = "0.00";
+
+    return juce::String (number.startsWithChar ('-') ? "" : "+") + number + " dB";
 }
 
 juce::String MillisecondsText::operator() (float value, int) const
