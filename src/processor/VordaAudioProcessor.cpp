@@ -16,7 +16,7 @@ void VordaAudioProcessor::releaseResources() {}
 
 bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (!layouts.getMainInputChannelSet().isDisabled())
+    if (! layouts.getMainInputChannelSet().isDisabled())
         return false;
 
     const auto output = layouts.getMainOutputChannelSet();
