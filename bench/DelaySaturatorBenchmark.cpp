@@ -39,8 +39,8 @@ void reportPerStereoSample (benchmark::State& state)
 {
     const auto samples = static_cast<double> (state.iterations()) * blockLength;
     state.SetItemsProcessed (static_cast<std::int64_t> (samples));
-    state.counters["ns_per_stereo_sample"] =
-        benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_stereo_sample"] =
+        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Lines set up the way the processor's delay section runs them: modulated, fed back, damped,

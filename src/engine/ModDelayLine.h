@@ -58,7 +58,9 @@ public:
     void setCrossSource (const double* source) noexcept;
 
     // Audio thread: damping coefficient 0 to 1 of the one-pole low-pass in the write path.
-    // Until the first call the line writes silence.
+    // Until the first call the line writes silence. With feedback near its top keep it at 0.1 or
+    // more: between samples the cubic read gains up to 1.09 (near 0.4 x Nyquist), so an undamped
+    // loop at 0.97 grows while the wobble holds the read position half-way between samples.
     void setDamping (double coefficient) noexcept;
     void setMix (double wetGain) noexcept { wet = wetGain; }
     void setModDepth (double depth) noexcept { modDepth = depth; }

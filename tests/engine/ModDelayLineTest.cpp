@@ -537,11 +537,13 @@ TEST (ModDelayLine, DelaySectionStaysBoundedOverEverySettingAndEndsInExactSilenc
                 }
             }
             EXPECT_TRUE (finite) << rate;
-            EXPECT_LT (loudest, 100.0) << rate;
+            // Noise of +-1 through two lines per channel peaks near 2.5; a loop gaining on each pass
+            // would run far past this within the three seconds.
+            EXPECT_LT (loudest, 20.0) << rate;
 
             // Then the input stops under one last setting (free times, so the tail is short enough to
             // wait for; the second trial with feedback near its top). Every pass round the loop
-            // loses at least the feedback factor, so the tail must fall from below 100 to the
+            // loses at least the feedback factor, so the tail must fall from below 20 to the
             // -240 dB floor within log(1e-14) / log(feedback) passes of the longest delay (plus the
             // wobble); after that a whole pass of exact zeros shows the rings are empty.
             section.randomise (random, false, trial == 0 ? 0.0 : 0.9);
