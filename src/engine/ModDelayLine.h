@@ -25,7 +25,9 @@ public:
     // setDelayWithGlide never goes below this unless the line is built with a smaller minimum.
     static constexpr double defaultMinimumDelaySeconds = 0.01;
 
-    // The line holds maximumDelaySeconds at any sample rate (plus room for the read wobble).
+    // The line holds maximumDelaySeconds at any sample rate (plus room for the read wobble): the
+    // default 12 s takes about 4.6 MB at 48 kHz and 18.5 MB at 192 kHz. It is sized for 48 kHz at
+    // construction, so it runs safely before its owner prepares it.
     // A minimumDelaySeconds of 0 lets setDelayWithGlide go down to shortestDelaySamples, which the
     // pan stage needs so that the near channel is not held back by 10 ms.
     explicit ModDelayLine (double maximumDelaySeconds = longestDelaySeconds,
@@ -42,7 +44,7 @@ public:
     // Audio thread: one sample in; adds the wet output into output and returns output's new value.
     double processSample (double input, double& output) noexcept;
 
-    // Audio thread: empties the ring and restarts the wobble.
+    // Audio thread: empties the ring and the filters' memory and restarts the wobble.
     void clear() noexcept;
 
     // Audio thread: jumps to a delay of `samples` (whole part read; the fraction only remembered).
