@@ -1,7 +1,10 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/HostParameterLayout.h"
+
 VordaAudioProcessor::VordaAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, &undoManager, "savedParams", createParameterLayout())
 {
 }
 
@@ -24,6 +27,11 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout VordaAudioProcessor::createParameterLayout()
+{
+    return HostParameterLayout::createLayout();
 }
 
 juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()

@@ -36,6 +36,14 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Every host parameter in host order; the positions and IDs are what hosts and patches store.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
+
 private:
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameterState;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)
 };
