@@ -3,6 +3,8 @@
 // free-running oscillator in the same run.
 #include "../tests/engine/VoiceModuleHarness.cpp"
 
+#include "engine/PolyBlepOscillator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
