@@ -24,7 +24,7 @@ protected:
 bool risesStrictly (const float* table)
 {
     for (int i = 1; i < ModWaveTables::tableSize; ++i)
-        if (! (table[i] > table[i - 1]))
+        if (!(table[i] > table[i - 1]))
             return false;
     return true;
 }
@@ -102,11 +102,10 @@ TEST_F (ModWaveTablesTest, ResponseCurvesPairSineAndPowerShapesWithRisingExponen
         bool sineShaped;
         double exponent;
     };
-    const CurveCase cases[] = {{0, true, 0.25}, {1, false, 0.25}, {2, true, 0.5}, {3, false, 0.5},
-                               {4, true, 0.75}, {5, false, 0.75}, {6, true, 1.0},  {7, false, 1.0},
-                               {8, true, 1.5},  {9, false, 1.5},  {10, true, 2.0}, {11, false, 2.0},
-                               {12, true, 3.0}, {13, false, 3.0}, {14, true, 4.0}, {15, false, 4.0},
-                               {16, true, 6.0}, {17, false, 6.0}};
+    const CurveCase cases[] = {{0, true, 0.25},  {1, false, 0.25}, {2, true, 0.5},  {3, false, 0.5},  {4, true, 0.75},
+                               {5, false, 0.75}, {6, true, 1.0},   {7, false, 1.0}, {8, true, 1.5},   {9, false, 1.5},
+                               {10, true, 2.0},  {11, false, 2.0}, {12, true, 3.0}, {13, false, 3.0}, {14, true, 4.0},
+                               {15, false, 4.0}, {16, true, 6.0},  {17, false, 6.0}};
 
     for (const auto& c : cases)
     {
