@@ -1,5 +1,7 @@
 #include "engine/MatrixReverb.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -60,6 +62,22 @@ constexpr std::array<std::array<float, MatrixReverb::lineCount>, MatrixReverb::l
 }
 
 constexpr auto hadamard = makeHadamard();
+
+// The same signs stored column by column, aligned for whole-register loads.
+struct alignas (32) SignColumn : std::array<float, MatrixReverb::lineCount>
+{
+};
+
+constexpr std::array<SignColumn, MatrixReverb::lineCount> makeColumns()
+{
+    std::array<SignColumn, MatrixReverb::lineCount> columns{};
+    for (std::size_t j = 0; j < MatrixReverb::lineCount; ++j)
+        for (std::size_t k = 0; k < MatrixReverb::lineCount; ++k)
+            columns[j][k] = hadamard[k][j];
+    return columns;
+}
+
+alignas (32) constexpr auto hadamardColumns = makeColumns();
 } // namespace
 
 //==============================================================================
@@ -142,19 +160,29 @@ float MatrixReverb::Network::processSample (float input, float size, float gain,
     const float lengthScale = 1.0f + 9.0f * size;
     tilt = std::clamp (tilt, -1.0f, 1.0f);
 
-    std::array<float, lineCount> outputs;
-    for (int k = 0; k < lineCount; ++k)
+    // All eight sums at once, each still added in column order (so the result is the same as row by
+    // row): the rows run side by side in SIMD lanes instead of as eight chains of dependent additions.
+    using Lanes = juce::dsp::SIMDRegister<float>;
+    static_assert (Lanes::size() == 4 || Lanes::size() == 8, "rows are split into whole registers");
+    constexpr std::size_t registers = lineCount / Lanes::size();
+    std::array<Lanes, registers> sums{};
+    for (std::size_t j = 0; j < lineCount; ++j)
     {
-        const auto& signs = hadamard[static_cast<std::size_t> (k)];
-        float mixed = 0.0f;
-        for (std::size_t j = 0; j < lineCount; ++j)
-            mixed += signs[j] * feedback[j];
+        const Lanes column = Lanes::expand (feedback[j]);
+        for (std::size_t r = 0; r < registers; ++r)
+            sums[r] += Lanes::fromRawArray (hadamardColumns[j].data() + r * Lanes::size()) * column;
+    }
+    alignas (Lanes::SIMDRegisterSize) std::array<float, lineCount> mixed;
+    for (std::size_t r = 0; r < registers; ++r)
+        sums[r].copyToRawArray (mixed.data() + r * Lanes::size());
 
-        auto& line = lines[static_cast<std::size_t> (k)];
+    std::array<float, lineCount> outputs;
+    for (std::size_t k = 0; k < lineCount; ++k)
+    {
+        auto& line = lines[k];
         const float sway = (k % 2 == 0) ? (offset + modulation) : -(offset + modulation);
-        const float delaySamples =
-            (lengthScale * baseLineTimes[static_cast<std::size_t> (k)] + sway) * line.getSampleRate();
-        outputs[static_cast<std::size_t> (k)] = line.writeAndRead (mixed * gain + input, delaySamples);
+        const float delaySamples = (lengthScale * baseLineTimes[k] + sway) * line.getSampleRate();
+        outputs[k] = line.writeAndRead (mixed[k] * gain + input, delaySamples);
     }
 
     // Tilt: positive raises the low-cut from 20 Hz to 2 kHz, negative lowers the high-cut from 20 kHz.
