@@ -74,7 +74,9 @@ TEST_F (AnalogEnvelopeTest, ParametersAreNamedAndQueuedForTheFirstBlock)
     EXPECT_EQ (envelope->getNumParams(), 4u);
 
     EXPECT_EQ (drain(), 3) << "attack, decay and sustain; never Scale";
-    EXPECT_FALSE (envelope->addChild (new SimpleObject)) << "refused (and leaked only in this test)";
+    auto child = std::make_unique<SimpleObject>();
+    EXPECT_FALSE (envelope->addChild (child.get()));
+    EXPECT_EQ (envelope->getNumChildren(), 0u);
 }
 
 struct OnsetCase
