@@ -1,0 +1,110 @@
+#include "engine/MatrixReverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+// Cost of the matrix reverb per stereo sample, beside a stereo one-pole low-pass over the same input
+// as the floor any per-sample stereo effect pays (loop, loads, stores).
+namespace
+{
+constexpr int blockSize = 512;
+constexpr float sampleRate = 48000.0f;
+
+struct StereoInput
+{
+    std::vector<float> left = std::vector<float> (blockSize);
+    std::vector<float> right = std::vector<float> (blockSize);
+
+    StereoInput()
+    {
+        std::mt19937 generator (1u);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        for (int n = 0; n < blockSize; ++n)
+        {
+            left[static_cast<std::size_t> (n)] = noise (generator);
+            right[static_cast<std::size_t> (n)] = noise (generator);
+        }
+    }
+};
+} // namespace
+
+static void stereoOnePoleBaseline (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const StereoInput input;
+    std::vector<float> outLeft (blockSize), outRight (blockSize);
+    float stateLeft = 0.0f, stateRight = 0.0f;
+    const float coefficient = 0.1f;
+
+    for (auto _ : state)
+    {
+        for (std::size_t n = 0; n < blockSize; ++n)
+        {
+            stateLeft += (input.left[n] - stateLeft) * coefficient;
+            stateRight += (input.right[n] - stateRight) * coefficient;
+            outLeft[n] = stateLeft;
+            outRight[n] = stateRight;
+        }
+        benchmark::DoNotOptimize (outLeft.data());
+        benchmark::DoNotOptimize (outRight.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (stereoOnePoleBaseline);
+
+// Arguments: size in percent; the rest at the instrument's defaults (pre-delay 0.1 s, decay 0.5,
+// modulation 1 Hz at depth 0.3, tilt 0).
+static void matrixReverbStereo (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const StereoInput input;
+    std::vector<float> outLeft (blockSize), outRight (blockSize);
+    MatrixReverb reverb (sampleRate);
+    const float size = static_cast<float> (state.range (0)) / 100.0f;
+
+    for (auto _ : state)
+    {
+        for (std::size_t n = 0; n < blockSize; ++n)
+        {
+            const auto wet = reverb.processStereo (input.left[n], input.right[n], 0.1f, size, 0.5f, 1.0f, 0.3f, 0.0f);
+            outLeft[n] = wet.left;
+            outRight[n] = wet.right;
+        }
+        benchmark::DoNotOptimize (outLeft.data());
+        benchmark::DoNotOptimize (outRight.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (matrixReverbStereo)->Arg (20)->Arg (100);
+
+// The tilt moving every sample, so both filter coefficients are recomputed each step.
+static void matrixReverbStereoSweptTilt (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const StereoInput input;
+    std::vector<float> outLeft (blockSize), outRight (blockSize);
+    MatrixReverb reverb (sampleRate);
+    float tilt = -1.0f;
+
+    for (auto _ : state)
+    {
+        for (std::size_t n = 0; n < blockSize; ++n)
+        {
+            tilt = tilt >= 1.0f ? -1.0f : tilt + 1.0e-4f;
+            const auto wet = reverb.processStereo (input.left[n], input.right[n], 0.1f, 0.2f, 0.5f, 1.0f, 0.3f, tilt);
+            outLeft[n] = wet.left;
+            outRight[n] = wet.right;
+        }
+        benchmark::DoNotOptimize (outLeft.data());
+        benchmark::DoNotOptimize (outRight.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (matrixReverbStereoSweptTilt);
