@@ -1,7 +1,7 @@
 // Cost of one sounding voice module per sample, with and without hard sync, and of the hard-synced
 // slave oscillator alone at frequency ratios the parameters cannot reach (up to 1000), against the
 // free-running oscillator in the same run.
-#include "../tests/engine/VoiceModuleHarness.cpp"
+#include "engine/VoiceModuleHarness.h"
 
 #include "engine/PolyBlepOscillator.h"
 
