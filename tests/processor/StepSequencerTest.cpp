@@ -223,6 +223,43 @@ TEST_P (StepSequencerModes, EighthNotesAt120BpmAre11025SamplesApart)
     EXPECT_EQ (times.size(), 13u);
 }
 
+TEST_P (StepSequencerModes, FollowingTheHostPlacesEveryStepOnTheHostsTimeline)
+{
+    // Swing makes the pass uneven, so a backwards pass must meet its steps' lengths reversed.
+    const bool swung = GetParam() != StepSequencer::random;
+    SequencerRig freeRunning;
+    SequencerRig following;
+    following.sequencer->setFollowHostTransport (1.0f);
+    for (auto* rig : {&freeRunning, &following})
+    {
+        rig->sequencer->setMode (static_cast<float> (GetParam()));
+        rig->sequencer->setLength (5.0f);
+        rig->sequencer->setSwing (swung ? 0.75f : 0.5f);
+        rig->switchOn (true);
+    }
+    freeRunning.run (11025 * 24, 441);
+    following.playHost (0.0, 11025 * 24, 441);
+
+    const auto onsets = following.allocator.onsets();
+    const auto times = following.allocator.onsetTimes();
+    const auto steps = SequencerRig::stepsOf (onsets);
+    if (GetParam() != StepSequencer::random)
+    {
+        EXPECT_EQ (steps, SequencerRig::stepsOf (freeRunning.allocator.onsets()));
+    }
+
+    // Each step starts on the first sample at or after the host reaches it. A chord is one onset
+    // and always sounds the window from its first step; its clock walks the window forwards.
+    const bool chord = GetParam() == StepSequencer::chord;
+    double stepStart = 0.0;
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        EXPECT_NEAR (static_cast<double> (times[i]), std::ceil (stepStart * 11025.0 - 1.0e-6), 1.0) << "onset " << i;
+        stepStart += following.sequencer->getStepLength (chord ? static_cast<int> (i % 5) : steps[i]);
+    }
+    EXPECT_GE (times.size(), 20u);
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryMode, StepSequencerModes, ::testing::Values (0, 1, 2, 3, 4));
 
 TEST (StepSequencerTiming, GateEndsTheNoteInsideItsStep)
