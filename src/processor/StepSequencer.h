@@ -8,6 +8,7 @@
 #include "engine/LockFreeQueue.h"
 #include "engine/RuntimeRandom.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -125,6 +126,8 @@ public:
     void setSwing (float value) noexcept;
     // "SEQ Length" (releases every note first), "SEQ Start" (1-based), "SEQ Start KVO" (1-based).
     void setLength (float value) noexcept;
+    // Step recording that sets the length from the keys held: 1..8 steps, notes keep sounding.
+    void setRecordedLength (int steps) noexcept { sequencerLength = std::clamp (steps, 1, numSteps); }
     void setStart (float value) noexcept;
     void setStartModule (float value) noexcept;
     void setHold (float value) noexcept;
