@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P (ScalesAndKeys, StepSequencerScale,
                                              ScaleCase{25, -1, 64, 63}, // C natural minor: E down to Eb
                                              ScaleCase{25, -1, 71, 70}, // B down to Bb
                                              ScaleCase{37, -1, 68, 69}, // C melodic minor: Ab up to A
-                                             ScaleCase{38, -1, 64, 63}, // C# melodic minor: E down to D#
+                                             ScaleCase{38, -1, 65, 64}, // C# melodic minor: F down to E
                                              ScaleCase{1, -1, -11, -12} // negative notes keep their pitch class
                                              ));
 
