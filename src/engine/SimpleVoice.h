@@ -45,6 +45,7 @@ public:
 
     // --- notes (audio thread) ---
 
+    // sampleOffset: where the note starts inside the block. Negative notes are ignored.
     void noteOn (int noteNumber, int noteVelocity, int sampleOffset) override;
 
     // Releases at once; note -1 releases everything.
@@ -62,6 +63,9 @@ public:
     void reset() override;
 
     // --- settings (audio thread: parameter actions and the processor's own actions) ---
+    // Changing the keyboard mode, unison, split, split note or drum mapping ends what the keyboard
+    // plays and forgets the held keys, leaving a reserved module 8 to the sequencer; reserving or
+    // freeing module 8 releases everything.
 
     void setKeyboardMode (float mode);
     void setUnison (float value);
