@@ -1417,3 +1417,10 @@ void vordavoice::renderSample (double* left, double* right)
         *right += rightOutput;
     }
 }
+
+void vordavoice::setKeyboardLegato (bool on) noexcept
+{
+    legato = on;
+    envelope1->setNoRetrigger (on);
+    envelope2->setNoRetrigger (on);
+}

@@ -4,6 +4,7 @@
 // actions, notes and rendering run on the audio thread.
 #pragma once
 
+#include "engine/AllocatedVoice.h"
 #include "engine/AnalogEnvelope.h"
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
@@ -21,7 +22,7 @@
 #include <map>
 #include <memory>
 
-class vordavoice : public SimpleObject, public juce::ChangeBroadcaster
+class vordavoice : public SimpleObject, public AllocatedVoice, public juce::ChangeBroadcaster
 {
 public:
     // The module's own engine parameters, in creation order.
@@ -119,7 +120,7 @@ public:
     // Audio thread. A note-off that takes effect at `sampleOffset` samples into the current block,
     // shifted by the same start delay as a note-on there, so a note keeps its played length even
     // when it starts and ends inside one block. A note-on cancels a release still pending.
-    void noteOffAt (int note, int velocity, int sampleOffset) noexcept;
+    void noteOffAt (int note, int velocity, int sampleOffset) noexcept override;
 
     // --- links set by the processor once, before audio runs --------------------------------------
     void setVibratoSource (const float* multiplier) noexcept { vibratoMultiplier = multiplier; }
@@ -169,12 +170,15 @@ public:
     void setDetune (float amount) noexcept;
     void setVintage (float amount) noexcept;
     void setPressure (float pressure) noexcept;
-    void setSustain (bool on) noexcept;
+    void setSustain (bool on) noexcept override;
 
     // Flags the voice allocator and the processor set on the module.
     void setLegato (bool on) noexcept { legato = on; }
-    void setRestartOnNextNote (bool on) noexcept { restartOnNextNote = on; }
-    void setSkipGlide (bool on) noexcept { skipGlide = on; }
+    void setRestartOnNextNote (bool on) noexcept override { restartOnNextNote = on; }
+    void setSkipGlide (bool on) noexcept override { skipGlide = on; }
+
+    // Mono legato keyboard mode: legato notes change pitch without restarting the envelopes.
+    void setKeyboardLegato (bool on) noexcept override;
     void setGlideBypass (bool on) noexcept { glideBypass = on; }
     void setMidiBendTarget (double target) noexcept { midiBendTarget = target; }
 
