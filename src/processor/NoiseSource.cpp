@@ -13,6 +13,9 @@ void NoiseSource::seed (std::uint32_t newSeed)
 {
     generator.seed (newSeed);
     distribution.reset();
+    pinkState.fill (0.0);
+    whiteSample = 0.0;
+    writeIndex = 0;
 }
 
 void NoiseSource::fillRings()

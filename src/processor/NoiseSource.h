@@ -19,7 +19,7 @@ public:
     // Seeds from the clock; fills nothing yet (see fillRings).
     NoiseSource();
 
-    // Deterministic sequences for tests.
+    // Restarts the source from a known state, so two sources seeded alike produce the same noise.
     void seed (std::uint32_t newSeed);
 
     // Runs advance() once per ring position, so both rings hold a full cycle of fresh noise and the

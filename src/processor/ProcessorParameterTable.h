@@ -54,7 +54,8 @@ enum class ProcessorAction
     drumMapping,
     reverbSplit,
     reverbSetting,
-    referenceTone
+    referenceTone,
+    sequencerScale
 };
 
 // How a row joins the processor: added without a callback, or with one and queued now or only
@@ -165,7 +166,7 @@ inline constexpr std::array<ProcessorParameterRow, numProcessorParameters> proce
     { "Delay Left Sync", "DelayTimeLeftSynced", 0.0f, 13.0f, 5.0f, SimpleParam::stepped, false, "", FirstQueueing::atConstruction, ProcessorAction::delayTimes, 0 },
     { "Delay Right Sync", "DelayTimeRightSynced", 0.0f, 13.0f, 5.0f, SimpleParam::stepped, false, "", FirstQueueing::atConstruction, ProcessorAction::delayTimes, 0 },
     { "Delay Highpass", "DelayHighpass", 0.0f, 1.0f, 0.0f, SimpleParam::continuous, false, "", FirstQueueing::atConstruction, ProcessorAction::feedbackHighPass, 0 },
-    { "SEQ Scale", "SequencerScale", 0.0f, 48.0f, 0.0f, SimpleParam::stepped, false, "", FirstQueueing::atConstruction, ProcessorAction::none, 0 },
+    { "SEQ Scale", "SequencerScale", 0.0f, 48.0f, 0.0f, SimpleParam::stepped, false, "", FirstQueueing::atConstruction, ProcessorAction::sequencerScale, 0 },
     { "Drum Mode", "DrumMode", 0.0f, 1.0f, 0.0f, SimpleParam::toggle, false, "", FirstQueueing::atConstruction, ProcessorAction::drumMapping, 0 },
     { "Matrix Reverb Split", "MatrixReverbSplit", 0.0f, 2.0f, 1.0f, SimpleParam::stepped, false, "", FirstQueueing::atConstruction, ProcessorAction::reverbSplit, 0 },
     { "Matrix Reverb Predelay", "MatrixReverbPreDelay", 0.0f, 1.0f, 0.1f, SimpleParam::continuous, false, "", FirstQueueing::atConstruction, ProcessorAction::reverbSetting, 0 },

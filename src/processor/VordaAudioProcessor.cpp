@@ -3,6 +3,7 @@
 #include "engine/SimpleVoice.h"
 #include "engine/vordavoice.h"
 #include "processor/HostParameterLayout.h"
+#include "processor/SequencerRhythms.h"
 
 #include <cmath>
 
@@ -18,11 +19,6 @@ constexpr std::array<std::array<int, 3>, 8> noiseReadPositions{{{23, 5289, 27750
                                                                  {23499, 18333, 31088},
                                                                  {35761, 400, 19203},
                                                                  {40065, 906, 29150}}};
-
-// Quarter notes of each synced delay length ("1/32" .. "4/4").
-constexpr std::array<float, 14> delaySyncBeats{0.125f, 0.16666667f, 0.25f,       0.375f, 0.33333334f,
-                                               0.5f,   0.75f,       0.6666667f,  1.0f,   1.5f,
-                                               1.3333334f, 2.0f,    3.0f,        4.0f};
 
 constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
 
@@ -67,6 +63,15 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     addChild (allocator);
 
+    allocatorCycle.allocator = allocator;
+    StepSequencer::Connections connections;
+    connections.module8 = voiceModules[7];
+    connections.allocator = this;
+    connections.voiceCycle = &allocatorCycle;
+    connections.uiEvents = &uiEventQueue;
+    connections.editorActive = &editorActive;
+    sequencer = std::make_unique<StepSequencer> (connections);
+
     for (auto* module : voiceModules)
         module->linkParameterGroups();
 
@@ -100,7 +105,7 @@ VordaAudioProcessor::VordaAudioProcessor()
             groupSettingTargets[static_cast<std::size_t> (slot * 4 + k)] = parameterState.getParameter (id);
         }
 
-    tempoHostParameter = dynamic_cast<juce::AudioParameterFloat*> (parameterState.getParameter ("GlobalTempo"));
+    tempoHostParameter = parameterState.getParameter ("GlobalTempo");
     editModeHostParameter = parameterState.getParameter ("EditMode");
 
     auto state = parameterState.state;
@@ -113,10 +118,15 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->addListener (this);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (50);
 }
 
 VordaAudioProcessor::~VordaAudioProcessor()
 {
+    stopTimer();
+
     if (editModeHostParameter != nullptr)
         editModeHostParameter->removeListener (this);
 
@@ -220,11 +230,7 @@ SimpleParam::ChangeCallback VordaAudioProcessor::makeAction (const ProcessorPara
         case ProcessorAction::groupSetting:
             return [this, index] (float v) { setGroupParameter (index, v); };
         case ProcessorAction::hostSync:
-            return [this, reads] (float) {
-                followHostTransport = reads() != 0.0f;
-                if (followHostTransport)
-                    noteOff (-1, 0);
-            };
+            return [this, reads] (float) { sequencer->setFollowHostTransport (reads()); };
         case ProcessorAction::effectsBypass:
             return [this, reads] (float) { effectsBypassed = reads() == 0.0f; };
         case ProcessorAction::delayTimes:
@@ -272,25 +278,55 @@ SimpleParam::ChangeCallback VordaAudioProcessor::makeAction (const ProcessorPara
         case ProcessorAction::referenceTone:
             return [this, reads] (float) { referenceToneOn = reads() != 0.0f; };
 
-        // The step sequencer's settings.
         case ProcessorAction::sequencerOn:
+            return [this, reads] (float) { sequencer->setSequencerOn (reads()); };
         case ProcessorAction::stepNote:
+            return [this, reads, index] (float) { sequencer->setStepNote (index, reads()); };
         case ProcessorAction::stepGate:
+            return [this, index] (float v) { sequencer->setStepGate (index, v); };
         case ProcessorAction::stepVelocity:
+            return [this, reads, index] (float) { sequencer->setStepVelocity (index, reads()); };
         case ProcessorAction::swing:
+            return [this, reads] (float) { sequencer->setSwing (reads()); };
         case ProcessorAction::sequencerRate:
+            return [this, reads] (float) { sequencer->setRate (reads()); };
         case ProcessorAction::sequenceLength:
+            return [this, reads] (float) { sequencer->setLength (reads()); };
         case ProcessorAction::startStep:
+            return [this, reads] (float) { sequencer->setStart (reads()); };
         case ProcessorAction::recordMode:
+            return [this, reads] (float) { setRecordMode (static_cast<int> (reads())); };
         case ProcessorAction::holdMode:
+            return [this, reads] (float) { setHoldMode (static_cast<int> (reads())); };
         case ProcessorAction::sequencerOutput:
+            return [this, reads] (float) { sequencer->setOutput (reads()); };
         case ProcessorAction::startModule:
+            return [this, reads] (float) { sequencer->setStartModule (reads()); };
         case ProcessorAction::stepOrder:
-        case ProcessorAction::rhythmPreset:
+            return [this, reads] (float) { sequencer->setMode (reads()); };
         case ProcessorAction::octaveRange:
+            return [this, reads] (float) { sequencer->setOctaves (reads()); };
+        case ProcessorAction::sequencerScale:
+            return [this] (float v) { sequencer->setScale (v); };
+
+        // These write other host parameters, with an undo step for the resets: the message thread
+        // does that, the audio thread only records the request.
+        case ProcessorAction::rhythmPreset:
+            return [this, reads] (float) {
+                const float v = reads();
+                if (SequencerRhythms::applyRhythm (v) != nullptr)
+                    requestedRhythm.store (static_cast<int> (v));
+            };
         case ProcessorAction::resetGates:
         case ProcessorAction::resetVelocities:
         case ProcessorAction::resetSwing:
+        {
+            const int bit = row.action == ProcessorAction::resetGates ? 1 : (row.action == ProcessorAction::resetVelocities ? 2 : 4);
+            return [this, reads, bit] (float) {
+                if (reads() == 1.0f)
+                    requestedResets.fetch_or (bit);
+            };
+        }
         case ProcessorAction::none:
             break;
     }
@@ -317,6 +353,7 @@ void VordaAudioProcessor::connectNoiseRings()
 void VordaAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     setSampleRate (newSampleRate);
+    sequencer->setSampleRate (newSampleRate);
 
     for (auto& line : delayLines)
         line.setSampleRate (newSampleRate);
@@ -410,21 +447,21 @@ void VordaAudioProcessor::postModuleActivity (int moduleIndex, bool active) noex
         moduleActivityQueue.push ({moduleIndex, active});
 }
 
-void VordaAudioProcessor::setModuleSolo (int moduleIndex, bool soloed) noexcept
+void VordaAudioProcessor::setModuleSolo (int moduleIndex, bool isSoloed) noexcept
 {
     if (allocator != nullptr)
-        allocator->setSolo (moduleIndex, soloed);
+        allocator->setSolo (moduleIndex, isSoloed);
 }
 
 void VordaAudioProcessor::setReferenceToneTuning (float tuningHz) noexcept
 {
     referenceToneTuning = tuningHz;
-    referenceToneIncrement = static_cast<float> (65536.0 / getSampleRate() * tuningHz);
+    referenceToneIncrement = static_cast<float> (65536.0 / SimpleObject::getSampleRate() * tuningHz);
 }
 
 float VordaAudioProcessor::getReferenceToneFrequency() const noexcept
 {
-    return static_cast<float> (referenceToneIncrement * getSampleRate() / 65536.0);
+    return static_cast<float> (referenceToneIncrement * SimpleObject::getSampleRate() / 65536.0);
 }
 
 vordavoice* VordaAudioProcessor::getVoiceModule (int moduleNumber) noexcept
@@ -462,9 +499,9 @@ VordaAudioProcessor::PositionRecord VordaAudioProcessor::readHostPosition() cons
 {
     PositionRecord record;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* hostPlayHead = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = hostPlayHead->getPosition())
         {
             if (const auto bpm = position->getBpm())
                 record.tempo = *bpm;
@@ -492,7 +529,8 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     const auto position = readHostPosition();
-    if (position.ppqPosition != lastPpqPosition)
+    bool positionMoved = position.ppqPosition != lastPpqPosition;
+    if (positionMoved)
         lastPpqPosition = position.ppqPosition;
 
     // The standalone program takes its tempo from "Global Tempo" alone; a host that reports no
@@ -501,12 +539,17 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         && static_cast<double> (static_cast<float> (*position.tempo)) != lastTempo)
         tempoChanged (static_cast<float> (*position.tempo));
 
+    bool transportChanged = false;
     if (position.isPlaying != lastIsPlaying)
     {
         lastIsPlaying = position.isPlaying;
+        transportChanged = true;
+        positionMoved = true;
         if (! position.isPlaying && allowTailOffOnTransportStop)
             allocator->noteOff (-1, 0);
     }
+
+    sequencer->beginBlock ({position.ppqPosition, position.isPlaying, positionMoved, transportChanged});
 
     buffer.clear();
 
@@ -526,7 +569,7 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
 {
-    sequencerRandom = static_cast<float> (runtimeRandom.next() * (1.0 / 32768.0));
+    sequencer->processSample();
     advanceNoise();
 
     vibratoMultiplier = static_cast<float> (
@@ -604,7 +647,7 @@ void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
     }
 
     // DC-blocking state-variable high-pass per channel.
-    const auto g = static_cast<float> (hpFrequency / getSampleRate());
+    const auto g = static_cast<float> (hpFrequency / SimpleObject::getSampleRate());
     double channels[2] = {mixL, mixR};
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -685,61 +728,35 @@ void VordaAudioProcessor::tempoChanged (float beatsPerMinute) noexcept
     for (auto* child : children)
         child->setTempo (lastTempo, lastPpqPosition);
 
-    updateDelayTimes();
-    updateDelayFeedback();
+    TempoTiming::tempoChanged (delayLinePointers(), delayTimeSettings(), rowValue (delayFeedbackRow), lastTempo,
+                               SimpleObject::getSampleRate());
+    sequencer->setTempo (lastTempo);
+}
 
-    for (auto& line : delayLines)
-        line.setJumpOnDelayChange (true);
+TempoTiming::DelayTimeSettings VordaAudioProcessor::delayTimeSettings() noexcept
+{
+    TempoTiming::DelayTimeSettings settings;
+    settings.sync = static_cast<int> (rowValue (delaySyncRow));
+    settings.leftSeconds = rowValue (delayLeftRow);
+    settings.rightSeconds = rowValue (delayRightRow);
+    settings.leftSyncedChoice = static_cast<int> (rowValue (delayLeftSyncRow));
+    settings.rightSyncedChoice = static_cast<int> (rowValue (delayRightSyncRow));
+    return settings;
+}
+
+TempoTiming::DelayLines VordaAudioProcessor::delayLinePointers() noexcept
+{
+    return {&delayLines[0], &delayLines[1], &delayLines[2], &delayLines[3]};
 }
 
 void VordaAudioProcessor::updateDelayTimes() noexcept
 {
-    if (lastTempo == 0.0)
-        return;
-
-    const float sync = rowValue (delaySyncRow);
-    const double rate = getSampleRate();
-
-    if (sync == 0.0f)
-    {
-        const auto left = static_cast<int> (static_cast<float> (rowValue (delayLeftRow) * rate));
-        const auto right = static_cast<int> (static_cast<float> (rowValue (delayRightRow) * rate));
-        delayLines[0].setDelayWithGlide (left);
-        delayLines[2].setDelayWithGlide (left);
-        delayLines[1].setDelayWithGlide (right);
-        delayLines[3].setDelayWithGlide (right);
-    }
-    else if (sync == 1.0f)
-    {
-        // Synced lengths are held to the slowest tempo the delay buffers are sized for.
-        const double tempo = std::max (lastTempo, ModDelayLine::slowestSyncedTempo);
-        const auto samplesPerBeat = static_cast<float> (rate / (tempo / 60.0));
-        auto beats = [] (float index) {
-            const auto i = static_cast<int> (index);
-            return i >= 0 && i < static_cast<int> (delaySyncBeats.size()) ? delaySyncBeats[static_cast<std::size_t> (i)] : 0.0f;
-        };
-        const float left = beats (rowValue (delayLeftSyncRow)) * samplesPerBeat;
-        const float right = beats (rowValue (delayRightSyncRow)) * samplesPerBeat;
-        delayLines[0].setDelay (left);
-        delayLines[2].setDelay (left);
-        delayLines[1].setDelay (right);
-        delayLines[3].setDelay (right);
-    }
+    TempoTiming::updateDelayTimes (delayLinePointers(), delayTimeSettings(), lastTempo, SimpleObject::getSampleRate());
 }
 
 void VordaAudioProcessor::updateDelayFeedback() noexcept
 {
-    const float f = rowValue (delayFeedbackRow);
-
-    for (auto& line : delayLines)
-        line.setFeedback (f);
-
-    if (f > 0.5f)
-        for (auto& line : delayLines)
-            line.setDamping (static_cast<float> ((f - 0.5) * 0.2 + 0.3));
-    else if (f < 0.5f)
-        for (auto& line : delayLines)
-            line.setDamping (0.3);
+    TempoTiming::updateDelayFeedback (delayLinePointers(), rowValue (delayFeedbackRow));
 }
 
 void VordaAudioProcessor::setFeedbackPath() noexcept
@@ -778,6 +795,110 @@ void VordaAudioProcessor::setGroupParameter (int groupSlot, float value) noexcep
     for (int k = 0; k < 4; ++k)
         if (auto* target = groupSettingTargets[static_cast<std::size_t> (groupSlot * 4 + k)])
             target->setValueNotifyingHost (value);
+}
+
+void VordaAudioProcessor::setRecordMode (int mode) noexcept
+{
+    static const int holdRow = rowIndex ("SequencerHold");
+    static const int lengthRow = rowIndex ("SequencerSteps");
+
+    if (mode < 0 || mode > 2)
+        return;
+
+    // Recording and hold exclude each other: arming the recorder takes the hold off.
+    recordArmed = mode != 1;
+    recordSetsLength = mode == 2;
+
+    if (recordArmed && rowValue (holdRow) != 0.0f)
+        engineParameters[static_cast<std::size_t> (holdRow)]->setValue (0.0f);
+
+    recordStep = 0;
+    noteOff (-1, 0);
+    sequencer->setRecordedLength (static_cast<int> (rowValue (lengthRow)));
+}
+
+void VordaAudioProcessor::setHoldMode (int mode) noexcept
+{
+    static const int setRow = rowIndex ("SequencerSet");
+
+    sequencer->setHold (static_cast<float> (mode));
+    if (mode != 0)
+        engineParameters[static_cast<std::size_t> (setRow)]->setValue (1.0f);
+}
+
+void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex) { allocator->setCyclePosition (moduleIndex); }
+
+bool VordaAudioProcessor::AllocatorCycle::cyclesContinuously() const { return allocator->isContinuous(); }
+
+void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
+{
+    allocator->setLastVoiceReserved (reserved);
+}
+
+//==============================================================================
+void VordaAudioProcessor::timerCallback() { applyRequestedParameterWrites(); }
+
+void VordaAudioProcessor::applyRequestedParameterWrites()
+{
+    auto setRow = [this] (const juce::String& hostId, float value) {
+        const int row = rowIndex (hostId.toRawUTF8());
+        if (row >= 0)
+            engineParameters[static_cast<std::size_t> (row)]->setValue (value);
+    };
+    const char* swingIds[] = {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"};
+
+    if (const int rhythm = requestedRhythm.exchange (-1); rhythm >= 0)
+    {
+        if (const auto* row = SequencerRhythms::applyRhythm (static_cast<float> (rhythm)))
+        {
+            for (int step = 0; step < SequencerRhythms::numSteps; ++step)
+                setRow ("Sequencer" + juce::String (step + 1) + "Velo", static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
+            for (int i = 0; i < SequencerRhythms::numSwings; ++i)
+                setRow (swingIds[i], row->swings[static_cast<std::size_t> (i)]);
+        }
+    }
+
+    const int resets = requestedResets.exchange (0);
+    struct ResetButton
+    {
+        int bit;
+        std::optional<SequencerRhythms::StepReset> (*reset) (float) noexcept;
+        const char* buttonId;
+    };
+    const ResetButton buttons[] = {{1, SequencerRhythms::resetStepGates, "SequencerGatesReset"},
+                                   {2, SequencerRhythms::resetStepVelocities, "SequencerVelosReset"},
+                                   {4, SequencerRhythms::resetSwings, "SequencerSwingReset"}};
+
+    for (const auto& button : buttons)
+    {
+        if ((resets & button.bit) == 0)
+            continue;
+
+        const auto reset = button.reset (1.0f);
+        if (! reset.has_value())
+            continue;
+
+        // One undo step restores every value the button changed.
+        undoManager.beginNewTransaction (reset->undoDescription);
+
+        for (int i = 0; i < reset->count; ++i)
+        {
+            switch (reset->target)
+            {
+                case SequencerRhythms::ResetTarget::stepGates:
+                    setRow ("Sequencer" + juce::String (i + 1) + "Gate", reset->value);
+                    break;
+                case SequencerRhythms::ResetTarget::stepVelocities:
+                    setRow ("Sequencer" + juce::String (i + 1) + "Velo", reset->value);
+                    break;
+                case SequencerRhythms::ResetTarget::swings:
+                    setRow (swingIds[i], reset->value);
+                    break;
+            }
+        }
+
+        setRow (button.buttonId, reset->buttonValueAfter);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

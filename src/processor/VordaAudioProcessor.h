@@ -10,13 +10,15 @@
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
 #include "engine/OversampledSaturator.h"
-#include "engine/RuntimeRandom.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "processor/NoiseSource.h"
 #include "processor/PendingAction.h"
 #include "processor/ProcessorParameterTable.h"
 #include "processor/QueueItems.h"
+#include "processor/SequencerRhythms.h"
+#include "processor/StepSequencer.h"
+#include "processor/TempoTiming.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,7 +35,8 @@ class VordaAudioProcessor : public juce::AudioProcessor,
                             public juce::AudioProcessorParameter::Listener,
                             public juce::ActionBroadcaster,
                             public SimpleObject,
-                            public VoiceModuleHost
+                            public VoiceModuleHost,
+                            private juce::Timer
 {
 public:
     static constexpr int numVoiceModules = 8;
@@ -85,7 +88,7 @@ public:
     LockFreeQueue<SimpleParam*>& getChangedParameterQueue() noexcept override { return changedParameterQueue; }
     void postModuleActivity (int moduleIndex, bool active) noexcept override;
     bool isStateLoading() const noexcept override { return stateLoading.load(); }
-    void setModuleSolo (int moduleIndex, bool soloed) noexcept override;
+    void setModuleSolo (int moduleIndex, bool isSoloed) noexcept override;
     void setReferenceToneTuning (float tuningHz) noexcept override;
     vordavoice* getVoiceModule (int moduleNumber) noexcept override;
 
@@ -104,6 +107,11 @@ public:
     SimpleVoice& getAllocator() noexcept { return *allocator; }
     SimpleParam& getEngineParameter (int row) noexcept { return *engineParameters[static_cast<std::size_t> (row)]; }
     NoiseSource& getNoiseSource() noexcept { return noise; }
+    StepSequencer& getSequencer() noexcept { return *sequencer; }
+
+    // Message thread: writes the host parameters that the rhythm presets and the sequencer's reset
+    // buttons asked for on the audio thread. A timer calls it; tests may call it directly.
+    void applyRequestedParameterWrites();
 
     // Flags shared with the editor and the patch manager.
     std::atomic<bool> editorActive{false};
@@ -145,6 +153,11 @@ private:
     void applyVibratoSplit (int mode) noexcept;
     void setGroupParameter (int groupSlot, float value) noexcept;
     void setFeedbackPath() noexcept;
+    void setRecordMode (int mode) noexcept;
+    void setHoldMode (int mode) noexcept;
+    TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
+    TempoTiming::DelayLines delayLinePointers() noexcept;
+    void timerCallback() override;
 
     float rowValue (int row) noexcept { return engineParameters[static_cast<std::size_t> (row)]->getSmoothedValue(); }
 
@@ -168,11 +181,10 @@ private:
     MatrixReverb reverbA{48000.0f}, reverbB{48000.0f};
     NoiseSource noise;
     OversampledSaturator saturatorLeft, saturatorRight;
-    RuntimeRandom runtimeRandom;
     SimpleVoice* allocator = nullptr; // owned as the only child node
     std::array<SimpleParam*, numProcessorParameters> engineParameters{};
     std::array<juce::RangedAudioParameter*, 6 * 4> groupSettingTargets{}; // "voiceN" + solo/mute/lock
-    juce::AudioParameterFloat* tempoHostParameter = nullptr;
+    juce::RangedAudioParameter* tempoHostParameter = nullptr;
     juce::RangedAudioParameter* editModeHostParameter = nullptr;
 
     // Audio-callback state.
@@ -197,8 +209,28 @@ private:
     const float* referenceToneTable = nullptr;
     float hpFrequency = 60.0f, hpDamping = 1.6f;
     std::array<float, 2> hpLow{}, hpBand{};
-    float sequencerRandom = 0.0f;
-    bool followHostTransport = false;
+
+    // The step sequencer reaches the allocator's cycle position and module-8 reservation here.
+    struct AllocatorCycle : StepSequencer::VoiceCycle
+    {
+        SimpleVoice* allocator = nullptr;
+        void setCyclePosition (int moduleIndex) override;
+        bool cyclesContinuously() const override;
+        void setLastVoiceReserved (bool reserved) override;
+    };
+    AllocatorCycle allocatorCycle;
+    std::unique_ptr<StepSequencer> sequencer;
+
+    // Step recording ("SEQ Set").
+    bool recordArmed = false;
+    bool recordSetsLength = false;
+    int recordStep = 0;
+
+    // Host-parameter writes the audio thread asks the message thread to make: a rhythm preset
+    // (-1 none) and the reset buttons (bit per target).
+    std::atomic<int> requestedRhythm{-1};
+    std::atomic<int> requestedResets{0};
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)
 };

@@ -111,26 +111,40 @@ TEST_F (ProcessorTest, NewInstanceRendersSilence)
 
 TEST_F (ProcessorTest, NoteOnAtASampleOffsetSoundsExactlyThatManySamplesLater)
 {
+    // The onset is where the render first departs from an identical processor given no note.
     auto onsetFor = [] (int offset) {
-        auto processor = makeProcessor();
-        makeAudible (*processor);
-        render (*processor, blockSize); // settles the parameters
+        auto silent = makeProcessor();
+        auto playing = makeProcessor();
+        for (auto* processor : {silent.get(), playing.get()})
+        {
+            makeAudible (*processor);
+            render (*processor, blockSize);
+        }
 
-        const auto out = render (*processor, 4096, noteOnAt (60, offset));
-        return firstSampleAbove (out.left, 1.0e-4);
+        const auto reference = render (*silent, 4096);
+        const auto out = render (*playing, 4096, noteOnAt (60, offset));
+
+        for (std::size_t i = 0; i < out.left.size(); ++i)
+            if (out.left[i] != reference.left[i])
+                return static_cast<long> (i);
+        return -1L;
     };
 
-    const long reference = onsetFor (0);
-    ASSERT_GE (reference, 0);
+    const long firstSounding = onsetFor (0);
+    ASSERT_GE (firstSounding, 0);
+    // The envelopes start 1 ms after the note; the pan stage's delay lines add their few-sample floor.
+    EXPECT_GE (firstSounding, 48);
+    EXPECT_LE (firstSounding, 48 + 4);
 
     for (const int offset : {1, 37, 200, 255, 256, 700})
-        EXPECT_EQ (onsetFor (offset) - reference, offset) << "offset " << offset;
+        EXPECT_EQ (onsetFor (offset) - firstSounding, offset) << "offset " << offset;
 }
 
 TEST_F (ProcessorTest, EightNotesSoundEightPitches)
 {
     auto processor = makeProcessor();
     makeAudible (*processor);
+    setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
     render (*processor, blockSize);
 
     const int notes[] = {50, 53, 57, 61, 66, 70, 75, 79};
@@ -302,8 +316,8 @@ public:
 TEST_F (ProcessorTest, APlayHeadWithoutTempoLeavesTheTempoAlone)
 {
     auto processor = makeProcessor();
-    TempoFreePlayHead playHead;
-    processor->setPlayHead (&playHead);
+    TempoFreePlayHead tempoFree;
+    processor->setPlayHead (&tempoFree);
     render (*processor, blockSize * 4);
 
     EXPECT_DOUBLE_EQ (processor->getLastTempo(), 120.0);
