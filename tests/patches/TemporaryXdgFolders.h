@@ -55,8 +55,9 @@ public:
 
     ~TemporaryXdgFolders() { root.deleteRecursively(); }
 
+    // A unique name: test processes run side by side.
     const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vorda-xdg-test", "", false);
+                                .getChildFile ("vorda-xdg-" + juce::Uuid().toString());
     const juce::File home = root.getChildFile ("home");
     const juce::File config = root.getChildFile ("config");
     const juce::File data = root.getChildFile ("data");

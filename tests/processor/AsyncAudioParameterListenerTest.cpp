@@ -102,6 +102,8 @@ TEST_F (AsyncAudioParameterListenerTest, ReattachingFollowsOnlyTheNewParameter)
     EXPECT_EQ (callbackRuns, 0);
     other.setValueNotifyingHost (0.0f);
     EXPECT_FLOAT_EQ (valueSeen, -1.0f);
+
+    listener.reset(); // before `other`, which it watches, goes away
 }
 
 class AsyncAudioParameterListenerConcurrency : public AsyncListenerFixture
