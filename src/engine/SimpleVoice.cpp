@@ -1,0 +1,545 @@
+#include "engine/SimpleVoice.h"
+
+#include <algorithm>
+
+SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeState* parameterState,
+                          LockFreeQueue<SimpleParam*>* changedParameterQueue)
+    : SimpleObject (changedParameterQueue), voiceCount (std::clamp (voiceCountToUse, 1, moduleCount)),
+      voicesPerNote (voiceCount), maxVoices (voiceCount), unisonVoices (voiceCount)
+{
+    setName ("voices");
+    children.reserve (static_cast<std::size_t> (moduleCount));
+
+    kbdModeParam = std::make_unique<SimpleParam> ("KBD Mode", 1.0f, 0.0f, 2.0f, SimpleParam::stepped, false, "");
+    unisonParam = std::make_unique<SimpleParam> ("Unison", 0.0f, 0.0f, 1.0f, SimpleParam::stepped, false, "");
+    continuousParam = std::make_unique<SimpleParam> ("Continuous", 0.0f, 0.0f, 1.0f, SimpleParam::toggle, false, "");
+    cyclePositionParam = std::make_unique<SimpleParam> ("--", 0.0f, 0.0f, 7.0f, SimpleParam::toggle, false, "");
+
+    addParamWithCallback (
+        kbdModeParam.get(), [this] (float value) { setKeyboardMode (value); }, "KeyboardVoiceMode", true);
+    addParamWithCallback (
+        unisonParam.get(), [this] (float value) { setUnison (value); }, "KeyboardUnison", true);
+    addParamWithCallback (
+        continuousParam.get(), [this] (float value) { setContinuous (value != 0.0f); }, "KeyboardPolyCycle", true);
+    addParamWithCallback (
+        cyclePositionParam.get(), [this] (float value) { setCyclePosition (static_cast<int> (value)); },
+        "GlobalCyclePosition", true);
+
+    if (parameterState != nullptr)
+        bindHostParameters (*parameterState);
+}
+
+// The base destructor deletes the modules; the parameters go with their unique pointers.
+SimpleVoice::~SimpleVoice() = default;
+
+bool SimpleVoice::addChild (SimpleObject* module)
+{
+    if (static_cast<int> (children.size()) >= voiceCount)
+        return false;
+
+    // Resolved once here so the audio thread never casts.
+    moduleControls[children.size()] = dynamic_cast<AllocatedVoice*> (module);
+    return SimpleObject::addChild (module);
+}
+
+//==================================================================================================
+// Held-note stacks
+
+void SimpleVoice::Half::push (int noteNumber) noexcept
+{
+    remove (noteNumber);
+    if (heldCount < heldNoteCapacity)
+        held[static_cast<std::size_t> (heldCount++)] = noteNumber;
+}
+
+void SimpleVoice::Half::remove (int noteNumber) noexcept
+{
+    const auto begin = held.begin();
+    const auto end = begin + heldCount;
+    const auto found = std::find (begin, end, noteNumber);
+    if (found == end)
+        return;
+
+    std::copy (found + 1, end, found);
+    --heldCount;
+}
+
+//==================================================================================================
+// Helpers (audio thread)
+
+SimpleVoice::Group SimpleVoice::groupFor (int noteNumber) noexcept
+{
+    const bool upperHalf = split && noteNumber >= splitNote;
+    int size = maxVoices;
+    if (split)
+        size = upperHalf && lastVoiceReserved ? modulesPerHalf - 1 : modulesPerHalf;
+
+    return {upperHalf ? upper : lower, upperHalf ? modulesPerHalf : 0, size, std::min (voicesPerNote, size)};
+}
+
+SimpleObject* SimpleVoice::module (int index) const noexcept
+{
+    return getChild (static_cast<std::size_t> (index));
+}
+
+AllocatedVoice* SimpleVoice::controls (int index) const noexcept
+{
+    return index >= 0 && index < moduleCount ? moduleControls[static_cast<std::size_t> (index)] : nullptr;
+}
+
+void SimpleVoice::wrapStart (int& start, const Group& group) noexcept
+{
+    if (start < 0 || start + group.count > group.size)
+        start = 0;
+}
+
+void SimpleVoice::advance (int& start, const Group& group) noexcept
+{
+    start += group.count;
+    wrapStart (start, group);
+}
+
+int SimpleVoice::startModules (const Group& group, int start, int noteNumber, int noteVelocity,
+                               int sampleOffset) noexcept
+{
+    int started = 0;
+    for (int i = 0; i < group.count; ++i)
+    {
+        const int position = start + i;
+        auto* voice = module (group.base + position);
+        if (position >= group.size || voice == nullptr)
+            break;
+        if (voice->mutedBySolo)
+            continue;
+
+        voice->noteOn (noteNumber, noteVelocity, sampleOffset);
+        voice->channel = currentChannel;
+        ++started;
+    }
+    return started;
+}
+
+void SimpleVoice::releaseModule (int index, int noteNumber, int noteVelocity, int sampleOffset) noexcept
+{
+    auto* voice = module (index);
+    if (voice == nullptr)
+        return;
+
+    auto* voiceControls = controls (index);
+    if (sampleOffset == releaseNow || voiceControls == nullptr)
+        voice->noteOff (noteNumber, noteVelocity);
+    else
+        voiceControls->noteOffAt (noteNumber, noteVelocity, sampleOffset);
+}
+
+void SimpleVoice::releaseEverything (int sampleOffset) noexcept
+{
+    const int count = static_cast<int> (children.size());
+    for (int index = 0; index < count; ++index)
+    {
+        const auto* voice = module (index);
+        if (!voice->isIdle() || voice->hasNote())
+            releaseModule (index, -1, 0, sampleOffset);
+    }
+    lower.heldCount = upper.heldCount = 0;
+}
+
+// Keyboard setting changes end what the keyboard plays but leave the sequencer's module alone.
+void SimpleVoice::releaseKeyboardModules() noexcept
+{
+    const int count = std::min (static_cast<int> (children.size()), maxVoices);
+    for (int index = 0; index < count; ++index)
+    {
+        const auto* voice = module (index);
+        if (!voice->isIdle() || voice->hasNote())
+            releaseModule (index, -1, 0, releaseNow);
+    }
+    lower.heldCount = upper.heldCount = 0;
+}
+
+//==================================================================================================
+// Notes
+
+// Audio thread.
+void SimpleVoice::noteOn (int noteNumber, int noteVelocity, int sampleOffset)
+{
+    if (noteNumber < 0)
+        return;
+
+    sampleOffset = std::max (0, sampleOffset);
+    const auto group = groupFor (noteNumber);
+    group.half.velocity = noteVelocity;
+    group.half.push (noteNumber);
+    const bool overlapping = group.half.heldCount > 1;
+
+    if (drumMapping)
+    {
+        const int index = noteNumber - firstDrumNote;
+        if (index >= 0 && index < moduleCount && isKeyboardModule (index))
+        {
+            if (auto* voice = module (index))
+            {
+                voice->noteOn (noteNumber, noteVelocity, sampleOffset);
+                voice->channel = currentChannel;
+            }
+        }
+        return;
+    }
+
+    if (monoMode)
+        monoNoteOn (group, noteNumber, noteVelocity, sampleOffset, overlapping);
+    else
+        polyphonicNoteOn (group, noteNumber, noteVelocity, sampleOffset);
+}
+
+// Audio thread.
+void SimpleVoice::polyphonicNoteOn (const Group& group, int noteNumber, int noteVelocity, int sampleOffset) noexcept
+{
+    int& start = group.half.start;
+    if (!continuous || start >= group.size)
+        start = 0;
+
+    // Rotating under the pedal: every module may be held, so notes take the next modules in turn
+    // whatever they play.
+    if (continuous && sustain)
+    {
+        startModules (group, start, noteNumber, noteVelocity, sampleOffset);
+        group.half.lastNote = noteNumber;
+        start += group.count;
+        return;
+    }
+
+    for (int attempt = 0; attempt < group.size; ++attempt)
+    {
+        const auto* candidate = module (group.base + start);
+        if (candidate != nullptr && !candidate->hasNote())
+        {
+            const int started = startModules (group, start, noteNumber, noteVelocity, sampleOffset);
+            group.half.lastNote = noteNumber;
+            if (continuous)
+            {
+                start += group.count;
+                return;
+            }
+            if (started > 0)
+                return;
+        }
+
+        start += group.count;
+        if (start >= group.size)
+            start = 0;
+    }
+    // Every module is busy: the note is dropped, no module is taken from another note.
+}
+
+// Audio thread.
+void SimpleVoice::monoNoteOn (const Group& group, int noteNumber, int noteVelocity, int sampleOffset,
+                              bool overlapping) noexcept
+{
+    int& start = group.half.start;
+    if (!continuous && group.count == group.size)
+        start = 0;
+    wrapStart (start, group);
+
+    // In mono only this note's modules may sound: that ends the previous note when the start has
+    // rotated, and anything a solo or a moved start position left behind.
+    for (int position = 0; position < group.size; ++position)
+    {
+        const int index = group.base + position;
+        const auto* voice = module (index);
+        if (voice == nullptr)
+            break;
+
+        const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
+        if (!target && voice->hasNote())
+            releaseModule (index, voice->getNote(), 0, sampleOffset);
+    }
+
+    // Free modules follow the last pitch, so the next rotation glides from it.
+    if (continuous && group.count != group.size && group.half.lastNote >= 0)
+    {
+        for (int position = 0; position < group.size; ++position)
+        {
+            auto* voice = module (group.base + position);
+            if (voice != nullptr && !voice->hasNote())
+                voice->noteOff (group.half.lastNote, 0);
+        }
+    }
+
+    group.half.lastNote = noteNumber;
+
+    if (legato)
+    {
+        const bool glideSkipped = legatoPortamento.load() && !overlapping;
+        for (int i = 0; i < group.count; ++i)
+        {
+            const int index = group.base + start + i;
+            auto* voice = module (index);
+            if (voice == nullptr)
+                break;
+            if (voice->mutedBySolo)
+                continue;
+
+            if (auto* voiceControls = controls (index))
+            {
+                if (overlapping)
+                    voiceControls->setRestartOnNextNote (false);
+                voiceControls->setSkipGlide (glideSkipped);
+            }
+            voice->noteOn (noteNumber, noteVelocity, sampleOffset);
+            voice->channel = currentChannel;
+        }
+        return;
+    }
+
+    startModules (group, start, noteNumber, noteVelocity, sampleOffset);
+    if (continuous)
+        advance (start, group);
+}
+
+// Audio thread.
+void SimpleVoice::noteOff (int noteNumber, int noteVelocity)
+{
+    noteOff (noteNumber, noteVelocity, releaseNow);
+}
+
+// Audio thread.
+void SimpleVoice::noteOff (int noteNumber, int noteVelocity, int sampleOffset)
+{
+    if (sampleOffset != releaseNow)
+        sampleOffset = std::max (0, sampleOffset);
+
+    if (noteNumber < -1)
+        return;
+    if (noteNumber == -1)
+    {
+        releaseEverything (sampleOffset);
+        return;
+    }
+
+    const auto group = groupFor (noteNumber);
+    const int previousTop = group.half.top();
+    group.half.remove (noteNumber);
+
+    if (drumMapping)
+    {
+        const int index = noteNumber - firstDrumNote;
+        if (index >= 0 && index < moduleCount && isKeyboardModule (index))
+            releaseModule (index, noteNumber, noteVelocity, sampleOffset);
+        return;
+    }
+
+    if (!monoMode)
+    {
+        const int count = std::min (static_cast<int> (children.size()), maxVoices);
+        for (int index = 0; index < count; ++index)
+            if (module (index)->getNote() == noteNumber)
+                releaseModule (index, noteNumber, noteVelocity, sampleOffset);
+        return;
+    }
+
+    monoNoteOff (group, noteNumber, noteVelocity, sampleOffset, previousTop);
+}
+
+// Audio thread.
+void SimpleVoice::monoNoteOff (const Group& group, int noteNumber, int noteVelocity, int sampleOffset,
+                               int previousTop) noexcept
+{
+    // A key lifted under a later key changes nothing that sounds.
+    if (noteNumber != previousTop)
+        return;
+
+    int& start = group.half.start;
+    wrapStart (start, group);
+
+    if (group.half.heldCount == 0)
+    {
+        // No key of this half is down: only what the pedal holds may go on sounding.
+        for (int position = 0; position < group.size; ++position)
+        {
+            const int index = group.base + position;
+            const auto* voice = module (index);
+            if (voice == nullptr)
+                break;
+            if (voice->hasNote())
+                releaseModule (index, voice->getNote(), noteVelocity, sampleOffset);
+        }
+        if (legato && continuous)
+            advance (start, group);
+        return;
+    }
+
+    // Back to the key still held, with the velocity of the half's latest note-on.
+    const int newTop = group.half.top();
+    const bool rotating = !legato && continuous;
+
+    for (int position = 0; position < group.size; ++position)
+    {
+        const int index = group.base + position;
+        const auto* voice = module (index);
+        if (voice == nullptr)
+            break;
+
+        const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
+        if (voice->hasNote() && (rotating || !target))
+            releaseModule (index, rotating ? -1 : voice->getNote(), noteVelocity, sampleOffset);
+    }
+
+    group.half.lastNote = newTop;
+    for (int i = 0; i < group.count; ++i)
+    {
+        auto* voice = module (group.base + start + i);
+        if (voice == nullptr)
+            break;
+        if (!voice->mutedBySolo)
+            voice->noteOn (newTop, group.half.velocity, sampleOffset == releaseNow ? 0 : sampleOffset);
+    }
+
+    if (rotating)
+        advance (start, group);
+}
+
+// Audio thread.
+void SimpleVoice::releaseAll()
+{
+    releaseEverything (releaseNow);
+}
+
+// Audio thread.
+void SimpleVoice::reset()
+{
+    releaseAll();
+    SimpleObject::reset();
+}
+
+//==================================================================================================
+// Settings (audio thread)
+
+void SimpleVoice::setKeyboardMode (float mode)
+{
+    const int keyboardMode = static_cast<int> (mode);
+    monoMode = keyboardMode == mono || keyboardMode == monoLegato;
+    legato = keyboardMode == monoLegato;
+
+    for (int index = 0; index < static_cast<int> (children.size()); ++index)
+    {
+        if (auto* voiceControls = controls (index))
+        {
+            voiceControls->setKeyboardLegato (legato);
+            voiceControls->setSkipGlide (false);
+        }
+    }
+
+    lower.start = upper.start = 0;
+    releaseKeyboardModules();
+}
+
+void SimpleVoice::setUnison (float value)
+{
+    releaseKeyboardModules();
+    voicesPerNote = value != 0.0f ? unisonVoices : 1;
+    lower.start = upper.start = 0;
+}
+
+void SimpleVoice::setCyclePosition (int position) noexcept
+{
+    if (voicesPerNote >= maxVoices)
+        return;
+
+    position = std::clamp (position, 0, moduleCount - 1);
+    if (split && position >= modulesPerHalf)
+        upper.start = position - modulesPerHalf;
+    else
+        lower.start = position;
+}
+
+void SimpleVoice::setSplit (bool on)
+{
+    releaseKeyboardModules();
+    split = on;
+}
+
+void SimpleVoice::setSplitNote (int noteNumber)
+{
+    releaseKeyboardModules();
+    splitNote = noteNumber;
+}
+
+void SimpleVoice::setLastVoiceReserved (bool on)
+{
+    releaseAll();
+    lastVoiceReserved = on;
+    lower.start = upper.start = 0;
+
+    auto* reserved = module (reservedModuleIndex);
+    auto* reservedControls = controls (reservedModuleIndex);
+
+    if (on)
+    {
+        // The sequencer's module never takes the pedal: a hold left on it would keep its notes.
+        if (reservedControls != nullptr)
+            reservedControls->setSustain (false);
+        if (reserved != nullptr)
+            reserved->noteOff (-1, 0);
+        maxVoices = std::min (voiceCount, reservedModuleIndex);
+    }
+    else
+    {
+        maxVoices = voiceCount;
+        if (reservedControls != nullptr)
+            reservedControls->setSustain (sustain);
+    }
+}
+
+void SimpleVoice::setDrumMapping (bool on)
+{
+    // Notes held across the switch would otherwise find no path to their release.
+    if (on != drumMapping)
+        releaseKeyboardModules();
+    drumMapping = on;
+}
+
+void SimpleVoice::setSolo (int moduleIndex, bool on) noexcept
+{
+    auto* target = module (moduleIndex);
+    if (target == nullptr)
+        return;
+
+    const int count = static_cast<int> (children.size());
+
+    if (soloCount <= 0)
+    {
+        if (!on)
+            return;
+        for (int index = 0; index < count; ++index)
+            module (index)->mutedBySolo = true;
+        target->mutedBySolo = false;
+        target->soloed = true;
+        soloCount = 1;
+        return;
+    }
+
+    if (target->soloed == on)
+        return;
+
+    target->mutedBySolo = !on;
+    target->soloed = on;
+    soloCount += on ? 1 : -1;
+
+    if (soloCount == 0)
+        for (int index = 0; index < count; ++index)
+            module (index)->mutedBySolo = false;
+}
+
+void SimpleVoice::setSustain (bool on) noexcept
+{
+    sustain = on;
+    const int count = static_cast<int> (children.size());
+    for (int index = 0; index < count; ++index)
+    {
+        if (index == reservedModuleIndex && lastVoiceReserved)
+            continue;
+        if (auto* voiceControls = controls (index))
+            voiceControls->setSustain (on);
+    }
+}
