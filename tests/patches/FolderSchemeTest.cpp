@@ -1,0 +1,271 @@
+#include "patches/FolderScheme.h"
+
+#include "patches/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using vorda::test::TemporaryXdgFolders;
+
+class FolderScheme : public ::testing::Test
+{
+protected:
+    TemporaryXdgFolders folders;
+
+    juce::String configPath (const char* rest) const { return folders.config.getFullPathName() + rest; }
+    juce::String dataPath (const char* rest) const { return folders.data.getFullPathName() + rest; }
+
+    // Every file below the folder, hidden ones included.
+    static juce::Array<juce::File> filesBelow (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+    }
+};
+
+struct PathCase
+{
+    const char* name;
+    juce::String (*function)();
+    bool underConfig;
+    const char* rest;
+};
+
+TEST_F (FolderScheme, EveryFolderAndFileNameSitsUnderItsXdgBase)
+{
+    const PathCase cases[] = {
+        {"presets root", getPresetsRootDirectory, false, "/Tavrin/Vorda/Presets"},
+        {"factory presets", getFactoryPresetsDirectory, false, "/Tavrin/Vorda/Presets/Presets"},
+        {"user presets", getUserPresetsDirectory, false, "/Tavrin/Vorda/Presets/User"},
+        {"reverb presets", getReverbPresetsDirectory, false, "/Tavrin/Vorda/Presets/ReverbPresets"},
+        {"sequencer presets", getSequencerPresetsDirectory, false, "/Tavrin/Vorda/Presets/SEQPresets"},
+        {"module presets", getModulePresetsDirectory, false, "/Tavrin/Vorda/Presets/KVOPresets"},
+        {"module save", getModulePresetsSaveDirectory, false, "/Tavrin/Vorda/Presets/Presets/KVOPresets/User"},
+        {"sequencer save", getSequencerPresetsSaveDirectory, false, "/Tavrin/Vorda/Presets/Presets/SEQPresets/User"},
+        {"data folder", getDataDirectory, true, "/Tavrin/Vorda/Data"},
+        {"midi mapping", getMidiMappingFile, true, "/Tavrin/Vorda/Data/midicc.xml"},
+        {"global data", getGlobalDataFile, true, "/Tavrin/Vorda/Data/data.tavrin"},
+        {"quick slots", getQuickSlotsFile, true, "/Tavrin/Vorda/Data/presets.xml"},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.function(), c.underConfig ? configPath (c.rest) : dataPath (c.rest)) << c.name;
+
+    EXPECT_EQ (getMetadataLibraryFile(), juce::File (configPath ("/Tavrin/Vorda/Data/UPB_md_lib.xml")));
+    EXPECT_EQ (getScanMarkerFile(), juce::File (configPath ("/Tavrin/Vorda/Data/.scan")));
+    EXPECT_EQ (getDefaultPresetDirectories(),
+               (juce::Array<juce::File>{juce::File (dataPath ("/Tavrin/Vorda/Presets/Presets")),
+                                        juce::File (dataPath ("/Tavrin/Vorda/Presets/User"))}));
+}
+
+TEST_F (FolderScheme, UnsetOrRelativeXdgValuesFallBackToTheDefaultsUnderHome)
+{
+    const auto home = folders.home.getFullPathName();
+
+    folders.configVariable.unset();
+    folders.dataVariable.set ("relative/data");
+    EXPECT_EQ (getGlobalDataFile(), home + "/.config/Tavrin/Vorda/Data/data.tavrin");
+    EXPECT_EQ (getPresetsRootDirectory(), home + "/.local/share/Tavrin/Vorda/Presets");
+
+    folders.configVariable.set ("~/elsewhere");
+    folders.dataVariable.set ("");
+    EXPECT_EQ (getMidiMappingFile(), home + "/.config/Tavrin/Vorda/Data/midicc.xml");
+    EXPECT_EQ (getUserPresetsDirectory(), home + "/.local/share/Tavrin/Vorda/Presets/User");
+}
+
+TEST_F (FolderScheme, FollowsTheEnvironmentOnEveryCall)
+{
+    const auto other = folders.root.getChildFile ("other");
+    folders.configVariable.set (other.getFullPathName());
+    EXPECT_EQ (getQuickSlotsFile(), other.getFullPathName() + "/Tavrin/Vorda/Data/presets.xml");
+}
+
+TEST_F (FolderScheme, WithoutAHomeFolderNothingIsNamedAndNothingIsWritten)
+{
+    const juce::File rootProductFolder ("/Tavrin");
+    const bool existedBefore = rootProductFolder.exists();
+
+    for (const char* home : {"", "relative", "/"})
+    {
+        folders.configVariable.unset();
+        folders.dataVariable.unset();
+        if (*home == '\0')
+            folders.homeVariable.unset();
+        else
+            folders.homeVariable.set (home);
+
+        EXPECT_TRUE (getGlobalDataFile().isEmpty()) << home;
+        EXPECT_TRUE (getPresetsRootDirectory().isEmpty()) << home;
+        EXPECT_TRUE (getReverbPresetsDirectory().isEmpty()) << home;
+        EXPECT_EQ (getMetadataLibraryFile(), juce::File()) << home;
+        EXPECT_EQ (getDefaultPresetDirectories(), (juce::Array<juce::File>{juce::File(), juce::File()})) << home;
+        EXPECT_EQ (loadPresetDirectoryList(), getDefaultPresetDirectories()) << home;
+        EXPECT_FALSE (saveCompressedTree (juce::ValueTree ("props"), getMetadataLibraryFile())) << home;
+        EXPECT_FALSE (loadCompressedTree (getMetadataLibraryFile()).isValid()) << home;
+    }
+
+    EXPECT_EQ (rootProductFolder.exists(), existedBefore);
+}
+
+TEST_F (FolderScheme, DefaultPatchNameIsTheFactoryPatchFileNameWithoutExtension)
+{
+    EXPECT_EQ (getDefaultPatchName(), "Dovozara Ze Rir Adavizaru Da Vozaro D2");
+    folders.dataVariable.set ("/opt/some.folder/with.dots");
+    EXPECT_EQ (getDefaultPatchName(), "Dovozara Ze Rir Adavizaru Da Vozaro D2");
+}
+
+juce::ValueTree sampleTree (int children)
+{
+    juce::ValueTree tree ("props");
+    tree.setProperty ("name", "Brass Pad", nullptr);
+    tree.setProperty ("level", 0.25, nullptr);
+    tree.setProperty ("on", true, nullptr);
+    for (int i = 0; i < children; ++i)
+        tree.appendChild (juce::ValueTree ("Patch").setProperty ("path", "/some/patch" + juce::String (i), nullptr),
+                          nullptr);
+    return tree;
+}
+
+TEST_F (FolderScheme, CompressedTreeRoundTripsAndCreatesItsFolder)
+{
+    const auto file = getMetadataLibraryFile();
+    const auto tree = sampleTree (20);
+
+    ASSERT_TRUE (saveCompressedTree (tree, file));
+    EXPECT_TRUE (loadCompressedTree (file).isEquivalentTo (tree));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    EXPECT_EQ (static_cast<unsigned char> (bytes[0]), 0x78u); // zlib header, no gzip wrapper
+
+    // Everything went under the user-data base; the shipped-content base stays untouched.
+    EXPECT_TRUE (filesBelow (folders.data).isEmpty());
+    EXPECT_TRUE (filesBelow (folders.home).isEmpty());
+}
+
+TEST_F (FolderScheme, SavingOverALongerFileLeavesOnlyTheNewStream)
+{
+    const auto file = juce::File (getGlobalDataFile());
+    const auto reference = folders.root.getChildFile ("reference.bin");
+    ASSERT_TRUE (saveCompressedTree (sampleTree (2), reference));
+
+    ASSERT_TRUE (saveCompressedTree (sampleTree (500), file));
+    ASSERT_TRUE (saveCompressedTree (sampleTree (2), file));
+
+    EXPECT_EQ (file.getSize(), reference.getSize());
+    EXPECT_TRUE (loadCompressedTree (file).isEquivalentTo (sampleTree (2)));
+}
+
+TEST_F (FolderScheme, AnInvalidTreeIsWrittenReadablyAndReadsBackInvalid)
+{
+    const auto file = juce::File (getGlobalDataFile());
+    ASSERT_TRUE (saveCompressedTree ({}, file));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (loadCompressedTree (file).isValid());
+}
+
+TEST_F (FolderScheme, FoldersMissingFilesAndGarbageReadAsInvalidTrees)
+{
+    const auto folder = folders.root.getChildFile ("a-folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto garbage = folders.root.getChildFile ("garbage.bin");
+    ASSERT_TRUE (garbage.replaceWithText ("not a zlib stream at all"));
+
+    EXPECT_FALSE (loadCompressedTree (folder).isValid());
+    EXPECT_FALSE (loadCompressedTree (folders.root.getChildFile ("missing")).isValid());
+    EXPECT_FALSE (loadCompressedTree (garbage).isValid());
+    EXPECT_FALSE (saveCompressedTree (sampleTree (1), folder));
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (FolderScheme, AFailedWriteLeavesTheOldFileIntactAndNoTemporaryBehind)
+{
+    const auto file = juce::File (getGlobalDataFile());
+    ASSERT_TRUE (saveCompressedTree (sampleTree (3), file));
+    const auto before = file.loadFileAsString();
+
+    // A writer that stops half-way, as a crash or a full disk would.
+    const bool written = writeFileAtomically (file,
+                                              [] (juce::OutputStream& output)
+                                              {
+                                                  output.writeString ("half a file");
+                                                  return false;
+                                              });
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+TEST_F (FolderScheme, AWriteIntoAFolderThatCannotBeMadeFailsCleanly)
+{
+    const auto blocker = folders.root.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where a folder should be"));
+
+    EXPECT_FALSE (saveCompressedTree (sampleTree (1), blocker.getChildFile ("data.tavrin")));
+    EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
+}
+
+struct DirectoryListCase
+{
+    const char* name;
+    std::function<juce::ValueTree()> makeProps; // null: no data file at all
+    std::function<juce::Array<juce::File>()> expected;
+};
+
+TEST_F (FolderScheme, PresetDirectoryListIsReadByPositionWithDefaultsWhenAbsent)
+{
+    const auto withList = [] (std::function<void (juce::ValueTree&)> fill)
+    {
+        return [fill]
+        {
+            juce::ValueTree props ("props");
+            juce::ValueTree upb ("UPB_Props");
+            juce::ValueTree list ("GlobalDirectoryList");
+            fill (list);
+            upb.appendChild (list, nullptr);
+            props.appendChild (upb, nullptr);
+            return props;
+        };
+    };
+    const auto defaults = [] { return getDefaultPresetDirectories(); };
+
+    const DirectoryListCase cases[] = {
+        {"no data file", nullptr, defaults},
+        {"no UPB_Props", [] { return juce::ValueTree ("props"); }, defaults},
+        {"no GlobalDirectoryList",
+         []
+         {
+             juce::ValueTree props ("props");
+             props.appendChild (juce::ValueTree ("UPB_Props"), nullptr);
+             return props;
+         },
+         defaults},
+        {"empty list", withList ([] (juce::ValueTree&) {}), [] { return juce::Array<juce::File>(); }},
+        {"Dir0 and Dir2 only",
+         withList (
+             [] (juce::ValueTree& list)
+             {
+                 list.setProperty ("Dir0", "/patches/a", nullptr);
+                 list.setProperty ("Dir2", "/patches/c", nullptr);
+             }),
+         [] {
+             return juce::Array<juce::File>{juce::File ("/patches/a"), juce::File()};
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto dataFile = juce::File (getGlobalDataFile());
+        dataFile.deleteFile();
+        if (c.makeProps)
+        {
+            ASSERT_TRUE (saveCompressedTree (c.makeProps(), dataFile)) << c.name;
+        }
+
+        EXPECT_EQ (loadPresetDirectoryList(), c.expected()) << c.name;
+    }
+}
+} // namespace
