@@ -1,32 +1,379 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "engine/SimpleVoice.h"
+#include "engine/vordavoice.h"
 #include "processor/HostParameterLayout.h"
+#include "processor/SequencerRhythms.h"
+
+#include <cmath>
+
+namespace
+{
+// Where each module reads the shared noise rings: {noise, VCO1 drift, VCO2 drift}. Spread apart so
+// every module hears its own section of the same noise.
+constexpr std::array<std::array<int, 3>, 8> noiseReadPositions{{{23, 5289, 27750},
+                                                                 {2371, 15289, 7750},
+                                                                 {4396, 1, 9999},
+                                                                 {7323, 2891, 43750},
+                                                                 {11077, 28943, 1753},
+                                                                 {23499, 18333, 31088},
+                                                                 {35761, 400, 19203},
+                                                                 {40065, 906, 29150}}};
+
+constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
+
+int rowIndex (const char* hostId)
+{
+    for (int i = 0; i < numProcessorParameters; ++i)
+        if (juce::String (processorParameterRows[static_cast<std::size_t> (i)].hostId) == hostId)
+            return i;
+
+    jassertfalse;
+    return -1;
+}
+
+// Row numbers of the parameters that actions read besides their own.
+const int delaySyncRow = rowIndex ("DelaySync");
+const int delayLeftRow = rowIndex ("DelayTimeLeft");
+const int delayRightRow = rowIndex ("DelayTimeRight");
+const int delayLeftSyncRow = rowIndex ("DelayTimeLeftSynced");
+const int delayRightSyncRow = rowIndex ("DelayTimeRightSynced");
+const int delayFeedbackRow = rowIndex ("DelayFeedback");
+const int delayCrossoverRow = rowIndex ("DelayCrossover");
+} // namespace
 
 VordaAudioProcessor::VordaAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      SimpleObject (&changedParameterQueue),
       parameterState (*this, &undoManager, "savedParams", createParameterLayout())
 {
+    setName ({});
+    modTables.generate();
+    vibratoTable = modTables.getWave (0);
+    referenceToneTable = modTables.getWave (0);
+
+    allocator = new SimpleVoice (numVoiceModules, &parameterState, &changedParameterQueue);
+
+    for (int n = 1; n <= numVoiceModules; ++n)
+    {
+        auto* module = new vordavoice (modTables, n, parameterState, *this);
+        voiceModules[static_cast<std::size_t> (n - 1)] = module;
+        allocator->addChild (module);
+    }
+
+    addChild (allocator);
+
+    allocatorCycle.allocator = allocator;
+    StepSequencer::Connections connections;
+    connections.module8 = voiceModules[7];
+    connections.allocator = this;
+    connections.voiceCycle = &allocatorCycle;
+    connections.uiEvents = &uiEventQueue;
+    connections.editorActive = &editorActive;
+    sequencer = std::make_unique<StepSequencer> (connections);
+
+    for (auto* module : voiceModules)
+        module->linkParameterGroups();
+
+    for (auto* module : voiceModules)
+        module->setVibratoSource (&vibratoMultiplier);
+
+    createEngineParameters();
+
+    for (std::size_t i = 0; i < delayLines.size(); ++i)
+    {
+        auto& line = delayLines[i];
+        line.setFeedback (0.5);
+        line.setMix (0.5);
+        line.setDamping (0.2);
+        line.setCrossMode (false);
+        line.setCrossSource (delayLines[i ^ 1u].getLastOutputAddress());
+        line.enableFeedbackHighPass();
+    }
+
+    connectNoiseRings();
+
+    bindHostParameters (parameterState);
+
+    // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
+    // them once here so the action does no string work or lookups there.
+    for (int slot = 0; slot < 6; ++slot)
+        for (int k = 0; k < 4; ++k)
+        {
+            const int moduleNumber = (slot < 3 ? 1 : 5) + k;
+            const auto id = "voice" + juce::String (moduleNumber) + groupSuffixes[static_cast<std::size_t> (slot % 3)];
+            groupSettingTargets[static_cast<std::size_t> (slot * 4 + k)] = parameterState.getParameter (id);
+        }
+
+    tempoHostParameter = parameterState.getParameter ("GlobalTempo");
+    editModeHostParameter = parameterState.getParameter ("EditMode");
+
+    auto state = parameterState.state;
+    for (const char* lockChild : {"SequencerLockState", "FXLockState"})
+        state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
+
+    initialisePendingActions (pendingActions, [this] (int k) {
+        return [this, k] (std::int32_t locked) { voiceModules[static_cast<std::size_t> (k)]->setLocked (locked != 0); };
+    });
+
+    if (editModeHostParameter != nullptr)
+        editModeHostParameter->addListener (this);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (50);
 }
 
-VordaAudioProcessor::~VordaAudioProcessor() = default;
+VordaAudioProcessor::~VordaAudioProcessor()
+{
+    stopTimer();
 
-void VordaAudioProcessor::prepareToPlay (double, int) {}
+    if (editModeHostParameter != nullptr)
+        editModeHostParameter->removeListener (this);
 
-void VordaAudioProcessor::releaseResources() {}
+    // The engine's parameters listen to host parameters of the parameter state, so the whole engine
+    // goes before the state does.
+    for (auto*& parameter : engineParameters)
+    {
+        delete parameter;
+        parameter = nullptr;
+    }
+    params.clear();
+    indexedParameters.clear();
+
+    removeChild (allocator);
+    delete allocator;
+    allocator = nullptr;
+}
+
+void VordaAudioProcessor::createEngineParameters()
+{
+    for (int i = 0; i < numProcessorParameters; ++i)
+    {
+        const auto& row = processorParameterRows[static_cast<std::size_t> (i)];
+        auto* parameter = new SimpleParam (row.name, row.defaultValue, row.minimum, row.maximum, row.kind, row.smoothed,
+                                           row.unit);
+        engineParameters[static_cast<std::size_t> (i)] = parameter;
+
+        if (row.queueing == FirstQueueing::internal)
+        {
+            addParam (parameter);
+
+            // "SEQ Gate" is reachable through the processor's own parameter listener by index.
+            if (juce::String (row.name) == "SEQ Gate")
+                indexedParameters.push_back (parameter);
+        }
+        else
+        {
+            addParamWithCallback (parameter, makeAction (row, i), row.hostId,
+                                  row.queueing == FirstQueueing::atConstruction);
+
+            if (juce::String (row.name) == "SEQ Output")
+                indexedParameters.push_back (parameter);
+        }
+    }
+
+    const char* rateNames[] = {"16/4", "12/4", "8/4", "7/4", "6/4", "5/4", "4/4", "3/4",
+                               "2/4",  "3/8",  "1/4", "3/16", "1/8", "1/8T", "1/16", "1/32"};
+    const char* modeNames[] = {"->", "<-", "-><-", "Random", "Chord"};
+    const char* delayNames[] = {"1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8", "1/8d",
+                                "1/4T", "1/4",   "1/4d", "2/4T",  "2/4", "2/4d", "4/4"};
+
+    auto giveChoices = [this] (const char* hostId, auto& names) {
+        auto& parameter = *engineParameters[static_cast<std::size_t> (rowIndex (hostId))];
+        parameter.setUsesChoiceNames (true);
+        for (const char* choice : names)
+            parameter.addChoiceName (choice);
+    };
+    giveChoices ("SequencerRate", rateNames);
+    giveChoices ("SequencerMode", modeNames);
+    giveChoices ("DelayTimeLeftSynced", delayNames);
+    giveChoices ("DelayTimeRightSynced", delayNames);
+}
+
+SimpleParam::ChangeCallback VordaAudioProcessor::makeAction (const ProcessorParameterRow& row, int rowNumber)
+{
+    const int index = row.actionIndex;
+    auto reads = [this, rowNumber] { return rowValue (rowNumber); };
+
+    switch (row.action)
+    {
+        case ProcessorAction::portamentoSplit:
+            return [this, reads] (float) { applyPortamentoSplit (static_cast<int> (reads())); };
+        case ProcessorAction::lowerVolume:
+            return [this] (float v) { lowerVolume = v; };
+        case ProcessorAction::upperVolume:
+            return [this] (float v) { upperVolume = v; };
+        case ProcessorAction::tempo:
+            return [this] (float v) { tempoChanged (v); };
+        case ProcessorAction::keyboardSplit:
+            return [this, reads] (float) { allocator->setSplit (reads() != 0.0f); };
+        case ProcessorAction::splitNote:
+            return [this, reads] (float) { allocator->setSplitNote (static_cast<int> (reads())); };
+        case ProcessorAction::detune:
+            return [this, reads] (float) {
+                const float v = reads();
+                for (auto* module : voiceModules)
+                    module->setDetune (v);
+            };
+        case ProcessorAction::vintage:
+            return [this, reads] (float) {
+                const float v = reads();
+                for (auto* module : voiceModules)
+                    module->setVintage (v);
+            };
+        case ProcessorAction::vibratoRate:
+            return [this, reads] (float) { vibratoRate = reads(); };
+        case ProcessorAction::vibratoAmount:
+            return [this, reads] (float) { vibratoDepth = std::pow (static_cast<double> (reads()) * 0.6, 3.0); };
+        case ProcessorAction::vibratoSplit:
+            return [this, reads] (float) { applyVibratoSplit (static_cast<int> (reads())); };
+        case ProcessorAction::groupSetting:
+            return [this, index] (float v) { setGroupParameter (index, v); };
+        case ProcessorAction::hostSync:
+            return [this, reads] (float) { sequencer->setFollowHostTransport (reads()); };
+        case ProcessorAction::effectsBypass:
+            return [this, reads] (float) { effectsBypassed = reads() == 0.0f; };
+        case ProcessorAction::delayTimes:
+            return [this] (float) { updateDelayTimes(); };
+        case ProcessorAction::delayFeedback:
+            return [this] (float) { updateDelayFeedback(); };
+        case ProcessorAction::delayMix:
+            return [this, reads] (float) {
+                const float v = reads();
+                for (auto& line : delayLines)
+                    line.setMix (v);
+            };
+        case ProcessorAction::delayModDepth:
+            return [this, reads] (float) {
+                const float v = reads();
+                for (auto& line : delayLines)
+                    line.setModDepth (v);
+            };
+        case ProcessorAction::delayModRate:
+            return [this, reads] (float) {
+                const float v = reads();
+                for (auto& line : delayLines)
+                    line.setModRate (v);
+            };
+        case ProcessorAction::feedbackPath:
+            return [this] (float) { setFeedbackPath(); };
+        case ProcessorAction::delaySplit:
+            return [this, reads] (float) { delaySplit = static_cast<int> (reads()); };
+        case ProcessorAction::feedbackHighPass:
+            return [this, reads] (float) {
+                for (auto& line : delayLines)
+                    line.setFeedbackHighPass (reads());
+            };
+        case ProcessorAction::drumMapping:
+            return [this] (float v) { allocator->setDrumMapping (v != 0.0f); };
+        case ProcessorAction::reverbSplit:
+            return [this, reads] (float) { reverbSplit = static_cast<int> (reads()); };
+        case ProcessorAction::reverbSetting:
+        {
+            float* const settings[] = {&reverbPreDelay, &reverbSize,   &reverbDecay, &reverbModFrequency,
+                                       &reverbModDepth, &reverbDamping, &reverbMix};
+            float* target = settings[index];
+            return [target, reads] (float) { *target = reads(); };
+        }
+        case ProcessorAction::referenceTone:
+            return [this, reads] (float) { referenceToneOn = reads() != 0.0f; };
+
+        case ProcessorAction::sequencerOn:
+            return [this, reads] (float) { sequencer->setSequencerOn (reads()); };
+        case ProcessorAction::stepNote:
+            return [this, reads, index] (float) { sequencer->setStepNote (index, reads()); };
+        case ProcessorAction::stepGate:
+            return [this, index] (float v) { sequencer->setStepGate (index, v); };
+        case ProcessorAction::stepVelocity:
+            return [this, reads, index] (float) { sequencer->setStepVelocity (index, reads()); };
+        case ProcessorAction::swing:
+            return [this, reads] (float) { sequencer->setSwing (reads()); };
+        case ProcessorAction::sequencerRate:
+            return [this, reads] (float) { sequencer->setRate (reads()); };
+        case ProcessorAction::sequenceLength:
+            return [this, reads] (float) { sequencer->setLength (reads()); };
+        case ProcessorAction::startStep:
+            return [this, reads] (float) { sequencer->setStart (reads()); };
+        case ProcessorAction::recordMode:
+            return [this, reads] (float) { setRecordMode (static_cast<int> (reads())); };
+        case ProcessorAction::holdMode:
+            return [this, reads] (float) { setHoldMode (static_cast<int> (reads())); };
+        case ProcessorAction::sequencerOutput:
+            return [this, reads] (float) { sequencer->setOutput (reads()); };
+        case ProcessorAction::startModule:
+            return [this, reads] (float) { sequencer->setStartModule (reads()); };
+        case ProcessorAction::stepOrder:
+            return [this, reads] (float) { sequencer->setMode (reads()); };
+        case ProcessorAction::octaveRange:
+            return [this, reads] (float) { sequencer->setOctaves (reads()); };
+        case ProcessorAction::sequencerScale:
+            return [this] (float v) { sequencer->setScale (v); };
+
+        // These write other host parameters, with an undo step for the resets: the message thread
+        // does that, the audio thread only records the request.
+        case ProcessorAction::rhythmPreset:
+            return [this, reads] (float) {
+                const float v = reads();
+                if (SequencerRhythms::applyRhythm (v) != nullptr)
+                    requestedRhythm.store (static_cast<int> (v));
+            };
+        case ProcessorAction::resetGates:
+        case ProcessorAction::resetVelocities:
+        case ProcessorAction::resetSwing:
+        {
+            const int bit = row.action == ProcessorAction::resetGates ? 1 : (row.action == ProcessorAction::resetVelocities ? 2 : 4);
+            return [this, reads, bit] (float) {
+                if (reads() == 1.0f)
+                    requestedResets.fetch_or (bit);
+            };
+        }
+        case ProcessorAction::none:
+            break;
+    }
+
+    return [] (float) {};
+}
+
+void VordaAudioProcessor::connectNoiseRings()
+{
+    noise.fillRings();
+
+    for (std::size_t i = 0; i < voiceModules.size(); ++i)
+    {
+        auto* module = voiceModules[i];
+        module->setDriftTable (noise.getPinkRing());
+        module->setNoiseTable (noise.getWhiteRing());
+        module->setNoiseReadIndex (noiseReadPositions[i][0]);
+        module->setVco1DriftIndex (noiseReadPositions[i][1]);
+        module->setVco2DriftIndex (noiseReadPositions[i][2]);
+    }
+}
+
+//==============================================================================
+void VordaAudioProcessor::prepareToPlay (double newSampleRate, int)
+{
+    setSampleRate (newSampleRate);
+    sequencer->setSampleRate (newSampleRate);
+
+    for (auto& line : delayLines)
+        line.setSampleRate (newSampleRate);
+
+    updateDelayTimes();
+
+    reverbA.prepare (static_cast<float> (newSampleRate));
+    reverbB.prepare (static_cast<float> (newSampleRate));
+
+    for (auto* module : voiceModules)
+        module->reset();
+
+    vibratoIncrement = 65536.0 / newSampleRate;
+    referenceToneIncrement = static_cast<float> (65536.0 / newSampleRate * referenceToneTuning);
+}
 
 bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.getMainInputChannelSet().isDisabled())
-        return false;
-
     const auto output = layouts.getMainOutputChannelSet();
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
-}
-
-void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VordaAudioProcessor::createParameterLayout()
@@ -42,6 +389,517 @@ juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
 void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
 
 void VordaAudioProcessor::setStateInformation (const void*, int) {}
+
+//==============================================================================
+void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float normalisedValue)
+{
+    // The "EditMode" host parameter: the link groups follow it on whatever thread it changes.
+    if (editModeHostParameter != nullptr && parameterIndex == editModeHostParameter->getParameterIndex())
+    {
+        setEditMode (juce::roundToInt (editModeHostParameter->convertFrom0to1 (normalisedValue)));
+        return;
+    }
+
+    if (parameterIndex < 0 || static_cast<std::size_t> (parameterIndex) >= indexedParameters.size())
+        return;
+
+    auto* parameter = indexedParameters[static_cast<std::size_t> (parameterIndex)];
+    if (parameter->getUnit() == "ae" || parameter->getUnit() == "s")
+        normalisedValue = normalisedValue * normalisedValue * normalisedValue;
+
+    parameter->setValue (parameter->getMinimum() + (parameter->getMaximum() - parameter->getMinimum()) * normalisedValue);
+}
+
+void VordaAudioProcessor::setEditMode (int mode)
+{
+    mode = juce::jlimit (0, 2, mode);
+    currentEditMode.store (mode);
+
+    for (auto* module : voiceModules)
+        module->setEditMode (mode);
+}
+
+void VordaAudioProcessor::patchAboutToLoad()
+{
+    stateLoading.exchange (true);
+    patchLoading.exchange (true);
+}
+
+void VordaAudioProcessor::patchChanged()
+{
+    if (tempoHostParameter != nullptr && tempoHostParameter->getValue() == 0.0f)
+    {
+        const auto& range = tempoHostParameter->getNormalisableRange();
+        const float normalised = range.convertTo0to1 (range.snapToLegalValue (120.0f));
+        tempoHostParameter->setValue (normalised);
+        tempoHostParameter->setValueNotifyingHost (normalised);
+    }
+
+    // Cleared here, on the loading thread, so a host that renders before it pumps messages (or an
+    // offline render) never plays the patch's values late.
+    patchLoading.exchange (false);
+}
+
+//==============================================================================
+void VordaAudioProcessor::postModuleActivity (int moduleIndex, bool active) noexcept
+{
+    if (editorActive.load())
+        moduleActivityQueue.push ({moduleIndex, active});
+}
+
+void VordaAudioProcessor::setModuleSolo (int moduleIndex, bool isSoloed) noexcept
+{
+    if (allocator != nullptr)
+        allocator->setSolo (moduleIndex, isSoloed);
+}
+
+void VordaAudioProcessor::setReferenceToneTuning (float tuningHz) noexcept
+{
+    referenceToneTuning = tuningHz;
+    referenceToneIncrement = static_cast<float> (65536.0 / SimpleObject::getSampleRate() * tuningHz);
+}
+
+float VordaAudioProcessor::getReferenceToneFrequency() const noexcept
+{
+    return static_cast<float> (referenceToneIncrement * SimpleObject::getSampleRate() / 65536.0);
+}
+
+vordavoice* VordaAudioProcessor::getVoiceModule (int moduleNumber) noexcept
+{
+    if (moduleNumber < 1 || moduleNumber > numVoiceModules)
+        return nullptr;
+
+    return voiceModules[static_cast<std::size_t> (moduleNumber - 1)];
+}
+
+void VordaAudioProcessor::postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message)
+{
+    uiMidiQueue.push ({moduleNumber, message});
+}
+
+void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked) noexcept
+{
+    if (moduleNumber >= 1 && moduleNumber <= numVoiceModules)
+        pendingActions[static_cast<std::size_t> (moduleNumber - 1)].post (locked ? 1 : 0);
+}
+
+//==============================================================================
+// Audio thread from here on.
+
+void VordaAudioProcessor::drainChangedParameters() noexcept
+{
+    const int count = changedParameterQueue.popAll (changedParameterBuffer.data());
+
+    for (int i = 0; i < count; ++i)
+        if (auto* parameter = changedParameterBuffer[static_cast<std::size_t> (i)])
+            parameter->notifyChange();
+}
+
+VordaAudioProcessor::PositionRecord VordaAudioProcessor::readHostPosition() const noexcept
+{
+    PositionRecord record;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            if (const auto bpm = position->getBpm())
+                record.tempo = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                record.ppqPosition = *ppq;
+            record.isPlaying = position->getIsPlaying();
+        }
+    }
+
+    return record;
+}
+
+void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    runPendingActions (pendingActions);
+
+    if (! patchLoading.load())
+    {
+        drainChangedParameters();
+
+        for (auto* module : voiceModules)
+            module->refreshKeyscaleIfChanged();
+    }
+
+    const auto position = readHostPosition();
+    bool positionMoved = position.ppqPosition != lastPpqPosition;
+    if (positionMoved)
+        lastPpqPosition = position.ppqPosition;
+
+    // The standalone program takes its tempo from "Global Tempo" alone; a host that reports no
+    // tempo leaves it where it is.
+    if (wrapperType != wrapperType_Standalone && position.tempo.has_value()
+        && static_cast<double> (static_cast<float> (*position.tempo)) != lastTempo)
+        tempoChanged (static_cast<float> (*position.tempo));
+
+    bool transportChanged = false;
+    if (position.isPlaying != lastIsPlaying)
+    {
+        lastIsPlaying = position.isPlaying;
+        transportChanged = true;
+        positionMoved = true;
+        if (! position.isPlaying && allowTailOffOnTransportStop)
+            allocator->noteOff (-1, 0);
+    }
+
+    sequencer->beginBlock ({position.ppqPosition, position.isPlaying, positionMoved, transportChanged});
+
+    buffer.clear();
+
+    if (! midiSuspended.load())
+        handleMidi (midiMessages, buffer.getNumSamples());
+    midiMessages.clear();
+
+    auto* out0 = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
+    auto* out1 = getTotalNumOutputChannels() == 2 && buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (out0 == nullptr)
+        return;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        renderFrame (out0, out1, i);
+}
+
+void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
+{
+    sequencer->processSample();
+    advanceNoise();
+
+    vibratoMultiplier = static_cast<float> (
+        std::pow (2.0, static_cast<double> (vibratoTable[static_cast<int> (vibratoPhase)]) * vibratoDepth));
+    vibratoPhase += vibratoIncrement * vibratoRate;
+    if (vibratoPhase >= 65536.0)
+        vibratoPhase -= 65536.0;
+
+    double toneL = 6.7e-8, toneR = 6.7e-8;
+    if (referenceToneOn)
+    {
+        referenceTonePhase += referenceToneIncrement;
+        if (referenceTonePhase >= 65536.0f)
+            referenceTonePhase -= 65536.0f;
+        toneL = toneR = static_cast<double> (referenceToneTable[static_cast<int> (referenceTonePhase)]) * 0.7;
+    }
+
+    double lowL = 9.7e-8, lowR = 9.7e-8;
+    for (std::size_t m = 0; m < 4; ++m)
+        if (! voiceModules[m]->isIdle())
+            voiceModules[m]->renderSample (&lowL, &lowR);
+    lowL *= lowerVolume;
+    lowR *= lowerVolume;
+
+    double upL = 7e-8, upR = 7e-8;
+    for (std::size_t m = 4; m < 8; ++m)
+        if (! voiceModules[m]->isIdle())
+            voiceModules[m]->renderSample (&upL, &upR);
+
+    toneL *= headroom;
+    toneR *= headroom;
+    lowL *= headroom;
+    lowR *= headroom;
+    upL = upperVolume * upL * headroom;
+    upR = upperVolume * upR * headroom;
+
+    double mixL, mixR;
+
+    if (effectsBypassed)
+    {
+        mixL = lowL + toneL + upL;
+        mixR = lowR + toneR + upR;
+    }
+    else
+    {
+        double d1 = lowL, d2 = lowR, d3 = upL, d4 = upR;
+
+        if (delaySplit == 0 || delaySplit == 1)
+        {
+            delayLines[0].processSample (lowL, d1);
+            delayLines[1].processSample (lowR, d2);
+        }
+        if (delaySplit != 0)
+        {
+            delayLines[2].processSample (upL, d3);
+            delayLines[3].processSample (upR, d4);
+        }
+
+        const auto f1 = static_cast<float> (d1), f2 = static_cast<float> (d2);
+        const auto f3 = static_cast<float> (d3), f4 = static_cast<float> (d4);
+        MatrixReverb::StereoSample wetA{0.0f, 0.0f}, wetB{0.0f, 0.0f};
+
+        if (reverbSplit == 0 || reverbSplit == 1)
+            wetA = reverbA.processStereo (f1, f2, reverbPreDelay, reverbSize, reverbDecay, reverbModFrequency,
+                                          reverbModDepth, reverbDamping);
+        if (reverbSplit != 0)
+            wetB = reverbB.processStereo (f3, f4, reverbPreDelay, reverbSize, reverbDecay, reverbModFrequency,
+                                          reverbModDepth, reverbDamping);
+
+        const float m = reverbMix;
+        mixL = static_cast<double> (wetA.left * m) + (static_cast<double> (f1) + toneL) + static_cast<double> (f3)
+               + static_cast<double> (wetB.left * m);
+        mixR = static_cast<double> (wetA.right * m) + (static_cast<double> (f2) + toneR) + static_cast<double> (f4)
+               + static_cast<double> (wetB.right * m);
+    }
+
+    // DC-blocking state-variable high-pass per channel.
+    const auto g = static_cast<float> (hpFrequency / SimpleObject::getSampleRate());
+    double channels[2] = {mixL, mixR};
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        hpLow[c] += g * hpBand[c];
+        const float high = static_cast<float> (channels[c]) - hpLow[c] - hpDamping * hpBand[c];
+        hpBand[c] = g * high + hpBand[c];
+        channels[c] = high;
+    }
+
+    saturatorLeft.processSample (channels[0]);
+    saturatorRight.processSample (channels[1]);
+
+    if (out1 != nullptr)
+    {
+        out0[i] += static_cast<float> (channels[0]);
+        out1[i] += static_cast<float> (channels[1]);
+    }
+    else
+    {
+        out0[i] = static_cast<float> (channels[0] + 0.5 * channels[1]);
+    }
+}
+
+void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    playUiMidiEvents();
+
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        const int offset = juce::jlimit (0, juce::jmax (0, numSamples - 1), metadata.samplePosition);
+
+        if (message.isNoteOn())
+        {
+            allocator->setCurrentChannel (message.getChannel());
+            allocator->noteOn (message.getNoteNumber(), message.getVelocity(), offset);
+        }
+        else if (message.isNoteOff())
+        {
+            allocator->noteOff (message.getNoteNumber(), message.getVelocity(), offset);
+        }
+        else if (message.isSustainPedalOn() || message.isSustainPedalOff())
+        {
+            allocator->setSustain (message.isSustainPedalOn());
+        }
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+        {
+            allocator->releaseAll();
+        }
+    }
+}
+
+void VordaAudioProcessor::playUiMidiEvents() noexcept
+{
+    // Notes auditioned on one module from the editor; a module number outside 1..8 is ignored.
+    const int count = uiMidiQueue.popAll (uiMidiBuffer.data());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& event = uiMidiBuffer[static_cast<std::size_t> (i)];
+        auto* module = getVoiceModule (event.moduleNumber);
+
+        if (module == nullptr)
+            continue;
+
+        if (event.message.isNoteOn())
+            module->noteOn (event.message.getNoteNumber(), event.message.getVelocity(), 0);
+        else if (event.message.isNoteOff())
+            module->noteOff (event.message.getNoteNumber(), 0);
+    }
+}
+
+//==============================================================================
+void VordaAudioProcessor::tempoChanged (float beatsPerMinute) noexcept
+{
+    lastTempo = beatsPerMinute;
+
+    for (auto* child : children)
+        child->setTempo (lastTempo, lastPpqPosition);
+
+    TempoTiming::tempoChanged (delayLinePointers(), delayTimeSettings(), rowValue (delayFeedbackRow), lastTempo,
+                               SimpleObject::getSampleRate());
+    sequencer->setTempo (lastTempo);
+}
+
+TempoTiming::DelayTimeSettings VordaAudioProcessor::delayTimeSettings() noexcept
+{
+    TempoTiming::DelayTimeSettings settings;
+    settings.sync = static_cast<int> (rowValue (delaySyncRow));
+    settings.leftSeconds = rowValue (delayLeftRow);
+    settings.rightSeconds = rowValue (delayRightRow);
+    settings.leftSyncedChoice = static_cast<int> (rowValue (delayLeftSyncRow));
+    settings.rightSyncedChoice = static_cast<int> (rowValue (delayRightSyncRow));
+    return settings;
+}
+
+TempoTiming::DelayLines VordaAudioProcessor::delayLinePointers() noexcept
+{
+    return {&delayLines[0], &delayLines[1], &delayLines[2], &delayLines[3]};
+}
+
+void VordaAudioProcessor::updateDelayTimes() noexcept
+{
+    TempoTiming::updateDelayTimes (delayLinePointers(), delayTimeSettings(), lastTempo, SimpleObject::getSampleRate());
+}
+
+void VordaAudioProcessor::updateDelayFeedback() noexcept
+{
+    TempoTiming::updateDelayFeedback (delayLinePointers(), rowValue (delayFeedbackRow));
+}
+
+void VordaAudioProcessor::setFeedbackPath() noexcept
+{
+    for (auto& line : delayLines)
+    {
+        const bool cross = rowValue (delayCrossoverRow) != 0.0f;
+        const double amount = cross ? line.getFeedback() : line.getCrossFeedback();
+        line.setCrossMode (cross);
+        line.setFeedback (amount);
+    }
+}
+
+void VordaAudioProcessor::applyPortamentoSplit (int mode) noexcept
+{
+    for (std::size_t m = 0; m < voiceModules.size(); ++m)
+    {
+        const bool lower = m < 4;
+        const bool bypass = mode == 0 ? ! lower : (mode == 2 ? lower : false);
+        voiceModules[m]->setGlideBypass (bypass);
+    }
+}
+
+void VordaAudioProcessor::applyVibratoSplit (int mode) noexcept
+{
+    for (std::size_t m = 0; m < voiceModules.size(); ++m)
+    {
+        const bool lower = m < 4;
+        const bool follows = mode == 0 ? lower : (mode == 2 ? ! lower : true);
+        voiceModules[m]->setVibratoSource (follows ? &vibratoMultiplier : &unityMultiplier);
+    }
+}
+
+void VordaAudioProcessor::setGroupParameter (int groupSlot, float value) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        if (auto* target = groupSettingTargets[static_cast<std::size_t> (groupSlot * 4 + k)])
+            target->setValueNotifyingHost (value);
+}
+
+void VordaAudioProcessor::setRecordMode (int mode) noexcept
+{
+    static const int holdRow = rowIndex ("SequencerHold");
+    static const int lengthRow = rowIndex ("SequencerSteps");
+
+    if (mode < 0 || mode > 2)
+        return;
+
+    // Recording and hold exclude each other: arming the recorder takes the hold off.
+    recordArmed = mode != 1;
+    recordSetsLength = mode == 2;
+
+    if (recordArmed && rowValue (holdRow) != 0.0f)
+        engineParameters[static_cast<std::size_t> (holdRow)]->setValue (0.0f);
+
+    recordStep = 0;
+    noteOff (-1, 0);
+    sequencer->setRecordedLength (static_cast<int> (rowValue (lengthRow)));
+}
+
+void VordaAudioProcessor::setHoldMode (int mode) noexcept
+{
+    static const int setRow = rowIndex ("SequencerSet");
+
+    sequencer->setHold (static_cast<float> (mode));
+    if (mode != 0)
+        engineParameters[static_cast<std::size_t> (setRow)]->setValue (1.0f);
+}
+
+void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex) { allocator->setCyclePosition (moduleIndex); }
+
+bool VordaAudioProcessor::AllocatorCycle::cyclesContinuously() const { return allocator->isContinuous(); }
+
+void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
+{
+    allocator->setLastVoiceReserved (reserved);
+}
+
+//==============================================================================
+void VordaAudioProcessor::timerCallback() { applyRequestedParameterWrites(); }
+
+void VordaAudioProcessor::applyRequestedParameterWrites()
+{
+    auto setRow = [this] (const juce::String& hostId, float value) {
+        const int row = rowIndex (hostId.toRawUTF8());
+        if (row >= 0)
+            engineParameters[static_cast<std::size_t> (row)]->setValue (value);
+    };
+    const char* swingIds[] = {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"};
+
+    if (const int rhythm = requestedRhythm.exchange (-1); rhythm >= 0)
+    {
+        if (const auto* row = SequencerRhythms::applyRhythm (static_cast<float> (rhythm)))
+        {
+            for (int step = 0; step < SequencerRhythms::numSteps; ++step)
+                setRow ("Sequencer" + juce::String (step + 1) + "Velo", static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
+            for (int i = 0; i < SequencerRhythms::numSwings; ++i)
+                setRow (swingIds[i], row->swings[static_cast<std::size_t> (i)]);
+        }
+    }
+
+    const int resets = requestedResets.exchange (0);
+    struct ResetButton
+    {
+        int bit;
+        std::optional<SequencerRhythms::StepReset> (*reset) (float) noexcept;
+        const char* buttonId;
+    };
+    const ResetButton buttons[] = {{1, SequencerRhythms::resetStepGates, "SequencerGatesReset"},
+                                   {2, SequencerRhythms::resetStepVelocities, "SequencerVelosReset"},
+                                   {4, SequencerRhythms::resetSwings, "SequencerSwingReset"}};
+
+    for (const auto& button : buttons)
+    {
+        if ((resets & button.bit) == 0)
+            continue;
+
+        const auto reset = button.reset (1.0f);
+        if (! reset.has_value())
+            continue;
+
+        // One undo step restores every value the button changed.
+        undoManager.beginNewTransaction (reset->undoDescription);
+
+        for (int i = 0; i < reset->count; ++i)
+        {
+            switch (reset->target)
+            {
+                case SequencerRhythms::ResetTarget::stepGates:
+                    setRow ("Sequencer" + juce::String (i + 1) + "Gate", reset->value);
+                    break;
+                case SequencerRhythms::ResetTarget::stepVelocities:
+                    setRow ("Sequencer" + juce::String (i + 1) + "Velo", reset->value);
+                    break;
+                case SequencerRhythms::ResetTarget::swings:
+                    setRow (swingIds[i], reset->value);
+                    break;
+            }
+        }
+
+        setRow (button.buttonId, reset->buttonValueAfter);
+    }
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

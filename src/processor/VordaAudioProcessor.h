@@ -1,49 +1,236 @@
-// The plug-in processor: one instance per plug-in or standalone program. It owns the engine and
-// answers the host on its audio, message and host threads.
+// The plug-in processor: one instance per plug-in or standalone program. It owns the whole engine
+// (the node tree with the voice allocator and the eight voice modules, the delay lines, the reverb
+// units, the saturators, the tables and the noise source), the host parameter state and the
+// queues that connect the audio thread to the rest of the program. processBlock runs on the audio
+// thread; construction, preparation and the listener callbacks run on the host's other threads.
 #pragma once
+
+#include "engine/LockFreeQueue.h"
+#include "engine/MatrixReverb.h"
+#include "engine/ModDelayLine.h"
+#include "engine/ModWaveTables.h"
+#include "engine/OversampledSaturator.h"
+#include "engine/SimpleObject.h"
+#include "engine/VoiceModuleHost.h"
+#include "processor/NoiseSource.h"
+#include "processor/PendingAction.h"
+#include "processor/ProcessorParameterTable.h"
+#include "processor/QueueItems.h"
+#include "processor/SequencerRhythms.h"
+#include "processor/StepSequencer.h"
+#include "processor/TempoTiming.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VordaAudioProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SimpleVoice;
+class vordavoice;
+
+class VordaAudioProcessor : public juce::AudioProcessor,
+                            public juce::AudioProcessorParameter::Listener,
+                            public juce::ActionBroadcaster,
+                            public SimpleObject,
+                            public VoiceModuleHost,
+                            private juce::Timer
 {
 public:
+    static constexpr int numVoiceModules = 8;
+
     VordaAudioProcessor();
     ~VordaAudioProcessor() override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
-    // Audio thread.
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
-    using juce::AudioProcessor::processBlock;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
+    // --- juce::AudioProcessor --------------------------------------------------------------------
     const juce::String getName() const override { return "Vorda"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override; // audio thread
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // --- parameter listener: reaches the engine parameters listed in indexedParameters ----------------
+    void parameterValueChanged (int parameterIndex, float normalisedValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
     // Every host parameter in host order; the positions and IDs are what hosts and patches store.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
 
+    // Audio thread, block start: runs the change action of every parameter waiting in the
+    // changed-parameter queue; a parameter still ramping queues itself for the next block.
+    void drainChangedParameters() noexcept;
+
+    // Audio thread and constructor: one step of the noise source.
+    void advanceNoise() noexcept { noise.advance(); }
+
+    // Patch loads bracket themselves with these (patch manager listener).
+    void patchAboutToLoad();
+    void patchChanged();
+
+    // --- VoiceModuleHost ----------------------------------------------------------------------------
+    LockFreeQueue<SimpleParam*>& getChangedParameterQueue() noexcept override { return changedParameterQueue; }
+    void postModuleActivity (int moduleIndex, bool active) noexcept override;
+    bool isStateLoading() const noexcept override { return stateLoading.load(); }
+    void setModuleSolo (int moduleIndex, bool isSoloed) noexcept override;
+    void setReferenceToneTuning (float tuningHz) noexcept override;
+    vordavoice* getVoiceModule (int moduleNumber) noexcept override;
+
+    // Message thread: plays a note on one module (1..8) in the next block. Dropped when the queue
+    // is full.
+    void postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message);
+
+    // Module lock changes from any thread, run on the audio thread at the next block start.
+    void postModuleLock (int moduleNumber, bool locked) noexcept;
+
+    // Any thread: follows the host parameter "EditMode" (0 group, 1 normal, 2 offset).
+    void setEditMode (int mode);
+    int getEditMode() const noexcept { return currentEditMode.load(); }
+
+    std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
+    SimpleVoice& getAllocator() noexcept { return *allocator; }
+    SimpleParam& getEngineParameter (int row) noexcept { return *engineParameters[static_cast<std::size_t> (row)]; }
+    NoiseSource& getNoiseSource() noexcept { return noise; }
+    StepSequencer& getSequencer() noexcept { return *sequencer; }
+
+    // Message thread: writes the host parameters that the rhythm presets and the sequencer's reset
+    // buttons asked for on the audio thread. A timer calls it; tests may call it directly.
+    void applyRequestedParameterWrites();
+
+    // Flags shared with the editor and the patch manager.
+    std::atomic<bool> editorActive{false};
+    std::atomic<bool> stateLoading{false};
+    std::atomic<bool> patchLoading{false};
+    std::atomic<bool> midiSuspended{false};
+
+    LockFreeQueue<std::int32_t> uiEventQueue;
+    LockFreeQueue<ModuleActivityEvent> moduleActivityQueue;
+    LockFreeQueue<UiMidiEvent> uiMidiQueue;
+
+    // Read by tests and the editor.
+    float getLowerVolume() const noexcept { return lowerVolume; }
+    float getReferenceToneFrequency() const noexcept;
+    double getLastTempo() const noexcept { return lastTempo; }
+
 private:
+    struct PositionRecord
+    {
+        std::optional<double> tempo;
+        double ppqPosition = 0.0;
+        bool isPlaying = false;
+    };
+
+    void createEngineParameters();
+    SimpleParam::ChangeCallback makeAction (const ProcessorParameterRow& row, int rowIndex);
+    void connectNoiseRings();
+    void followEditMode();
+
+    // Audio thread.
+    PositionRecord readHostPosition() const noexcept;
+    void handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void playUiMidiEvents() noexcept;
+    void renderFrame (float* out0, float* out1, int sample) noexcept;
+    void tempoChanged (float beatsPerMinute) noexcept;
+    void updateDelayTimes() noexcept;
+    void updateDelayFeedback() noexcept;
+    void applyPortamentoSplit (int mode) noexcept;
+    void applyVibratoSplit (int mode) noexcept;
+    void setGroupParameter (int groupSlot, float value) noexcept;
+    void setFeedbackPath() noexcept;
+    void setRecordMode (int mode) noexcept;
+    void setHoldMode (int mode) noexcept;
+    TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
+    TempoTiming::DelayLines delayLinePointers() noexcept;
+    void timerCallback() override;
+
+    float rowValue (int row) noexcept { return engineParameters[static_cast<std::size_t> (row)]->getSmoothedValue(); }
+
+    LockFreeQueue<SimpleParam*> changedParameterQueue;
+    std::array<SimpleParam*, LockFreeQueue<SimpleParam*>::capacity> changedParameterBuffer{};
+    std::vector<SimpleParam*> indexedParameters;
+    std::array<UiMidiEvent, LockFreeQueue<UiMidiEvent>::capacity> uiMidiBuffer;
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
+    juce::ValueTree userSettings{"user"};
+    juce::ValueTree perInstanceState{"perInstanceState"};
+
+    juce::MidiKeyboardState keyboardState;
+    PendingActionSlots pendingActions;
+    std::atomic<int> currentEditMode{1};
+
+    std::array<vordavoice*, numVoiceModules> voiceModules{};
+    ModWaveTables modTables;
+    std::array<ModDelayLine, 4> delayLines;
+    MatrixReverb reverbA{48000.0f}, reverbB{48000.0f};
+    NoiseSource noise;
+    OversampledSaturator saturatorLeft, saturatorRight;
+    SimpleVoice* allocator = nullptr; // owned as the only child node
+    std::array<SimpleParam*, numProcessorParameters> engineParameters{};
+    std::array<juce::RangedAudioParameter*, 6 * 4> groupSettingTargets{}; // "voiceN" + solo/mute/lock
+    juce::RangedAudioParameter* tempoHostParameter = nullptr;
+    juce::RangedAudioParameter* editModeHostParameter = nullptr;
+
+    // Audio-callback state.
+    double lastPpqPosition = 0.0;
+    double lastTempo = 120.0;
+    bool lastIsPlaying = false;
+    bool allowTailOffOnTransportStop = true;
+    float lowerVolume = 1.0f, upperVolume = 1.0f;
+    float headroom = 0.4f;
+    bool effectsBypassed = true;
+    int delaySplit = 1, reverbSplit = 1;
+    float reverbPreDelay = 0.1f, reverbSize = 0.2f, reverbDecay = 0.5f, reverbModFrequency = 1.0f,
+          reverbModDepth = 0.3f, reverbDamping = 0.0f, reverbMix = 0.2f;
+    double vibratoPhase = 0.0, vibratoRate = 5.0, vibratoDepth = 0.0, vibratoIncrement = 65536.0 / 44100.0;
+    const float* vibratoTable = nullptr;
+    float vibratoMultiplier = 1.0f;
+    float unityMultiplier = 1.0f;
+    bool referenceToneOn = false;
+    float referenceTonePhase = 0.0f;
+    float referenceToneIncrement = 65536.0f * 440.0f / 44100.0f;
+    float referenceToneTuning = 440.0f;
+    const float* referenceToneTable = nullptr;
+    float hpFrequency = 60.0f, hpDamping = 1.6f;
+    std::array<float, 2> hpLow{}, hpBand{};
+
+    // The step sequencer reaches the allocator's cycle position and module-8 reservation here.
+    struct AllocatorCycle : StepSequencer::VoiceCycle
+    {
+        SimpleVoice* allocator = nullptr;
+        void setCyclePosition (int moduleIndex) override;
+        bool cyclesContinuously() const override;
+        void setLastVoiceReserved (bool reserved) override;
+    };
+    AllocatorCycle allocatorCycle;
+    std::unique_ptr<StepSequencer> sequencer;
+
+    // Step recording ("SEQ Set").
+    bool recordArmed = false;
+    bool recordSetsLength = false;
+    int recordStep = 0;
+
+    // Host-parameter writes the audio thread asks the message thread to make: a rhythm preset
+    // (-1 none) and the reset buttons (bit per target).
+    std::atomic<int> requestedRhythm{-1};
+    std::atomic<int> requestedResets{0};
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)
 };

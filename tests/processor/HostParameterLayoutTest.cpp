@@ -311,13 +311,17 @@ TEST_F (HostParameterLayoutTest, SavedParamsHoldsOnePARAMChildPerParameter)
 {
     const auto state = processor->getParameterState().state;
     EXPECT_EQ (state.getType().toString(), "savedParams");
-    EXPECT_EQ (state.getNumChildren(), 753);
+
+    // Besides the parameters the state keeps the sequencer and effects lock switches.
+    EXPECT_TRUE (state.getChildWithName ("SequencerLockState").isValid());
+    EXPECT_TRUE (state.getChildWithName ("FXLockState").isValid());
 
     std::set<juce::String> ids;
 
     for (const auto& child : state)
     {
-        ASSERT_TRUE (child.hasType ("PARAM"));
+        if (! child.hasType ("PARAM"))
+            continue;
         const auto id = child.getProperty ("id").toString();
         ids.insert (id);
 

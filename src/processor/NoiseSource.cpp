@@ -1,0 +1,54 @@
+#include "processor/NoiseSource.h"
+
+#include <algorithm>
+#include <chrono>
+
+NoiseSource::NoiseSource()
+    : generator (static_cast<std::uint32_t> (std::chrono::steady_clock::now().time_since_epoch().count())),
+      whiteRing (ringLength, 0.0), pinkRing (ringLength, 0.0)
+{
+}
+
+void NoiseSource::seed (std::uint32_t newSeed)
+{
+    generator.seed (newSeed);
+    distribution.reset();
+    pinkState.fill (0.0);
+    whiteSample = 0.0;
+    writeIndex = 0;
+}
+
+void NoiseSource::fillRings()
+{
+    for (int i = 0; i < ringLength; ++i)
+        advance();
+}
+
+void NoiseSource::advance() noexcept
+{
+    const double w = distribution (generator);
+    whiteSample = w;
+
+    // Paul Kellet's refined pink filter: six one-pole sections and a direct term.
+    auto& b = pinkState;
+    b[0] = 0.99886 * b[0] + 0.0555179 * w;
+    b[1] = 0.99332 * b[1] + 0.0750759 * w;
+    b[2] = 0.969 * b[2] + 0.153852 * w;
+    b[3] = 0.8665 * b[3] + 0.3104856 * w;
+    b[4] = 0.55 * b[4] + 0.5329522 * w;
+    b[5] = -0.7616 * b[5] - 0.016898 * w;
+    const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362 * w;
+    b[6] = 0.115926 * w;
+
+    whiteRing[static_cast<std::size_t> (writeIndex)] = w;
+    pinkRing[static_cast<std::size_t> (writeIndex)] = pink;
+
+    if (++writeIndex >= ringLength)
+        writeIndex = 0;
+}
+
+void NoiseSource::zeroRings() noexcept
+{
+    std::fill (whiteRing.begin(), whiteRing.end(), 0.0);
+    std::fill (pinkRing.begin(), pinkRing.end(), 0.0);
+}

@@ -1,0 +1,48 @@
+// The processor's noise source: one Gaussian white value per sample and a pink-filtered copy of
+// it, written into two rings of 48000 values that the voice modules read at their own positions
+// (white noise for the sample-and-hold LFO, pink noise as oscillator drift and VCO3 noise).
+// Built on the thread that creates the processor; advance() runs on the audio thread and never
+// allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+class NoiseSource
+{
+public:
+    static constexpr int ringLength = 48000;
+    static constexpr double whiteStandardDeviation = 0.1;
+
+    // Seeds from the clock; fills nothing yet (see fillRings).
+    NoiseSource();
+
+    // Restarts the source from a known state, so two sources seeded alike produce the same noise.
+    void seed (std::uint32_t newSeed);
+
+    // Runs advance() once per ring position, so both rings hold a full cycle of fresh noise and the
+    // write position is back at 0.
+    void fillRings();
+
+    // Audio thread: one white value, one pink filter step, one ring position.
+    void advance() noexcept;
+
+    // Every value of both rings := 0 (tests that want drift-free oscillators).
+    void zeroRings() noexcept;
+
+    const double* getWhiteRing() const noexcept { return whiteRing.data(); }
+    const double* getPinkRing() const noexcept { return pinkRing.data(); }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    double getLastWhite() const noexcept { return whiteSample; }
+
+private:
+    std::mt19937 generator;
+    std::normal_distribution<double> distribution{0.0, whiteStandardDeviation};
+    std::array<double, 7> pinkState{};
+    double whiteSample = 0.0;
+    std::vector<double> whiteRing;
+    std::vector<double> pinkRing;
+    int writeIndex = 0;
+};

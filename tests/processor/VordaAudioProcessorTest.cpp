@@ -1,0 +1,357 @@
+#include "processor/VordaAudioProcessor.h"
+
+#include "engine/vordavoice.h"
+#include "support/AllocationGuard.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace vorda::test;
+
+namespace
+{
+struct Rendered
+{
+    Signal left, right;
+};
+
+double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+
+// Drives processors through the framework interface, as a host does.
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    static std::unique_ptr<VordaAudioProcessor> makeProcessor (int outputChannels = 2, double rate = sampleRate,
+                                                               int maximumBlock = blockSize)
+    {
+        auto processor = std::make_unique<VordaAudioProcessor>();
+
+        if (outputChannels == 1)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.outputBuses.add (juce::AudioChannelSet::mono());
+            EXPECT_TRUE (processor->setBusesLayout (layout));
+        }
+
+        processor->getNoiseSource().seed (1234);
+        processor->getNoiseSource().fillRings();
+        processor->setRateAndBufferSizeDetails (rate, maximumBlock);
+        processor->prepareToPlay (rate, maximumBlock);
+        return processor;
+    }
+
+    static void setParameter (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
+    {
+        auto* parameter = processor.getParameterState().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
+    }
+
+    // A plain sawtooth from VCO1 on every module, filter open.
+    static void makeAudible (VordaAudioProcessor& processor)
+    {
+        for (int n = 1; n <= 8; ++n)
+        {
+            const auto voice = "voice" + juce::String (n);
+            setParameter (processor, voice + "vco1mix", 0.0f);
+            setParameter (processor, voice + "vcfcutoff", 1.0f);
+        }
+    }
+
+    // Renders in blocks, handing each block the events that fall inside it.
+    static Rendered render (VordaAudioProcessor& processor, int numSamples, const juce::MidiBuffer& midi = {},
+                            int block = blockSize)
+    {
+        const int channels = processor.getTotalNumOutputChannels();
+        Rendered out;
+        juce::AudioBuffer<float> buffer (channels, block);
+
+        for (int start = 0; start < numSamples; start += block)
+        {
+            const int length = std::min (block, numSamples - start);
+            buffer.setSize (channels, length, false, false, true);
+            juce::MidiBuffer blockMidi;
+            for (const auto event : midi)
+                if (event.samplePosition >= start && event.samplePosition < start + length)
+                    blockMidi.addEvent (event.getMessage(), event.samplePosition - start);
+
+            processor.processBlock (buffer, blockMidi);
+
+            for (int i = 0; i < length; ++i)
+            {
+                out.left.push_back (buffer.getSample (0, i));
+                out.right.push_back (buffer.getSample (channels - 1, i));
+            }
+        }
+        return out;
+    }
+
+    static juce::MidiBuffer noteOnAt (int note, int position)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), position);
+        return midi;
+    }
+};
+
+TEST_F (ProcessorTest, NewInstanceRendersSilence)
+{
+    auto processor = makeProcessor();
+    const auto out = render (*processor, 48000);
+
+    EXPECT_LT (peak (out.left), 1.0e-5);
+    EXPECT_LT (peak (out.right), 1.0e-5);
+}
+
+TEST_F (ProcessorTest, NoteOnAtASampleOffsetSoundsExactlyThatManySamplesLater)
+{
+    // The onset is where the render first departs from an identical processor given no note.
+    auto onsetFor = [] (int offset) {
+        auto silent = makeProcessor();
+        auto playing = makeProcessor();
+        for (auto* processor : {silent.get(), playing.get()})
+        {
+            makeAudible (*processor);
+            render (*processor, blockSize);
+        }
+
+        const auto reference = render (*silent, 4096);
+        const auto out = render (*playing, 4096, noteOnAt (60, offset));
+
+        for (std::size_t i = 0; i < out.left.size(); ++i)
+            if (out.left[i] != reference.left[i])
+                return static_cast<long> (i);
+        return -1L;
+    };
+
+    const long firstSounding = onsetFor (0);
+    ASSERT_GE (firstSounding, 0);
+    // The envelopes start 1 ms after the note; the pan stage's delay lines add their few-sample floor.
+    EXPECT_GE (firstSounding, 48);
+    EXPECT_LE (firstSounding, 48 + 4);
+
+    for (const int offset : {1, 37, 200, 255, 256, 700})
+        EXPECT_EQ (onsetFor (offset) - firstSounding, offset) << "offset " << offset;
+}
+
+TEST_F (ProcessorTest, EightNotesSoundEightPitches)
+{
+    auto processor = makeProcessor();
+    makeAudible (*processor);
+    setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
+    render (*processor, blockSize);
+
+    const int notes[] = {50, 53, 57, 61, 66, 70, 75, 79};
+    juce::MidiBuffer midi;
+    for (const int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+
+    const auto out = render (*processor, 48000, midi);
+    const Signal tail (out.left.begin() + 8000, out.left.end());
+
+    int sounding = 0;
+    for (auto* module : processor->getVoiceModules())
+        sounding += module->isIdle() ? 0 : 1;
+    EXPECT_EQ (sounding, 8);
+
+    for (const int note : notes)
+        EXPECT_GT (amplitudeAt (tail, sampleRate, noteFrequency (note)), 0.005) << "note " << note;
+}
+
+TEST_F (ProcessorTest, ReferenceToneSoundsAtTheGlobalTuning)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "GlobalTune", 432.0f);
+    setParameter (*processor, "GlobalReferenceTone", 1.0f);
+
+    const auto out = render (*processor, 48000);
+    const Signal settled (out.left.begin() + 4800, out.left.end());
+
+    EXPECT_NEAR (frequencyBySpectrum (settled, sampleRate, 100.0, 2000.0), 432.0, 0.5);
+    EXPECT_GT (rms (settled), 0.01);
+}
+
+TEST_F (ProcessorTest, MonoOutputIsLeftPlusHalfTheRight)
+{
+    auto stereo = makeProcessor (2);
+    auto mono = makeProcessor (1);
+
+    for (auto* processor : {stereo.get(), mono.get()})
+    {
+        makeAudible (*processor);
+        setParameter (*processor, "voice1pan", 0.2f);
+        render (*processor, blockSize);
+    }
+
+    const auto stereoOut = render (*stereo, 8192, noteOnAt (64, 10));
+    const auto monoOut = render (*mono, 8192, noteOnAt (64, 10));
+
+    ASSERT_GT (peak (stereoOut.left), 0.01);
+    double largestError = 0.0;
+    for (std::size_t i = 0; i < monoOut.left.size(); ++i)
+        largestError = std::max (largestError,
+                                 std::abs (monoOut.left[i] - (stereoOut.left[i] + 0.5 * stereoOut.right[i])));
+    EXPECT_LT (largestError, 1.0e-6);
+}
+
+TEST_F (ProcessorTest, LowerGroupVolumeStepsDownOverFortyEightBlocks)
+{
+    auto processor = makeProcessor();
+    render (*processor, blockSize);
+    ASSERT_FLOAT_EQ (processor->getLowerVolume(), 1.0f);
+
+    setParameter (*processor, "LowerModuleAmp", 0.0f);
+
+    for (int block = 1; block <= 48; ++block)
+    {
+        render (*processor, blockSize);
+        EXPECT_NEAR (processor->getLowerVolume(), 1.0f - block / 48.0f, 1.0e-5) << "block " << block;
+    }
+
+    render (*processor, blockSize);
+    EXPECT_EQ (processor->getLowerVolume(), 0.0f);
+}
+
+TEST_F (ProcessorTest, SecondPrepareSilencesSoundingNotes)
+{
+    auto processor = makeProcessor();
+    makeAudible (*processor);
+    render (*processor, blockSize);
+    render (*processor, 4800, noteOnAt (60, 0));
+    ASSERT_FALSE (processor->getVoiceModules()[0]->isIdle());
+
+    processor->prepareToPlay (44100.0, blockSize);
+    const auto out = render (*processor, 44100);
+
+    for (auto* module : processor->getVoiceModules())
+        EXPECT_TRUE (module->isIdle());
+    EXPECT_LT (peak (out.left, 22050), 1.0e-5);
+}
+
+TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeap)
+{
+    if (! AllocationGuard::isActive())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        for (const int block : {1, 64, 512, 4096})
+        {
+            auto processor = makeProcessor (2, rate, 512);
+            makeAudible (*processor);
+            setParameter (*processor, "DelayBypass", 1.0f);
+            setParameter (*processor, "GlobalReferenceTone", 1.0f);
+
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer notes, empty;
+            for (int note = 60; note < 68; ++note)
+                notes.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
+            notes.addEvent (juce::MidiMessage::noteOff (1, 61), block - 1);
+
+            AllocationGuard guard;
+            processor->processBlock (buffer, empty);
+            processor->processBlock (buffer, notes);
+            for (int i = 0; i < 8; ++i)
+                processor->processBlock (buffer, empty);
+            EXPECT_EQ (guard.allocations(), 0u) << rate << " Hz, block " << block;
+            guard.dismiss();
+        }
+}
+
+TEST_F (ProcessorTest, LinkGroupsFollowTheEditModeWithoutAnEditor)
+{
+    auto processor = makeProcessor();
+
+    for (const int mode : {0, 2, 1})
+    {
+        setParameter (*processor, "EditMode", static_cast<float> (mode));
+        for (auto* module : processor->getVoiceModules())
+            EXPECT_EQ (module->getEditMode(), mode);
+    }
+}
+
+TEST_F (ProcessorTest, PatchLoadEndsOnTheLoadingThread)
+{
+    auto processor = makeProcessor();
+    processor->patchAboutToLoad();
+    EXPECT_TRUE (processor->patchLoading.load());
+    EXPECT_TRUE (processor->stateLoading.load());
+
+    processor->patchChanged();
+    EXPECT_FALSE (processor->patchLoading.load());
+}
+
+TEST_F (ProcessorTest, ChangesWaitWhileAPatchLoads)
+{
+    auto processor = makeProcessor();
+    render (*processor, blockSize);
+
+    processor->patchAboutToLoad();
+    setParameter (*processor, "LowerModuleAmp", 0.0f);
+    render (*processor, blockSize);
+    EXPECT_FLOAT_EQ (processor->getLowerVolume(), 1.0f);
+
+    processor->patchChanged();
+    render (*processor, blockSize);
+    EXPECT_LT (processor->getLowerVolume(), 1.0f);
+}
+
+class TempoFreePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setPpqPosition (3.0);
+        return info;
+    }
+};
+
+TEST_F (ProcessorTest, APlayHeadWithoutTempoLeavesTheTempoAlone)
+{
+    auto processor = makeProcessor();
+    TempoFreePlayHead tempoFree;
+    processor->setPlayHead (&tempoFree);
+    render (*processor, blockSize * 4);
+
+    EXPECT_DOUBLE_EQ (processor->getLastTempo(), 120.0);
+    processor->setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorTest, EditorNotesForModulesOutsideOneToEightAreIgnored)
+{
+    auto processor = makeProcessor();
+    makeAudible (*processor);
+    render (*processor, blockSize);
+
+    for (const int moduleNumber : {0, 9, -3, 1000})
+        processor->postUiMidiMessage (moduleNumber, juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)));
+    render (*processor, blockSize);
+
+    for (auto* module : processor->getVoiceModules())
+        EXPECT_TRUE (module->isIdle());
+
+    processor->postUiMidiMessage (3, juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)));
+    render (*processor, blockSize);
+    EXPECT_FALSE (processor->getVoiceModules()[2]->isIdle());
+}
+
+TEST_F (ProcessorTest, AcceptsMonoAndStereoOutputOnly)
+{
+    auto processor = std::make_unique<VordaAudioProcessor>();
+    for (const auto& [set, accepted] : {std::pair{juce::AudioChannelSet::mono(), true},
+                                        std::pair{juce::AudioChannelSet::stereo(), true},
+                                        std::pair{juce::AudioChannelSet::quadraphonic(), false}})
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), accepted) << set.getDescription();
+    }
+}
+} // namespace
