@@ -22,24 +22,38 @@ constexpr std::array<std::array<int, 3>, 8> noiseReadPositions{{{23, 5289, 27750
 
 constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
 
-int rowIndex (const char* hostId)
+constexpr bool sameText (const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Row of the engine parameter bound to a host ID; resolved at compile time for the rows the
+// actions read, so the audio thread never searches.
+constexpr int rowIndex (const char* hostId)
 {
     for (int i = 0; i < numProcessorParameters; ++i)
-        if (juce::String (processorParameterRows[static_cast<std::size_t> (i)].hostId) == hostId)
+        if (sameText (processorParameterRows[static_cast<std::size_t> (i)].hostId, hostId))
             return i;
 
-    jassertfalse;
     return -1;
 }
 
-// Row numbers of the parameters that actions read besides their own.
-const int delaySyncRow = rowIndex ("DelaySync");
-const int delayLeftRow = rowIndex ("DelayTimeLeft");
-const int delayRightRow = rowIndex ("DelayTimeRight");
-const int delayLeftSyncRow = rowIndex ("DelayTimeLeftSynced");
-const int delayRightSyncRow = rowIndex ("DelayTimeRightSynced");
-const int delayFeedbackRow = rowIndex ("DelayFeedback");
-const int delayCrossoverRow = rowIndex ("DelayCrossover");
+constexpr int delaySyncRow = rowIndex ("DelaySync");
+constexpr int delayLeftRow = rowIndex ("DelayTimeLeft");
+constexpr int delayRightRow = rowIndex ("DelayTimeRight");
+constexpr int delayLeftSyncRow = rowIndex ("DelayTimeLeftSynced");
+constexpr int delayRightSyncRow = rowIndex ("DelayTimeRightSynced");
+constexpr int delayFeedbackRow = rowIndex ("DelayFeedback");
+constexpr int delayCrossoverRow = rowIndex ("DelayCrossover");
+constexpr int sequencerHoldRow = rowIndex ("SequencerHold");
+constexpr int sequencerLengthRow = rowIndex ("SequencerSteps");
+constexpr int sequencerSetRow = rowIndex ("SequencerSet");
+static_assert (delaySyncRow >= 0 && delayCrossoverRow >= 0 && sequencerSetRow >= 0);
 } // namespace
 
 VordaAudioProcessor::VordaAudioProcessor()
@@ -799,9 +813,6 @@ void VordaAudioProcessor::setGroupParameter (int groupSlot, float value) noexcep
 
 void VordaAudioProcessor::setRecordMode (int mode) noexcept
 {
-    static const int holdRow = rowIndex ("SequencerHold");
-    static const int lengthRow = rowIndex ("SequencerSteps");
-
     if (mode < 0 || mode > 2)
         return;
 
@@ -809,21 +820,19 @@ void VordaAudioProcessor::setRecordMode (int mode) noexcept
     recordArmed = mode != 1;
     recordSetsLength = mode == 2;
 
-    if (recordArmed && rowValue (holdRow) != 0.0f)
-        engineParameters[static_cast<std::size_t> (holdRow)]->setValue (0.0f);
+    if (recordArmed && rowValue (sequencerHoldRow) != 0.0f)
+        engineParameters[static_cast<std::size_t> (sequencerHoldRow)]->setValue (0.0f);
 
     recordStep = 0;
     noteOff (-1, 0);
-    sequencer->setRecordedLength (static_cast<int> (rowValue (lengthRow)));
+    sequencer->setRecordedLength (static_cast<int> (rowValue (sequencerLengthRow)));
 }
 
 void VordaAudioProcessor::setHoldMode (int mode) noexcept
 {
-    static const int setRow = rowIndex ("SequencerSet");
-
     sequencer->setHold (static_cast<float> (mode));
     if (mode != 0)
-        engineParameters[static_cast<std::size_t> (setRow)]->setValue (1.0f);
+        engineParameters[static_cast<std::size_t> (sequencerSetRow)]->setValue (1.0f);
 }
 
 void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex) { allocator->setCyclePosition (moduleIndex); }
