@@ -861,9 +861,8 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
     // step and nothing of it spills into a later one.
     ParameterStateSync::writePendingValuesToTree (parameterState);
 
-    auto write = [this] (const juce::String& hostId, float value) {
-        ParameterStateSync::setPlainValue (parameterState, hostId, value, &undoManager);
-    };
+    auto write = [this] (const juce::String& hostId, float value)
+    { ParameterStateSync::setPlainValue (parameterState, hostId, value, &undoManager); };
     auto stepId = [] (int step, const char* what) { return "Sequencer" + juce::String (step + 1) + what; };
     const char* swingIds[] = {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"};
 
@@ -921,9 +920,15 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
 //==============================================================================
 // Module clipboard, message thread.
 
-void VordaAudioProcessor::copyModule (int moduleNumber) { moduleClipboard.copy (moduleNumber); }
+void VordaAudioProcessor::copyModule (int moduleNumber)
+{
+    moduleClipboard.copy (moduleNumber);
+}
 
-void VordaAudioProcessor::pasteModule (int moduleNumber) { moduleClipboard.paste (moduleNumber); }
+void VordaAudioProcessor::pasteModule (int moduleNumber)
+{
+    moduleClipboard.paste (moduleNumber);
+}
 
 void VordaAudioProcessor::resyncModuleParameters (int moduleNumber)
 {

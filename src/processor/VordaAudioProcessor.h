@@ -138,7 +138,10 @@ public:
     float getReferenceToneFrequency() const noexcept;
     double getLastTempo() const noexcept { return lastTempo; }
     // Lines 1 to 4 of the delay section (index 0..3).
-    const ModDelayLine& getDelayLine (int index) const noexcept { return delayLines[static_cast<std::size_t> (index & 3)]; }
+    const ModDelayLine& getDelayLine (int index) const noexcept
+    {
+        return delayLines[static_cast<std::size_t> (index & 3)];
+    }
 
 private:
     struct PositionRecord
