@@ -289,6 +289,44 @@ TEST_F (MidiInputTest, ARestoredLockTreeLocksItsModulesAgain)
         EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 5);
 }
 
+TEST_F (MidiInputTest, KeysGoToTheSequencerWhileItPlaysThroughTheAllocator)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "SequencerOutput", 1.0f); // through the allocator
+    setParameter (*processor, "SequencerHold", 1.0f);   // the last key transposes
+    setParameter (*processor, "SequencerOn", 1.0f);
+    playBlocks (*processor, 2);
+
+    play (*processor, {{noteOn (1, 65), 0}});
+    play (*processor, {{noteOff (1, 65), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), 65) << "hold mode 1 keeps the key after release";
+
+    setParameter (*processor, "SequencerHold", 2.0f); // play only while a key is held
+    playBlocks (*processor, 2);
+    play (*processor, {{noteOn (1, 62), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), 62);
+    play (*processor, {{noteOff (1, 62), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), -1);
+}
+
+TEST_F (MidiInputTest, StepRecordingWithLengthWritesHeldKeysIntoConsecutiveSteps)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "SequencerOutput", 1.0f);
+    setParameter (*processor, "SequencerOn", 1.0f);
+    setParameter (*processor, "SequencerSet", 2.0f); // record, the held keys set the length
+    playBlocks (*processor, 2);
+
+    play (*processor, {{noteOn (1, 50), 0}, {noteOn (1, 55), 1}, {noteOn (1, 59), 2}});
+    playBlocks (*processor, 2);
+
+    EXPECT_EQ (processor->getSequencer().getLength(), 3);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer1"), 50.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer2"), 55.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer3"), 59.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer1Velo"), 100.0f, 0.5f);
+}
+
 TEST_F (MidiInputTest, NothingOnTheMidiPathTouchesTheHeap)
 {
     if (! AllocationGuard::isActive())
