@@ -460,9 +460,11 @@ void vordavoice::setLocked (bool shouldBeLocked) noexcept
     }
 }
 
+// Message thread (or whichever thread changes "EditMode"), while the audio thread renders: the map
+// was filled at construction and is only read here, and each group mode is an atomic exchange.
 void vordavoice::setEditMode (int mode) noexcept
 {
-    editMode = mode;
+    editMode.store (mode);
     for (const auto& entry : paramIdMap)
         if (entry.second != parameters[amplitude])
             entry.second->setGroupMode (mode);
@@ -1038,15 +1040,17 @@ void vordavoice::updateLfoRate (float syncValue) noexcept
     lfoIncrement = tableScale / lfoPeriod;
 }
 
-void vordavoice::buildLfoTable (int waveIndex, float depth)
+// Audio thread (the "LFO Wave" action) and construction.
+void vordavoice::buildLfoTable (int waveIndex, float depth) noexcept
 {
-    // The table is rewritten in place: the action runs on the audio thread, which must not allocate.
+    // The table is rewritten in place: the action runs on the audio thread, which must not allocate
+    // or free.
     const float* wave = tables.getWave (clampValue (waveIndex, 0, tables.waveCount() - 1));
     for (int i = 0; i < tableSize; ++i)
         lfoTable[static_cast<std::size_t> (i)] = depth == 0.0f ? 0.0f : depth * wave[i];
 }
 
-void vordavoice::applyLfoWave (float wave)
+void vordavoice::applyLfoWave (float wave) noexcept
 {
     lfoWaveIndex = static_cast<int> (wave);
     if (lfoWaveIndex != ModWaveTables::noiseWave)
@@ -1238,6 +1242,15 @@ inline void advanceIntro (float& phase, float increment) noexcept
         phase = 65535.0f;
 }
 
+// The remainder of a phase that has passed the end of the table; anything not finite restarts at 0.
+inline float wrapLfoPhase (float phase) noexcept
+{
+    if (!std::isfinite (phase))
+        return 0.0f;
+    const float wrapped = std::fmod (phase, tableScale);
+    return wrapped < tableScale ? wrapped : 0.0f;
+}
+
 inline double limitOscillatorFrequency (double frequency) noexcept
 {
     // Below zero the phase would run backwards and the compensation index leave its table.
@@ -1296,24 +1309,18 @@ void vordavoice::renderSample (double* left, double* right)
     envelope1->renderSample (&envelope1Output, nullptr);
     envelope2->renderSample (&envelope2Output, nullptr);
 
-    // LFO.
+    // LFO. A short synced period at a high tempo, plus the pressure term, can step more than one
+    // cycle per sample: the wrap is a single remainder, so its cost never depends on the step.
     advanceIntro (lfoIntroPhase, lfoIntroIncrement);
     lfoPhase += std::max (0.0f, lfoIncrement + lfoPressureTerm);
+    const bool lfoWrapped = !(lfoPhase < tableScale); // also true for a phase that is not finite
+    if (lfoWrapped)
+        lfoPhase = wrapLfoPhase (lfoPhase);
     const float introLevel = lfoIntroCurve[static_cast<int> (lfoIntroPhase)];
     if (lfoWaveIndex != ModWaveTables::noiseWave)
-    {
-        while (lfoPhase >= 65536.0f)
-            lfoPhase -= 65536.0f;
         lfoValue = introLevel * lfoTable[static_cast<std::size_t> (lfoPhase)];
-    }
-    else
-    {
-        while (lfoPhase >= 65536.0f)
-        {
-            lfoPhase -= 65536.0f;
-            lfoValue = introLevel * noiseRing[vco3ReadPosition];
-        }
-    }
+    else if (lfoWrapped)
+        lfoValue = introLevel * noiseRing[vco3ReadPosition]; // sample and hold: a new value per cycle
 
     // Bend.
     internalBend = 0.001 * internalBendFactor + 0.999 * internalBend;

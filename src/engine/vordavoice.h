@@ -138,7 +138,7 @@ public:
     void setLocked (bool shouldBeLocked) noexcept;
     bool isLocked() const noexcept { return locked; }
     void setEditMode (int mode) noexcept;
-    int getEditMode() const noexcept { return editMode; }
+    int getEditMode() const noexcept { return editMode.load(); }
 
     // --- notes, pitch and velocity terms (audio thread) --------------------------------------------
     void triggerNote (int note, int velocity) noexcept;
@@ -164,7 +164,7 @@ public:
     // --- LFO and modulation (audio thread) ------------------------------------------------------------
     float syncRateToSamples (float noteLengthIndex) noexcept;
     void updateLfoRate (float syncValue) noexcept;
-    void buildLfoTable (int waveIndex, float depth);
+    void buildLfoTable (int waveIndex, float depth) noexcept;
 
     // --- analogue spread and performance inputs (audio thread) ------------------------------------
     void setDetune (float amount) noexcept;
@@ -268,7 +268,7 @@ private:
     void applyVelocityCurve (float curveIndex) noexcept;
     void applyKeyscaleCentre (float centre) noexcept;
     void applyMute (float muteValue) noexcept;
-    void applyLfoWave (float wave);
+    void applyLfoWave (float wave) noexcept;
     void applyLfoRate (float rate) noexcept;
     void applyLfoSyncRate (float index) noexcept;
     void applyLfoIntro (float seconds) noexcept;
@@ -296,7 +296,7 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     VoiceModuleHost& host;
     const juce::String treeId;
-    int editMode = 1;
+    std::atomic<int> editMode{1};
     ParamIdMap paramIdMap;
 
     // --- owned ---

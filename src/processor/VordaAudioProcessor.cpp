@@ -60,9 +60,11 @@ static_assert (delaySyncRow >= 0 && delayCrossoverRow >= 0 && sequencerSetRow >=
 VordaAudioProcessor::VordaAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       SimpleObject (&changedParameterQueue),
-      parameterState (*this, &undoManager, "savedParams", createParameterLayout())
+      parameterState (*this, &undoManager, "savedParams", createParameterLayout()),
+      midiCCHandler (std::make_unique<MidiCCHandler> (parameterState))
 {
     setName ({});
+    channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
     vibratoTable = modTables.getWave (0);
     referenceToneTable = modTables.getWave (0);
@@ -120,6 +122,16 @@ VordaAudioProcessor::VordaAudioProcessor()
             groupSettingTargets[static_cast<std::size_t> (slot * 4 + k)] = parameterState.getParameter (id);
         }
 
+    for (int step = 0; step < 8; ++step)
+    {
+        const auto number = juce::String (step + 1);
+        stepNoteHostParameters[static_cast<std::size_t> (step)] = parameterState.getParameter ("Sequencer" + number);
+        stepVelocityHostParameters[static_cast<std::size_t> (step)] =
+            parameterState.getParameter ("Sequencer" + number + "Velo");
+    }
+
+    midiCCHandler->initialiseMappings (parameterState);
+
     tempoHostParameter = parameterState.getParameter ("GlobalTempo");
     editModeHostParameter = parameterState.getParameter ("EditMode");
 
@@ -134,6 +146,13 @@ VordaAudioProcessor::VordaAudioProcessor()
     if (editModeHostParameter != nullptr)
         editModeHostParameter->addListener (this);
 
+    // Every setting takes effect once, as if it had just changed.
+    userSettings.addListener (this);
+    for (int i = 0; i < userSettings.getNumProperties(); ++i)
+        userSettings.sendPropertyChangeMessage (userSettings.getPropertyName (i));
+
+    initialiseModuleLockTree();
+
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (50);
 }
@@ -141,6 +160,8 @@ VordaAudioProcessor::VordaAudioProcessor()
 VordaAudioProcessor::~VordaAudioProcessor()
 {
     stopTimer();
+    userSettings.removeListener (this);
+    perInstanceState.removeListener (this);
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->removeListener (this);
@@ -535,6 +556,14 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     runPendingActions (pendingActions);
 
+    // A new MIDI channel silences what the old one was playing.
+    if (midiChannelChanged.exchange (false))
+    {
+        for (auto* module : voiceModules)
+            module->reset();
+        allocator->releaseAll();
+    }
+
     if (! patchLoading.load())
     {
         drainChangedParameters();
@@ -560,7 +589,7 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         lastIsPlaying = position.isPlaying;
         transportChanged = true;
         positionMoved = true;
-        if (! position.isPlaying && allowTailOffOnTransportStop)
+        if (! position.isPlaying && allowTailOffOnTransportStop.load())
             allocator->noteOff (-1, 0);
     }
 
@@ -690,31 +719,195 @@ void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
 
 void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    playUiMidiEvents();
+    // The on-screen keyboard's keys join the host's events (the keyboard state takes its own lock).
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    const int filterChannel = channelFilterEnabled ? activeMidiChannel.load() : 0;
 
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        const int offset = juce::jlimit (0, juce::jmax (0, numSamples - 1), metadata.samplePosition);
+        const auto* data = metadata.data;
+        if (metadata.numBytes < 1)
+            continue;
 
-        if (message.isNoteOn())
+        const int status = data[0];
+        const int midiChannel = status < 0xf0 ? (status & 0x0f) + 1 : 0;
+        const int position = juce::jlimit (0, juce::jmax (0, numSamples - 1), metadata.samplePosition);
+        const int data1 = metadata.numBytes > 1 ? data[1] : 0;
+        const int data2 = metadata.numBytes > 2 ? data[2] : 0;
+
+        if (filterChannel != 0 && midiChannel != filterChannel)
+            continue;
+
+        switch (status & 0xf0)
         {
-            allocator->setCurrentChannel (message.getChannel());
-            allocator->noteOn (message.getNoteNumber(), message.getVelocity(), offset);
-        }
-        else if (message.isNoteOff())
-        {
-            allocator->noteOff (message.getNoteNumber(), message.getVelocity(), offset);
-        }
-        else if (message.isSustainPedalOn() || message.isSustainPedalOff())
-        {
-            allocator->setSustain (message.isSustainPedalOn());
-        }
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-        {
-            allocator->releaseAll();
+            case 0x90:
+                if (data2 > 0)
+                    handleNoteOn (data1, data2, midiChannel, position);
+                else
+                    handleNoteOff (data1, position);
+                break;
+            case 0x80:
+                handleNoteOff (data1, position);
+                break;
+            case 0xa0:
+                handlePolyPressure (midiChannel, data1, data2);
+                break;
+            case 0xd0:
+                handleChannelPressure (midiChannel, data1);
+                break;
+            case 0xe0:
+                handlePitchBend (midiChannel, data2 * 128 + data1);
+                break;
+            case 0xb0:
+                if (data1 == 123)
+                    allNotesOff();
+                else if (data1 == 64)
+                    handleSustain (data2 >= 64);
+                else if (midiCCHandler->isLearnActive())
+                    midiCCHandler->pushLearnController (data1);
+                else
+                    handleControllerMessage (midiChannel, data1, data2);
+                break;
+            default:
+                break;
         }
     }
+
+    playUiMidiEvents();
+}
+
+void VordaAudioProcessor::handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept
+{
+    allocator->setCurrentChannel (midiChannel);
+
+    if (! sequencer->takesKeyboard())
+    {
+        for (auto* child : children)
+            child->noteOn (noteNumber, noteVelocity, samplePosition);
+        return;
+    }
+
+    // The keys belong to the sequencer: they transpose it, or record into its steps.
+    if (heldKeyCount < static_cast<int> (heldKeys.size()))
+        heldKeys[static_cast<std::size_t> (heldKeyCount++)] = noteNumber;
+
+    if (! recordArmed)
+    {
+        sequencer->setTransposeKey (noteNumber);
+        if (sequencer->getHold() == StepSequencer::playWhileKeyHeld)
+        {
+            sequencer->restartFromStart();
+            if (sequencer->getLength() == 1)
+                recordStep = sequencer->getStart();
+        }
+        return;
+    }
+
+    allocator->setCyclePosition (sequencer->getStartModule());
+
+    if (recordSetsLength)
+    {
+        sequencer->setRecordedLength (juce::jlimit (1, 8, heldKeyCount));
+        sequencer->restartFromStart();
+        if (heldKeyCount <= 1)
+            recordStep = sequencer->getStart();
+    }
+
+    const auto step = static_cast<std::size_t> (juce::jlimit (0, 7, recordStep));
+    if (auto* noteParameter = stepNoteHostParameters[step])
+        noteParameter->setValueNotifyingHost (static_cast<float> (noteNumber) / 127.0f);
+    if (auto* velocityParameter = stepVelocityHostParameters[step])
+        velocityParameter->setValueNotifyingHost (static_cast<float> (noteVelocity) / 127.0f);
+    if (step == 0)
+        sequencer->setTransposeKey (noteNumber);
+
+    recordStep = recordStep >= 7 ? 0 : recordStep + 1;
+}
+
+void VordaAudioProcessor::removeHeldKey (int noteNumber) noexcept
+{
+    for (int i = 0; i < heldKeyCount; ++i)
+        if (heldKeys[static_cast<std::size_t> (i)] == noteNumber)
+        {
+            for (int j = i + 1; j < heldKeyCount; ++j)
+                heldKeys[static_cast<std::size_t> (j - 1)] = heldKeys[static_cast<std::size_t> (j)];
+            --heldKeyCount;
+            return;
+        }
+}
+
+void VordaAudioProcessor::handleNoteOff (int noteNumber, int samplePosition) noexcept
+{
+    removeHeldKey (noteNumber);
+
+    if (! sequencer->takesKeyboard())
+    {
+        // At its own sample position, so a noteNumber that starts and ends inside one block still sounds.
+        allocator->noteOff (noteNumber, 0, samplePosition);
+        return;
+    }
+
+    if (recordSetsLength)
+    {
+        if (heldKeyCount == 0)
+            sequencer->setTransposeKey (-1);
+    }
+    else if (noteNumber == sequencer->getTransposeKey() && sequencer->getHold() == StepSequencer::playWhileKeyHeld)
+    {
+        sequencer->setTransposeKey (-1);
+    }
+}
+
+void VordaAudioProcessor::allNotesOff() noexcept
+{
+    heldKeyCount = 0;
+    for (auto* child : children)
+        child->noteOff (-1, 0);
+    sequencer->setTransposeKey (-1);
+}
+
+void VordaAudioProcessor::handleSustain (bool on) noexcept
+{
+    // The allocator holds or releases the keyboard's modules; the sequencer's module 8 is never
+    // sustained while the sequencer plays it.
+    allocator->setSustain (on);
+}
+
+void VordaAudioProcessor::handlePitchBend (int midiChannel, int value) noexcept
+{
+    const float bend = static_cast<float> (value - 8192) / 8192.0f;
+
+    for (auto* module : voiceModules)
+        if (module->channel == midiChannel)
+            module->setMidiBendTarget (std::pow (2.0, module->getBendRange() * bend / 12.0));
+}
+
+void VordaAudioProcessor::handleChannelPressure (int midiChannel, int value) noexcept
+{
+    const float amount = static_cast<float> (value) / 127.0f;
+
+    for (auto* module : voiceModules)
+        if (module->channel == midiChannel)
+            module->setPressure (amount * amount);
+}
+
+void VordaAudioProcessor::handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept
+{
+    const float amount = static_cast<float> (value) / 127.0f;
+
+    for (auto* module : voiceModules)
+        if (module->channel == midiChannel && module->getNote() == noteNumber)
+            module->setPressure (amount * amount);
+}
+
+void VordaAudioProcessor::handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept
+{
+    std::array<int, 8> moduleChannels{};
+    for (std::size_t m = 0; m < voiceModules.size(); ++m)
+        moduleChannels[m] = voiceModules[m]->channel;
+
+    midiCCHandler->handleController (midiChannel, controllerNumber, value, currentEditMode.load(), moduleChannels);
 }
 
 void VordaAudioProcessor::playUiMidiEvents() noexcept
@@ -836,6 +1029,101 @@ void VordaAudioProcessor::setHoldMode (int mode) noexcept
     sequencer->setHold (static_cast<float> (mode));
     if (mode != 0)
         engineParameters[static_cast<std::size_t> (sequencerSetRow)]->setValue (1.0f);
+}
+
+//==============================================================================
+int VordaAudioProcessor::setMidiLearnActive (bool on) { return midiCCHandler->setLearnActive (on); }
+
+void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
+{
+    midiCCHandler->setLearnTarget (parameter, control);
+}
+
+juce::ValueTree VordaAudioProcessor::createDefaultUserSettings()
+{
+    juce::ValueTree settings ("user");
+    settings.setProperty ("width", 0, nullptr);
+    settings.setProperty ("height", 0, nullptr);
+    settings.setProperty ("isBrowserVisible", false, nullptr);
+    settings.setProperty ("allowTailOffOnTransportStop", true, nullptr);
+    settings.setProperty ("upbFontSize", 0, nullptr);
+    settings.setProperty ("parameterDisplayTimerLength", 2, nullptr);
+    settings.setProperty ("activeMidiChannel", 0, nullptr);
+    return settings;
+}
+
+void VordaAudioProcessor::initialiseModuleLockTree()
+{
+    for (int n = 1; n <= numVoiceModules; ++n)
+    {
+        juce::ValueTree voice ("voice");
+        voice.setProperty ("id", juce::String (n), nullptr);
+        voice.setProperty ("lock", 0, nullptr);
+        perInstanceState.appendChild (voice, nullptr);
+    }
+
+    perInstanceState.removeListener (this);
+    perInstanceState.addListener (this);
+}
+
+void VordaAudioProcessor::setPerInstanceState (const juce::ValueTree& newState)
+{
+    // The assignment tells this listener (valueTreeRedirected), which posts every lock again.
+    perInstanceState = newState.createCopy();
+}
+
+void VordaAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasType ("user"))
+    {
+        userSettingChanged (tree, property);
+        return;
+    }
+
+    if (tree.hasType ("voice") && property == juce::Identifier ("lock"))
+    {
+        const int moduleNumber = tree.getProperty ("id").toString().getIntValue();
+        if (moduleNumber >= 1 && moduleNumber <= numVoiceModules)
+            postModuleLock (moduleNumber, static_cast<bool> (tree.getProperty ("lock")));
+    }
+}
+
+void VordaAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    if (! tree.isValid() || ! tree.hasType ("perInstanceState"))
+        return;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        tree.sendPropertyChangeMessage (tree.getPropertyName (i));
+
+    for (auto child : tree)
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            child.sendPropertyChangeMessage (child.getPropertyName (i));
+}
+
+void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const auto value = tree.getProperty (property);
+
+    if (property == juce::Identifier ("allowTailOffOnTransportStop"))
+    {
+        allowTailOffOnTransportStop.store (static_cast<bool> (value));
+    }
+    else if (property == juce::Identifier ("legatoPortamentoState"))
+    {
+        allocator->setLegatoPortamento (static_cast<bool> (value));
+    }
+    else if (property == juce::Identifier ("activeMidiChannel"))
+    {
+        // The modules may be rendering now: the audio thread resets them at its next block start.
+        activeMidiChannel.store (static_cast<int> (value));
+        midiChannelChanged.store (true);
+    }
+    else if (property == juce::Identifier ("filterTracking"))
+    {
+        for (auto* module : voiceModules)
+            module->setKeyscaleMode (static_cast<bool> (value) ? 1.0f : 0.0f);
+    }
 }
 
 void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex) { allocator->setCyclePosition (moduleIndex); }

@@ -12,6 +12,7 @@
 #include "engine/OversampledSaturator.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
+#include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
 #include "processor/PendingAction.h"
@@ -37,6 +38,7 @@ class VordaAudioProcessor : public juce::AudioProcessor,
                             public juce::ActionBroadcaster,
                             public SimpleObject,
                             public VoiceModuleHost,
+                            public juce::ValueTree::Listener,
                             private juce::Timer
 {
 public:
@@ -100,6 +102,25 @@ public:
     // Module lock changes from any thread, run on the audio thread at the next block start.
     void postModuleLock (int moduleNumber, bool locked) noexcept;
 
+    // --- MIDI learn (message thread) ---------------------------------------------------------------
+    // Returns the number of controller messages still waiting when learning is switched off.
+    int setMidiLearnActive (bool on);
+    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control);
+    MidiCCHandler& getMidiCCHandler() noexcept { return *midiCCHandler; }
+
+    // --- settings and module locks ----------------------------------------------------------------
+    // The "user" settings tree; changes take effect at once (message or host thread).
+    juce::ValueTree& getUserSettings() noexcept { return userSettings; }
+    static juce::ValueTree createDefaultUserSettings();
+    // Eight "voice" children {"id", "lock"}; a lock change reaches its module at the next block.
+    juce::ValueTree& getPerInstanceState() noexcept { return perInstanceState; }
+    void setPerInstanceState (const juce::ValueTree& newState);
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    int getActiveMidiChannel() const noexcept { return activeMidiChannel.load(); }
+    int getTransposeKey() const noexcept { return sequencer->getTransposeKey(); }
+
     // Any thread: follows the host parameter "EditMode" (0 group, 1 normal, 2 offset).
     void setEditMode (int mode);
     int getEditMode() const noexcept { return currentEditMode.load(); }
@@ -160,6 +181,17 @@ private:
     PositionRecord readHostPosition() const noexcept;
     void handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept;
     void playUiMidiEvents() noexcept;
+    void handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept;
+    void handleNoteOff (int noteNumber, int samplePosition) noexcept;
+    void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
+    void handleChannelPressure (int midiChannel, int value) noexcept;
+    void handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept;
+    void handleSustain (bool on) noexcept;
+    void handlePitchBend (int midiChannel, int value) noexcept;
+    void allNotesOff() noexcept;
+    void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
+    void initialiseModuleLockTree();
+    void removeHeldKey (int noteNumber) noexcept;
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
     void updateDelayTimes() noexcept;
@@ -183,7 +215,8 @@ private:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
-    juce::ValueTree userSettings{"user"};
+    std::unique_ptr<MidiCCHandler> midiCCHandler;
+    juce::ValueTree userSettings{createDefaultUserSettings()};
     juce::ValueTree perInstanceState{"perInstanceState"};
 
     juce::MidiKeyboardState keyboardState;
@@ -206,7 +239,16 @@ private:
     double lastPpqPosition = 0.0;
     double lastTempo = 120.0;
     bool lastIsPlaying = false;
-    bool allowTailOffOnTransportStop = true;
+    std::atomic<bool> allowTailOffOnTransportStop{false};
+
+    // MIDI input.
+    bool channelFilterEnabled = false;
+    std::atomic<int> activeMidiChannel{0};
+    std::atomic<bool> midiChannelChanged{false}; // the modules are reset at the next block start
+    std::array<int, 128> heldKeys{};
+    int heldKeyCount = 0;
+    std::array<juce::RangedAudioParameter*, 8> stepNoteHostParameters{};
+    std::array<juce::RangedAudioParameter*, 8> stepVelocityHostParameters{};
     float lowerVolume = 1.0f, upperVolume = 1.0f;
     float headroom = 0.4f;
     bool effectsBypassed = true;

@@ -1,6 +1,6 @@
 #include "patches/FolderScheme.h"
 
-#include "patches/TemporaryXdgFolders.h"
+#include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
 

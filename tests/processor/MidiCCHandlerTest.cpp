@@ -3,7 +3,7 @@
 #include "processor/ParameterIdTables.h"
 
 #include "patches/FolderScheme.h"
-#include "patches/TemporaryXdgFolders.h"
+#include "support/TemporaryXdgFolders.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
 #include "widgets/QVJuce_View.h"

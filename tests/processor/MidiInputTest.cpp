@@ -1,0 +1,400 @@
+#include "processor/VordaAudioProcessor.h"
+
+#include "engine/vordavoice.h"
+#include "support/AllocationGuard.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace vorda::test;
+
+namespace
+{
+using Message = juce::MidiMessage;
+
+// Processors fed MIDI buffers through processBlock, as a host does.
+class MidiInputTest : public ::testing::Test
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    static std::unique_ptr<VordaAudioProcessor> makeProcessor()
+    {
+        auto processor = std::make_unique<VordaAudioProcessor>();
+        processor->getNoiseSource().seed (99);
+        processor->getNoiseSource().fillRings();
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+
+        for (int n = 1; n <= 8; ++n)
+        {
+            setParameter (*processor, "voice" + juce::String (n) + "vco1mix", 0.0f);
+            setParameter (*processor, "voice" + juce::String (n) + "vcfcutoff", 1.0f);
+        }
+        setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
+        play (*processor, {});
+        return processor;
+    }
+
+    static void setParameter (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
+    {
+        auto* parameter = processor.getParameterState().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
+    }
+
+    static float plainValue (VordaAudioProcessor& processor, const juce::String& id)
+    {
+        auto* parameter = processor.getParameterState().getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    // One block with the given events at their positions; returns the left channel.
+    static Signal play (VordaAudioProcessor& processor, std::initializer_list<std::pair<Message, int>> events)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [message, position] : events)
+            midi.addEvent (message, position);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        processor.processBlock (buffer, midi);
+        return Signal (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    static Signal playBlocks (VordaAudioProcessor& processor, int blocks)
+    {
+        Signal out;
+        for (int i = 0; i < blocks; ++i)
+        {
+            const auto block = play (processor, {});
+            out.insert (out.end(), block.begin(), block.end());
+        }
+        return out;
+    }
+
+    static int soundingModules (VordaAudioProcessor& processor)
+    {
+        int sounding = 0;
+        for (auto* module : processor.getVoiceModules())
+            sounding += module->isIdle() ? 0 : 1;
+        return sounding;
+    }
+
+    static Message noteOn (int channel, int note) { return Message::noteOn (channel, note, static_cast<juce::uint8> (100)); }
+    static Message noteOff (int channel, int note) { return Message::noteOff (channel, note); }
+};
+
+long firstDifference (const Signal& a, const Signal& b)
+{
+    for (std::size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return static_cast<long> (i);
+    return -1;
+}
+
+TEST_F (MidiInputTest, NoteOffsTakeEffectAtTheirSamplePosition)
+{
+    // Two identical processors play the same note; their outputs part where the earlier release starts.
+    auto releaseStart = [] (int offPosition, int laterOffPosition) {
+        auto early = makeProcessor();
+        auto late = makeProcessor();
+        auto a = play (*early, {{noteOn (1, 60), 10}, {noteOff (1, 60), offPosition}});
+        auto b = play (*late, {{noteOn (1, 60), 10}, {noteOff (1, 60), laterOffPosition}});
+        const auto restA = playBlocks (*early, 4);
+        const auto restB = playBlocks (*late, 4);
+        a.insert (a.end(), restA.begin(), restA.end());
+        b.insert (b.end(), restB.begin(), restB.end());
+        return firstDifference (a, b);
+    };
+
+    const long first = releaseStart (200, 400);
+    const long second = releaseStart (250, 400);
+    ASSERT_GT (first, 200);
+    EXPECT_EQ (second - first, 50);
+}
+
+TEST_F (MidiInputTest, ANoteThatStartsAndEndsInsideOneBlockStillSounds)
+{
+    auto processor = makeProcessor();
+    auto out = play (*processor, {{noteOn (1, 64), 5}, {noteOff (1, 64), 300}});
+    const auto rest = playBlocks (*processor, 8);
+    out.insert (out.end(), rest.begin(), rest.end());
+
+    EXPECT_GT (peak (out), 0.01);
+}
+
+TEST_F (MidiInputTest, SustainHoldsReleasedKeysUntilThePedalLifts)
+{
+    auto processor = makeProcessor();
+    play (*processor, {{Message::controllerEvent (1, 64, 127), 0}, {noteOn (1, 60), 0}, {noteOn (1, 64), 0}});
+    play (*processor, {{noteOff (1, 60), 0}, {noteOff (1, 64), 0}});
+    playBlocks (*processor, 100);
+    EXPECT_EQ (soundingModules (*processor), 2);
+
+    play (*processor, {{noteOn (1, 67), 0}, {Message::controllerEvent (1, 64, 0), 10}});
+    playBlocks (*processor, 400);
+    EXPECT_EQ (soundingModules (*processor), 1) << "the held key keeps sounding, the released ones end";
+}
+
+TEST_F (MidiInputTest, PitchBendMovesByTheBendRange)
+{
+    auto frequencyWithBend = [] (int bend) {
+        auto processor = makeProcessor();
+        setParameter (*processor, "GlobalBendRange", 7.0f);
+        play (*processor, {{noteOn (1, 57), 0}});
+        play (*processor, {{Message::pitchWheel (1, bend), 0}});
+        playBlocks (*processor, 20); // the bend glides to its target
+        return frequencyBySpectrum (playBlocks (*processor, 64), sampleRate, 50.0, 2000.0);
+    };
+
+    const double centre = frequencyWithBend (8192);
+    EXPECT_NEAR (centsBetween (centre, 220.0), 0.0, 10.0);
+    EXPECT_NEAR (centsBetween (frequencyWithBend (16383), centre), 700.0, 5.0);
+    EXPECT_NEAR (centsBetween (frequencyWithBend (0), centre), -700.0, 5.0);
+}
+
+TEST_F (MidiInputTest, PressureReachesOnlyModulesOnItsChannel)
+{
+    auto renderWithPressure = [] (int pressureChannel) {
+        auto processor = makeProcessor();
+        setParameter (*processor, "voice1AmpPressureTrim", 1.0f);
+        setParameter (*processor, "voice1PRESSUREDEST", 1.0f); // amplitude
+        playBlocks (*processor, 60);
+        play (*processor, {{noteOn (2, 60), 0}});
+        play (*processor, {{Message::channelPressureChange (pressureChannel, 127), 0}});
+        return playBlocks (*processor, 20);
+    };
+
+    const auto untouched = renderWithPressure (3);
+    const auto pressed = renderWithPressure (2);
+    EXPECT_GT (std::abs (rms (pressed) - rms (untouched)), 1.0e-4);
+
+    // The module played on channel 2; pressure on channel 3 must leave it exactly as it was.
+    auto processor = makeProcessor();
+    setParameter (*processor, "voice1AmpPressureTrim", 1.0f);
+    setParameter (*processor, "voice1PRESSUREDEST", 1.0f);
+    playBlocks (*processor, 60);
+    play (*processor, {{noteOn (2, 60), 0}});
+    play (*processor, {});
+    EXPECT_EQ (firstDifference (playBlocks (*processor, 20), untouched), -1);
+}
+
+TEST_F (MidiInputTest, TheStandaloneProgramListensToItsChosenChannelOnly)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        int noteChannel;
+        bool sounds;
+    };
+    const Case cases[] = {{juce::AudioProcessor::wrapperType_Standalone, 1, false},
+                          {juce::AudioProcessor::wrapperType_Standalone, 2, true},
+                          {juce::AudioProcessor::wrapperType_VST3, 1, true}};
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor->getUserSettings().setProperty ("activeMidiChannel", 2, nullptr);
+        play (*processor, {});
+        play (*processor, {{noteOn (c.noteChannel, 60), 0}, {Message::midiClock(), 3}});
+        EXPECT_EQ (soundingModules (*processor) > 0, c.sounds) << "wrapper " << c.wrapper << ", channel " << c.noteChannel;
+    }
+}
+
+TEST_F (MidiInputTest, ChangingTheMidiChannelSilencesEveryVoice)
+{
+    auto processor = makeProcessor();
+    play (*processor, {{noteOn (1, 60), 0}, {noteOn (1, 63), 0}});
+    ASSERT_EQ (soundingModules (*processor), 2);
+
+    processor->getUserSettings().setProperty ("activeMidiChannel", 5, nullptr);
+    play (*processor, {});
+    EXPECT_EQ (soundingModules (*processor), 0);
+}
+
+TEST_F (MidiInputTest, ControllerOneTwentyThreeReleasesEverything)
+{
+    auto processor = makeProcessor();
+    play (*processor, {{noteOn (1, 60), 0}, {noteOn (3, 64), 0}});
+    play (*processor, {{Message::allNotesOff (4), 0}});
+    playBlocks (*processor, 400);
+    EXPECT_EQ (soundingModules (*processor), 0);
+}
+
+TEST_F (MidiInputTest, AMappedControllerMovesItsModuleParameterOnlyFromThatModulesChannel)
+{
+    auto processor = makeProcessor();
+    auto& handler = processor->getMidiCCHandler();
+    handler.assignController ("voice3vcfcutoff", {74, processor->getParameterState().getParameter ("voice3vcfcutoff")});
+    setParameter (*processor, "voice3vcfcutoff", 0.2f);
+
+    // Three notes on channel 1 reach modules 1 to 3.
+    play (*processor, {{noteOn (1, 60), 0}, {noteOn (1, 64), 0}, {noteOn (1, 67), 0}});
+
+    play (*processor, {{Message::controllerEvent (2, 74, 127), 0}});
+    EXPECT_NEAR (plainValue (*processor, "voice3vcfcutoff"), 0.2f, 1.0e-3) << "wrong channel";
+
+    play (*processor, {{Message::controllerEvent (1, 74, 127), 0}});
+    EXPECT_NEAR (plainValue (*processor, "voice3vcfcutoff"), 1.0f, 1.0e-3);
+}
+
+TEST_F (MidiInputTest, ALockedModuleKeepsItsSettingsWhileTheGroupFollowsAChange)
+{
+    auto processor = makeProcessor();
+    auto& locks = processor->getPerInstanceState();
+    ASSERT_EQ (locks.getNumChildren(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (locks.getChild (i).getProperty ("id").toString(), juce::String (i + 1));
+        EXPECT_EQ (static_cast<int> (locks.getChild (i).getProperty ("lock")), 0);
+    }
+
+    locks.getChildWithProperty ("id", "3").setProperty ("lock", 1, nullptr);
+    play (*processor, {});
+    ASSERT_TRUE (processor->getVoiceModules()[2]->isLocked());
+
+    setParameter (*processor, "EditMode", 0.0f); // group editing
+    setParameter (*processor, "voice1vcfcutoff", 0.3f);
+    playBlocks (*processor, 60);
+
+    for (auto* module : processor->getVoiceModules())
+    {
+        const float cutoff = module->getParameter (vordavoice::filterCutoff).getValue();
+        if (module->getModuleNumber() == 3)
+            EXPECT_NEAR (cutoff, 1.0f, 1.0e-4);
+        else
+            EXPECT_NEAR (cutoff, 0.3f, 1.0e-4) << "module " << module->getModuleNumber();
+    }
+}
+
+TEST_F (MidiInputTest, ARestoredLockTreeLocksItsModulesAgain)
+{
+    auto processor = makeProcessor();
+    auto restored = processor->getPerInstanceState().createCopy();
+    restored.getChildWithProperty ("id", "2").setProperty ("lock", 1, nullptr);
+    restored.getChildWithProperty ("id", "5").setProperty ("lock", 1, nullptr);
+
+    processor->setPerInstanceState (restored);
+    play (*processor, {});
+
+    for (auto* module : processor->getVoiceModules())
+        EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 5);
+}
+
+TEST_F (MidiInputTest, KeysGoToTheSequencerWhileItPlaysThroughTheAllocator)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "SequencerOutput", 1.0f); // through the allocator
+    setParameter (*processor, "SequencerHold", 1.0f);   // the last key transposes
+    setParameter (*processor, "SequencerOn", 1.0f);
+    playBlocks (*processor, 2);
+
+    play (*processor, {{noteOn (1, 65), 0}});
+    play (*processor, {{noteOff (1, 65), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), 65) << "hold mode 1 keeps the key after release";
+
+    setParameter (*processor, "SequencerHold", 2.0f); // play only while a key is held
+    playBlocks (*processor, 2);
+    play (*processor, {{noteOn (1, 62), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), 62);
+    play (*processor, {{noteOff (1, 62), 0}});
+    EXPECT_EQ (processor->getTransposeKey(), -1);
+}
+
+TEST_F (MidiInputTest, StepRecordingWithLengthWritesHeldKeysIntoConsecutiveSteps)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "SequencerOutput", 1.0f);
+    setParameter (*processor, "SequencerOn", 1.0f);
+    setParameter (*processor, "SequencerSet", 2.0f); // record, the held keys set the length
+    playBlocks (*processor, 2);
+
+    play (*processor, {{noteOn (1, 50), 0}, {noteOn (1, 55), 1}, {noteOn (1, 59), 2}});
+    playBlocks (*processor, 2);
+
+    EXPECT_EQ (processor->getSequencer().getLength(), 3);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer1"), 50.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer2"), 55.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer3"), 59.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*processor, "Sequencer1Velo"), 100.0f, 0.5f);
+}
+
+TEST_F (MidiInputTest, NothingOnTheMidiPathTouchesTheHeap)
+{
+    if (! AllocationGuard::isActive())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    auto processor = makeProcessor();
+    processor->getMidiCCHandler().assignController (
+        "voice2vcfcutoff", {21, processor->getParameterState().getParameter ("voice2vcfcutoff")});
+
+    juce::MidiBuffer events;
+    events.addEvent (noteOn (1, 60), 0);
+    events.addEvent (noteOn (2, 62), 3);
+    events.addEvent (Message::controllerEvent (1, 64, 127), 5);
+    events.addEvent (Message::pitchWheel (1, 12000), 7);
+    events.addEvent (Message::channelPressureChange (2, 90), 9);
+    events.addEvent (Message::aftertouchChange (1, 60, 70), 11);
+    events.addEvent (Message::controllerEvent (2, 21, 40), 13);
+    events.addEvent (noteOff (1, 60), 100);
+    events.addEvent (Message::controllerEvent (1, 64, 0), 200);
+    events.addEvent (Message::allNotesOff (1), 400);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::vector<juce::MidiBuffer> blocks (8, events);
+    processor->setMidiLearnActive (true);
+    juce::MidiBuffer learning;
+    learning.addEvent (Message::controllerEvent (1, 30, 10), 0);
+
+    AllocationGuard guard;
+    for (auto& block : blocks)
+        processor->processBlock (buffer, block);
+    processor->processBlock (buffer, learning);
+}
+} // namespace
+
+// The audio thread plays and learns controllers while the message thread switches learning and
+// reassigns controllers.
+TEST (MidiInputConcurrency, LearningWhilePlayingKeepsBothThreadsApart)
+{
+    auto processor = std::make_unique<VordaAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    auto* cutoff = processor->getParameterState().getParameter ("voice1vcfcutoff");
+
+    std::atomic<bool> running{true};
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 400; ++block)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + block % 8, block % 128), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, static_cast<juce::uint8> (90)), 1);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block + 12) % 24), 2);
+            processor->processBlock (buffer, midi);
+        }
+        running = false;
+    });
+
+    auto& handler = processor->getMidiCCHandler();
+    for (int round = 0; running; ++round)
+    {
+        processor->setMidiLearnActive (round % 2 == 0);
+        processor->setMidiLearnTarget (cutoff, nullptr);
+        handler.learnController (20 + round % 8);
+        handler.assignController ("voice1vcfcutoff", {20 + (round + 3) % 8, cutoff});
+    }
+
+    audio.join();
+    processor->setMidiLearnActive (false);
+    SUCCEED();
+}
