@@ -268,6 +268,50 @@ TEST_F (SequencerProcessorTest, StepNotesStayInsideTheMidiRange)
     EXPECT_GT (notes.size(), 4u);
 }
 
+TEST_F (SequencerProcessorTest, TransposedNotesStayInsideTheMidiRange)
+{
+    // Through the allocator the keys transpose the sequence by key - "SEQ Note 1": a low key with a
+    // high first step pulls the notes below 0, a high key with a low first step pushes them past 127.
+    struct Case
+    {
+        int key;
+        float firstStep, otherSteps;
+    };
+    for (const auto& testCase : {Case{0, 127.0f, 10.0f}, Case{127, 0.0f, 120.0f}})
+    {
+        SCOPED_TRACE ("key " + std::to_string (testCase.key));
+        processor = makeProcessor (sampleRate);
+        SetUp();
+        setParameter (*processor, "KeyboardVoiceMode", 0.0f);
+        setParameter (*processor, "Sequencer1", testCase.firstStep);
+        for (int step = 2; step <= 8; ++step)
+            setParameter (*processor, "Sequencer" + juce::String (step), testCase.otherSteps);
+        setParameter (*processor, "SequencerOctaves", 6.0f);
+        setParameter (*processor, "SequencerRate", 15.0f);
+        setParameter (*processor, "SequencerOutput", 1.0f);
+        setParameter (*processor, "SequencerHold", 1.0f);
+        setParameter (*processor, "SequencerOn", 1.0f);
+        run (*processor, 512, 512);
+
+        juce::AudioBuffer<float> buffer (2, 32);
+        juce::MidiBuffer key;
+        key.addEvent (juce::MidiMessage::noteOn (1, testCase.key, static_cast<juce::uint8> (100)), 0);
+        processor->processBlock (buffer, key);
+
+        std::set<int> notes;
+        run (*processor, static_cast<int> (6 * 8 * eighthNoteSamples / 4), 32, nullptr,
+             [&] (int, int)
+             {
+                 for (auto* module : processor->getVoiceModules())
+                     if (module->getNote() != -1)
+                         notes.insert (module->getNote());
+             });
+        ASSERT_FALSE (notes.empty());
+        EXPECT_GE (*notes.begin(), 0);
+        EXPECT_LE (*notes.rbegin(), 127);
+    }
+}
+
 TEST_F (SequencerProcessorTest, RunsWithoutTouchingTheHeap)
 {
     if (!AllocationGuard::isActive())
