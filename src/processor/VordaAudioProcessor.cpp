@@ -3,6 +3,7 @@
 #include "engine/SimpleVoice.h"
 #include "engine/vordavoice.h"
 #include "processor/HostParameterLayout.h"
+#include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
 
 #include <cmath>
@@ -612,8 +613,10 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
 {
-    sequencer->processSample();
+    // The noise moves before the sequencer ticks, so a note the tick starts reads this sample's
+    // noise like every other note of the sample.
     advanceNoise();
+    sequencer->processSample();
 
     vibratoMultiplier = static_cast<float> (
         std::pow (2.0, static_cast<double> (vibratoTable[static_cast<int> (vibratoPhase)]) * vibratoDepth));
@@ -1137,25 +1140,28 @@ void VordaAudioProcessor::timerCallback() { applyRequestedParameterWrites(); }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
 {
-    auto setRow = [this] (const juce::String& hostId, float value) {
-        const int row = rowIndex (hostId.toRawUTF8());
-        if (row >= 0)
-            engineParameters[static_cast<std::size_t> (row)]->setValue (value);
-    };
+    const int rhythm = requestedRhythm.exchange (-1);
+    const int resets = requestedResets.exchange (0);
+    if (rhythm < 0 && resets == 0)
+        return;
+
+    // Every write below goes into the parameter tree at once, so each reset is exactly one undo
+    // step and nothing of it spills into a later one.
+    ParameterStateSync::writePendingValuesToTree (parameterState);
+
+    auto write = [this] (const juce::String& hostId, float value)
+    { ParameterStateSync::setPlainValue (parameterState, hostId, value, &undoManager); };
+    auto stepId = [] (int step, const char* what) { return "Sequencer" + juce::String (step + 1) + what; };
     const char* swingIds[] = {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"};
 
-    if (const int rhythm = requestedRhythm.exchange (-1); rhythm >= 0)
+    if (const auto* row = SequencerRhythms::applyRhythm (static_cast<float> (rhythm)); rhythm >= 0 && row != nullptr)
     {
-        if (const auto* row = SequencerRhythms::applyRhythm (static_cast<float> (rhythm)))
-        {
-            for (int step = 0; step < SequencerRhythms::numSteps; ++step)
-                setRow ("Sequencer" + juce::String (step + 1) + "Velo", static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
-            for (int i = 0; i < SequencerRhythms::numSwings; ++i)
-                setRow (swingIds[i], row->swings[static_cast<std::size_t> (i)]);
-        }
+        for (int step = 0; step < SequencerRhythms::numSteps; ++step)
+            write (stepId (step, "Velo"), static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
+        for (int i = 0; i < SequencerRhythms::numSwings; ++i)
+            write (swingIds[i], row->swings[static_cast<std::size_t> (i)]);
     }
 
-    const int resets = requestedResets.exchange (0);
     struct ResetButton
     {
         int bit;
@@ -1175,7 +1181,6 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
         if (! reset.has_value())
             continue;
 
-        // One undo step restores every value the button changed.
         undoManager.beginNewTransaction (reset->undoDescription);
 
         for (int i = 0; i < reset->count; ++i)
@@ -1183,19 +1188,39 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
             switch (reset->target)
             {
                 case SequencerRhythms::ResetTarget::stepGates:
-                    setRow ("Sequencer" + juce::String (i + 1) + "Gate", reset->value);
+                    write (stepId (i, "Gate"), reset->value);
                     break;
                 case SequencerRhythms::ResetTarget::stepVelocities:
-                    setRow ("Sequencer" + juce::String (i + 1) + "Velo", reset->value);
+                    write (stepId (i, "Velo"), reset->value);
                     break;
                 case SequencerRhythms::ResetTarget::swings:
-                    setRow (swingIds[i], reset->value);
+                    write (swingIds[i], reset->value);
                     break;
             }
         }
 
-        setRow (button.buttonId, reset->buttonValueAfter);
+        // The button springs back outside the undo history: undoing the reset must not press it
+        // again.
+        ParameterStateSync::setPlainValue (parameterState, button.buttonId, reset->buttonValueAfter, nullptr);
     }
+}
+
+//==============================================================================
+// Module clipboard, message thread.
+
+void VordaAudioProcessor::copyModule (int moduleNumber)
+{
+    moduleClipboard.copy (moduleNumber);
+}
+
+void VordaAudioProcessor::pasteModule (int moduleNumber)
+{
+    moduleClipboard.paste (moduleNumber);
+}
+
+void VordaAudioProcessor::resyncModuleParameters (int moduleNumber)
+{
+    ParameterStateSync::resyncModuleParameters (parameterState, moduleNumber);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

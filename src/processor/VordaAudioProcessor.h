@@ -13,6 +13,7 @@
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "processor/MidiCCHandler.h"
+#include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
 #include "processor/PendingAction.h"
 #include "processor/ProcessorParameterTable.h"
@@ -124,6 +125,15 @@ public:
     void setEditMode (int mode);
     int getEditMode() const noexcept { return currentEditMode.load(); }
 
+    // Message thread: the module clipboard (1..8). A paste is one undo step of the parameter state.
+    void copyModule (int moduleNumber);
+    void pasteModule (int moduleNumber);
+    const ModuleClipboard& getModuleClipboard() const noexcept { return moduleClipboard; }
+
+    // Message thread: announces again the parameters of a module (1..8) whose value the parameter
+    // state holds has fallen behind the parameter's own.
+    void resyncModuleParameters (int moduleNumber);
+
     std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
     SimpleVoice& getAllocator() noexcept { return *allocator; }
     SimpleParam& getEngineParameter (int row) noexcept { return *engineParameters[static_cast<std::size_t> (row)]; }
@@ -148,6 +158,11 @@ public:
     float getLowerVolume() const noexcept { return lowerVolume; }
     float getReferenceToneFrequency() const noexcept;
     double getLastTempo() const noexcept { return lastTempo; }
+    // Lines 1 to 4 of the delay section (index 0..3).
+    const ModDelayLine& getDelayLine (int index) const noexcept
+    {
+        return delayLines[static_cast<std::size_t> (index & 3)];
+    }
 
 private:
     struct PositionRecord
@@ -272,6 +287,8 @@ private:
     // (-1 none) and the reset buttons (bit per target).
     std::atomic<int> requestedRhythm{-1};
     std::atomic<int> requestedResets{0};
+
+    ModuleClipboard moduleClipboard{parameterState};
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)

@@ -1,0 +1,67 @@
+#include "processor/ModuleClipboard.h"
+
+#include "processor/ParameterIdTables.h"
+#include "processor/ParameterStateSync.h"
+
+#include <cstring>
+
+namespace
+{
+juce::String modulePrefix (int moduleNumber)
+{
+    return "voice" + juce::String (moduleNumber);
+}
+
+// A module keeps its own level and place in the stereo field when another module is pasted onto it.
+bool staysWithTheModule (const char* suffix)
+{
+    return std::strcmp (suffix, "master") == 0 || std::strcmp (suffix, "pan") == 0;
+}
+} // namespace
+
+ModuleClipboard::ModuleClipboard (juce::AudioProcessorValueTreeState& parameterState) : state (parameterState) {}
+
+void ModuleClipboard::copy (int moduleNumber)
+{
+    if (moduleNumber < 1 || moduleNumber > 8)
+        return;
+
+    ParameterStateSync::resyncModuleParameters (state, moduleNumber);
+
+    const auto prefix = modulePrefix (moduleNumber);
+    std::array<Entry, numEntries> copied;
+    std::size_t next = 0;
+
+    for (const char* suffix : ParameterIdTables::voiceParameterTable)
+    {
+        if (staysWithTheModule (suffix))
+            continue;
+
+        auto& entry = copied[next++];
+        entry.suffix = suffix;
+        if (const auto* held = state.getRawParameterValue (prefix + suffix))
+            entry.value = held->load();
+    }
+
+    std::swap (entries, copied);
+    valid = true;
+}
+
+void ModuleClipboard::paste (int moduleNumber)
+{
+    // Changes made just before are settled into the undo history first, so undoing the paste
+    // restores exactly what it replaced and nothing else.
+    ParameterStateSync::writePendingValuesToTree (state);
+
+    if (state.undoManager != nullptr)
+        state.undoManager->beginNewTransaction();
+
+    if (!valid)
+        return;
+
+    const auto prefix = modulePrefix (moduleNumber);
+
+    for (const auto& entry : entries)
+        if (entry.suffix.isNotEmpty())
+            ParameterStateSync::setPlainValue (state, prefix + entry.suffix, entry.value, state.undoManager);
+}

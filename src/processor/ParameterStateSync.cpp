@@ -1,0 +1,68 @@
+#include "processor/ParameterStateSync.h"
+
+#include "processor/ParameterIdTables.h"
+
+#include <cmath>
+
+namespace ParameterStateSync
+{
+namespace
+{
+// The framework's parameter tree: one child per parameter with these two properties.
+const juce::Identifier parameterIdProperty{"id"};
+const juce::Identifier parameterValueProperty{"value"};
+} // namespace
+
+bool setPlainValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue,
+                    juce::UndoManager* undoManager)
+{
+    auto* parameter = state.getParameter (parameterId);
+    if (parameter == nullptr)
+        return false;
+
+    const float normalised = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue));
+    parameter->setValue (normalised);
+    parameter->setValueNotifyingHost (normalised);
+
+    // The same plain value the state now holds, so its timer later finds nothing left to copy.
+    auto child = state.state.getChildWithProperty (parameterIdProperty, parameterId);
+    if (child.isValid())
+        child.setProperty (parameterValueProperty, parameter->convertFrom0to1 (parameter->getValue()), undoManager);
+
+    return true;
+}
+
+void writePendingValuesToTree (juce::AudioProcessorValueTreeState& state)
+{
+    // Taking a copy is the framework's one public way to make it flush its values into the tree.
+    juce::ignoreUnused (state.copyState());
+}
+
+void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int moduleNumber)
+{
+    if (moduleNumber < 1 || moduleNumber > 8)
+        return;
+
+    const auto prefix = "voice" + juce::String (moduleNumber);
+
+    for (const char* suffix : ParameterIdTables::voiceParameterTable)
+    {
+        if (ParameterIdTables::isDeactivated (suffix))
+            continue;
+
+        const auto id = prefix + suffix;
+        auto* parameter = state.getParameter (id);
+        const auto* held = state.getRawParameterValue (id);
+        if (parameter == nullptr || held == nullptr)
+            continue;
+
+        const float normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+        const auto& range = parameter->getNormalisableRange();
+        const float own = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+        const float stateValue = held->load();
+
+        if (!(std::isfinite (own) && std::isfinite (stateValue) && own == stateValue))
+            parameter->setValueNotifyingHost (parameter->getValue());
+    }
+}
+} // namespace ParameterStateSync

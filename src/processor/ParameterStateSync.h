@@ -1,0 +1,27 @@
+// Writes into the host parameter state from the message thread that must land in the parameter tree
+// at once: the framework copies parameter values into its tree (and so into the undo history) only
+// on its own timer, which would put a change into whatever undo transaction is open by then.
+// Message thread only.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ParameterStateSync
+{
+// Sets the host parameter from a plain value (normalised with its range and clamped to 0..1) so the
+// host and every listener hear it, then writes the value the parameter took into the tree: under
+// the undo manager given, or outside the undo history when it is null. False when no parameter
+// has that ID.
+bool setPlainValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float plainValue,
+                    juce::UndoManager* undoManager);
+
+// Copies every value the parameter state holds but its tree does not yet show into the tree, as
+// the state's timer would, so an undo transaction opened next records only its own changes.
+void writePendingValuesToTree (juce::AudioProcessorValueTreeState& state);
+
+// Announces again every parameter of voice module moduleNumber (1..8) whose value the parameter
+// state holds differs from the parameter's own value. Link groups move their members silently, so
+// the state can fall behind the parameters; this brings the state, the host and the listeners
+// back in line.
+void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int moduleNumber);
+} // namespace ParameterStateSync
