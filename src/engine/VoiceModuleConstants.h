@@ -50,16 +50,16 @@ struct NoiseReadPositions
     int vco2Drift;
 };
 
-inline constexpr std::array<NoiseReadPositions, 8> moduleNoiseReadPositions { {
-    { 23, 5289, 27750 },
-    { 2371, 15289, 7750 },
-    { 4396, 1, 9999 },
-    { 7323, 2891, 43750 },
-    { 11077, 28943, 1753 },
-    { 23499, 18333, 31088 },
-    { 35761, 400, 19203 },
-    { 40065, 906, 29150 },
-} };
+inline constexpr std::array<NoiseReadPositions, 8> moduleNoiseReadPositions{{
+    {23, 5289, 27750},
+    {2371, 15289, 7750},
+    {4396, 1, 9999},
+    {7323, 2891, 43750},
+    {11077, 28943, 1753},
+    {23499, 18333, 31088},
+    {35761, 400, 19203},
+    {40065, 906, 29150},
+}};
 
 inline constexpr int noiseRingLength = 48000;
 } // namespace vorda::voice

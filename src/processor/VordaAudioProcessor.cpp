@@ -13,13 +13,13 @@ namespace
 // Where each module reads the shared noise rings: {noise, VCO1 drift, VCO2 drift}. Spread apart so
 // every module hears its own section of the same noise.
 constexpr std::array<std::array<int, 3>, 8> noiseReadPositions{{{23, 5289, 27750},
-                                                                 {2371, 15289, 7750},
-                                                                 {4396, 1, 9999},
-                                                                 {7323, 2891, 43750},
-                                                                 {11077, 28943, 1753},
-                                                                 {23499, 18333, 31088},
-                                                                 {35761, 400, 19203},
-                                                                 {40065, 906, 29150}}};
+                                                                {2371, 15289, 7750},
+                                                                {4396, 1, 9999},
+                                                                {7323, 2891, 43750},
+                                                                {11077, 28943, 1753},
+                                                                {23499, 18333, 31088},
+                                                                {35761, 400, 19203},
+                                                                {40065, 906, 29150}}};
 
 constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
 
@@ -139,9 +139,11 @@ VordaAudioProcessor::VordaAudioProcessor()
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
         state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
 
-    initialisePendingActions (pendingActions, [this] (int k) {
-        return [this, k] (std::int32_t locked) { voiceModules[static_cast<std::size_t> (k)]->setLocked (locked != 0); };
-    });
+    initialisePendingActions (pendingActions,
+                              [this] (int k) {
+                                  return [this, k] (std::int32_t locked)
+                                  { voiceModules[static_cast<std::size_t> (k)]->setLocked (locked != 0); };
+                              });
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->addListener (this);
@@ -186,8 +188,8 @@ void VordaAudioProcessor::createEngineParameters()
     for (int i = 0; i < numProcessorParameters; ++i)
     {
         const auto& row = processorParameterRows[static_cast<std::size_t> (i)];
-        auto* parameter = new SimpleParam (row.name, row.defaultValue, row.minimum, row.maximum, row.kind, row.smoothed,
-                                           row.unit);
+        auto* parameter =
+            new SimpleParam (row.name, row.defaultValue, row.minimum, row.maximum, row.kind, row.smoothed, row.unit);
         engineParameters[static_cast<std::size_t> (i)] = parameter;
 
         if (row.queueing == FirstQueueing::internal)
@@ -208,13 +210,14 @@ void VordaAudioProcessor::createEngineParameters()
         }
     }
 
-    const char* rateNames[] = {"16/4", "12/4", "8/4", "7/4", "6/4", "5/4", "4/4", "3/4",
+    const char* rateNames[] = {"16/4", "12/4", "8/4", "7/4",  "6/4", "5/4",  "4/4",  "3/4",
                                "2/4",  "3/8",  "1/4", "3/16", "1/8", "1/8T", "1/16", "1/32"};
     const char* modeNames[] = {"->", "<-", "-><-", "Random", "Chord"};
-    const char* delayNames[] = {"1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8", "1/8d",
-                                "1/4T", "1/4",   "1/4d", "2/4T",  "2/4", "2/4d", "4/4"};
+    const char* delayNames[] = {"1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8",  "1/8d",
+                                "1/4T", "1/4",   "1/4d", "2/4T",  "2/4",  "2/4d", "4/4"};
 
-    auto giveChoices = [this] (const char* hostId, auto& names) {
+    auto giveChoices = [this] (const char* hostId, auto& names)
+    {
         auto& parameter = *engineParameters[static_cast<std::size_t> (rowIndex (hostId))];
         parameter.setUsesChoiceNames (true);
         for (const char* choice : names)
@@ -233,138 +236,147 @@ SimpleParam::ChangeCallback VordaAudioProcessor::makeAction (const ProcessorPara
 
     switch (row.action)
     {
-        case ProcessorAction::portamentoSplit:
-            return [this, reads] (float) { applyPortamentoSplit (static_cast<int> (reads())); };
-        case ProcessorAction::lowerVolume:
-            return [this] (float v) { lowerVolume = v; };
-        case ProcessorAction::upperVolume:
-            return [this] (float v) { upperVolume = v; };
-        case ProcessorAction::tempo:
-            return [this] (float v) { tempoChanged (v); };
-        case ProcessorAction::keyboardSplit:
-            return [this, reads] (float) { allocator->setSplit (reads() != 0.0f); };
-        case ProcessorAction::splitNote:
-            return [this, reads] (float) { allocator->setSplitNote (static_cast<int> (reads())); };
-        case ProcessorAction::detune:
-            return [this, reads] (float) {
-                const float v = reads();
-                for (auto* module : voiceModules)
-                    module->setDetune (v);
-            };
-        case ProcessorAction::vintage:
-            return [this, reads] (float) {
-                const float v = reads();
-                for (auto* module : voiceModules)
-                    module->setVintage (v);
-            };
-        case ProcessorAction::vibratoRate:
-            return [this, reads] (float) { vibratoRate = reads(); };
-        case ProcessorAction::vibratoAmount:
-            return [this, reads] (float) { vibratoDepth = std::pow (static_cast<double> (reads()) * 0.6, 3.0); };
-        case ProcessorAction::vibratoSplit:
-            return [this, reads] (float) { applyVibratoSplit (static_cast<int> (reads())); };
-        case ProcessorAction::groupSetting:
-            return [this, index] (float v) { setGroupParameter (index, v); };
-        case ProcessorAction::hostSync:
-            return [this, reads] (float) { sequencer->setFollowHostTransport (reads()); };
-        case ProcessorAction::effectsBypass:
-            return [this, reads] (float) { effectsBypassed = reads() == 0.0f; };
-        case ProcessorAction::delayTimes:
-            return [this] (float) { updateDelayTimes(); };
-        case ProcessorAction::delayFeedback:
-            return [this] (float) { updateDelayFeedback(); };
-        case ProcessorAction::delayMix:
-            return [this, reads] (float) {
-                const float v = reads();
-                for (auto& line : delayLines)
-                    line.setMix (v);
-            };
-        case ProcessorAction::delayModDepth:
-            return [this, reads] (float) {
-                const float v = reads();
-                for (auto& line : delayLines)
-                    line.setModDepth (v);
-            };
-        case ProcessorAction::delayModRate:
-            return [this, reads] (float) {
-                const float v = reads();
-                for (auto& line : delayLines)
-                    line.setModRate (v);
-            };
-        case ProcessorAction::feedbackPath:
-            return [this] (float) { setFeedbackPath(); };
-        case ProcessorAction::delaySplit:
-            return [this, reads] (float) { delaySplit = static_cast<int> (reads()); };
-        case ProcessorAction::feedbackHighPass:
-            return [this, reads] (float) {
-                for (auto& line : delayLines)
-                    line.setFeedbackHighPass (reads());
-            };
-        case ProcessorAction::drumMapping:
-            return [this] (float v) { allocator->setDrumMapping (v != 0.0f); };
-        case ProcessorAction::reverbSplit:
-            return [this, reads] (float) { reverbSplit = static_cast<int> (reads()); };
-        case ProcessorAction::reverbSetting:
+    case ProcessorAction::portamentoSplit:
+        return [this, reads] (float) { applyPortamentoSplit (static_cast<int> (reads())); };
+    case ProcessorAction::lowerVolume:
+        return [this] (float v) { lowerVolume = v; };
+    case ProcessorAction::upperVolume:
+        return [this] (float v) { upperVolume = v; };
+    case ProcessorAction::tempo:
+        return [this] (float v) { tempoChanged (v); };
+    case ProcessorAction::keyboardSplit:
+        return [this, reads] (float) { allocator->setSplit (reads() != 0.0f); };
+    case ProcessorAction::splitNote:
+        return [this, reads] (float) { allocator->setSplitNote (static_cast<int> (reads())); };
+    case ProcessorAction::detune:
+        return [this, reads] (float)
         {
-            float* const settings[] = {&reverbPreDelay, &reverbSize,   &reverbDecay, &reverbModFrequency,
-                                       &reverbModDepth, &reverbDamping, &reverbMix};
-            float* target = settings[index];
-            return [target, reads] (float) { *target = reads(); };
-        }
-        case ProcessorAction::referenceTone:
-            return [this, reads] (float) { referenceToneOn = reads() != 0.0f; };
-
-        case ProcessorAction::sequencerOn:
-            return [this, reads] (float) { sequencer->setSequencerOn (reads()); };
-        case ProcessorAction::stepNote:
-            return [this, reads, index] (float) { sequencer->setStepNote (index, reads()); };
-        case ProcessorAction::stepGate:
-            return [this, index] (float v) { sequencer->setStepGate (index, v); };
-        case ProcessorAction::stepVelocity:
-            return [this, reads, index] (float) { sequencer->setStepVelocity (index, reads()); };
-        case ProcessorAction::swing:
-            return [this, reads] (float) { sequencer->setSwing (reads()); };
-        case ProcessorAction::sequencerRate:
-            return [this, reads] (float) { sequencer->setRate (reads()); };
-        case ProcessorAction::sequenceLength:
-            return [this, reads] (float) { sequencer->setLength (reads()); };
-        case ProcessorAction::startStep:
-            return [this, reads] (float) { sequencer->setStart (reads()); };
-        case ProcessorAction::recordMode:
-            return [this, reads] (float) { setRecordMode (static_cast<int> (reads())); };
-        case ProcessorAction::holdMode:
-            return [this, reads] (float) { setHoldMode (static_cast<int> (reads())); };
-        case ProcessorAction::sequencerOutput:
-            return [this, reads] (float) { sequencer->setOutput (reads()); };
-        case ProcessorAction::startModule:
-            return [this, reads] (float) { sequencer->setStartModule (reads()); };
-        case ProcessorAction::stepOrder:
-            return [this, reads] (float) { sequencer->setMode (reads()); };
-        case ProcessorAction::octaveRange:
-            return [this, reads] (float) { sequencer->setOctaves (reads()); };
-        case ProcessorAction::sequencerScale:
-            return [this] (float v) { sequencer->setScale (v); };
-
-        // These write other host parameters, with an undo step for the resets: the message thread
-        // does that, the audio thread only records the request.
-        case ProcessorAction::rhythmPreset:
-            return [this, reads] (float) {
-                const float v = reads();
-                if (SequencerRhythms::applyRhythm (v) != nullptr)
-                    requestedRhythm.store (static_cast<int> (v));
-            };
-        case ProcessorAction::resetGates:
-        case ProcessorAction::resetVelocities:
-        case ProcessorAction::resetSwing:
+            const float v = reads();
+            for (auto* module : voiceModules)
+                module->setDetune (v);
+        };
+    case ProcessorAction::vintage:
+        return [this, reads] (float)
         {
-            const int bit = row.action == ProcessorAction::resetGates ? 1 : (row.action == ProcessorAction::resetVelocities ? 2 : 4);
-            return [this, reads, bit] (float) {
-                if (reads() == 1.0f)
-                    requestedResets.fetch_or (bit);
-            };
-        }
-        case ProcessorAction::none:
-            break;
+            const float v = reads();
+            for (auto* module : voiceModules)
+                module->setVintage (v);
+        };
+    case ProcessorAction::vibratoRate:
+        return [this, reads] (float) { vibratoRate = reads(); };
+    case ProcessorAction::vibratoAmount:
+        return [this, reads] (float) { vibratoDepth = std::pow (static_cast<double> (reads()) * 0.6, 3.0); };
+    case ProcessorAction::vibratoSplit:
+        return [this, reads] (float) { applyVibratoSplit (static_cast<int> (reads())); };
+    case ProcessorAction::groupSetting:
+        return [this, index] (float v) { setGroupParameter (index, v); };
+    case ProcessorAction::hostSync:
+        return [this, reads] (float) { sequencer->setFollowHostTransport (reads()); };
+    case ProcessorAction::effectsBypass:
+        return [this, reads] (float) { effectsBypassed = reads() == 0.0f; };
+    case ProcessorAction::delayTimes:
+        return [this] (float) { updateDelayTimes(); };
+    case ProcessorAction::delayFeedback:
+        return [this] (float) { updateDelayFeedback(); };
+    case ProcessorAction::delayMix:
+        return [this, reads] (float)
+        {
+            const float v = reads();
+            for (auto& line : delayLines)
+                line.setMix (v);
+        };
+    case ProcessorAction::delayModDepth:
+        return [this, reads] (float)
+        {
+            const float v = reads();
+            for (auto& line : delayLines)
+                line.setModDepth (v);
+        };
+    case ProcessorAction::delayModRate:
+        return [this, reads] (float)
+        {
+            const float v = reads();
+            for (auto& line : delayLines)
+                line.setModRate (v);
+        };
+    case ProcessorAction::feedbackPath:
+        return [this] (float) { setFeedbackPath(); };
+    case ProcessorAction::delaySplit:
+        return [this, reads] (float) { delaySplit = static_cast<int> (reads()); };
+    case ProcessorAction::feedbackHighPass:
+        return [this, reads] (float)
+        {
+            for (auto& line : delayLines)
+                line.setFeedbackHighPass (reads());
+        };
+    case ProcessorAction::drumMapping:
+        return [this] (float v) { allocator->setDrumMapping (v != 0.0f); };
+    case ProcessorAction::reverbSplit:
+        return [this, reads] (float) { reverbSplit = static_cast<int> (reads()); };
+    case ProcessorAction::reverbSetting:
+    {
+        float* const settings[] = {&reverbPreDelay, &reverbSize,    &reverbDecay, &reverbModFrequency,
+                                   &reverbModDepth, &reverbDamping, &reverbMix};
+        float* target = settings[index];
+        return [target, reads] (float) { *target = reads(); };
+    }
+    case ProcessorAction::referenceTone:
+        return [this, reads] (float) { referenceToneOn = reads() != 0.0f; };
+
+    case ProcessorAction::sequencerOn:
+        return [this, reads] (float) { sequencer->setSequencerOn (reads()); };
+    case ProcessorAction::stepNote:
+        return [this, reads, index] (float) { sequencer->setStepNote (index, reads()); };
+    case ProcessorAction::stepGate:
+        return [this, index] (float v) { sequencer->setStepGate (index, v); };
+    case ProcessorAction::stepVelocity:
+        return [this, reads, index] (float) { sequencer->setStepVelocity (index, reads()); };
+    case ProcessorAction::swing:
+        return [this, reads] (float) { sequencer->setSwing (reads()); };
+    case ProcessorAction::sequencerRate:
+        return [this, reads] (float) { sequencer->setRate (reads()); };
+    case ProcessorAction::sequenceLength:
+        return [this, reads] (float) { sequencer->setLength (reads()); };
+    case ProcessorAction::startStep:
+        return [this, reads] (float) { sequencer->setStart (reads()); };
+    case ProcessorAction::recordMode:
+        return [this, reads] (float) { setRecordMode (static_cast<int> (reads())); };
+    case ProcessorAction::holdMode:
+        return [this, reads] (float) { setHoldMode (static_cast<int> (reads())); };
+    case ProcessorAction::sequencerOutput:
+        return [this, reads] (float) { sequencer->setOutput (reads()); };
+    case ProcessorAction::startModule:
+        return [this, reads] (float) { sequencer->setStartModule (reads()); };
+    case ProcessorAction::stepOrder:
+        return [this, reads] (float) { sequencer->setMode (reads()); };
+    case ProcessorAction::octaveRange:
+        return [this, reads] (float) { sequencer->setOctaves (reads()); };
+    case ProcessorAction::sequencerScale:
+        return [this] (float v) { sequencer->setScale (v); };
+
+    // These write other host parameters, with an undo step for the resets: the message thread
+    // does that, the audio thread only records the request.
+    case ProcessorAction::rhythmPreset:
+        return [this, reads] (float)
+        {
+            const float v = reads();
+            if (SequencerRhythms::applyRhythm (v) != nullptr)
+                requestedRhythm.store (static_cast<int> (v));
+        };
+    case ProcessorAction::resetGates:
+    case ProcessorAction::resetVelocities:
+    case ProcessorAction::resetSwing:
+    {
+        const int bit =
+            row.action == ProcessorAction::resetGates ? 1 : (row.action == ProcessorAction::resetVelocities ? 2 : 4);
+        return [this, reads, bit] (float)
+        {
+            if (reads() == 1.0f)
+                requestedResets.fetch_or (bit);
+        };
+    }
+    case ProcessorAction::none:
+        break;
     }
 
     return [] (float) {};
@@ -443,7 +455,8 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
     if (parameter->getUnit() == "ae" || parameter->getUnit() == "s")
         normalisedValue = normalisedValue * normalisedValue * normalisedValue;
 
-    parameter->setValue (parameter->getMinimum() + (parameter->getMaximum() - parameter->getMinimum()) * normalisedValue);
+    parameter->setValue (parameter->getMinimum() +
+                         (parameter->getMaximum() - parameter->getMinimum()) * normalisedValue);
 }
 
 void VordaAudioProcessor::setEditMode (int mode)
@@ -564,7 +577,7 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         allocator->releaseAll();
     }
 
-    if (! patchLoading.load())
+    if (!patchLoading.load())
     {
         drainChangedParameters();
 
@@ -579,8 +592,8 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // The standalone program takes its tempo from "Global Tempo" alone; a host that reports no
     // tempo leaves it where it is.
-    if (wrapperType != wrapperType_Standalone && position.tempo.has_value()
-        && static_cast<double> (static_cast<float> (*position.tempo)) != lastTempo)
+    if (wrapperType != wrapperType_Standalone && position.tempo.has_value() &&
+        static_cast<double> (static_cast<float> (*position.tempo)) != lastTempo)
         tempoChanged (static_cast<float> (*position.tempo));
 
     bool transportChanged = false;
@@ -589,7 +602,7 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         lastIsPlaying = position.isPlaying;
         transportChanged = true;
         positionMoved = true;
-        if (! position.isPlaying && allowTailOffOnTransportStop.load())
+        if (!position.isPlaying && allowTailOffOnTransportStop.load())
             allocator->noteOff (-1, 0);
     }
 
@@ -597,7 +610,7 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     buffer.clear();
 
-    if (! midiSuspended.load())
+    if (!midiSuspended.load())
         handleMidi (midiMessages, buffer.getNumSamples());
     midiMessages.clear();
 
@@ -635,14 +648,14 @@ void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
 
     double lowL = 9.7e-8, lowR = 9.7e-8;
     for (std::size_t m = 0; m < 4; ++m)
-        if (! voiceModules[m]->isIdle())
+        if (!voiceModules[m]->isIdle())
             voiceModules[m]->renderSample (&lowL, &lowR);
     lowL *= lowerVolume;
     lowR *= lowerVolume;
 
     double upL = 7e-8, upR = 7e-8;
     for (std::size_t m = 4; m < 8; ++m)
-        if (! voiceModules[m]->isIdle())
+        if (!voiceModules[m]->isIdle())
             voiceModules[m]->renderSample (&upL, &upR);
 
     toneL *= headroom;
@@ -686,10 +699,10 @@ void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
                                           reverbModDepth, reverbDamping);
 
         const float m = reverbMix;
-        mixL = static_cast<double> (wetA.left * m) + (static_cast<double> (f1) + toneL) + static_cast<double> (f3)
-               + static_cast<double> (wetB.left * m);
-        mixR = static_cast<double> (wetA.right * m) + (static_cast<double> (f2) + toneR) + static_cast<double> (f4)
-               + static_cast<double> (wetB.right * m);
+        mixL = static_cast<double> (wetA.left * m) + (static_cast<double> (f1) + toneL) + static_cast<double> (f3) +
+               static_cast<double> (wetB.left * m);
+        mixR = static_cast<double> (wetA.right * m) + (static_cast<double> (f2) + toneR) + static_cast<double> (f4) +
+               static_cast<double> (wetB.right * m);
     }
 
     // DC-blocking state-variable high-pass per channel.
@@ -741,36 +754,36 @@ void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) no
 
         switch (status & 0xf0)
         {
-            case 0x90:
-                if (data2 > 0)
-                    handleNoteOn (data1, data2, midiChannel, position);
-                else
-                    handleNoteOff (data1, position);
-                break;
-            case 0x80:
+        case 0x90:
+            if (data2 > 0)
+                handleNoteOn (data1, data2, midiChannel, position);
+            else
                 handleNoteOff (data1, position);
-                break;
-            case 0xa0:
-                handlePolyPressure (midiChannel, data1, data2);
-                break;
-            case 0xd0:
-                handleChannelPressure (midiChannel, data1);
-                break;
-            case 0xe0:
-                handlePitchBend (midiChannel, data2 * 128 + data1);
-                break;
-            case 0xb0:
-                if (data1 == 123)
-                    allNotesOff();
-                else if (data1 == 64)
-                    handleSustain (data2 >= 64);
-                else if (midiCCHandler->isLearnActive())
-                    midiCCHandler->pushLearnController (data1);
-                else
-                    handleControllerMessage (midiChannel, data1, data2);
-                break;
-            default:
-                break;
+            break;
+        case 0x80:
+            handleNoteOff (data1, position);
+            break;
+        case 0xa0:
+            handlePolyPressure (midiChannel, data1, data2);
+            break;
+        case 0xd0:
+            handleChannelPressure (midiChannel, data1);
+            break;
+        case 0xe0:
+            handlePitchBend (midiChannel, data2 * 128 + data1);
+            break;
+        case 0xb0:
+            if (data1 == 123)
+                allNotesOff();
+            else if (data1 == 64)
+                handleSustain (data2 >= 64);
+            else if (midiCCHandler->isLearnActive())
+                midiCCHandler->pushLearnController (data1);
+            else
+                handleControllerMessage (midiChannel, data1, data2);
+            break;
+        default:
+            break;
         }
     }
 
@@ -781,7 +794,7 @@ void VordaAudioProcessor::handleNoteOn (int noteNumber, int noteVelocity, int mi
 {
     allocator->setCurrentChannel (midiChannel);
 
-    if (! sequencer->takesKeyboard())
+    if (!sequencer->takesKeyboard())
     {
         for (auto* child : children)
             child->noteOn (noteNumber, noteVelocity, samplePosition);
@@ -792,7 +805,7 @@ void VordaAudioProcessor::handleNoteOn (int noteNumber, int noteVelocity, int mi
     if (heldKeyCount < static_cast<int> (heldKeys.size()))
         heldKeys[static_cast<std::size_t> (heldKeyCount++)] = noteNumber;
 
-    if (! recordArmed)
+    if (!recordArmed)
     {
         sequencer->setTransposeKey (noteNumber);
         if (sequencer->getHold() == StepSequencer::playWhileKeyHeld)
@@ -841,7 +854,7 @@ void VordaAudioProcessor::handleNoteOff (int noteNumber, int samplePosition) noe
 {
     removeHeldKey (noteNumber);
 
-    if (! sequencer->takesKeyboard())
+    if (!sequencer->takesKeyboard())
     {
         // At its own sample position, so a noteNumber that starts and ends inside one block still sounds.
         allocator->noteOff (noteNumber, 0, samplePosition);
@@ -985,7 +998,7 @@ void VordaAudioProcessor::applyPortamentoSplit (int mode) noexcept
     for (std::size_t m = 0; m < voiceModules.size(); ++m)
     {
         const bool lower = m < 4;
-        const bool bypass = mode == 0 ? ! lower : (mode == 2 ? lower : false);
+        const bool bypass = mode == 0 ? !lower : (mode == 2 ? lower : false);
         voiceModules[m]->setGlideBypass (bypass);
     }
 }
@@ -995,7 +1008,7 @@ void VordaAudioProcessor::applyVibratoSplit (int mode) noexcept
     for (std::size_t m = 0; m < voiceModules.size(); ++m)
     {
         const bool lower = m < 4;
-        const bool follows = mode == 0 ? lower : (mode == 2 ? ! lower : true);
+        const bool follows = mode == 0 ? lower : (mode == 2 ? !lower : true);
         voiceModules[m]->setVibratoSource (follows ? &vibratoMultiplier : &unityMultiplier);
     }
 }
@@ -1032,7 +1045,10 @@ void VordaAudioProcessor::setHoldMode (int mode) noexcept
 }
 
 //==============================================================================
-int VordaAudioProcessor::setMidiLearnActive (bool on) { return midiCCHandler->setLearnActive (on); }
+int VordaAudioProcessor::setMidiLearnActive (bool on)
+{
+    return midiCCHandler->setLearnActive (on);
+}
 
 void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
 {
@@ -1090,7 +1106,7 @@ void VordaAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const
 
 void VordaAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
 {
-    if (! tree.isValid() || ! tree.hasType ("perInstanceState"))
+    if (!tree.isValid() || !tree.hasType ("perInstanceState"))
         return;
 
     for (int i = 0; i < tree.getNumProperties(); ++i)
@@ -1126,9 +1142,15 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
     }
 }
 
-void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex) { allocator->setCyclePosition (moduleIndex); }
+void VordaAudioProcessor::AllocatorCycle::setCyclePosition (int moduleIndex)
+{
+    allocator->setCyclePosition (moduleIndex);
+}
 
-bool VordaAudioProcessor::AllocatorCycle::cyclesContinuously() const { return allocator->isContinuous(); }
+bool VordaAudioProcessor::AllocatorCycle::cyclesContinuously() const
+{
+    return allocator->isContinuous();
+}
 
 void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
 {
@@ -1136,7 +1158,10 @@ void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
 }
 
 //==============================================================================
-void VordaAudioProcessor::timerCallback() { applyRequestedParameterWrites(); }
+void VordaAudioProcessor::timerCallback()
+{
+    applyRequestedParameterWrites();
+}
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
 {
@@ -1178,7 +1203,7 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
             continue;
 
         const auto reset = button.reset (1.0f);
-        if (! reset.has_value())
+        if (!reset.has_value())
             continue;
 
         undoManager.beginNewTransaction (reset->undoDescription);
@@ -1187,15 +1212,15 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
         {
             switch (reset->target)
             {
-                case SequencerRhythms::ResetTarget::stepGates:
-                    write (stepId (i, "Gate"), reset->value);
-                    break;
-                case SequencerRhythms::ResetTarget::stepVelocities:
-                    write (stepId (i, "Velo"), reset->value);
-                    break;
-                case SequencerRhythms::ResetTarget::swings:
-                    write (swingIds[i], reset->value);
-                    break;
+            case SequencerRhythms::ResetTarget::stepGates:
+                write (stepId (i, "Gate"), reset->value);
+                break;
+            case SequencerRhythms::ResetTarget::stepVelocities:
+                write (stepId (i, "Velo"), reset->value);
+                break;
+            case SequencerRhythms::ResetTarget::swings:
+                write (swingIds[i], reset->value);
+                break;
             }
         }
 

@@ -42,7 +42,7 @@ int main (int argc, char* argv[])
         return fail ("no plug-in found in " + juce::String (argv[1]));
 
     const auto& description = *descriptions[0];
-    if (description.name != "Vorda" || description.manufacturerName != "Tavrin" || ! description.isInstrument)
+    if (description.name != "Vorda" || description.manufacturerName != "Tavrin" || !description.isInstrument)
         return fail ("unexpected description: " + description.name + " by " + description.manufacturerName);
 
     constexpr double sampleRate = 48000.0;
@@ -58,7 +58,7 @@ int main (int argc, char* argv[])
     for (auto* parameter : plugin->getParameters())
     {
         const auto name = parameter->getName (64);
-        if (! name.startsWith ("MIDI CC ") && ! name.equalsIgnoreCase ("Bypass"))
+        if (!name.startsWith ("MIDI CC ") && !name.equalsIgnoreCase ("Bypass"))
             ++published;
     }
 
@@ -93,7 +93,7 @@ int main (int argc, char* argv[])
             for (int i = 0; i < blockSize; ++i)
             {
                 const double sample = buffer.getSample (0, i);
-                if (! std::isfinite (sample))
+                if (!std::isfinite (sample))
                     return fail ("non-finite output");
                 sumOfSquares += sample * sample;
                 ++samples;

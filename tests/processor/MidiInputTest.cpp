@@ -85,7 +85,10 @@ protected:
         return sounding;
     }
 
-    static Message noteOn (int channel, int note) { return Message::noteOn (channel, note, static_cast<juce::uint8> (100)); }
+    static Message noteOn (int channel, int note)
+    {
+        return Message::noteOn (channel, note, static_cast<juce::uint8> (100));
+    }
     static Message noteOff (int channel, int note) { return Message::noteOff (channel, note); }
 };
 
@@ -100,7 +103,8 @@ long firstDifference (const Signal& a, const Signal& b)
 TEST_F (MidiInputTest, NoteOffsTakeEffectAtTheirSamplePosition)
 {
     // Two identical processors play the same note; their outputs part where the earlier release starts.
-    auto releaseStart = [] (int offPosition, int laterOffPosition) {
+    auto releaseStart = [] (int offPosition, int laterOffPosition)
+    {
         auto early = makeProcessor();
         auto late = makeProcessor();
         auto a = play (*early, {{noteOn (1, 60), 10}, {noteOff (1, 60), offPosition}});
@@ -143,7 +147,8 @@ TEST_F (MidiInputTest, SustainHoldsReleasedKeysUntilThePedalLifts)
 
 TEST_F (MidiInputTest, PitchBendMovesByTheBendRange)
 {
-    auto frequencyWithBend = [] (int bend) {
+    auto frequencyWithBend = [] (int bend)
+    {
         auto processor = makeProcessor();
         setParameter (*processor, "GlobalBendRange", 7.0f);
         play (*processor, {{noteOn (1, 57), 0}});
@@ -160,7 +165,8 @@ TEST_F (MidiInputTest, PitchBendMovesByTheBendRange)
 
 TEST_F (MidiInputTest, PressureReachesOnlyModulesOnItsChannel)
 {
-    auto renderWithPressure = [] (int pressureChannel) {
+    auto renderWithPressure = [] (int pressureChannel)
+    {
         auto processor = makeProcessor();
         setParameter (*processor, "voice1AmpPressureTrim", 1.0f);
         setParameter (*processor, "voice1PRESSUREDEST", 1.0f); // amplitude
@@ -205,7 +211,8 @@ TEST_F (MidiInputTest, TheStandaloneProgramListensToItsChosenChannelOnly)
         processor->getUserSettings().setProperty ("activeMidiChannel", 2, nullptr);
         play (*processor, {});
         play (*processor, {{noteOn (c.noteChannel, 60), 0}, {Message::midiClock(), 3}});
-        EXPECT_EQ (soundingModules (*processor) > 0, c.sounds) << "wrapper " << c.wrapper << ", channel " << c.noteChannel;
+        EXPECT_EQ (soundingModules (*processor) > 0, c.sounds)
+            << "wrapper " << c.wrapper << ", channel " << c.noteChannel;
     }
 }
 
@@ -329,7 +336,7 @@ TEST_F (MidiInputTest, StepRecordingWithLengthWritesHeldKeysIntoConsecutiveSteps
 
 TEST_F (MidiInputTest, NothingOnTheMidiPathTouchesTheHeap)
 {
-    if (! AllocationGuard::isActive())
+    if (!AllocationGuard::isActive())
         GTEST_SKIP() << "allocation counting is off in sanitizer builds";
 
     auto processor = makeProcessor();
@@ -371,19 +378,21 @@ TEST (MidiInputConcurrency, LearningWhilePlayingKeepsBothThreadsApart)
     auto* cutoff = processor->getParameterState().getParameter ("voice1vcfcutoff");
 
     std::atomic<bool> running{true};
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 400; ++block)
+    std::thread audio (
+        [&]
         {
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + block % 8, block % 128), 0);
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, static_cast<juce::uint8> (90)), 1);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block + 12) % 24), 2);
-            processor->processBlock (buffer, midi);
-        }
-        running = false;
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 400; ++block)
+            {
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + block % 8, block % 128), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, static_cast<juce::uint8> (90)), 1);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block + 12) % 24), 2);
+                processor->processBlock (buffer, midi);
+            }
+            running = false;
+        });
 
     auto& handler = processor->getMidiCCHandler();
     for (int round = 0; running; ++round)

@@ -18,7 +18,10 @@ struct Rendered
     Signal left, right;
 };
 
-double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+double noteFrequency (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
 
 // Drives processors through the framework interface, as a host does.
 class ProcessorTest : public ::testing::Test
@@ -112,7 +115,8 @@ TEST_F (ProcessorTest, NewInstanceRendersSilence)
 TEST_F (ProcessorTest, NoteOnAtASampleOffsetSoundsExactlyThatManySamplesLater)
 {
     // The onset is where the render first departs from an identical processor given no note.
-    auto onsetFor = [] (int offset) {
+    auto onsetFor = [] (int offset)
+    {
         auto silent = makeProcessor();
         auto playing = makeProcessor();
         for (auto* processor : {silent.get(), playing.get()})
@@ -195,8 +199,8 @@ TEST_F (ProcessorTest, MonoOutputIsLeftPlusHalfTheRight)
     ASSERT_GT (peak (stereoOut.left), 0.01);
     double largestError = 0.0;
     for (std::size_t i = 0; i < monoOut.left.size(); ++i)
-        largestError = std::max (largestError,
-                                 std::abs (monoOut.left[i] - (stereoOut.left[i] + 0.5 * stereoOut.right[i])));
+        largestError =
+            std::max (largestError, std::abs (monoOut.left[i] - (stereoOut.left[i] + 0.5 * stereoOut.right[i])));
     EXPECT_LT (largestError, 1.0e-6);
 }
 
@@ -236,7 +240,7 @@ TEST_F (ProcessorTest, SecondPrepareSilencesSoundingNotes)
 
 TEST_F (ProcessorTest, ProcessBlockNeverTouchesTheHeap)
 {
-    if (! AllocationGuard::isActive())
+    if (!AllocationGuard::isActive())
         GTEST_SKIP() << "allocation counting is off in sanitizer builds";
 
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
@@ -345,9 +349,9 @@ TEST_F (ProcessorTest, EditorNotesForModulesOutsideOneToEightAreIgnored)
 TEST_F (ProcessorTest, AcceptsMonoAndStereoOutputOnly)
 {
     auto processor = std::make_unique<VordaAudioProcessor>();
-    for (const auto& [set, accepted] : {std::pair{juce::AudioChannelSet::mono(), true},
-                                        std::pair{juce::AudioChannelSet::stereo(), true},
-                                        std::pair{juce::AudioChannelSet::quadraphonic(), false}})
+    for (const auto& [set, accepted] :
+         {std::pair{juce::AudioChannelSet::mono(), true}, std::pair{juce::AudioChannelSet::stereo(), true},
+          std::pair{juce::AudioChannelSet::quadraphonic(), false}})
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add (set);

@@ -53,27 +53,77 @@ void countedFree (void* memory) noexcept
 }
 } // namespace
 
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
+void* operator new (std::size_t size)
+{
+    return countedAllocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return countedAllocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAllocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return countedAllocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return countedAllocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t alignment) { return countedAllocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return countedAllocateAligned (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return countedAllocateAligned (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return countedAllocateAligned (size, alignment);
+}
 
-void operator delete (void* memory) noexcept { countedFree (memory); }
-void operator delete[] (void* memory) noexcept { countedFree (memory); }
-void operator delete (void* memory, std::size_t) noexcept { countedFree (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { countedFree (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { countedFree (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { countedFree (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { countedFree (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { countedFree (memory); }
+void operator delete (void* memory) noexcept
+{
+    countedFree (memory);
+}
+void operator delete[] (void* memory) noexcept
+{
+    countedFree (memory);
+}
+void operator delete (void* memory, std::size_t) noexcept
+{
+    countedFree (memory);
+}
+void operator delete[] (void* memory, std::size_t) noexcept
+{
+    countedFree (memory);
+}
+void operator delete (void* memory, std::align_val_t) noexcept
+{
+    countedFree (memory);
+}
+void operator delete[] (void* memory, std::align_val_t) noexcept
+{
+    countedFree (memory);
+}
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    countedFree (memory);
+}
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    countedFree (memory);
+}
 
 #endif
 
@@ -100,13 +150,19 @@ AllocationGuard::~AllocationGuard()
                       << " blocks on the heap";
 }
 
-std::size_t AllocationGuard::allocations() const noexcept { return heapAllocations - allocationsAtStart; }
+std::size_t AllocationGuard::allocations() const noexcept
+{
+    return heapAllocations - allocationsAtStart;
+}
 
-std::size_t AllocationGuard::deallocations() const noexcept { return heapDeallocations - deallocationsAtStart; }
+std::size_t AllocationGuard::deallocations() const noexcept
+{
+    return heapDeallocations - deallocationsAtStart;
+}
 
 void AllocationGuard::dismiss() noexcept
 {
-    if (! dismissed)
+    if (!dismissed)
     {
         dismissed = true;
         --activeGuards;

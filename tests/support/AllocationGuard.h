@@ -35,9 +35,9 @@ private:
 } // namespace vorda::test
 
 // Runs the statement and fails the test if it touched the heap.
-#define EXPECT_NO_HEAP_USE(statement)                                      \
-    do                                                                     \
-    {                                                                      \
-        ::vorda::test::AllocationGuard vordaAllocationGuard_;              \
-        statement;                                                         \
+#define EXPECT_NO_HEAP_USE(statement)                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ::vorda::test::AllocationGuard vordaAllocationGuard_;                                                          \
+        statement;                                                                                                     \
     } while (false)

@@ -18,6 +18,5 @@ private:
     std::unique_ptr<vorda::test::TemporaryXdgFolders> folders;
 };
 
-[[maybe_unused]] auto* const isolatedUserFolders =
-    ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders());
+[[maybe_unused]] auto* const isolatedUserFolders = ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders());
 } // namespace

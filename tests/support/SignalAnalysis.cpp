@@ -12,7 +12,10 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-std::size_t clampEnd (const Signal& signal, std::size_t end) { return std::min (end, signal.size()); }
+std::size_t clampEnd (const Signal& signal, std::size_t end)
+{
+    return std::min (end, signal.size());
+}
 
 std::vector<double> hannWindowed (const Signal& signal)
 {
@@ -69,7 +72,10 @@ double peak (const Signal& signal, std::size_t begin, std::size_t end)
     return largest;
 }
 
-bool isSilent (const Signal& signal, double threshold) { return peak (signal) <= threshold; }
+bool isSilent (const Signal& signal, double threshold)
+{
+    return peak (signal) <= threshold;
+}
 
 long firstSampleAbove (const Signal& signal, double threshold)
 {
@@ -136,7 +142,8 @@ double frequencyBySpectrum (const Signal& signal, double sampleRate, double mini
 
     const double binHz = sampleRate / static_cast<double> (size);
     const auto firstBin = static_cast<std::size_t> (std::max (1.0, std::floor (minimumHz / binHz)));
-    const auto lastBin = static_cast<std::size_t> (std::min (static_cast<double> (size / 2 - 2), std::ceil (maximumHz / binHz)));
+    const auto lastBin =
+        static_cast<std::size_t> (std::min (static_cast<double> (size / 2 - 2), std::ceil (maximumHz / binHz)));
 
     std::size_t bestBin = firstBin;
     for (auto bin = firstBin; bin <= lastBin; ++bin)
@@ -158,10 +165,14 @@ double amplitudeAt (const Signal& signal, double sampleRate, double frequencyHz)
         return 0.0;
 
     // The Hann window's coherent gain is 0.5, and a real sine splits into two half-size components.
-    return goertzelMagnitude (hannWindowed (signal), frequencyHz, sampleRate) * 4.0 / static_cast<double> (signal.size());
+    return goertzelMagnitude (hannWindowed (signal), frequencyHz, sampleRate) * 4.0 /
+           static_cast<double> (signal.size());
 }
 
-double centsBetween (double frequencyHz, double referenceHz) { return 1200.0 * std::log2 (frequencyHz / referenceHz); }
+double centsBetween (double frequencyHz, double referenceHz)
+{
+    return 1200.0 * std::log2 (frequencyHz / referenceHz);
+}
 
 Signal sine (double frequencyHz, double sampleRate, std::size_t length, double amplitude)
 {

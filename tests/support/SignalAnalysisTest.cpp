@@ -33,7 +33,7 @@ TEST (SignalAnalysis, FindsOnsetAndSilence)
 
 TEST (AllocationGuard, CountsHeapUseOnlyInsideItsScope)
 {
-    if (! AllocationGuard::isActive())
+    if (!AllocationGuard::isActive())
         GTEST_SKIP() << "allocation counting is off in sanitizer builds";
 
     AllocationGuard guard;
