@@ -5,6 +5,8 @@
 // allocates.
 #pragma once
 
+#include "engine/VoiceModuleConstants.h"
+
 #include <array>
 #include <cstdint>
 #include <random>
@@ -13,7 +15,8 @@
 class NoiseSource
 {
 public:
-    static constexpr int ringLength = 48000;
+    // The voice modules wrap their reads at the same length.
+    static constexpr int ringLength = vorda::voice::noiseRingLength;
     static constexpr double whiteStandardDeviation = 0.1;
 
     // Seeds from the clock; fills nothing yet (see fillRings).

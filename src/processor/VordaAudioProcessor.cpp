@@ -1,6 +1,7 @@
 #include "processor/VordaAudioProcessor.h"
 
 #include "engine/SimpleVoice.h"
+#include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
 #include "processor/HostParameterLayout.h"
 #include "processor/ParameterStateSync.h"
@@ -10,17 +11,6 @@
 
 namespace
 {
-// Where each module reads the shared noise rings: {noise, VCO1 drift, VCO2 drift}. Spread apart so
-// every module hears its own section of the same noise.
-constexpr std::array<std::array<int, 3>, 8> noiseReadPositions{{{23, 5289, 27750},
-                                                                {2371, 15289, 7750},
-                                                                {4396, 1, 9999},
-                                                                {7323, 2891, 43750},
-                                                                {11077, 28943, 1753},
-                                                                {23499, 18333, 31088},
-                                                                {35761, 400, 19203},
-                                                                {40065, 906, 29150}}};
-
 constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
 
 constexpr bool sameText (const char* a, const char* b)
@@ -391,9 +381,11 @@ void VordaAudioProcessor::connectNoiseRings()
         auto* module = voiceModules[i];
         module->setDriftTable (noise.getPinkRing());
         module->setNoiseTable (noise.getWhiteRing());
-        module->setNoiseReadIndex (noiseReadPositions[i][0]);
-        module->setVco1DriftIndex (noiseReadPositions[i][1]);
-        module->setVco2DriftIndex (noiseReadPositions[i][2]);
+        // Each module hears its own section of the same noise.
+        const auto& positions = vorda::voice::moduleNoiseReadPositions[i];
+        module->setNoiseReadIndex (positions.noise);
+        module->setVco1DriftIndex (positions.vco1Drift);
+        module->setVco2DriftIndex (positions.vco2Drift);
     }
 }
 
