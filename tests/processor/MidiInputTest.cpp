@@ -1,5 +1,7 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/ProcessorTestHost.h"
+
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
@@ -31,27 +33,10 @@ protected:
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
 
-        for (int n = 1; n <= 8; ++n)
-        {
-            setParameter (*processor, "voice" + juce::String (n) + "vco1mix", 0.0f);
-            setParameter (*processor, "voice" + juce::String (n) + "vcfcutoff", 1.0f);
-        }
+        makeAudible (*processor);
         setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
         play (*processor, {});
         return processor;
-    }
-
-    static void setParameter (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.getParameterState().getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
-    }
-
-    static float plainValue (VordaAudioProcessor& processor, const juce::String& id)
-    {
-        auto* parameter = processor.getParameterState().getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
     }
 
     // One block with the given events at their positions; returns the left channel.

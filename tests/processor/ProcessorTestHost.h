@@ -72,6 +72,18 @@ inline float plainValue (VordaAudioProcessor& processor, const juce::String& id)
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
+// A plain VCO1 sawtooth through an open filter on every module (a new instance has no patch and
+// its oscillator mixes leave the modules silent).
+inline void makeAudible (VordaAudioProcessor& processor)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto voice = "voice" + juce::String (n);
+        setParameter (processor, voice + "vco1mix", 0.0f);
+        setParameter (processor, voice + "vcfcutoff", 1.0f);
+    }
+}
+
 // Runs numSamples through processBlock in blocks of blockSize; after each block the play head (if
 // any) moves on and perBlock hears where the block started and how long it was.
 inline void run (VordaAudioProcessor& processor, int numSamples, int blockSize, ManualPlayHead* playHead = nullptr,

@@ -3,6 +3,8 @@
 // pedal and keyboard settings, and edit-mode switching while the audio thread renders.
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/ProcessorTestHost.h"
+
 #include "engine/SimpleVoice.h"
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
@@ -32,23 +34,6 @@ std::unique_ptr<VordaAudioProcessor> makeProcessor()
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;
-}
-
-void setParameter (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.getParameterState().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
-}
-
-// A plain VCO1 sawtooth through an open filter on every module.
-void makeAudible (VordaAudioProcessor& processor)
-{
-    for (int n = 1; n <= 8; ++n)
-    {
-        setParameter (processor, "voice" + juce::String (n) + "vco1mix", 0.0f);
-        setParameter (processor, "voice" + juce::String (n) + "vcfcutoff", 1.0f);
-    }
 }
 
 juce::MidiMessage noteOn (int note)

@@ -1,5 +1,7 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/ProcessorTestHost.h"
+
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
@@ -47,24 +49,6 @@ protected:
         processor->setRateAndBufferSizeDetails (rate, maximumBlock);
         processor->prepareToPlay (rate, maximumBlock);
         return processor;
-    }
-
-    static void setParameter (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.getParameterState().getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
-    }
-
-    // A plain sawtooth from VCO1 on every module, filter open.
-    static void makeAudible (VordaAudioProcessor& processor)
-    {
-        for (int n = 1; n <= 8; ++n)
-        {
-            const auto voice = "voice" + juce::String (n);
-            setParameter (processor, voice + "vco1mix", 0.0f);
-            setParameter (processor, voice + "vcfcutoff", 1.0f);
-        }
     }
 
     // Renders in blocks, handing each block the events that fall inside it.
