@@ -500,11 +500,6 @@ void VordaAudioProcessor::setReferenceToneTuning (float tuningHz) noexcept
     referenceToneIncrement = static_cast<float> (65536.0 / SimpleObject::getSampleRate() * tuningHz);
 }
 
-float VordaAudioProcessor::getReferenceToneFrequency() const noexcept
-{
-    return static_cast<float> (referenceToneIncrement * SimpleObject::getSampleRate() / 65536.0);
-}
-
 vordavoice* VordaAudioProcessor::getVoiceModule (int moduleNumber) noexcept
 {
     if (moduleNumber < 1 || moduleNumber > numVoiceModules)

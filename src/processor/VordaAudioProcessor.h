@@ -156,7 +156,6 @@ public:
 
     // Read by tests and the editor.
     float getLowerVolume() const noexcept { return lowerVolume; }
-    float getReferenceToneFrequency() const noexcept;
     double getLastTempo() const noexcept { return lastTempo; }
     // Lines 1 to 4 of the delay section (index 0..3).
     const ModDelayLine& getDelayLine (int index) const noexcept
@@ -289,7 +288,6 @@ private:
     std::atomic<int> requestedResets{0};
 
     ModuleClipboard moduleClipboard{parameterState};
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)
 };
