@@ -3,6 +3,9 @@
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
+#include "patches/FactoryPatchExtraction.h"
+#include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
 #include "processor/HostParameterLayout.h"
 #include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
@@ -54,6 +57,17 @@ VordaAudioProcessor::VordaAudioProcessor()
       midiCCHandler (std::make_unique<MidiCCHandler> (parameterState))
 {
     setName ({});
+
+    // The factory patches are on disk before the manager reads its folders; files new since the
+    // library was last saved join it before anything is selected.
+    const auto factoryPatches =
+        FactoryPatches::extract (FactoryPatches::getCompiledInBank(), juce::File (getFactoryPresetsDirectory()),
+                                 FactoryPatches::getExtractedBankNote());
+    patchManager = std::make_unique<QVJuce_UniversalPatchManager> (
+        parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(), juce::File (getGlobalDataFile()),
+        getMetadataLibraryFile());
+    patchManager->getLibrary().addPatchFiles (factoryPatches.writtenFiles);
+
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
     vibratoTable = modTables.getWave (0);
@@ -100,6 +114,7 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     connectNoiseRings();
 
+    patchManager->addListener (this);
     bindHostParameters (parameterState);
 
     // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
@@ -152,8 +167,10 @@ VordaAudioProcessor::VordaAudioProcessor()
 VordaAudioProcessor::~VordaAudioProcessor()
 {
     stopTimer();
+    patchManager->removeListener (this);
     userSettings.removeListener (this);
     perInstanceState.removeListener (this);
+    saveGlobalData();
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->removeListener (this);
@@ -426,7 +443,10 @@ juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+    saveGlobalData();
+}
 
 void VordaAudioProcessor::setStateInformation (const void*, int) {}
 
@@ -460,13 +480,22 @@ void VordaAudioProcessor::setEditMode (int mode)
         module->setEditMode (mode);
 }
 
-void VordaAudioProcessor::patchAboutToLoad()
+void VordaAudioProcessor::patchAboutToLoad (QVJuce_UniversalPatchManager&)
 {
     stateLoading.exchange (true);
     patchLoading.exchange (true);
+    // The sequencer's key belongs to the audio thread; it drops it at its next block.
+    transposeKeyResetRequested.store (true);
 }
 
-void VordaAudioProcessor::patchChanged()
+void VordaAudioProcessor::patchChanged (QVJuce_UniversalPatchManager&)
+{
+    // The editor switches its learn display back on.
+    if (midiCCHandler->isLearnActive())
+        sendActionMessage ("setLearnMode");
+}
+
+void VordaAudioProcessor::patchLoadFinished (QVJuce_UniversalPatchManager&)
 {
     if (tempoHostParameter != nullptr && tempoHostParameter->getValue() == 0.0f)
     {
@@ -555,6 +584,9 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     juce::ScopedNoDenormals noDenormals;
 
     runPendingActions (pendingActions);
+
+    if (transposeKeyResetRequested.exchange (false))
+        sequencer->setTransposeKey (-1);
 
     // A new MIDI channel silences what the old one was playing.
     if (midiChannelChanged.exchange (false))
@@ -1040,6 +1072,18 @@ int VordaAudioProcessor::setMidiLearnActive (bool on)
 void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
 {
     midiCCHandler->setLearnTarget (parameter, control);
+}
+
+juce::ValueTree VordaAudioProcessor::loadUserSettings()
+{
+    const auto stored = GlobalDataFile::readUserSettings (juce::File (getGlobalDataFile()));
+    return stored.isValid() ? stored : createDefaultUserSettings();
+}
+
+bool VordaAudioProcessor::saveGlobalData()
+{
+    return GlobalDataFile::write (*publishedUserSettings.get(), patchManager->createBrowserStateForSaving(),
+                                  juce::File (getGlobalDataFile()));
 }
 
 juce::ValueTree VordaAudioProcessor::createDefaultUserSettings()
