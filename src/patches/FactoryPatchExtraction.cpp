@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
 
 #include <cstdint>
 #include <cstring>
@@ -98,5 +99,15 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         extraction.result = juce::Result::fail (failures.joinIntoString ("\n"));
 
     return extraction;
+}
+
+std::unique_ptr<QVJuce_UniversalPatchManager>
+    startPatchManager (const std::vector<FactoryPatchFile>& bank,
+                       const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
+{
+    const auto extraction = extract (bank, juce::File (getFactoryPresetsDirectory()), getExtractedBankNote());
+    auto manager = makeManager();
+    manager->getLibrary().addPatchFiles (extraction.writtenFiles);
+    return manager;
 }
 } // namespace FactoryPatches

@@ -8,7 +8,11 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QVJuce_UniversalPatchManager;
 
 struct FactoryPatchFile
 {
@@ -38,4 +42,11 @@ juce::File getExtractedBankNote();
 // missing file is in place, so a failed extraction is tried again at the next start.
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& factoryFolder,
                                 const juce::File& extractedBankNote);
+
+// The start of patch management: extracts the bank into the factory folder, makes the manager
+// (which loads or scans its library), then adds the files just extracted to a library that was
+// loaded from its file, so they are there before anything is selected.
+std::unique_ptr<QVJuce_UniversalPatchManager>
+    startPatchManager (const std::vector<FactoryPatchFile>& bank,
+                       const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);
 } // namespace FactoryPatches

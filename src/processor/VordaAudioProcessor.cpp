@@ -58,15 +58,14 @@ VordaAudioProcessor::VordaAudioProcessor()
 {
     setName ({});
 
-    // The factory patches are on disk before the manager reads its folders; files new since the
-    // library was last saved join it before anything is selected.
-    const auto factoryPatches =
-        FactoryPatches::extract (FactoryPatches::getCompiledInBank(), juce::File (getFactoryPresetsDirectory()),
-                                 FactoryPatches::getExtractedBankNote());
-    patchManager = std::make_unique<QVJuce_UniversalPatchManager> (
-        parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(), juce::File (getGlobalDataFile()),
-        getMetadataLibraryFile());
-    patchManager->getLibrary().addPatchFiles (factoryPatches.writtenFiles);
+    patchManager = FactoryPatches::startPatchManager (
+        FactoryPatches::getCompiledInBank(),
+        [this]
+        {
+            return std::make_unique<QVJuce_UniversalPatchManager> (
+                parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(),
+                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+        });
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
