@@ -182,28 +182,34 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
 //==============================================================================
 bool QVJuce_UPB_MDL_Manager::loadLibrary()
 {
-    const auto loaded = loadCompressedTree (libraryFile);
+    auto loaded = loadCompressedTree (libraryFile);
     if (!loaded.hasType (LibraryIds::library))
         return false;
+
+    // The loaded records are moved, not copied: they belong to nobody else.
+    juce::Array<juce::ValueTree> storedRecords;
+    storedRecords.ensureStorageAllocated (loaded.getNumChildren());
+    for (const auto& stored : loaded)
+        storedRecords.add (stored);
+    loaded.removeAllChildren (nullptr);
 
     juce::ValueTree kept (LibraryIds::library);
     std::unordered_set<juce::String> namesTaken;
     int dropped = 0;
 
-    for (const auto& stored : loaded)
+    for (auto& record : storedRecords)
     {
-        const auto name = stored[PatchIds::name].toString();
-        const auto path = stored[PatchIds::path].toString();
+        const auto name = record[PatchIds::name].toString();
+        const auto path = record[PatchIds::path].toString();
 
         // A record whose file is gone, or that is not a record at all, is dropped.
-        if (!stored.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
+        if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
             !juce::File (path).existsAsFile() || !namesTaken.insert (name).second)
         {
             ++dropped;
             continue;
         }
 
-        auto record = stored.createCopy();
         record.removeProperty (PatchIds::selected, nullptr);
         kept.appendChild (record, nullptr);
     }
