@@ -40,8 +40,8 @@ struct PatchFolders
         {
             const auto name = "Patch " + juce::String (i);
             const auto folder = i % 2 == 0 ? factory : user;
-            const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<patch>\r\n  <metadata name=\"" + name +
-                              "\" author=\"Tavrin\" collection=\"Bank " + juce::String (i % 20) +
+            const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<patch>\r\n  <metadata name=\"" +
+                              name + "\" author=\"Tavrin\" collection=\"Bank " + juce::String (i % 20) +
                               "\" notes=\"\" category=\"Basses\" types=\"Bass,Mono,\" timbres=\"Dirty,Warm,\" "
                               "favourite=\"0\" instrument=\"Vorda\"/>\r\n  <parameter_data>\r\n" +
                               parameters + "  </parameter_data>\r\n</patch>\r\n";
@@ -89,7 +89,8 @@ void scanTwoThousandPatchFiles (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        auto result = fixture.library.buildLibraryFromFolders (nullptr, {fixture.factory, fixture.user}, workingList, {});
+        auto result =
+            fixture.library.buildLibraryFromFolders (nullptr, {fixture.factory, fixture.user}, workingList, {});
         scanMs += juce::Time::getMillisecondCounterHiRes() - start;
         benchmark::DoNotOptimize (result.library.getNumChildren());
     }

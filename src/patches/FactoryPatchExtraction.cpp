@@ -69,8 +69,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     for (const auto& file : bank)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (file.fileName));
-        const auto target = makePatchFileTarget (factoryFolder.getFullPathName(),
-                                                 name.upToLastOccurrenceOf (".xml", false, true));
+        const auto target =
+            makePatchFileTarget (factoryFolder.getFullPathName(), name.upToLastOccurrenceOf (".xml", false, true));
         if (target.result.failed())
         {
             failures.add (name + ": " + target.result.getErrorMessage());
@@ -102,8 +102,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>
-    startPatchManager (const std::vector<FactoryPatchFile>& bank,
-                       const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
+startPatchManager (const std::vector<FactoryPatchFile>& bank,
+                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
 {
     const auto extraction = extract (bank, juce::File (getFactoryPresetsDirectory()), getExtractedBankNote());
     auto manager = makeManager();

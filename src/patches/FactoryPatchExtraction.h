@@ -47,6 +47,6 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 // (which loads or scans its library), then adds the files just extracted to a library that was
 // loaded from its file, so they are there before anything is selected.
 std::unique_ptr<QVJuce_UniversalPatchManager>
-    startPatchManager (const std::vector<FactoryPatchFile>& bank,
-                       const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);
+startPatchManager (const std::vector<FactoryPatchFile>& bank,
+                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);
 } // namespace FactoryPatches

@@ -13,7 +13,9 @@ using DirectoryIdentity = std::pair<dev_t, ino_t>;
 
 bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR (info.st_mode))
         return false;
 

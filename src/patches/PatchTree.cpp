@@ -53,14 +53,15 @@ bool isInvalidPatchTree (const juce::ValueTree& patch, const juce::String& fileP
         if (!metadata.hasProperty (*property))
             return true;
 
-    // A path without a file name (empty, or ending in a separator) checks no file.
-    if (filePath.fromLastOccurrenceOf ("/", false, false).isNotEmpty())
-    {
-        if (!juce::File::isAbsolutePath (filePath) || !juce::File (filePath).existsAsFile())
-            return true;
-    }
+    // An empty path checks no file; any other must name an existing file (a folder does not count).
+    if (filePath.isEmpty())
+        return false;
 
-    return false;
+    if (!filePath.startsWithChar ('/'))
+        return true;
+
+    const juce::File file (filePath);
+    return file.getFileName().isNotEmpty() && !file.existsAsFile();
 }
 
 bool hasPatchStructure (const juce::ValueTree& tree)

@@ -74,9 +74,9 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
     triggerAsyncUpdate();
 }
 
-QVJuce_UPB_MDL_Manager::ScanResult QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (
-    BackgroundTask* task, const juce::Array<juce::File>& folders, juce::Array<juce::File>& fileList,
-    const AcceptFunction& accept) const
+QVJuce_UPB_MDL_Manager::ScanResult
+QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
+                                                 juce::Array<juce::File>& fileList, const AcceptFunction& accept) const
 {
     ScanResult result;
 

@@ -46,18 +46,12 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
                                                             juce::Array<juce::File> folders,
                                                             juce::Array<juce::File> defaultFolders,
                                                             juce::File globalData, juce::File metadataLibraryFile)
-    : programChangeSlots (GlobalDataIds::programChangeSlots),
-      andOrStates (GlobalDataIds::andOrStates),
+    : programChangeSlots (GlobalDataIds::programChangeSlots), andOrStates (GlobalDataIds::andOrStates),
       quickSaveConfirmation (GlobalDataIds::quickSaveConfirmation),
-      overwriteConfirmation (GlobalDataIds::overwriteConfirmation),
-      patchSort (GlobalDataIds::patchSort),
-      undoManager (state.undoManager),
-      library (std::move (metadataLibraryFile), undoManager),
-      globalDataFile (std::move (globalData)),
-      programChangeReceiver (programChangeSlots),
-      parameterState (state),
-      directoryList (std::move (folders)),
-      defaultDirectoryList (std::move (defaultFolders)),
+      overwriteConfirmation (GlobalDataIds::overwriteConfirmation), patchSort (GlobalDataIds::patchSort),
+      undoManager (state.undoManager), library (std::move (metadataLibraryFile), undoManager),
+      globalDataFile (std::move (globalData)), programChangeReceiver (programChangeSlots), parameterState (state),
+      directoryList (std::move (folders)), defaultDirectoryList (std::move (defaultFolders)),
       publishedDirectoryList (std::make_shared<const juce::Array<juce::File>> (directoryList))
 {
     library.setFileWildcard ("*.xml");
@@ -166,7 +160,8 @@ juce::ValueTree QVJuce_UniversalPatchManager::captureParameterData()
     auto data = parameterState.copyState();
     for (auto child : data)
     {
-        const auto* parameter = PatchParameterAccess::findHostParameter (parameterState, child[PatchIds::id].toString());
+        const auto* parameter =
+            PatchParameterAccess::findHostParameter (parameterState, child[PatchIds::id].toString());
         if (parameter != nullptr)
             child.setProperty (PatchIds::value,
                                static_cast<double> (PatchParameterAccess::plainToNormalised (
@@ -325,7 +320,8 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateTree() const
 {
     juce::ValueTree state (GlobalDataIds::browserState);
     state.appendChild (createDirectoryListTree(), nullptr);
-    for (const auto* tree : {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation, &patchSort})
+    for (const auto* tree :
+         {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation, &patchSort})
         state.appendChild (tree->createCopy(), nullptr);
     return state;
 }

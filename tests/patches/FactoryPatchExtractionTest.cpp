@@ -102,14 +102,14 @@ TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBefor
     vorda::test::PatchTestHost host;
     auto startInstrument = [&]
     {
-        return FactoryPatches::startPatchManager (
-            bank.files(),
-            [&host]
-            {
-                return std::make_unique<QVJuce_UniversalPatchManager> (
-                    host.state, getDefaultPresetDirectories(), getDefaultPresetDirectories(),
-                    juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-            });
+        return FactoryPatches::startPatchManager (bank.files(),
+                                                  [&host]
+                                                  {
+                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
+                                                          host.state, getDefaultPresetDirectories(),
+                                                          getDefaultPresetDirectories(),
+                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+                                                  });
     };
 
     EXPECT_EQ (startInstrument()->getLibrary().getLibrary().getNumChildren(), 3);

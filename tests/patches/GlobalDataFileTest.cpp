@@ -46,7 +46,8 @@ TEST_F (GlobalData, ASlotTheSortStateAndThreeFoldersComeBack)
     }
 
     EXPECT_EQ (loadPresetDirectoryList(), threeFolders);
-    const auto directories = GlobalDataFile::findBrowserStateChild (GlobalDataFile::read (dataFile), "GlobalDirectoryList");
+    const auto directories =
+        GlobalDataFile::findBrowserStateChild (GlobalDataFile::read (dataFile), "GlobalDirectoryList");
     EXPECT_EQ (directories.getNumProperties(), 3);
 
     auto manager = makeManager (loadPresetDirectoryList());

@@ -11,8 +11,16 @@ TEST (PatchFileName, NamesThatWouldLeaveTheFolderOrHideTheFileAreRefused)
     vorda::test::TemporaryXdgFolders folders;
     const auto folder = folders.root.getChildFile ("User");
 
-    const juce::String refused[] = {"",       "../x",        "a/b",      "a\\b",           ".",
-                                    "..",     ".hidden",     "tab\there", "line\nbreak",   juce::String ("del") + juce::String::charToString (0x7f),
+    const juce::String refused[] = {"",
+                                    "../x",
+                                    "a/b",
+                                    "a\\b",
+                                    ".",
+                                    "..",
+                                    ".hidden",
+                                    "tab\there",
+                                    "line\nbreak",
+                                    juce::String ("del") + juce::String::charToString (0x7f),
                                     juce::String::repeatedString ("x", 252)};
     for (const auto& name : refused)
     {

@@ -31,7 +31,8 @@ protected:
 
 TEST_F (PatchFoldersTest, ListingIgnoresCaseSkipsHiddenEntriesAndKeepsAStableOrder)
 {
-    for (const char* path : {"b.xml", "A.XML", "c.txt", ".hidden.xml", ".secret/inside.xml", "sub/deep.Xml", "z.aupreset"})
+    for (const char* path :
+         {"b.xml", "A.XML", "c.txt", ".hidden.xml", ".secret/inside.xml", "sub/deep.Xml", "z.aupreset"})
         touch (path);
 
     EXPECT_EQ (relativeNames (PatchFolders::listPatchFiles (top, "*.xml")),
@@ -45,9 +46,11 @@ TEST_F (PatchFoldersTest, ALinkBackUpTheTreeIsEnteredOnlyOnce)
 {
     touch ("one.xml");
     touch ("sub/two.xml");
-    ASSERT_EQ (::symlink (top.getFullPathName().toRawUTF8(), top.getChildFile ("sub/loop").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (
+        ::symlink (top.getFullPathName().toRawUTF8(), top.getChildFile ("sub/loop").getFullPathName().toRawUTF8()), 0);
 
-    EXPECT_EQ (relativeNames (PatchFolders::listPatchFiles (top, "*.xml")), (juce::StringArray{"one.xml", "sub/two.xml"}));
+    EXPECT_EQ (relativeNames (PatchFolders::listPatchFiles (top, "*.xml")),
+               (juce::StringArray{"one.xml", "sub/two.xml"}));
 }
 
 TEST_F (PatchFoldersTest, ContainmentIsDecidedOnRealPaths)

@@ -25,8 +25,8 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{"level", 1}, "Level", juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"level", 1}, "Level",
+                                                                 juce::NormalisableRange<float> (0.0f, 10.0f), 5.0f));
         layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID{"mode", 1}, "Mode", 0, 7, 3));
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"switch", 1}, "Switch", false));
         return layout;

@@ -54,7 +54,7 @@ TEST (PatchTree, ValuesAreWrittenAsTheFrameworksNumberTextAndReadBackFromLfFiles
     TemporaryXdgFolders folders;
     auto patch = createEmptyPatchTree();
     auto data = patch.getChildWithName (PatchIds::parameterData);
-    for (const auto& [id, value] : {std::pair<const char*, double> {"a", 54.0}, {"b", static_cast<double> (0.64f)}})
+    for (const auto& [id, value] : {std::pair<const char*, double>{"a", 54.0}, {"b", static_cast<double> (0.64f)}})
     {
         juce::ValueTree param (PatchIds::param);
         param.setProperty (PatchIds::id, id, nullptr);
@@ -82,7 +82,8 @@ TEST (PatchTree, ReadingGivesNoTreeForMissingFoldersAndBrokenXml)
     EXPECT_FALSE (readPatchFile (broken).isValid());
 
     // Any root reads; only a "patch" with both children has the patch structure.
-    const auto saved = vorda::test::writeTextFile (folders.root.getChildFile ("s.xml"), "<savedParams><PARAM/></savedParams>");
+    const auto saved =
+        vorda::test::writeTextFile (folders.root.getChildFile ("s.xml"), "<savedParams><PARAM/></savedParams>");
     EXPECT_TRUE (readPatchFile (saved).hasType ("savedParams"));
     EXPECT_FALSE (hasPatchStructure (readPatchFile (saved)));
 }
@@ -107,15 +108,25 @@ TEST (PatchTree, InvalidityRulesAreTestedInOrder)
         {"no tree", [] (juce::ValueTree& p) { p = {}; }, {}, true},
         {"no metadata", [metadataOf] (juce::ValueTree& p) { p.removeChild (metadataOf (p), nullptr); }, {}, true},
         {"no parameter data",
-         [] (juce::ValueTree& p) { p.removeChild (p.getChildWithName (PatchIds::parameterData), nullptr); }, {}, true},
-        {"no author", [metadataOf] (juce::ValueTree& p) { metadataOf (p).removeProperty (PatchIds::author, nullptr); },
-         {}, true},
+         [] (juce::ValueTree& p) { p.removeChild (p.getChildWithName (PatchIds::parameterData), nullptr); },
+         {},
+         true},
+        {"no author",
+         [metadataOf] (juce::ValueTree& p) { metadataOf (p).removeProperty (PatchIds::author, nullptr); },
+         {},
+         true},
         {"empty collection",
-         [metadataOf] (juce::ValueTree& p) { metadataOf (p).setProperty (PatchIds::collection, "", nullptr); }, {}, true},
-        {"no types", [metadataOf] (juce::ValueTree& p) { metadataOf (p).removeProperty (PatchIds::types, nullptr); }, {},
+         [metadataOf] (juce::ValueTree& p) { metadataOf (p).setProperty (PatchIds::collection, "", nullptr); },
+         {},
+         true},
+        {"no types",
+         [metadataOf] (juce::ValueTree& p) { metadataOf (p).removeProperty (PatchIds::types, nullptr); },
+         {},
          true},
         {"empty types text is fine",
-         [metadataOf] (juce::ValueTree& p) { metadataOf (p).setProperty (PatchIds::types, "", nullptr); }, {}, false},
+         [metadataOf] (juce::ValueTree& p) { metadataOf (p).setProperty (PatchIds::types, "", nullptr); },
+         {},
+         false},
         {"a file that is not there", [] (juce::ValueTree&) {}, folders.root.getChildFile ("gone.xml").getFullPathName(),
          true},
         {"a folder", [] (juce::ValueTree&) {}, folders.root.getFullPathName(), true},
@@ -177,8 +188,8 @@ TEST (PatchTree, JoiningReadsTenIndexesWithGapsAndLeavesTheRest)
     juce::ValueTree twelve ("Patch");
     splitListIntoNumberedProperties (twelve, "a,b,c,d,e,f,g,h,i,j,k,l,", PatchIds::types);
     joinNumberedProperties (twelve, PatchIds::types);
-    EXPECT_EQ (propertiesOf (twelve),
-               (std::map<juce::String, juce::String>{{"types", "a,b,c,d,e,f,g,h,i,j,"}, {"types10", "k"}, {"types11", "l"}}));
+    EXPECT_EQ (propertiesOf (twelve), (std::map<juce::String, juce::String>{
+                                          {"types", "a,b,c,d,e,f,g,h,i,j,"}, {"types10", "k"}, {"types11", "l"}}));
 
     juce::ValueTree none ("Patch");
     joinNumberedProperties (none, PatchIds::timbres);
@@ -203,7 +214,8 @@ TEST (PatchTree, ARecordsRunTimePropertiesAndLeftoverTagsNeverReachAPatchFile)
 
     setPatchMetadataFromRecord (patch, record.createCopy());
 
-    EXPECT_EQ (propertyNames (metadata), "name author collection notes category types timbres favourite instrument alpha");
+    EXPECT_EQ (propertyNames (metadata),
+               "name author collection notes category types timbres favourite instrument alpha");
     EXPECT_EQ (metadata[PatchIds::name].toString(), "Bells");
     EXPECT_EQ (metadata[PatchIds::author].toString(), "Kept");
     EXPECT_EQ (metadata[PatchIds::types].toString(), "a,b,c,d,e,f,g,h,i,j,");

@@ -39,7 +39,8 @@ class UniversalPatchManager : public ::testing::Test
 protected:
     UniversalPatchManager()
     {
-        writePatch (factory, "Init.xml", "Init", "<PARAM id=\"level\" value=\"0.2\"/><PARAM id=\"mode\" value=\"1.0\"/>");
+        writePatch (factory, "Init.xml", "Init",
+                    "<PARAM id=\"level\" value=\"0.2\"/><PARAM id=\"mode\" value=\"1.0\"/>");
         writePatch (factory, "Pluck.xml", "Pluck", "<PARAM id=\"level\" value=\"0.9\"/>");
     }
 
@@ -296,7 +297,8 @@ TEST_F (UniversalPatchManager, ValuesThatAreNotNumbersOrOutOfRangeAreIgnoredOrCl
 {
     auto& m = makeManager();
     juce::ValueTree data (PatchIds::parameterData);
-    for (const auto& [id, value] : {std::pair<const char*, const char*> {"level", "loud"}, {"mode", "7.5"}, {"nope", "1"}})
+    for (const auto& [id, value] :
+         {std::pair<const char*, const char*>{"level", "loud"}, {"mode", "7.5"}, {"nope", "1"}})
     {
         juce::ValueTree param (PatchIds::param);
         param.setProperty (PatchIds::id, id, nullptr);

@@ -2,8 +2,8 @@
 // what it does when the patch manager loads a patch.
 #include "processor/VordaAudioProcessor.h"
 
-#include "patches/GlobalDataFile.h"
 #include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
