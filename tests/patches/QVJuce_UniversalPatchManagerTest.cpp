@@ -227,7 +227,12 @@ TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing
     EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f);
 }
 
-TEST_F (UniversalPatchManager, ALoadOnAnotherThreadReportsTheChangeOnTheMessageThread)
+// Threaded: run by the ThreadSanitizer pass too.
+class UniversalPatchManagerConcurrency : public UniversalPatchManager
+{
+};
+
+TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOnTheMessageThread)
 {
     auto& m = makeManager();
     const auto path = factory.getChildFile ("Pluck.xml").getFullPathName();

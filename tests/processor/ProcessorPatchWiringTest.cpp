@@ -85,7 +85,12 @@ TEST_F (ProcessorPatchWiring, APatchLoadLeavesTheTransposeKeyToTheAudioThread)
     EXPECT_EQ (processor->getTransposeKey(), -1);
 }
 
-TEST_F (ProcessorPatchWiring, ALoadOnAHostThreadFinishesThereWithItsTempoMended)
+// Threaded: run by the ThreadSanitizer pass too.
+class ProcessorPatchWiringConcurrency : public ProcessorPatchWiring
+{
+};
+
+TEST_F (ProcessorPatchWiringConcurrency, ALoadOnAHostThreadFinishesThereWithItsTempoMended)
 {
     auto processor = makeProcessor (48000.0);
     auto& manager = processor->getPatchManager();
