@@ -1,5 +1,7 @@
 // Loads the built VST3 plug-in the way a host does (JUCE's VST3 hosting), checks what it
-// publishes, plays a note through it and measures that it sounds. Exit code 0 on success.
+// publishes, plays a note through it and measures that it sounds. With --corrupted-states it
+// instead restores hundreds of corrupted states first (see Vst3StateFuzz.h). Exit code 0 on success.
+#include "Vst3StateFuzz.h"
 #include "Vst3TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,8 +46,9 @@ int checkPublishedParametersAndNote (juce::AudioPluginInstance& plugin)
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
-        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3>");
+    const bool corruptedStates = argc == 3 && juce::String (argv[2]) == "--corrupted-states";
+    if (argc < 2 || (argc == 3 && !corruptedStates) || argc > 3)
+        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -62,7 +65,10 @@ int main (int argc, char* argv[])
     if (plugin == nullptr)
         return fail ("could not create an instance: " + error);
 
-    const auto result = checkPublishedParametersAndNote (*plugin);
+    // Fixed, so that a failure repeats; the fuzz prints it.
+    constexpr juce::int64 fuzzSeed = 0x5eed0015;
+    const auto result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)
+                                        : checkPublishedParametersAndNote (*plugin);
     plugin->releaseResources();
     return result;
 }
