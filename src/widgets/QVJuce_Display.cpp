@@ -138,10 +138,22 @@ juce::String QVJuce_Display::textForValue() const
     return juce::String (value);
 }
 
+juce::Font QVJuce_Display::fittedFont (float requestedHeight, float availableWidth) const
+{
+    auto face = juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, requestedHeight));
+    const float textWidth = face.getStringWidthFloat (widestText());
+    if (textWidth > availableWidth && availableWidth > 0.0f)
+        face = face.withHeight (juce::jlimit (0.1f, 10000.0f, requestedHeight * availableWidth / textWidth));
+    return face;
+}
+
 void QVJuce_Display::paintGlowingText (juce::Graphics& g, float fontHeight, bool leftAligned)
 {
     const int width = getWidth(), height = getHeight();
-    displayFont = juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, fontHeight));
+    displayText = textForValue();
+    // The text keeps a margin of a twentieth of the width on each side rather than running into the
+    // frame or past it.
+    displayFont = fittedFont (fontHeight, 0.9f * static_cast<float> (width));
 
     textLayer = juce::Image (juce::Image::ARGB, std::max (1, width), std::max (1, height), true);
     juce::Graphics layer (textLayer);
@@ -153,8 +165,6 @@ void QVJuce_Display::paintGlowingText (juce::Graphics& g, float fontHeight, bool
     frame.addRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height));
     g.strokePath (frame, juce::PathStrokeType (static_cast<float> (outlineWidth), juce::PathStrokeType::mitered,
                                                juce::PathStrokeType::butt));
-
-    displayText = textForValue();
 
     const auto top = static_cast<float> (height / 2) - 0.375f * height;
     const auto area = leftAligned ? juce::Rectangle<float> (0.55f * width - 0.5f * width, top, static_cast<float> (width),

@@ -52,6 +52,10 @@ protected:
     void changeValueByUser (float newValue);
     // Draws the display text into the glowing text layer; `leftAligned` for the scale names.
     void paintGlowingText (juce::Graphics& g, float fontHeight, bool leftAligned);
+    // The longest text the display may have to show: the font shrinks so that it fits.
+    virtual juce::String widestText() const { return displayText; }
+    // The face at the requested height, or smaller so that widestText fits the width.
+    juce::Font fittedFont (float requestedHeight, float availableWidth) const;
 
     bool showNoteNames = false;
     bool dragMode = true;
@@ -76,6 +80,9 @@ public:
     void paint (juce::Graphics& g) override;
     juce::String textForValue() const override;
     void menuItemChosen (int itemId) override;
+
+protected:
+    juce::String widestText() const override { return "C#Maj"; }
 };
 
 class QVJuce_ReverbPresetDisplay : public QVJuce_Display

@@ -281,7 +281,10 @@ void QVJuce_VORDA_Switch::paint (juce::Graphics& g)
         const float fromTop = positionCount <= 3 ? 1.0f - std::floor (2.0f * normalisedValue + 0.5f) / 2.0f
                                                  : 1.0f - juce::jlimit (0.0f, 1.0f, normalisedValue);
         const float top = fromTop * 0.8f * slotHeight + 0.1f * slotHeight + slotY - cell / 2.0f;
-        lever = {0.25f * slotWidth, top, 0.7f * width, cell};
+        // Centred across the slot, and kept inside the switch's bounds at the ends of its travel.
+        lever = juce::Rectangle<float> (0.7f * width, cell)
+                    .withCentre ({0.5f * width, top + cell / 2.0f})
+                    .constrainedWithin ({0.0f, 0.0f, width, height});
     }
     else
     {

@@ -86,6 +86,7 @@ void QVJuce_TextDisplay::readDisplayTime()
 void QVJuce_TextDisplay::showPatchName (const juce::String& name)
 {
     patchNameLabel.setText (name, juce::dontSendNotification);
+    patchNameLabel.setFont (lineFont (name));
     patchNameLabel.setVisible (true);
     parameterNameLabel.setVisible (false);
     parameterValueLabel.setVisible (false);
@@ -105,6 +106,7 @@ void QVJuce_TextDisplay::showParameterValue (const juce::String& valueText, juce
 
     parameterNameLabel.setText (parameter.getName (40) + ": ", juce::dontSendNotification);
     parameterValueLabel.setText (valueText, juce::dontSendNotification);
+    fitParameterLine();
     patchNameLabel.setVisible (false);
     parameterNameLabel.setVisible (true);
     parameterValueLabel.setVisible (true);
@@ -188,35 +190,52 @@ void QVJuce_TextDisplay::resized()
     const int width = getWidth(), height = getHeight();
     font = juce::Font (getMenloTypeface()).withHeight (0.6f * static_cast<float> (height));
 
-    for (auto* label : {&patchNameLabel, &parameterNameLabel, &parameterValueLabel})
-        label->setFont (font);
-
-    layout = {static_cast<int> (0.01 * width), static_cast<int> (0.65 * height) - height / 2,
-              static_cast<int> (0.99 * width), height};
+    // The text line is centred on the glass and starts a little way in from its frame.
+    const int left = static_cast<int> (0.01 * width + 0.2 * height);
+    layout = {left, 0, width - 2 * left, height};
     patchNameLabel.setBounds (layout);
+    patchNameLabel.setFont (lineFont (patchNameLabel.getText()));
+    fitParameterLine();
+}
 
+juce::Font QVJuce_TextDisplay::lineFont (const juce::String& line) const
+{
+    // A long name and its value stay whole on the line: the face shrinks to fit, down to a floor
+    // that stays readable, below which the value label ends in an ellipsis.
+    const auto height = static_cast<float> (getHeight());
+    auto lineFace = juce::Font (getMenloTypeface()).withHeight (std::max (0.1f, 0.6f * height));
+    const float width = lineFace.getStringWidthFloat (line);
+    // A little room to spare: a line that fits exactly would still end in an ellipsis.
+    const auto available = 0.96f * static_cast<float> (layout.getWidth());
+    if (width > available && available > 0.0f)
+        lineFace = lineFace.withHeight (std::max (0.35f * height, lineFace.getHeight() * available / width));
+    return lineFace;
+}
+
+void QVJuce_TextDisplay::fitParameterLine()
+{
+    const auto lineFace = lineFont (parameterNameLabel.getText() + parameterValueLabel.getText());
+    parameterNameLabel.setFont (lineFace);
+    parameterValueLabel.setFont (lineFace);
+    nameWidth = static_cast<int> (std::ceil (lineFace.getStringWidthFloat (parameterNameLabel.getText())));
+    layOutParameterLabels();
+}
+
+void QVJuce_TextDisplay::layOutParameterLabels()
+{
+    // The value follows the name on the same line.
     const int shownNameWidth = std::min (layout.getWidth(), nameWidth);
     parameterNameLabel.setBounds (layout.withWidth (shownNameWidth));
-    parameterValueLabel.setBounds (layout.getX() + shownNameWidth, layout.getY(), layout.getWidth() - shownNameWidth,
-                                   layout.getHeight());
+    parameterValueLabel.setBounds (layout.withTrimmedLeft (shownNameWidth));
     laidOutNameWidth = nameWidth;
 }
 
 void QVJuce_TextDisplay::paint (juce::Graphics& g)
 {
-    const int width = getWidth(), height = getHeight();
-    font = juce::Font (getMenloTypeface()).withHeight (0.6f * static_cast<float> (height));
-
     if (backgroundPicture.isValid())
         g.drawImage (backgroundPicture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
-    nameWidth = static_cast<int> (std::ceil (font.getStringWidthFloat (parameterNameLabel.getText())));
-
+    nameWidth = static_cast<int> (std::ceil (parameterNameLabel.getFont().getStringWidthFloat (parameterNameLabel.getText())));
     if (nameWidth != laidOutNameWidth)
-    {
-        parameterNameLabel.setBounds (layout.withWidth (std::min (layout.getWidth(), nameWidth)));
-        parameterValueLabel.setBounds (nameWidth, static_cast<int> (0.18 * height), static_cast<int> (0.5 * width),
-                                       height);
-        laidOutNameWidth = nameWidth;
-    }
+        layOutParameterLabels();
 }

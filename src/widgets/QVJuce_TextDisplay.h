@@ -59,7 +59,9 @@ public:
 private:
     void readDisplayTime();
     void applyTypedValue();
-    void showRestingName();
+    void layOutParameterLabels();
+    void fitParameterLine();
+    juce::Font lineFont (const juce::String& line) const;
 
     VordaAudioProcessor& processor;
     PatchNameSource* patchNameSource;

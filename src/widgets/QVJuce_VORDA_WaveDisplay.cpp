@@ -182,19 +182,21 @@ juce::String QVJuce_VORDA_AftertouchDisplay::textForValue() const
 
 void QVJuce_VORDA_AftertouchDisplay::addContent (juce::Path&, juce::Graphics& layer)
 {
-    const int width = getWidth(), height = getHeight();
     displayText = textForValue();
     layer.setFont (displayFont);
     layer.setColour (colours[foregroundColour]);
-    layer.drawText (displayText,
-                    juce::Rectangle<float> (static_cast<float> (width / 2) - 0.5f * width,
-                                            static_cast<float> (height / 2) - 0.375f * height, static_cast<float> (width),
-                                            0.75f * height),
-                    juce::Justification::centred, true);
+    layer.drawText (displayText, textArea(), juce::Justification::centred, true);
+}
+
+juce::Rectangle<float> QVJuce_VORDA_AftertouchDisplay::textArea() const
+{
+    // Left of the chevrons, which take the column from 0.8 to 0.9 of the width.
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    return {0.04f * w, static_cast<float> (getHeight() / 2) - 0.375f * h, 0.72f * w, 0.75f * h};
 }
 
 void QVJuce_VORDA_AftertouchDisplay::paint (juce::Graphics& g)
 {
-    displayFont = juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, 0.42f * getWidth()));
+    displayFont = fittedFont (textHeightFraction * static_cast<float> (getWidth()), textArea().getWidth());
     paintChooserFace (g, 0.03f);
 }

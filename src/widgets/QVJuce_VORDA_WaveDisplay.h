@@ -40,4 +40,8 @@ public:
 
 protected:
     void addContent (juce::Path& path, juce::Graphics& layer) override;
+    juce::String widestText() const override { return "MOD1"; }
+
+private:
+    juce::Rectangle<float> textArea() const;
 };
