@@ -53,8 +53,8 @@ juce::Typeface::Ptr getBrowserTextTypeface()
 
 juce::Typeface::Ptr getBrowserButtonTypeface()
 {
-    static const juce::Typeface::Ptr face = makeTypeface (VordaBinaryData::RobotoCondensedRegular_ttf,
-                                                          VordaBinaryData::RobotoCondensedRegular_ttfSize);
+    static const juce::Typeface::Ptr face =
+        makeTypeface (VordaBinaryData::RobotoCondensedRegular_ttf, VordaBinaryData::RobotoCondensedRegular_ttfSize);
     return face;
 }
 
@@ -62,12 +62,12 @@ juce::Typeface::Ptr findEmbeddedTypeface (const juce::Font& font)
 {
     const auto family = font.getTypefaceName();
 
-    if (isOneOf (family, {"Menlo", "Menlo Regular", "DejaVu Sans Mono"})
-        || family == juce::Font::getDefaultMonospacedFontName())
+    if (isOneOf (family, {"Menlo", "Menlo Regular", "DejaVu Sans Mono"}) ||
+        family == juce::Font::getDefaultMonospacedFontName())
         return getMenloTypeface();
 
-    if (isOneOf (family, {"Optima", "Oriya Mn", "Cabin", "Cabin Medium"})
-        || family == juce::Font::getDefaultSansSerifFontName() || family == juce::Font::getDefaultSerifFontName())
+    if (isOneOf (family, {"Optima", "Oriya Mn", "Cabin", "Cabin Medium"}) ||
+        family == juce::Font::getDefaultSansSerifFontName() || family == juce::Font::getDefaultSerifFontName())
         return wantsBold (font) ? getOptimaBoldTypeface() : getOptimaTypeface();
 
     if (isOneOf (family, {"Sintony", "Open Sans"}))

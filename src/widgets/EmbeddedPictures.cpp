@@ -37,23 +37,23 @@ juce::Image EmbeddedPictures::ledSetPicture (int index, bool doubleSize)
     // Pictures 3 and 4 share one double-size drawing.
     switch (index)
     {
-        case 0:
-            return doubleSize ? fromCache (led_strip_double_png, led_strip_double_pngSize)
-                              : fromCache (led_strip_png, led_strip_pngSize);
-        case 1:
-            return doubleSize ? fromCache (badge_vorda_double_png, badge_vorda_double_pngSize)
-                              : fromCache (badge_vorda_png, badge_vorda_pngSize);
-        case 2:
-            return doubleSize ? fromCache (badge_tavrin_double_png, badge_tavrin_double_pngSize)
-                              : fromCache (badge_tavrin_png, badge_tavrin_pngSize);
-        case 3:
-            return doubleSize ? fromCache (panel_lamp_double_png, panel_lamp_double_pngSize)
-                              : fromCache (panel_lamp_png, panel_lamp_pngSize);
-        case 4:
-            return doubleSize ? fromCache (panel_lamp_double_png, panel_lamp_double_pngSize)
-                              : fromCache (panel_lamp_large_png, panel_lamp_large_pngSize);
-        default:
-            return {};
+    case 0:
+        return doubleSize ? fromCache (led_strip_double_png, led_strip_double_pngSize)
+                          : fromCache (led_strip_png, led_strip_pngSize);
+    case 1:
+        return doubleSize ? fromCache (badge_vorda_double_png, badge_vorda_double_pngSize)
+                          : fromCache (badge_vorda_png, badge_vorda_pngSize);
+    case 2:
+        return doubleSize ? fromCache (badge_tavrin_double_png, badge_tavrin_double_pngSize)
+                          : fromCache (badge_tavrin_png, badge_tavrin_pngSize);
+    case 3:
+        return doubleSize ? fromCache (panel_lamp_double_png, panel_lamp_double_pngSize)
+                          : fromCache (panel_lamp_png, panel_lamp_pngSize);
+    case 4:
+        return doubleSize ? fromCache (panel_lamp_double_png, panel_lamp_double_pngSize)
+                          : fromCache (panel_lamp_large_png, panel_lamp_large_pngSize);
+    default:
+        return {};
     }
 }
 

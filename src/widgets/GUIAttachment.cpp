@@ -8,7 +8,8 @@ GUIAttachment::GUIAttachment (juce::RangedAudioParameter& parameterToUse, QVJuce
                               juce::UndoManager* undoManagerToUse, QVJuce_TextDisplay* display)
     : view (&control), parameter (parameterToUse), parameterDisplay (display), undoManager (undoManagerToUse),
       range (parameterToUse.getNormalisableRange()),
-      attachment (parameterToUse, [this] (float plainValue) { parameterChanged (plainValue); }, undoManagerToUse)
+      attachment (
+          parameterToUse, [this] (float plainValue) { parameterChanged (plainValue); }, undoManagerToUse)
 {
     control.setParameterAttachment (&attachment);
     control.setUndoManager (undoManager);
@@ -107,11 +108,10 @@ void GUIAttachment::setActive (bool shouldBeActive)
 }
 
 //==============================================================================
-GroupAndOffsetAttachment::GroupAndOffsetAttachment (juce::RangedAudioParameter& parameterToUse, QVJuce_View& control,
-                                                    const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblingViews,
-                                                    juce::UndoManager* undoManagerToUse, QVJuce_TextDisplay* display,
-                                                    juce::AudioProcessorValueTreeState& state,
-                                                    const std::vector<vordavoice*>& modules)
+GroupAndOffsetAttachment::GroupAndOffsetAttachment (
+    juce::RangedAudioParameter& parameterToUse, QVJuce_View& control,
+    const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblingViews, juce::UndoManager* undoManagerToUse,
+    QVJuce_TextDisplay* display, juce::AudioProcessorValueTreeState& state, const std::vector<vordavoice*>& modules)
     : GUIAttachment (parameterToUse, control, undoManagerToUse, display), siblings (siblingViews),
       voiceModules (modules), parameterState (&state), suffix (parameterToUse.getParameterID().substring (6))
 {
@@ -240,11 +240,12 @@ void PassiveAttachment::parameterChanged (float plainValue)
     propagate (plainValue, position);
 }
 
-std::unique_ptr<GUIAttachment> makeGroupAndOffsetAttachment (
-    juce::RangedAudioParameter& parameter, QVJuce_View& control,
-    const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblings, juce::UndoManager* undoManager,
-    QVJuce_TextDisplay* parameterDisplay, juce::AudioProcessorValueTreeState& parameterState,
-    const std::vector<vordavoice*>& voiceModules)
+std::unique_ptr<GUIAttachment>
+makeGroupAndOffsetAttachment (juce::RangedAudioParameter& parameter, QVJuce_View& control,
+                              const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblings,
+                              juce::UndoManager* undoManager, QVJuce_TextDisplay* parameterDisplay,
+                              juce::AudioProcessorValueTreeState& parameterState,
+                              const std::vector<vordavoice*>& voiceModules)
 {
     return std::make_unique<GroupAndOffsetAttachment> (parameter, control, siblings, undoManager, parameterDisplay,
                                                        parameterState, voiceModules);

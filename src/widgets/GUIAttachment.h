@@ -133,11 +133,12 @@ private:
     bool gestureInProgress = false;
 };
 
-std::unique_ptr<GUIAttachment> makeGroupAndOffsetAttachment (
-    juce::RangedAudioParameter& parameter, QVJuce_View& control,
-    const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblings, juce::UndoManager* undoManager,
-    QVJuce_TextDisplay* parameterDisplay, juce::AudioProcessorValueTreeState& parameterState,
-    const std::vector<vordavoice*>& voiceModules);
+std::unique_ptr<GUIAttachment>
+makeGroupAndOffsetAttachment (juce::RangedAudioParameter& parameter, QVJuce_View& control,
+                              const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblings,
+                              juce::UndoManager* undoManager, QVJuce_TextDisplay* parameterDisplay,
+                              juce::AudioProcessorValueTreeState& parameterState,
+                              const std::vector<vordavoice*>& voiceModules);
 
 // The alternative bindings of controls that switch between parameters, by parameter ID suffix;
 // exactly one alternative of a control is active. A missing key creates an empty entry.

@@ -23,8 +23,7 @@ int MainDisplay::getUserAreaWidth()
     return area.has_value() ? area->getWidth() : 0;
 }
 
-MainDisplay::ScopedOverride::ScopedOverride (std::optional<juce::Rectangle<int>> userArea)
-    : previous (activeOverride())
+MainDisplay::ScopedOverride::ScopedOverride (std::optional<juce::Rectangle<int>> userArea) : previous (activeOverride())
 {
     activeOverride() = userArea;
 }

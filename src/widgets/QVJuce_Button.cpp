@@ -105,7 +105,9 @@ void QVJuce_Button::paint (juce::Graphics& g)
     {
         g.setColour (colours[textColour]);
         g.setFont (font);
-        g.drawText (text, juce::Rectangle<float> (width / 2.0f - 0.4f * width, 0.5f * height - 0.2f * height, 0.8f * width, 0.4f * height),
+        g.drawText (text,
+                    juce::Rectangle<float> (width / 2.0f - 0.4f * width, 0.5f * height - 0.2f * height, 0.8f * width,
+                                            0.4f * height),
                     juce::Justification::centred, true);
     }
 

@@ -112,13 +112,12 @@ void QVJuce_Display::changeValueByUser (float newValue)
     handleAsyncUpdate();
 }
 
-void QVJuce_Display::showPopupMenu (juce::PopupMenu& menuToShow, const juce::MouseEvent& event,
-                                    bool attachToDisplay)
+void QVJuce_Display::showPopupMenu (juce::PopupMenu& menuToShow, const juce::MouseEvent& event, bool attachToDisplay)
 {
     auto options = juce::PopupMenu::Options();
-    options = attachToDisplay ? options.withTargetComponent (this)
-                              : options.withTargetScreenArea (
-                                    juce::Rectangle<int> (1, 1).withPosition (event.getScreenPosition()));
+    options = attachToDisplay
+                  ? options.withTargetComponent (this)
+                  : options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (event.getScreenPosition()));
 
     juce::Component::SafePointer<QVJuce_Display> display (this);
     menuToShow.showMenuAsync (options,
@@ -167,8 +166,8 @@ void QVJuce_Display::paintGlowingText (juce::Graphics& g, float fontHeight, bool
                                                juce::PathStrokeType::butt));
 
     const auto top = static_cast<float> (height / 2) - 0.375f * height;
-    const auto area = leftAligned ? juce::Rectangle<float> (0.55f * width - 0.5f * width, top, static_cast<float> (width),
-                                                            0.75f * height)
+    const auto area = leftAligned ? juce::Rectangle<float> (0.55f * width - 0.5f * width, top,
+                                                            static_cast<float> (width), 0.75f * height)
                                   : juce::Rectangle<float> (static_cast<float> (width / 2) - 0.5f * width, top,
                                                             static_cast<float> (width), 0.75f * height);
     layer.setColour (colours[foregroundColour]);

@@ -57,7 +57,8 @@ void QVJuce_Knob::mouseDown (const juce::MouseEvent& event)
     fineMode = event.mods.isShiftDown();
     if (centreFineMode)
     {
-        const auto centre = juce::Point<float> (static_cast<float> (getWidth() / 2), static_cast<float> (getHeight() / 2));
+        const auto centre =
+            juce::Point<float> (static_cast<float> (getWidth() / 2), static_cast<float> (getHeight() / 2));
         if (event.position.getDistanceFrom (centre) <= 0.18f * static_cast<float> (getWidth()))
             fineMode = true;
     }
@@ -69,8 +70,8 @@ void QVJuce_Knob::mouseDrag (const juce::MouseEvent& event)
         return;
 
     lastDragPosition = event.position;
-    const auto delta =
-        static_cast<float> ((static_cast<double> (mouseDownPosition.y) - event.position.y) / pixelsForFullRange * maximum);
+    const auto delta = static_cast<float> ((static_cast<double> (mouseDownPosition.y) - event.position.y) /
+                                           pixelsForFullRange * maximum);
 
     float newValue;
     if (fineMode)
@@ -125,8 +126,9 @@ void QVJuce_Knob::paint (juce::Graphics& g)
         juce::DropShadow (juce::Colour (shadowColour), borderWidth, {}).drawForPath (g, shadowShape);
     }
 
-    const auto body = juce::Rectangle<float> (border + outline, border + outline, width - 2.0f * border - 2.0f * outline,
-                                              height - 2.0f * border - 2.0f * outline);
+    const auto body =
+        juce::Rectangle<float> (border + outline, border + outline, width - 2.0f * border - 2.0f * outline,
+                                height - 2.0f * border - 2.0f * outline);
     g.setColour (colours[backgroundColour]);
     g.fillEllipse (body);
     g.setColour (colours[outlineColour]);
@@ -146,14 +148,14 @@ void QVJuce_Knob::paint (juce::Graphics& g)
 void QVJuce_Knob::paintMidiLearnOverlay (juce::Graphics& g)
 {
     const int width = getWidth(), height = getHeight();
-    const int radius = static_cast<int> (static_cast<int> ((width - 2 * borderWidth) * 0.5f) - extraInset - pointerLength)
-                       - ringInset;
+    const int radius =
+        static_cast<int> (static_cast<int> ((width - 2 * borderWidth) * 0.5f) - extraInset - pointerLength) - ringInset;
 
     if (radius > 0)
     {
         g.setColour (juce::Colour::fromFloatRGBA (0.0f, 0.0f, 0.0f, 0.5f));
-        g.fillEllipse (static_cast<float> (width / 2 - radius), static_cast<float> (height / 2 - radius),
-                       2.0f * radius, 2.0f * radius);
+        g.fillEllipse (static_cast<float> (width / 2 - radius), static_cast<float> (height / 2 - radius), 2.0f * radius,
+                       2.0f * radius);
     }
 
     g.setColour (midiLearnTextColour());
@@ -235,14 +237,14 @@ void QVJuce_Knob::buildFlutePath (juce::Path& path) const
     for (int k = 0; k < 12; ++k)
     {
         const float middle = degrees (15.0f + 30.0f * static_cast<float> (k));
-        path.addCentredArc (centreX() + radius * std::sin (middle), centreY() + radius * std::cos (middle), 0.3f * notch,
-                            0.5f * notch, degrees (75.0f - 30.0f * static_cast<float> (k)),
+        path.addCentredArc (centreX() + radius * std::sin (middle), centreY() + radius * std::cos (middle),
+                            0.3f * notch, 0.5f * notch, degrees (75.0f - 30.0f * static_cast<float> (k)),
                             juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, k == 0);
     }
     path.closeSubPath();
 
-    path.applyTransform (juce::AffineTransform::rotation (degrees (270.0f * normalisedValue + 45.0f), centreX(),
-                                                          centreY()));
+    path.applyTransform (
+        juce::AffineTransform::rotation (degrees (270.0f * normalisedValue + 45.0f), centreX(), centreY()));
 }
 
 void QVJuce_Knob::buildRings (juce::Path& firstRing, juce::Path& secondRing, bool skipZeroAmounts) const
@@ -271,7 +273,8 @@ void QVJuce_Knob::strokeRings (juce::Graphics& g, const juce::Path& firstRing, c
 {
     const juce::PathStrokeType stroke (static_cast<float> (ringThickness), juce::PathStrokeType::mitered,
                                        juce::PathStrokeType::butt);
-    const bool sameWay = (ringAmount > 0.0f && secondRingAmount > 0.0f) || (ringAmount < 0.0f && secondRingAmount < 0.0f);
+    const bool sameWay =
+        (ringAmount > 0.0f && secondRingAmount > 0.0f) || (ringAmount < 0.0f && secondRingAmount < 0.0f);
 
     if (sameWay)
     {
@@ -306,7 +309,8 @@ void QVJuce_Knob::paintCap (juce::Graphics& g, juce::Colour capColour)
     const float inner = rim - 0.005f * width;
     const float cx = centreX(), cy = centreY();
 
-    const auto disc = [cx, cy] (float radius) { return juce::Rectangle<float> (cx - radius, cy - radius, 2 * radius, 2 * radius); };
+    const auto disc = [cx, cy] (float radius)
+    { return juce::Rectangle<float> (cx - radius, cy - radius, 2 * radius, 2 * radius); };
 
     g.setColour (capColour);
     g.fillEllipse (disc (outer));

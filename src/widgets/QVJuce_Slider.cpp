@@ -61,8 +61,8 @@ void QVJuce_Slider::moveTo (const juce::MouseEvent& event, bool isRelease)
     const auto span = static_cast<float> (static_cast<int> (maximum - minimum));
     const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
 
-    float newValue = vertical ? minimum + (height - event.position.y) / height * span
-                              : minimum + event.position.x / width * span;
+    float newValue =
+        vertical ? minimum + (height - event.position.y) / height * span : minimum + event.position.x / width * span;
     newValue = juce::jlimit (minimum, maximum, newValue);
     if (!continuous)
         newValue = std::trunc (newValue + 0.5f);
@@ -164,7 +164,8 @@ void QVJuce_Switch::paint (juce::Graphics& g)
         const float cell = width / count;
         const float left = value * cell;
         shadowArea = {left, 0.0f, cell, height};
-        thumb = {left + halfBorder, halfBorder, cell - static_cast<float> (border), height - static_cast<float> (border)};
+        thumb = {left + halfBorder, halfBorder, cell - static_cast<float> (border),
+                 height - static_cast<float> (border)};
     }
 
     if (border >= 1)
@@ -247,22 +248,54 @@ void QVJuce_VORDA_Switch::mouseUp (const juce::MouseEvent& event)
     repaint();
 }
 
+juce::Rectangle<float> QVJuce_VORDA_Switch::getSlotBounds() const
+{
+    const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
+    const float slotWidth = vertical ? 0.65f * width : 0.8f * width;
+    const float slotHeight = vertical ? 0.8f * height : 0.65f * height;
+    return {static_cast<float> (getWidth() / 2) - slotWidth / 2.0f, static_cast<float> (getHeight() / 2) - slotHeight / 2.0f,
+            slotWidth, slotHeight};
+}
+
+juce::Rectangle<float> QVJuce_VORDA_Switch::getLeverBounds() const
+{
+    const int count = getPositionCount();
+    if (count <= 0)
+        return {};
+
+    const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
+    const auto slot = getSlotBounds();
+
+    if (!vertical)
+    {
+        const float cell = slot.getWidth() / static_cast<float> (count);
+        return {slot.getX() + value * cell, 0.15f * height, cell, 0.7f * height};
+    }
+
+    const float cell = slot.getHeight() / static_cast<float> (count);
+    // Two and three positions sit at 90 %, 50 % and 10 % of the slot; more positions at their own
+    // place on the same travel.
+    const float fromTop = count <= 3 ? 1.0f - std::floor (2.0f * normalisedValue + 0.5f) / 2.0f
+                                     : 1.0f - juce::jlimit (0.0f, 1.0f, normalisedValue);
+    const float top = fromTop * 0.8f * slot.getHeight() + 0.1f * slot.getHeight() + slot.getY() - cell / 2.0f;
+    // Centred across the slot, and kept inside the switch's bounds at the ends of its travel.
+    return juce::Rectangle<float> (0.7f * width, cell)
+        .withCentre ({0.5f * width, top + cell / 2.0f})
+        .constrainedWithin ({0.0f, 0.0f, width, height});
+}
+
 void QVJuce_VORDA_Switch::paint (juce::Graphics& g)
 {
     updateOrientation();
-    const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
-    const float depth = vertical ? width : height;
+    const float depth = static_cast<float> (vertical ? getWidth() : getHeight());
     outlineWidth = static_cast<int> (0.12f * depth);
 
-    // Slot.
-    const float slotWidth = vertical ? 0.65f * width : 0.8f * width;
-    const float slotHeight = vertical ? 0.8f * height : 0.65f * height;
-    const float slotX = static_cast<float> (getWidth() / 2) - slotWidth / 2.0f;
-    const float slotY = static_cast<float> (getHeight() / 2) - slotHeight / 2.0f;
+    const auto slot = getSlotBounds();
+    const float slotWidth = slot.getWidth(), slotHeight = slot.getHeight();
     g.setColour (slotColour);
-    g.fillRect (slotX, slotY, slotWidth, slotHeight);
+    g.fillRect (slot);
     g.setColour (colours[outlineColour]);
-    g.drawRect (slotX, slotY, slotWidth, slotHeight, static_cast<float> (outlineWidth));
+    g.drawRect (slot, static_cast<float> (outlineWidth));
 
     positionCount = getPositionCount();
     if (positionCount <= 0)
@@ -270,28 +303,9 @@ void QVJuce_VORDA_Switch::paint (juce::Graphics& g)
 
     const auto border = static_cast<float> (borderWidth);
     const auto corner = static_cast<float> (cornerSize);
-    juce::Rectangle<float> lever;
-    float cell;
-
-    if (vertical)
-    {
-        cell = slotHeight / static_cast<float> (positionCount);
-        // Two and three positions sit at 90 %, 50 % and 10 % of the slot; more positions at their
-        // own place on the same travel.
-        const float fromTop = positionCount <= 3 ? 1.0f - std::floor (2.0f * normalisedValue + 0.5f) / 2.0f
-                                                 : 1.0f - juce::jlimit (0.0f, 1.0f, normalisedValue);
-        const float top = fromTop * 0.8f * slotHeight + 0.1f * slotHeight + slotY - cell / 2.0f;
-        // Centred across the slot, and kept inside the switch's bounds at the ends of its travel.
-        lever = juce::Rectangle<float> (0.7f * width, cell)
-                    .withCentre ({0.5f * width, top + cell / 2.0f})
-                    .constrainedWithin ({0.0f, 0.0f, width, height});
-    }
-    else
-    {
-        cell = slotWidth / static_cast<float> (positionCount);
-        const float left = slotX + value * cell;
-        lever = {left, 0.15f * height, cell, 0.7f * height};
-    }
+    const auto lever = getLeverBounds();
+    const float cell = vertical ? slotHeight / static_cast<float> (positionCount)
+                                : slotWidth / static_cast<float> (positionCount);
 
     juce::Path leverShape;
     leverShape.addRoundedRectangle (lever, corner);

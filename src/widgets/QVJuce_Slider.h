@@ -60,6 +60,9 @@ public:
     void setSlotColour (juce::Colour colour);
     // trunc(maximum + 1) - trunc(minimum), 0 when negative.
     int getPositionCount() const noexcept;
+    // Where the slot and the lever are drawn, for the current size, orientation and value.
+    juce::Rectangle<float> getSlotBounds() const;
+    juce::Rectangle<float> getLeverBounds() const;
 
 private:
     void paintLearnOverlay (juce::Graphics& g);

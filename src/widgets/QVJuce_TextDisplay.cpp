@@ -235,7 +235,8 @@ void QVJuce_TextDisplay::paint (juce::Graphics& g)
     if (backgroundPicture.isValid())
         g.drawImage (backgroundPicture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
-    nameWidth = static_cast<int> (std::ceil (parameterNameLabel.getFont().getStringWidthFloat (parameterNameLabel.getText())));
+    nameWidth =
+        static_cast<int> (std::ceil (parameterNameLabel.getFont().getStringWidthFloat (parameterNameLabel.getText())));
     if (nameWidth != laidOutNameWidth)
         layOutParameterLabels();
 }

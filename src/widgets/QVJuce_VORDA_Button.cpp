@@ -41,7 +41,8 @@ void QVJuce_VORDA_Button::paint (juce::Graphics& g)
     g.setColour (colours[outlineColour]);
     g.fillRoundedRectangle (rim, 0.1f * height);
 
-    const auto face = juce::Rectangle<float> (border + 0.5f, 0.5f, width - 2.0f * border - 1.0f, height - 2.0f * border - 1.0f);
+    const auto face =
+        juce::Rectangle<float> (border + 0.5f, 0.5f, width - 2.0f * border - 1.0f, height - 2.0f * border - 1.0f);
     const float faceCorner = 0.15f * height;
     g.setColour (faceColour);
     g.fillRoundedRectangle (face, faceCorner);

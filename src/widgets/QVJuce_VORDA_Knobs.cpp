@@ -173,7 +173,8 @@ void QVJuce_VORDA_LargeKnob::layOut()
     geometry.centreY = static_cast<float> (0.5 * height);
     geometry.outerRadius = static_cast<float> (0.4 * width);
     geometry.innerRadius = geometry.outerRadius - static_cast<float> (extraInset) - pointerLength;
-    geometry.pointerRadius = static_cast<float> (0.45 * width) - static_cast<float> (extraInset) - edgeMargin - pointerLength;
+    geometry.pointerRadius =
+        static_cast<float> (0.45 * width) - static_cast<float> (extraInset) - edgeMargin - pointerLength;
     geometry.capOuter = static_cast<float> (0.19 * width);
     geometry.capRim = static_cast<float> (0.18 * width);
     geometry.capInner = static_cast<float> (0.175 * width);
@@ -192,8 +193,8 @@ void QVJuce_VORDA_LargeKnob::paintOuterDisc (juce::Graphics& g, int shadowRadius
     if (shadowRadius > 0)
         juce::DropShadow (juce::Colour (shadowColour), shadowRadius, {0, 2}).drawForPath (g, outer);
 
-    g.setGradientFill (juce::ColourGradient (lightGrey, cx, 0.01f * height,
-                                             colours[backgroundColour].withBrightness (0.1f), cx, 0.36f * height, true));
+    g.setGradientFill (juce::ColourGradient (
+        lightGrey, cx, 0.01f * height, colours[backgroundColour].withBrightness (0.1f), cx, 0.36f * height, true));
     g.fillPath (outer);
 }
 
@@ -205,8 +206,8 @@ void QVJuce_VORDA_LargeKnob::paintInnerParts (juce::Graphics& g)
     g.fillEllipse (disc (cx, cy, geometry.innerRadius));
 
     buildFlutePath (flutePath);
-    g.setGradientFill (juce::ColourGradient (lightGrey.withBrightness (0.7f), cx, 0.0f, lightGrey.withBrightness (0.15f),
-                                             cx, 0.65f * geometry.height, false));
+    g.setGradientFill (juce::ColourGradient (lightGrey.withBrightness (0.7f), cx, 0.0f,
+                                             lightGrey.withBrightness (0.15f), cx, 0.65f * geometry.height, false));
     g.strokePath (flutePath, juce::PathStrokeType (0.02f * geometry.width));
 
     if (showCap)

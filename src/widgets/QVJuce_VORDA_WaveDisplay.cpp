@@ -38,7 +38,8 @@ void QVJuce_VORDA_WaveDisplay::paintChooserFace (juce::Graphics& g, float chevro
     juce::Graphics layer (textLayer);
 
     const auto middle = static_cast<float> (width / 2);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black, middle, 0.0f, juce::Colour (0xFF555555), middle, h, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colours::black, middle, 0.0f, juce::Colour (0xFF555555), middle, h, false));
     g.fillRect (0, 0, width, height);
 
     // One path that only grows: each stroke repeats the frame and everything before it, so the frame
@@ -112,8 +113,8 @@ void QVJuce_VORDA_WaveDisplay::addWaveShape (juce::Path& path) const
     else if (value == 1.0f)
     {
         path.startNewSubPath (at (0.0f, 0.5f));
-        path.addCentredArc (left + 0.25f * span, centreLine, 0.4f * span, 0.25f * span, pi / 2.0f, pi, 11.0f * pi / 6.0f,
-                            true);
+        path.addCentredArc (left + 0.25f * span, centreLine, 0.4f * span, 0.25f * span, pi / 2.0f, pi,
+                            11.0f * pi / 6.0f, true);
         path.addCentredArc (left + 0.75f * span, centreLine, 0.4f * span, 0.25f * span, 3.0f * pi / 2.0f,
                             11.0f * pi / 6.0f, pi, false);
     }
@@ -131,9 +132,9 @@ void QVJuce_VORDA_WaveDisplay::addWaveShape (juce::Path& path) const
     }
     else if (value == 5.0f)
     {
-        addLines ({{0.0f, 0.5f}, {0.0f, 0.23f}, {0.1f, 0.23f}, {0.1f, 0.0f},  {0.2f, 0.0f},  {0.2f, 0.7f},
-                   {0.3f, 0.7f}, {0.3f, 0.1f},  {0.4f, 0.1f},  {0.4f, 0.2f},  {0.5f, 0.2f},  {0.5f, 0.9f},
-                   {0.6f, 0.9f}, {0.6f, 0.65f}, {0.7f, 0.65f}, {0.7f, 1.0f},  {0.8f, 1.0f},  {0.8f, 0.15f},
+        addLines ({{0.0f, 0.5f},  {0.0f, 0.23f}, {0.1f, 0.23f}, {0.1f, 0.0f}, {0.2f, 0.0f}, {0.2f, 0.7f},
+                   {0.3f, 0.7f},  {0.3f, 0.1f},  {0.4f, 0.1f},  {0.4f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.9f},
+                   {0.6f, 0.9f},  {0.6f, 0.65f}, {0.7f, 0.65f}, {0.7f, 1.0f}, {0.8f, 1.0f}, {0.8f, 0.15f},
                    {0.9f, 0.15f}, {0.9f, 0.45f}, {1.0f, 0.45f}});
     }
 }

@@ -240,11 +240,13 @@ protected:
             knob (n).setParameterID (id (n));
             knob (n).setSiblings (siblings);
             if (passive)
-                attachments.push_back (std::make_unique<PassiveAttachment> (parameter, knob (n), siblings, state.undoManager,
-                                                                            display.get(), state, processor->getVoiceModules()));
+                attachments.push_back (std::make_unique<PassiveAttachment> (parameter, knob (n), siblings,
+                                                                            state.undoManager, display.get(), state,
+                                                                            processor->getVoiceModules()));
             else
-                attachments.push_back (std::make_unique<GroupAndOffsetAttachment> (
-                    parameter, knob (n), siblings, state.undoManager, display.get(), state, processor->getVoiceModules()));
+                attachments.push_back (
+                    std::make_unique<GroupAndOffsetAttachment> (parameter, knob (n), siblings, state.undoManager,
+                                                                display.get(), state, processor->getVoiceModules()));
         }
     }
 
@@ -445,7 +447,8 @@ TEST_F (ModuleKnobsTest, DragRepaintsOnlyTheKnobsItMoves)
     dragged.mouseDown (mouseEvent (dragged, {20.0f, 100.0f}));
     dragged.mouseDrag (mouseEvent (dragged, {20.0f, 80.0f}));
     paintAll();
-    EXPECT_EQ (paintCounts(), (std::vector<int>{1, 1, 1, 1, 0, 1, 1, 1})) << "group mode: the knob and its free siblings";
+    EXPECT_EQ (paintCounts(), (std::vector<int>{1, 1, 1, 1, 0, 1, 1, 1}))
+        << "group mode: the knob and its free siblings";
     dragged.mouseUp (mouseEvent (dragged, {20.0f, 80.0f}));
 }
 

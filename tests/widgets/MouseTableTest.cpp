@@ -30,10 +30,10 @@ enum class Mode
 
 enum class Event
 {
-    click,      // press and release in the middle
-    clickLow,   // press and release in the lower quarter
-    clickHigh,  // press and release in the upper quarter
-    dragUp      // press in the middle, drag 14.7 pixels up (a tenth of a knob's travel), release there
+    click,     // press and release in the middle
+    clickLow,  // press and release in the lower quarter
+    clickHigh, // press and release in the upper quarter
+    dragUp     // press in the middle, drag 14.7 pixels up (a tenth of a knob's travel), release there
 };
 
 struct MouseCase
@@ -233,7 +233,8 @@ TEST_F (WidgetMouseTest, KnobFineDragAndIntegerStepping)
     knob.setBounds (0, 0, 40, 40);
     knob.setValue (0.2f);
 
-    knob.mouseDown (mouseEvent (knob, {20.0f, 200.0f}, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier));
+    knob.mouseDown (
+        mouseEvent (knob, {20.0f, 200.0f}, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier));
     knob.mouseDrag (mouseEvent (knob, {20.0f, 53.0f}));
     EXPECT_NEAR (knob.getValue(), 0.4f, 1.0e-5f) << "a Shift drag moves a fifth as far";
     knob.mouseUp (mouseEvent (knob, {20.0f, 53.0f}));
@@ -249,7 +250,8 @@ TEST_F (WidgetMouseTest, KnobFineDragAndIntegerStepping)
     tuning.setMaximum (24.0f);
     tuning.setStepDragWithModifiers (true);
     tuning.setValue (3.0f);
-    tuning.mouseDown (mouseEvent (tuning, {20.0f, 100.0f}, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    tuning.mouseDown (mouseEvent (tuning, {20.0f, 100.0f},
+                                  juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
     tuning.mouseDrag (mouseEvent (tuning, {20.0f, 90.0f}));
     EXPECT_FLOAT_EQ (tuning.getValue(), 4.0f);
     tuning.mouseUp (mouseEvent (tuning, {20.0f, 90.0f}));
@@ -347,5 +349,37 @@ TEST_F (WidgetMouseTest, ReleaseAfterTheControlWasLockedStillClosesTheGesture)
     knob.mouseUp (mouseEvent (knob, {20.0f, 20.0f}));
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F (WidgetMouseTest, LeverSitsAtItsOwnPositionForEveryNumberOfPositions)
+{
+    QVJuce_VORDA_Switch lever;
+    lever.setBounds (0, 0, 20, 100);
+
+    const auto centreFraction = [&lever]
+    {
+        const auto slot = lever.getSlotBounds();
+        return (lever.getLeverBounds().getCentreY() - slot.getY()) / slot.getHeight();
+    };
+
+    lever.setMaximum (2.0f);
+    const float threeWay[] = {0.9f, 0.5f, 0.1f};
+    for (int position = 0; position < 3; ++position)
+    {
+        lever.setValue (static_cast<float> (position));
+        EXPECT_NEAR (centreFraction(), threeWay[position], 1.0e-4f) << position;
+    }
+
+    // Four positions: each at its own height on the same travel, not three places shared by four.
+    lever.setMaximum (3.0f);
+    for (int position = 0; position < 4; ++position)
+    {
+        lever.setValue (static_cast<float> (position));
+        EXPECT_NEAR (centreFraction(), 0.9f - 0.8f * static_cast<float> (position) / 3.0f, 1.0e-4f) << position;
+        EXPECT_TRUE (lever.getLocalBounds().toFloat().contains (lever.getLeverBounds())) << position;
+    }
 }
 } // namespace

@@ -141,9 +141,14 @@ TEST_F (FontsTest, EveryRequestedFamilyResolvesToAnEmbeddedFace)
         const char* embeddedFamily;
     };
     const Case cases[] = {
-        {"Menlo", false, "DejaVu Sans Mono"},    {"Optima", false, "Cabin"},          {"Optima", true, "Cabin"},
-        {"Oriya Mn", true, "Cabin"},             {"Sintony", false, "Open Sans"},     {"Oswald", false, "Roboto Condensed"},
-        {"<Sans-Serif>", false, "Cabin"},        {"<Monospaced>", false, "DejaVu Sans Mono"},
+        {"Menlo", false, "DejaVu Sans Mono"},
+        {"Optima", false, "Cabin"},
+        {"Optima", true, "Cabin"},
+        {"Oriya Mn", true, "Cabin"},
+        {"Sintony", false, "Open Sans"},
+        {"Oswald", false, "Roboto Condensed"},
+        {"<Sans-Serif>", false, "Cabin"},
+        {"<Monospaced>", false, "DejaVu Sans Mono"},
     };
 
     EmbeddedTypefaceLookAndFeel lookAndFeel;
@@ -163,7 +168,8 @@ TEST_F (FontsTest, EveryRequestedFamilyResolvesToAnEmbeddedFace)
 
     EXPECT_EQ (findEmbeddedTypeface (juce::Font ("Optima", 20.0f, juce::Font::bold)), getOptimaBoldTypeface());
     EXPECT_EQ (findEmbeddedTypeface (juce::Font ("Times Roman", 20.0f, juce::Font::plain)), nullptr);
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Times Roman", 20.0f, juce::Font::plain)), getOptimaTypeface())
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Times Roman", 20.0f, juce::Font::plain)),
+               getOptimaTypeface())
         << "an unknown family still gets an embedded face";
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

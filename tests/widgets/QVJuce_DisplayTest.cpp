@@ -30,7 +30,8 @@ public:
 class DisplayTest : public ::testing::Test
 {
 protected:
-    template <typename Display> static void click (Display& display, float y, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
+    template <typename Display>
+    static void click (Display& display, float y, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
     {
         display.mouseDown (mouseEvent (display, {5.0f, y}, modifiers));
         display.mouseUp (mouseEvent (display, {5.0f, y}, modifiers));
@@ -41,8 +42,8 @@ protected:
 
 TEST (NoteNames, FollowTheTableWithSharpsAndBFlatAndNameTheTopNote)
 {
-    const std::pair<int, const char*> cases[] = {{0, "C-"},   {1, "C#-"},  {10, "Bb-"}, {11, "B-"},   {12, "C0"},
-                                                 {22, "Bb0"}, {60, "C4"},  {69, "A4"},  {126, "F#9"}, {127, "G9"}};
+    const std::pair<int, const char*> cases[] = {{0, "C-"},   {1, "C#-"}, {10, "Bb-"}, {11, "B-"},   {12, "C0"},
+                                                 {22, "Bb0"}, {60, "C4"}, {69, "A4"},  {126, "F#9"}, {127, "G9"}};
     for (const auto& [number, name] : cases)
         EXPECT_EQ (noteNameForNumber (number), juce::String (name)) << number;
 
@@ -52,7 +53,7 @@ TEST (NoteNames, FollowTheTableWithSharpsAndBFlatAndNameTheTopNote)
 
 TEST (ScaleNames, RunOverTheFourKindsWithPaddedRoots)
 {
-    const std::pair<int, const char*> cases[] = {{0, "OFF"},    {1, "C Maj"},  {2, "C#Maj"}, {12, "B Maj"},
+    const std::pair<int, const char*> cases[] = {{0, "OFF"},    {1, "C Maj"},  {2, "C#Maj"},  {12, "B Maj"},
                                                  {13, "C Min"}, {14, "C#Min"}, {25, "C Mel"}, {37, "C Nat"},
                                                  {47, "A#Nat"}, {48, "B Nat"}};
     for (const auto& [index, name] : cases)

@@ -40,7 +40,10 @@ class TextDisplayTest : public ::testing::Test
 protected:
     TextDisplayTest() { display->setBounds (0, 0, 400, 50); }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id) { return vorda::test::hostParameter (*processor, id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return vorda::test::hostParameter (*processor, id);
+    }
 
     void showCutoff()
     {

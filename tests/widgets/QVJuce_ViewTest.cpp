@@ -41,16 +41,16 @@ TEST_P (ViewValueModel, PositionGivesTheValueTheRangeAndRoundingCallFor)
     EXPECT_FLOAT_EQ (view.getValue(), c.expectedReported);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Cases, ViewValueModel,
-    ::testing::Values (
-        // Ties go to the even neighbour: 1.5 and 2.5 both give 2.
-        PositionCase{0.0f, 3.0f, false, false, 0.5f, 2.0f, 0.5f, 2.0f},
-        PositionCase{0.0f, 5.0f, false, false, 0.5f, 2.0f, 0.5f, 2.0f},
-        PositionCase{0.0f, 127.0f, false, false, 0.5f, 64.0f, 0.5f, 64.0f},
-        PositionCase{-24.0f, 24.0f, true, false, 0.25f, -12.0f, 0.25f, -12.0f},
-        // Cube skew: the position is the cube root of the parameter's 0..1 value.
-        PositionCase{0.0f, 10.0f, true, true, 0.125f, 5.0f, 0.5f, 1.25f}));
+INSTANTIATE_TEST_SUITE_P (Cases, ViewValueModel,
+                          ::testing::Values (
+                              // Ties go to the even neighbour: 1.5 and 2.5 both give 2.
+                              PositionCase{0.0f, 3.0f, false, false, 0.5f, 2.0f, 0.5f, 2.0f},
+                              PositionCase{0.0f, 5.0f, false, false, 0.5f, 2.0f, 0.5f, 2.0f},
+                              PositionCase{0.0f, 127.0f, false, false, 0.5f, 64.0f, 0.5f, 64.0f},
+                              PositionCase{-24.0f, 24.0f, true, false, 0.25f, -12.0f, 0.25f, -12.0f},
+                              // Cube skew: the position is the cube root of the parameter's 0..1 value.
+                              PositionCase{0.0f, 10.0f, true, true, 0.125f, 5.0f, 0.5f, 1.25f}),
+                          [] (const auto& testCase) { return "case" + std::to_string (testCase.index); });
 
 class ViewTest : public ::testing::Test
 {

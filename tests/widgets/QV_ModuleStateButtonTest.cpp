@@ -21,7 +21,10 @@ protected:
     }
 
     static juce::String solo (int moduleNumber) { return "voice" + juce::String (moduleNumber) + "solo"; }
-    void setSolo (int moduleNumber, bool on) { vorda::test::setParameter (*processor, solo (moduleNumber), on ? 1.0f : 0.0f); }
+    void setSolo (int moduleNumber, bool on)
+    {
+        vorda::test::setParameter (*processor, solo (moduleNumber), on ? 1.0f : 0.0f);
+    }
 
     juce::ScopedJuceInitialiser_GUI framework;
     std::unique_ptr<VordaAudioProcessor> processor = vorda::test::makeProcessor (48000.0, 256);

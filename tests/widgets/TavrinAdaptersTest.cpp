@@ -26,8 +26,9 @@ TEST (TavrinValueTreeListener, ReplaysTheTreesOwnPropertiesThenEachDescendantsIn
     tavrin::ValueTreeListener listener;
     listener.tree = &root;
     root.addListener (&listener);
-    listener.onPropertyChanged = [&heard] (juce::ValueTree& tree, const juce::Identifier& property)
-    { heard.push_back ({tree.getType().toString(), property.toString()}); };
+    listener.onPropertyChanged = [&heard] (juce::ValueTree& tree, const juce::Identifier& property) {
+        heard.push_back ({tree.getType().toString(), property.toString()});
+    };
 
     listener.notifyAllProperties();
 

@@ -16,7 +16,8 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
                                     juce::Point<float> downPosition = {}, int clicks = 1)
 {
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &component, &component, juce::Time(), downPosition, juce::Time(), clicks, false);
+                             0.0f, 0.0f, &component, &component, juce::Time(), downPosition, juce::Time(), clicks,
+                             false);
 }
 
 // Runs the message loop long enough for posted messages and asynchronous updates to arrive.
@@ -29,7 +30,10 @@ inline void runMessageLoop (int milliseconds = 5)
 class MessageRecorder : public juce::ActionListener
 {
 public:
-    explicit MessageRecorder (juce::ActionBroadcaster& source) : broadcaster (source) { broadcaster.addActionListener (this); }
+    explicit MessageRecorder (juce::ActionBroadcaster& source) : broadcaster (source)
+    {
+        broadcaster.addActionListener (this);
+    }
     ~MessageRecorder() override { broadcaster.removeActionListener (this); }
 
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }

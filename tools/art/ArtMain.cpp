@@ -34,7 +34,8 @@ bool writePng (const Image& image, const juce::File& file)
     return png.writeImageToStream (image, stream);
 }
 
-Image draw (Image::PixelFormat format, int width, int height, const std::function<void (Graphics&, float, float)>& painter)
+Image draw (Image::PixelFormat format, int width, int height,
+            const std::function<void (Graphics&, float, float)>& painter)
 {
     Image image (format, width, height, true);
     Graphics g (image);
@@ -92,14 +93,14 @@ void drawKeyFace (Graphics& g, Rectangle<float> area, bool on)
     const Colour top = on ? shade : light;
     const Colour bottom = on ? light : shade;
 
-    g.setGradientFill (ColourGradient (top, face.getX(), face.getY(), top.withAlpha (0.0f), face.getX(),
-                                       face.getY() + bevel, false));
+    g.setGradientFill (
+        ColourGradient (top, face.getX(), face.getY(), top.withAlpha (0.0f), face.getX(), face.getY() + bevel, false));
     g.fillRect (face.withHeight (bevel));
-    g.setGradientFill (ColourGradient (bottom.withAlpha (0.0f), face.getX(), face.getBottom() - bevel, bottom, face.getX(),
-                                       face.getBottom(), false));
+    g.setGradientFill (ColourGradient (bottom.withAlpha (0.0f), face.getX(), face.getBottom() - bevel, bottom,
+                                       face.getX(), face.getBottom(), false));
     g.fillRect (face.withTrimmedTop (face.getHeight() - bevel));
-    g.setGradientFill (ColourGradient (top.withMultipliedAlpha (0.7f), face.getX(), face.getY(),
-                                       top.withAlpha (0.0f), face.getX() + bevel, face.getY(), false));
+    g.setGradientFill (ColourGradient (top.withMultipliedAlpha (0.7f), face.getX(), face.getY(), top.withAlpha (0.0f),
+                                       face.getX() + bevel, face.getY(), false));
     g.fillRect (face.withWidth (bevel));
     g.setGradientFill (ColourGradient (bottom.withAlpha (0.0f), face.getRight() - bevel, face.getY(),
                                        bottom.withMultipliedAlpha (0.7f), face.getRight(), face.getY(), false));
@@ -143,8 +144,8 @@ void drawLamp (Graphics& g, Rectangle<float> frame, bool on, Colour lensColour)
     if (on)
     {
         // Light spills onto the panel around the bezel.
-        g.setGradientFill (ColourGradient (lensColour.withAlpha (0.55f), centre.x, centre.y, lensColour.withAlpha (0.0f),
-                                           square.getRight(), centre.y, true));
+        g.setGradientFill (ColourGradient (lensColour.withAlpha (0.55f), centre.x, centre.y,
+                                           lensColour.withAlpha (0.0f), square.getRight(), centre.y, true));
         g.fillEllipse (square);
     }
 
@@ -160,11 +161,11 @@ void drawLamp (Graphics& g, Rectangle<float> frame, bool on, Colour lensColour)
     g.fillEllipse (lens);
 
     // A small reflection at the upper left of the glass.
-    const auto glint = Rectangle<float> (0.34f * lens.getWidth(), 0.22f * lens.getHeight())
-                           .withCentre ({lens.getX() + 0.38f * lens.getWidth(), lens.getY() + 0.27f * lens.getHeight()});
-    g.setGradientFill (ColourGradient (Colours::white.withAlpha (on ? 0.75f : 0.45f), glint.getCentreX(),
-                                       glint.getY(), Colours::white.withAlpha (0.0f), glint.getCentreX(),
-                                       glint.getBottom(), false));
+    const auto glint =
+        Rectangle<float> (0.34f * lens.getWidth(), 0.22f * lens.getHeight())
+            .withCentre ({lens.getX() + 0.38f * lens.getWidth(), lens.getY() + 0.27f * lens.getHeight()});
+    g.setGradientFill (ColourGradient (Colours::white.withAlpha (on ? 0.75f : 0.45f), glint.getCentreX(), glint.getY(),
+                                       Colours::white.withAlpha (0.0f), glint.getCentreX(), glint.getBottom(), false));
     g.fillEllipse (glint);
 }
 
@@ -184,7 +185,10 @@ Image ledStrip (int frame)
 
 Image panelLamp (int width, int height)
 {
-    return draw (Image::ARGB, width, height, [] (Graphics& g, float w, float h) { drawLamp (g, {0.0f, 0.0f, w, h}, true, lampAmber); });
+    return draw (Image::ARGB, width, height,
+                 [] (Graphics& g, float w, float h) {
+                     drawLamp (g, {0.0f, 0.0f, w, h}, true, lampAmber);
+                 });
 }
 
 //==============================================================================
@@ -196,8 +200,8 @@ Image badge (const juce::String& text, int width, int height)
                  {
                      const auto plate = Rectangle<float> (w, h).reduced (0.04f * h);
                      const float corner = 0.18f * h;
-                     g.setGradientFill (ColourGradient (Colour (0xFF3A3836), 0.0f, plate.getY(), Colour (0xFF1B1A19), 0.0f,
-                                                        plate.getBottom(), false));
+                     g.setGradientFill (ColourGradient (Colour (0xFF3A3836), 0.0f, plate.getY(), Colour (0xFF1B1A19),
+                                                        0.0f, plate.getBottom(), false));
                      g.fillRoundedRectangle (plate, corner);
                      g.setColour (Colour (0xFFB9B2A6));
                      g.drawRoundedRectangle (plate.reduced (0.04f * h), corner * 0.8f, std::max (1.0f, 0.04f * h));
@@ -215,7 +219,8 @@ Image displayFace()
     return draw (Image::RGB, 1082, 136,
                  [] (Graphics& g, float w, float h)
                  {
-                     g.setGradientFill (ColourGradient (Colour (0xFF101418), 0.0f, 0.0f, Colour (0xFF1D2329), 0.0f, h, false));
+                     g.setGradientFill (
+                         ColourGradient (Colour (0xFF101418), 0.0f, 0.0f, Colour (0xFF1D2329), 0.0f, h, false));
                      g.fillRect (0.0f, 0.0f, w, h);
 
                      // Glass reflection: a soft band in the upper third.
@@ -236,22 +241,23 @@ Image displayFace()
 // The tempo display's screen: a dark frame around a teal screen, lighter at the top.
 Image tempoScreen()
 {
-    return draw (Image::RGB, 212, 136,
-                 [] (Graphics& g, float w, float h)
-                 {
-                     g.setGradientFill (ColourGradient (Colour (0xFF2C2B29), 0.0f, 0.0f, Colour (0xFF121211), 0.0f, h, false));
-                     g.fillRect (0.0f, 0.0f, w, h);
+    return draw (
+        Image::RGB, 212, 136,
+        [] (Graphics& g, float w, float h)
+        {
+            g.setGradientFill (ColourGradient (Colour (0xFF2C2B29), 0.0f, 0.0f, Colour (0xFF121211), 0.0f, h, false));
+            g.fillRect (0.0f, 0.0f, w, h);
 
-                     const auto screen = Rectangle<float> (w, h).reduced (12.0f, 12.0f);
-                     g.setColour (Colour (0xFF060808));
-                     g.fillRoundedRectangle (screen.expanded (2.0f), 6.0f);
-                     g.setGradientFill (ColourGradient (Colour (0xFF1F5C5A), 0.0f, screen.getY(), Colour (0xFF0A2526), 0.0f,
-                                                        screen.getBottom(), false));
-                     g.fillRoundedRectangle (screen, 5.0f);
-                     g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.10f), 0.0f, screen.getY(),
-                                                        Colours::white.withAlpha (0.0f), 0.0f, screen.getCentreY(), false));
-                     g.fillRoundedRectangle (screen.withHeight (screen.getHeight() * 0.5f), 5.0f);
-                 });
+            const auto screen = Rectangle<float> (w, h).reduced (12.0f, 12.0f);
+            g.setColour (Colour (0xFF060808));
+            g.fillRoundedRectangle (screen.expanded (2.0f), 6.0f);
+            g.setGradientFill (ColourGradient (Colour (0xFF1F5C5A), 0.0f, screen.getY(), Colour (0xFF0A2526), 0.0f,
+                                               screen.getBottom(), false));
+            g.fillRoundedRectangle (screen, 5.0f);
+            g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.10f), 0.0f, screen.getY(),
+                                               Colours::white.withAlpha (0.0f), 0.0f, screen.getCentreY(), false));
+            g.fillRoundedRectangle (screen.withHeight (screen.getHeight() * 0.5f), 5.0f);
+        });
 }
 
 // The alerts' wordmark: light spaced lettering over a thin amber rule, on transparency.
@@ -266,8 +272,8 @@ Image alertLogo()
 
                      const auto bounds = lettering.getBounds();
                      g.setColour (amber);
-                     g.fillRoundedRectangle (bounds.getX(), bounds.getBottom() + 0.09f * h, bounds.getWidth(), 0.045f * h,
-                                             0.02f * h);
+                     g.fillRoundedRectangle (bounds.getX(), bounds.getBottom() + 0.09f * h, bounds.getWidth(),
+                                             0.045f * h, 0.02f * h);
                  });
 }
 
@@ -283,7 +289,8 @@ juce::String settingsIconSvg()
     juce::String d;
     const auto point = [&] (double radius, double angle)
     {
-        return juce::String (centre + radius * std::sin (angle), 2) + " " + juce::String (centre - radius * std::cos (angle), 2);
+        return juce::String (centre + radius * std::sin (angle), 2) + " " +
+               juce::String (centre - radius * std::cos (angle), 2);
     };
 
     for (int tooth = 0; tooth < teeth; ++tooth)
@@ -296,12 +303,13 @@ juce::String settingsIconSvg()
         d << "A " << root << " " << root << " 0 0 1 " << point (root, middle + pitch - rootHalf) << " ";
     }
     d << "Z ";
-    d << "M " << point (hole, 0.0) << " A " << hole << " " << hole << " 0 1 1 " << point (hole, juce::MathConstants<double>::pi)
-      << " A " << hole << " " << hole << " 0 1 1 " << point (hole, 0.0) << " Z";
+    d << "M " << point (hole, 0.0) << " A " << hole << " " << hole << " 0 1 1 "
+      << point (hole, juce::MathConstants<double>::pi) << " A " << hole << " " << hole << " 0 1 1 " << point (hole, 0.0)
+      << " Z";
 
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-           "  <path fill=\"#000000\" fill-rule=\"evenodd\" d=\""
-           + d.trim() + "\"/>\n</svg>\n";
+           "  <path fill=\"#000000\" fill-rule=\"evenodd\" d=\"" +
+           d.trim() + "\"/>\n</svg>\n";
 }
 } // namespace
 

@@ -18,7 +18,9 @@ namespace
 class TemporaryHome
 {
 public:
-    TemporaryHome() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorda_render", "", false))
+    TemporaryHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("vorda_render", "", false))
     {
         folder.createDirectory();
         for (const auto* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
@@ -85,7 +87,8 @@ int main (int argc, char* argv[])
         rowFolder.createDirectory();
         for (int row = 0; row < gallery.getNumRows(); ++row)
         {
-            const auto name = juce::String (row).paddedLeft ('0', 2) + "_" + gallery.getRowName (row).retainCharacters (
+            const auto name = juce::String (row).paddedLeft ('0', 2) + "_" +
+                              gallery.getRowName (row).retainCharacters (
                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
             if (!writePng (gallery.renderRow (row, 3.0f), rowFolder.getChildFile (name + "_3x.png")))
                 ++failures;

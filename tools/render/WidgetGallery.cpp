@@ -99,7 +99,8 @@ public:
     RowBuilder (WidgetGallery& galleryToFill, std::size_t rowIndex) : gallery (galleryToFill), index (rowIndex) {}
 
     template <typename Widget>
-    RowBuilder& add (const juce::String& caption, int width, int height, const std::function<void (Widget&)>& setUp = {})
+    RowBuilder& add (const juce::String& caption, int width, int height,
+                     const std::function<void (Widget&)>& setUp = {})
     {
         auto widget = std::make_unique<Widget>();
         widget->setBounds (0, 0, width, height);
@@ -284,12 +285,12 @@ void WidgetGallery::build()
         .add<QVJuce_VORDA_LargeKnob> ("40 px", 40, 40, [] (QVJuce_VORDA_LargeKnob& k) { k.setNormalisedValue (0.7f); })
         .add<QVJuce_VORDA_LargeKnob> ("60 px", 60, 60, [] (QVJuce_VORDA_LargeKnob& k) { k.setNormalisedValue (0.7f); })
         .add<QVJuce_VORDA_LargeKnob> ("140 px", 140, 140,
-                                     [] (QVJuce_VORDA_LargeKnob& k)
-                                     {
-                                         k.setNormalisedValue (0.7f);
-                                         k.setRingAmount (-0.25f);
-                                         k.setSecondRingAmount (0.15f);
-                                     })
+                                      [] (QVJuce_VORDA_LargeKnob& k)
+                                      {
+                                          k.setNormalisedValue (0.7f);
+                                          k.setRingAmount (-0.25f);
+                                          k.setSecondRingAmount (0.15f);
+                                      })
         .add<QVJuce_VORDA_LargeAmpKnob> ("amp at 0, group", 84, 84,
                                          [] (QVJuce_VORDA_LargeAmpKnob& k)
                                          {
@@ -304,12 +305,42 @@ void WidgetGallery::build()
         s.setForegroundColour (juce::Colour (0xFFE0501E));
     };
     addRow ("QVJuce_Slider")
-        .add<Slider> ("0", 24, 90, [&] (Slider& s) { sliderStyle (s); s.setValue (0.0f); })
-        .add<Slider> ("0.5", 24, 90, [&] (Slider& s) { sliderStyle (s); s.setValue (0.5f); })
-        .add<Slider> ("1", 24, 90, [&] (Slider& s) { sliderStyle (s); s.setValue (1.0f); })
-        .add<Slider> ("horizontal 0.3", 120, 24, [&] (Slider& s) { sliderStyle (s); s.setValue (0.3f); })
-        .add<Slider> ("learn", 24, 90, [&] (Slider& s) { sliderStyle (s); learn (s, -1, false); })
-        .add<Slider> ("horizontal learn 74", 120, 24, [&] (Slider& s) { sliderStyle (s); learn (s, 74, true); });
+        .add<Slider> ("0", 24, 90,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          s.setValue (0.0f);
+                      })
+        .add<Slider> ("0.5", 24, 90,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          s.setValue (0.5f);
+                      })
+        .add<Slider> ("1", 24, 90,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          s.setValue (1.0f);
+                      })
+        .add<Slider> ("horizontal 0.3", 120, 24,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          s.setValue (0.3f);
+                      })
+        .add<Slider> ("learn", 24, 90,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          learn (s, -1, false);
+                      })
+        .add<Slider> ("horizontal learn 74", 120, 24,
+                      [&] (Slider& s)
+                      {
+                          sliderStyle (s);
+                          learn (s, 74, true);
+                      });
 
     using Switch = QVJuce_Switch;
     const auto switchStyle = [] (Switch& s, float maximum, float value)
@@ -325,7 +356,12 @@ void WidgetGallery::build()
         .add<Switch> ("3 pos, 0", 24, 72, [&] (Switch& s) { switchStyle (s, 2.0f, 0.0f); })
         .add<Switch> ("3 pos, 2", 24, 72, [&] (Switch& s) { switchStyle (s, 2.0f, 2.0f); })
         .add<Switch> ("horizontal, 1", 72, 24, [&] (Switch& s) { switchStyle (s, 2.0f, 1.0f); })
-        .add<Switch> ("learn", 24, 72, [&] (Switch& s) { switchStyle (s, 2.0f, 1.0f); learn (s, -1, false); });
+        .add<Switch> ("learn", 24, 72,
+                      [&] (Switch& s)
+                      {
+                          switchStyle (s, 2.0f, 1.0f);
+                          learn (s, -1, false);
+                      });
 
     using Lever = QVJuce_VORDA_Switch;
     const auto lever = [] (float maximum, float value)
@@ -366,20 +402,35 @@ void WidgetGallery::build()
     };
     addRow ("QVJuce_Button")
         .add<Button> ("off", 64, 30, plain)
-        .add<Button> ("on", 64, 30, [&] (Button& b) { plain (b); b.setValue (1.0f); })
-        .add<Button> ("pressed", 64, 30, [&] (Button& b) { plain (b); b.setPressedForDrawing (true); })
+        .add<Button> ("on", 64, 30,
+                      [&] (Button& b)
+                      {
+                          plain (b);
+                          b.setValue (1.0f);
+                      })
+        .add<Button> ("pressed", 64, 30,
+                      [&] (Button& b)
+                      {
+                          plain (b);
+                          b.setPressedForDrawing (true);
+                      })
         .add<Button> ("caption", 64, 30,
-                     [&] (Button& b)
-                     {
-                         plain (b);
-                         b.setText ("HOLD");
-                         b.setShowText (true);
-                     })
-        .add<Button> ("learn", 64, 30, [&] (Button& b) { plain (b); learn (b, -1, false); });
+                      [&] (Button& b)
+                      {
+                          plain (b);
+                          b.setText ("HOLD");
+                          b.setShowText (true);
+                      })
+        .add<Button> ("learn", 64, 30,
+                      [&] (Button& b)
+                      {
+                          plain (b);
+                          learn (b, -1, false);
+                      });
 
     addRow ("QVJuce_ImageButton")
-        .add<QVJuce_ImageButton> ("off", 64, 30,
-                                  [] (QVJuce_ImageButton& b) { b.setStripImage (EmbeddedPictures::imageButtonFaces()); })
+        .add<QVJuce_ImageButton> (
+            "off", 64, 30, [] (QVJuce_ImageButton& b) { b.setStripImage (EmbeddedPictures::imageButtonFaces()); })
         .add<QVJuce_ImageButton> ("on", 64, 30,
                                   [] (QVJuce_ImageButton& b)
                                   {
@@ -396,22 +447,27 @@ void WidgetGallery::build()
     addRow ("QVJuce_VORDA_ImageButton")
         .add<ImageButton> ("off", 64, 30, [&] (ImageButton& b) { captioned (b, "FX"); })
         .add<ImageButton> ("on", 64, 30,
-                          [&] (ImageButton& b)
-                          {
-                              captioned (b, "FX");
-                              b.setValue (1.0f);
-                          })
+                           [&] (ImageButton& b)
+                           {
+                               captioned (b, "FX");
+                               b.setValue (1.0f);
+                           })
         .add<ImageButton> ("shows press, held", 64, 30,
-                          [&] (ImageButton& b)
-                          {
-                              captioned (b, "FX");
-                              b.setShowsPressedState();
-                              b.setPressedForDrawing (true);
-                          })
+                           [&] (ImageButton& b)
+                           {
+                               captioned (b, "FX");
+                               b.setShowsPressedState();
+                               b.setPressedForDrawing (true);
+                           })
         .add<ImageButton> ("no caption", 64, 30)
-        .add<ImageButton> ("learn", 64, 30, [&] (ImageButton& b) { captioned (b, "FX"); learn (b, -1, false); })
-        .add<QVJuce_VORDA_GlobalFlipImageButton> ("FLIP off", 64, 30,
-                                                  [&] (QVJuce_VORDA_GlobalFlipImageButton& b) { captioned (b, "FLIP"); })
+        .add<ImageButton> ("learn", 64, 30,
+                           [&] (ImageButton& b)
+                           {
+                               captioned (b, "FX");
+                               learn (b, -1, false);
+                           })
+        .add<QVJuce_VORDA_GlobalFlipImageButton> (
+            "FLIP off", 64, 30, [&] (QVJuce_VORDA_GlobalFlipImageButton& b) { captioned (b, "FLIP"); })
         .add<QVJuce_VORDA_GlobalFlipImageButton> ("FLIP on", 64, 30,
                                                   [&] (QVJuce_VORDA_GlobalFlipImageButton& b)
                                                   {
@@ -423,31 +479,36 @@ void WidgetGallery::build()
     addRow ("QVJuce_VORDA_ZoomImageButton")
         .add<ZoomImage> ("plain", 40, 30, [&] (ZoomImage& b) { captioned (b, "3"); })
         .add<ZoomImage> ("selected", 40, 30,
-                        [&] (ZoomImage& b)
-                        {
-                            captioned (b, "3");
-                            b.setSelected (true);
-                        })
+                         [&] (ZoomImage& b)
+                         {
+                             captioned (b, "3");
+                             b.setSelected (true);
+                         })
         .add<ZoomImage> ("latched", 40, 30,
-                        [&] (ZoomImage& b)
-                        {
-                            captioned (b, "3");
-                            b.setLatched (true);
-                        })
+                         [&] (ZoomImage& b)
+                         {
+                             captioned (b, "3");
+                             b.setLatched (true);
+                         })
         .add<ZoomImage> ("lock mode", 40, 30,
-                        [&] (ZoomImage& b)
-                        {
-                            captioned (b, "3");
-                            b.setLockMode (true);
-                        })
+                         [&] (ZoomImage& b)
+                         {
+                             captioned (b, "3");
+                             b.setLockMode (true);
+                         })
         .add<ZoomImage> ("lock mode, locked", 40, 30,
-                        [&] (ZoomImage& b)
-                        {
-                            captioned (b, "3");
-                            b.setLockMode (true);
-                            b.setLatched (true);
-                        })
-        .add<ZoomImage> ("learn", 40, 30, [&] (ZoomImage& b) { captioned (b, "3"); learn (b, -1, false); });
+                         [&] (ZoomImage& b)
+                         {
+                             captioned (b, "3");
+                             b.setLockMode (true);
+                             b.setLatched (true);
+                         })
+        .add<ZoomImage> ("learn", 40, 30,
+                         [&] (ZoomImage& b)
+                         {
+                             captioned (b, "3");
+                             learn (b, -1, false);
+                         });
 
     addRow ("QVJuce_DiagonalButton")
         .add<QVJuce_DiagonalButton> ("off", 40, 40, [] (QVJuce_DiagonalButton& b) { b.setBorderWidth (1); })
@@ -488,22 +549,32 @@ void WidgetGallery::build()
     addRow ("QVJuce_VORDA_Button")
         .add<Key> ("off", 52, 22, [&] (Key& b) { keyCaption (b, "COPY"); })
         .add<Key> ("on", 52, 22,
-                  [&] (Key& b)
-                  {
-                      keyCaption (b, "COPY");
-                      b.setValue (1.0f);
-                  })
+                   [&] (Key& b)
+                   {
+                       keyCaption (b, "COPY");
+                       b.setValue (1.0f);
+                   })
         .add<Key> ("shows press, held", 52, 22,
-                  [&] (Key& b)
-                  {
-                      keyCaption (b, "COPY");
-                      b.setShowsPressedState();
-                      b.setPressedForDrawing (true);
-                  })
+                   [&] (Key& b)
+                   {
+                       keyCaption (b, "COPY");
+                       b.setShowsPressedState();
+                       b.setPressedForDrawing (true);
+                   })
         .add<Key> ("plain", 52, 22)
         .add<Key> ("zero size", 0, 0)
-        .add<Key> ("learn", 52, 22, [&] (Key& b) { keyCaption (b, "COPY"); learn (b, -1, false); })
-        .add<Key> ("learn target 3", 52, 22, [&] (Key& b) { keyCaption (b, "COPY"); learn (b, 3, true); })
+        .add<Key> ("learn", 52, 22,
+                   [&] (Key& b)
+                   {
+                       keyCaption (b, "COPY");
+                       learn (b, -1, false);
+                   })
+        .add<Key> ("learn target 3", 52, 22,
+                   [&] (Key& b)
+                   {
+                       keyCaption (b, "COPY");
+                       learn (b, 3, true);
+                   })
         .add<QVJuce_VORDA_MidiDragButton> ("MIDI drag", 52, 22,
                                            [&] (QVJuce_VORDA_MidiDragButton& b) { keyCaption (b, "DRAG"); })
         .add<QVJuce_VORDA_ZoomButton> ("zoom off", 52, 22, [&] (QVJuce_VORDA_ZoomButton& b) { keyCaption (b, "ZOOM"); })
@@ -525,11 +596,11 @@ void WidgetGallery::build()
         .add<Led> ("off", 26, 26)
         .add<Led> ("on", 26, 26, [] (Led& l) { l.setValue (1.0f); })
         .add<Led> ("pressed", 26, 26,
-                  [] (Led& l)
-                  {
-                      l.setValue (1.0f);
-                      l.setPressedForDrawing (true);
-                  })
+                   [] (Led& l)
+                   {
+                       l.setValue (1.0f);
+                       l.setPressedForDrawing (true);
+                   })
         .add<Led> ("disabled", 26, 26, [] (Led& l) { l.setDisabled (true); })
         .add<Led> ("large, on", 48, 48, [] (Led& l) { l.setValue (1.0f); });
 
@@ -537,57 +608,57 @@ void WidgetGallery::build()
     addRow ("QVJuce_Display")
         .add<Display> ("value 60", 72, 30, [] (Display& d) { d.setValue (60.0f); })
         .add<Display> ("note C4", 72, 30,
-                      [] (Display& d)
-                      {
-                          d.setShowNoteNames();
-                          d.setValue (60.0f);
-                      })
+                       [] (Display& d)
+                       {
+                           d.setShowNoteNames();
+                           d.setValue (60.0f);
+                       })
         .add<Display> ("note F#9", 72, 30,
-                      [] (Display& d)
-                      {
-                          d.setShowNoteNames();
-                          d.setValue (126.0f);
-                      })
+                       [] (Display& d)
+                       {
+                           d.setShowNoteNames();
+                           d.setValue (126.0f);
+                       })
         .add<Display> ("note G9", 72, 30,
-                      [] (Display& d)
-                      {
-                          d.setShowNoteNames();
-                          d.setValue (127.0f);
-                      })
+                       [] (Display& d)
+                       {
+                           d.setShowNoteNames();
+                           d.setValue (127.0f);
+                       })
         .add<Display> ("note C-", 72, 30,
-                      [] (Display& d)
-                      {
-                          d.setShowNoteNames();
-                          d.setValue (0.0f);
-                      })
+                       [] (Display& d)
+                       {
+                           d.setShowNoteNames();
+                           d.setValue (0.0f);
+                       })
         .add<Display> ("continuous 0.5", 72, 30,
-                      [] (Display& d)
-                      {
-                          d.setContinuous (true);
-                          d.setValue (0.5f);
-                      });
+                       [] (Display& d)
+                       {
+                           d.setContinuous (true);
+                           d.setValue (0.5f);
+                       });
 
     using Scale = QVJuce_ScaleDisplay;
     addRow ("QVJuce_ScaleDisplay")
         .add<Scale> ("OFF", 96, 40)
         .add<Scale> ("C Maj", 96, 40,
-                    [] (Scale& d)
-                    {
-                        d.setMaximum (48.0f);
-                        d.setValue (1.0f);
-                    })
+                     [] (Scale& d)
+                     {
+                         d.setMaximum (48.0f);
+                         d.setValue (1.0f);
+                     })
         .add<Scale> ("C#Min", 96, 40,
-                    [] (Scale& d)
-                    {
-                        d.setMaximum (48.0f);
-                        d.setValue (14.0f);
-                    })
+                     [] (Scale& d)
+                     {
+                         d.setMaximum (48.0f);
+                         d.setValue (14.0f);
+                     })
         .add<Scale> ("B Nat", 96, 40,
-                    [] (Scale& d)
-                    {
-                        d.setMaximum (48.0f);
-                        d.setValue (48.0f);
-                    })
+                     [] (Scale& d)
+                     {
+                         d.setMaximum (48.0f);
+                         d.setValue (48.0f);
+                     })
         .add<Scale> ("learn target 9", 96, 40, [&] (Scale& d) { learn (d, 9, true); });
 
     using Reverb = QVJuce_ReverbPresetDisplay;
@@ -626,15 +697,17 @@ void WidgetGallery::build()
     auto* cutoff = state.getParameter ("voice3vcfcutoff");
     addRow ("QVJuce_TextDisplay")
         .addComponent ("patch name", textDisplay ({}))
-        .addComponent ("parameter shown", textDisplay ([cutoff] (QVJuce_TextDisplay& d)
-                                                       { d.showParameterValue (cutoff->getCurrentValueAsText(), *cutoff); }))
+        .addComponent ("parameter shown",
+                       textDisplay ([cutoff] (QVJuce_TextDisplay& d)
+                                    { d.showParameterValue (cutoff->getCurrentValueAsText(), *cutoff); }))
         .addComponent ("quick save", textDisplay ([] (QVJuce_TextDisplay& d) { d.currentPatchSaved(); }));
 
     // The LED image set's pictures, normal set (no display: the normal set).
     LedImageSet pictures;
     auto pictureRow = addRow ("LedImageSet");
     for (int index = 0; index < LedImageSet::numImages; ++index)
-        pictureRow.addComponent ("image " + juce::String (index), std::make_unique<PictureView> (pictures.getImage (index)));
+        pictureRow.addComponent ("image " + juce::String (index),
+                                 std::make_unique<PictureView> (pictures.getImage (index)));
 
     const juce::Colour dark (0xFF2F2D2E);
     addRow ("Pictures")
@@ -753,8 +826,8 @@ juce::StringArray WidgetGallery::findBlankCells (const juce::Image& rendered, fl
             if (cell.area.isEmpty())
                 continue;
 
-            const auto area = (cell.area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (
-                rendered.getBounds());
+            const auto area =
+                (cell.area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (rendered.getBounds());
             bool drewSomething = false;
             for (int y = area.getY(); y < area.getBottom() && !drewSomething; ++y)
                 for (int x = area.getX(); x < area.getRight() && !drewSomething; ++x)
