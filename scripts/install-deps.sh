@@ -11,7 +11,6 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     fonts-dejavu-core fonts-cabin fonts-open-sans fonts-roboto-unhinted
-    imagemagick
 )
 
 missing=()
