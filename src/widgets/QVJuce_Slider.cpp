@@ -253,8 +253,8 @@ juce::Rectangle<float> QVJuce_VORDA_Switch::getSlotBounds() const
     const auto width = static_cast<float> (getWidth()), height = static_cast<float> (getHeight());
     const float slotWidth = vertical ? 0.65f * width : 0.8f * width;
     const float slotHeight = vertical ? 0.8f * height : 0.65f * height;
-    return {static_cast<float> (getWidth() / 2) - slotWidth / 2.0f, static_cast<float> (getHeight() / 2) - slotHeight / 2.0f,
-            slotWidth, slotHeight};
+    return {static_cast<float> (getWidth() / 2) - slotWidth / 2.0f,
+            static_cast<float> (getHeight() / 2) - slotHeight / 2.0f, slotWidth, slotHeight};
 }
 
 juce::Rectangle<float> QVJuce_VORDA_Switch::getLeverBounds() const
@@ -304,8 +304,8 @@ void QVJuce_VORDA_Switch::paint (juce::Graphics& g)
     const auto border = static_cast<float> (borderWidth);
     const auto corner = static_cast<float> (cornerSize);
     const auto lever = getLeverBounds();
-    const float cell = vertical ? slotHeight / static_cast<float> (positionCount)
-                                : slotWidth / static_cast<float> (positionCount);
+    const float cell =
+        vertical ? slotHeight / static_cast<float> (positionCount) : slotWidth / static_cast<float> (positionCount);
 
     juce::Path leverShape;
     leverShape.addRoundedRectangle (lever, corner);
