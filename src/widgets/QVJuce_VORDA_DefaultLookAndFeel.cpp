@@ -32,33 +32,44 @@ QVJuce_VORDA_DefaultLookAndFeel::QVJuce_VORDA_DefaultLookAndFeel()
 }
 
 QVJuce_VORDA_DefaultLookAndFeel::AlertBoxLayout
-QVJuce_VORDA_DefaultLookAndFeel::getAlertBoxLayout (juce::AlertWindow& alert, juce::Rectangle<int> textArea)
+QVJuce_VORDA_DefaultLookAndFeel::getAlertBoxLayout (juce::Rectangle<int> windowSize, juce::MessageBoxIconType icon,
+                                                    bool crowded, int textAreaHeight)
 {
     AlertBoxLayout layout;
-    layout.bounds = {2, 2, std::max (alert.getWidth() - 4, 0), std::max (alert.getHeight() - 4, 0)};
+    layout.bounds = {2, 2, std::max (windowSize.getWidth() - 4, 0), std::max (windowSize.getHeight() - 4, 0)};
 
     layout.iconSize = std::min (130, layout.bounds.getHeight());
-    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-        layout.iconSize = std::min (layout.iconSize, textArea.getHeight() + 50);
+    if (crowded)
+        layout.iconSize = std::min (layout.iconSize, textAreaHeight + 50);
 
-    const bool hasIcon = alert.getAlertType() != juce::MessageBoxIconType::NoIcon;
+    const bool hasIcon = icon != juce::MessageBoxIconType::NoIcon;
     if (hasIcon)
         layout.iconArea = {layout.iconSize / -10, static_cast<int> (layout.bounds.getHeight() * 0.45 + 2.0),
                            layout.iconSize, layout.iconSize};
 
     const int iconSpaceUsed = hasIcon ? iconSpace : 0;
     layout.textArea = {static_cast<float> (2 + iconSpaceUsed), 30.0f, static_cast<float> (layout.bounds.getWidth()),
-                       static_cast<float> (layout.bounds.getHeight() - getAlertWindowButtonHeight() - 20)};
+                       static_cast<float> (layout.bounds.getHeight() - alertButtonHeight - 20)};
     return layout;
 }
 
 void QVJuce_VORDA_DefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                                                     const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
-    const auto layout = getAlertBoxLayout (alert, textArea);
+    paintAlertBox (g, alert.getLocalBounds(), alert.getAlertType(),
+                   alert.containsAnyExtraComponents() || alert.getNumButtons() > 2, textArea, textLayout,
+                   alert.findColour (juce::AlertWindow::textColourId));
+}
+
+void QVJuce_VORDA_DefaultLookAndFeel::paintAlertBox (juce::Graphics& g, juce::Rectangle<int> windowSize,
+                                                     juce::MessageBoxIconType iconType, bool crowded,
+                                                     juce::Rectangle<int> textArea, juce::TextLayout& textLayout,
+                                                     juce::Colour textColour)
+{
+    const auto layout = getAlertBoxLayout (windowSize, iconType, crowded, textArea.getHeight());
 
     g.setColour (darkColour());
-    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), 4.0f, 2.0f);
+    g.drawRoundedRectangle (windowSize.withZeroOrigin().toFloat(), 4.0f, 2.0f);
 
     g.reduceClipRegion (layout.bounds);
     g.setColour (lightColour());
@@ -71,7 +82,7 @@ void QVJuce_VORDA_DefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::Ale
         juce::juce_wchar glyph;
         juce::Colour colour;
 
-        if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
+        if (iconType == juce::MessageBoxIconType::WarningIcon)
         {
             icon.addTriangle (area.getX() + area.getWidth() * 0.5f, area.getY(), area.getRight(), area.getBottom(),
                               area.getX(), area.getBottom());
@@ -82,7 +93,7 @@ void QVJuce_VORDA_DefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::Ale
         else
         {
             icon.addEllipse (area);
-            glyph = alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            glyph = iconType == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
             colour = juce::Colour (0x6600B0B9);
         }
 
@@ -99,7 +110,7 @@ void QVJuce_VORDA_DefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::Ale
         g.fillPath (icon);
     }
 
-    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    g.setColour (textColour);
     textLayout.draw (g, layout.textArea);
 }
 

@@ -19,17 +19,24 @@ public:
         juce::Rectangle<int> iconArea; // empty for an alert without icon
         juce::Rectangle<float> textArea;
     };
-    AlertBoxLayout getAlertBoxLayout (juce::AlertWindow& alert, juce::Rectangle<int> textArea);
+    // windowSize: the alert window's size; crowded: it holds extra components or more than two
+    // buttons; textAreaHeight: the height the window gave its text.
+    static AlertBoxLayout getAlertBoxLayout (juce::Rectangle<int> windowSize, juce::MessageBoxIconType icon,
+                                             bool crowded, int textAreaHeight);
+    // drawAlertBox's drawing, from what it reads of the window.
+    void paintAlertBox (juce::Graphics& g, juce::Rectangle<int> windowSize, juce::MessageBoxIconType icon, bool crowded,
+                        juce::Rectangle<int> textArea, juce::TextLayout& textLayout, juce::Colour textColour);
 
     void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                        juce::TextLayout& textLayout) override;
     juce::Array<int> getWidthsForTextButtons (juce::AlertWindow& alert,
                                               const juce::Array<juce::TextButton*>& buttons) override;
-    int getAlertWindowButtonHeight() override { return 50; }
+    int getAlertWindowButtonHeight() override { return alertButtonHeight; }
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
 
     static constexpr int iconSpace = 80;
+    static constexpr int alertButtonHeight = 50;
 };

@@ -3,6 +3,7 @@
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
 //     vorda_render <output folder>
+#include "LooksGallery.h"
 #include "WidgetGallery.h"
 
 #include "processor/VordaAudioProcessor.h"
@@ -95,6 +96,8 @@ int main (int argc, char* argv[])
         }
 
         std::cout << gallery.getNumRows() << " widget rows, " << gallery.getNumCells() << " states\n";
+
+        failures += renderLooksGallery (processor, folder);
     }
 
     return failures == 0 ? 0 : 1;
