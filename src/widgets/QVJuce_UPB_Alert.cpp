@@ -119,8 +119,8 @@ void QVJuce_UPB_Alert::paint (juce::Graphics& g)
 
 juce::Rectangle<int> QVJuce_UPB_Alert::boxFraction (float fx, float fy, float fw, float fh) const
 {
-    const auto w = static_cast<float> (boxBounds.getWidth()), h = static_cast<float> (boxBounds.getHeight());
-    return {boxBounds.getX() + static_cast<int> (w * fx), boxBounds.getY() + static_cast<int> (h * fy),
+    const auto w = static_cast<float> (layoutBox.getWidth()), h = static_cast<float> (layoutBox.getHeight());
+    return {layoutBox.getX() + static_cast<int> (w * fx), layoutBox.getY() + static_cast<int> (h * fy),
             static_cast<int> (w * fw), static_cast<int> (h * fh)};
 }
 
@@ -137,34 +137,86 @@ void QVJuce_UPB_Alert::resized()
         boxBounds = {boxBounds.getX() + (w - scaledW) / 2, boxBounds.getY() + (h - scaledH) / 2, scaledW, scaledH};
     }
 
+    layoutBox = boxBounds;
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        layoutBox = look->getAlertLayout (getLocalBounds()).box;
+
     if (hasProgressBar && progressBar != nullptr)
     {
-        progressBar->setBounds (boxFraction (0.2375f, 0.4375f, 0.525f, 0.125f));
+        // Where an answer's buttons would be: the message above it stays readable.
+        progressBar->setBounds (boxFraction (0.2375f, 0.7375f, 0.525f, 0.1f));
         return;
     }
 
     if (hasTextEntry && textEntry != nullptr)
         textEntry->setBounds (boxFraction (0.2375f, 0.5875f, 0.525f, 0.125f));
 
+    layOutButtons();
+}
+
+void QVJuce_UPB_Alert::layOutButtons()
+{
     const bool second = button2.isVisible(), third = button3.isVisible();
-    if (!second && !third)
+    if (!second && third)
+        return;
+
+    std::vector<juce::TextButton*> row{&button1};
+    if (!second)
     {
         button1.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
     }
-    else if (second && !third)
+    else if (!third)
     {
+        row.push_back (&button2);
         button1.setBounds (boxFraction (0.3375f, 0.7875f, 0.125f, 0.125f));
         button2.setBounds (boxFraction (0.5375f, 0.7875f, 0.125f, 0.125f));
-        for (auto* button : {&button1, &button2})
+        for (auto* button : row)
             button->setSize (std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button,
                                                                                               button->getHeight())),
                              button->getHeight());
     }
-    else if (second && third)
+    else
     {
+        row.push_back (&button2);
+        row.push_back (&button3);
         button1.setBounds (boxFraction (0.2375f, 0.7875f, 0.125f, 0.125f));
         button2.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
         button3.setBounds (boxFraction (0.6375f, 0.7875f, 0.125f, 0.125f));
+    }
+
+    // Longer answers ("Overwrite") would be cut short or run into their neighbour in the places above:
+    // then the row is laid out again, centred, each button as wide as its text needs.
+    const auto boxWidth = static_cast<float> (layoutBox.getWidth());
+    const int minimumGap = static_cast<int> (0.02f * boxWidth);
+    bool fits = true;
+    std::vector<int> needed;
+    for (std::size_t i = 0; i < row.size(); ++i)
+    {
+        auto* button = row[i];
+        needed.push_back (std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())));
+        fits = fits && button->getWidth() >= needed.back() && button->getRight() <= layoutBox.getRight();
+        if (i > 0)
+            fits = fits && row[i - 1]->getRight() + minimumGap <= button->getX();
+    }
+    if (fits)
+        return;
+
+    const int slotWidth = static_cast<int> (0.125f * boxWidth);
+    int total = 0;
+    for (auto& width : needed)
+    {
+        width = std::max (width, slotWidth);
+        total += width;
+    }
+    const int count = static_cast<int> (row.size());
+    const int gap = count > 1 ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth),
+                                                                (layoutBox.getWidth() - total) / (count - 1)))
+                              : 0;
+    int x = layoutBox.getCentreX() - (total + gap * (count - 1)) / 2;
+    for (std::size_t i = 0; i < row.size(); ++i)
+    {
+        row[i]->setBounds (x, row[i]->getY(), needed[i], row[i]->getHeight());
+        x += needed[i] + gap;
     }
 }
 

@@ -26,6 +26,9 @@ public:
     void handleAsyncUpdate() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // A new look may draw a box of another size: the children follow it.
+    void lookAndFeelChanged() override { resized(); }
+    void parentHierarchyChanged() override { resized(); }
 
     // The text the box shows from its next repaint on.
     void setMessage (juce::String text);
@@ -45,7 +48,11 @@ public:
     const juce::String& getMessage() const noexcept { return message; }
     bool isDismissed() const noexcept { return dismissed; }
     bool ownerWasHiddenAtStart() const noexcept { return ownerWasHidden; }
+    // The box at half the alert's size, times the browser font scale, centred.
     juce::Rectangle<int> getBoxBounds() const noexcept { return boxBounds; }
+    // The box the children are placed in: the one the look in effect draws (the instrument's browser
+    // look draws a larger one around the half-size box), else the half-size box.
+    juce::Rectangle<int> getLayoutBox() const noexcept { return layoutBox; }
     juce::TextButton& getButton (int index);
     juce::ProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
     juce::TextEditor* getTextEntry() const noexcept { return textEntry.get(); }
@@ -58,13 +65,15 @@ public:
 
 private:
     void buttonClicked (juce::Button& button);
-    // (fx, fy, fw, fh) of the box, products truncated.
+    // (fx, fy, fw, fh) of the layout box, products truncated.
     juce::Rectangle<int> boxFraction (float fx, float fy, float fw, float fh) const;
+    void layOutButtons();
 
     // Not owned; an owner that goes first is simply no longer shown or hidden.
     juce::Component::SafePointer<juce::Component> ownerComponent;
     bool dismissed = false;
     juce::Rectangle<int> boxBounds;
+    juce::Rectangle<int> layoutBox;
     juce::String title;
     juce::String message;
     juce::TextButton button1, button2, button3;

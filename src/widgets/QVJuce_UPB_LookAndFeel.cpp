@@ -7,6 +7,10 @@
 
 namespace
 {
+// A long title is squeezed sideways this far at most; beyond that it is set smaller. (The framework
+// would squeeze to 0.7 and then cut the title short.)
+constexpr float titleSqueeze = 0.85f;
+
 float nonNegative (float value)
 {
     return std::max (value, 0.0f);
@@ -22,22 +26,6 @@ juce::Rectangle<int> centredBox (juce::Rectangle<int> bounds, double fraction)
     return {bounds.getX() + (bounds.getWidth() - w) / 2, bounds.getY() + (bounds.getHeight() - h) / 2, w, h};
 }
 
-// Title and message areas of the alert box, as fractions of the box.
-void placeAlertTexts (QVJuce_UPB_LookAndFeel::AlertLayout& layout)
-{
-    const auto box = layout.box;
-    const auto x = static_cast<float> (box.getX()), y = static_cast<float> (box.getY());
-    const auto w = static_cast<float> (box.getWidth()), h = static_cast<float> (box.getHeight());
-    layout.titleArea = {static_cast<int> (x + w * 0.25f), static_cast<int> (y + h * 0.05f), static_cast<int> (w * 0.5f),
-                        static_cast<int> (h * 0.15f)};
-    layout.messageArea = {static_cast<int> (x + w * 0.2f), static_cast<int> (y + h * 0.3f),
-                          static_cast<int> (w * 0.6f), static_cast<int> (h * 0.35f)};
-}
-
-juce::Rectangle<float> logoArea (juce::Rectangle<int> box, float logoHeight)
-{
-    return {static_cast<float> (box.getX() + 15), static_cast<float> (box.getY() + 15), 2.5f * logoHeight, logoHeight};
-}
 } // namespace
 
 QVJuce_UPB_LookAndFeel::QVJuce_UPB_LookAndFeel (std::unique_ptr<UPB_StyleSheet> sheet) : styleSheet (std::move (sheet))
@@ -189,9 +177,11 @@ void QVJuce_UPB_LookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* im
         g.drawImageTransformed (*image, placement, false);
     }
 
+    // The overlay dims with the image: a disabled button must look disabled also when its overlay
+    // is opaque and the image itself is not drawn.
     if (!overlayColour.isTransparent())
     {
-        g.setColour (getImageButtonOverlayColour (overlayColour));
+        g.setColour (getImageButtonOverlayColour (overlayColour).withMultipliedAlpha (opacity));
         g.drawImageTransformed (*image, placement, true);
     }
 }
@@ -209,13 +199,14 @@ void QVJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
     g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
     g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height), 8.0f);
 
+    // Placed as the text will be (the field's justification: top left unless it says otherwise).
     if (bar->isShowingPlaceholder())
     {
         g.setFont (editor.getFont());
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
         g.drawText (bar->getPlaceholderText(),
                     juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
-                    juce::Justification::topLeft, true);
+                    editor.getJustificationType(), true);
     }
 }
 
@@ -291,9 +282,23 @@ void QVJuce_UPB_LookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressB
 
     if (textToShow.isNotEmpty())
     {
-        g.setColour (juce::Colours::white);
+        // White on the empty part; over the filled part (the light accent) in the empty part's
+        // colour, so every digit reads whatever the progress.
         g.setFont (textFont().withHeight (juce::jlimit (0.1f, 10000.0f, static_cast<float> (height) * 0.6f)));
-        g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+        const int filled = juce::roundToInt (static_cast<float> (progress) * w);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion ({0, 0, filled, height});
+            g.setColour (juce::Colours::white);
+            g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+        }
+        if (filled > 0)
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (0, 0, filled, height);
+            g.setColour (bg);
+            g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+        }
     }
 }
 
@@ -416,12 +421,39 @@ void QVJuce_UPB_LookAndFeel::drawListRow (int rowNumber, juce::Graphics& g, int 
 }
 
 //==============================================================================
+namespace
+{
+juce::Rectangle<float> logoArea (juce::Rectangle<int> box, float logoHeight)
+{
+    return {static_cast<float> (box.getX() + 15), static_cast<float> (box.getY() + 15), 2.5f * logoHeight, logoHeight};
+}
+} // namespace
+
+// The box, the logo and the title and message areas (fractions of the box) of an alert whose logo is
+// logoHeight high. A long title would run into the logo: its area then keeps clear of the logo on
+// both sides, so the title stays centred in the box.
+void QVJuce_UPB_LookAndFeel::placeAlertParts (AlertLayout& layout, juce::Rectangle<int> box, float logoHeight)
+{
+    layout.box = box;
+    layout.logo = logoArea (box, logoHeight);
+
+    const auto x = static_cast<float> (box.getX()), y = static_cast<float> (box.getY());
+    const auto w = static_cast<float> (box.getWidth()), h = static_cast<float> (box.getHeight());
+    layout.titleArea = {static_cast<int> (x + w * 0.25f), static_cast<int> (y + h * 0.05f), static_cast<int> (w * 0.5f),
+                        static_cast<int> (h * 0.15f)};
+    layout.messageArea = {static_cast<int> (x + w * 0.2f), static_cast<int> (y + h * 0.3f),
+                          static_cast<int> (w * 0.6f), static_cast<int> (h * 0.35f)};
+
+    const int clearOfLogo = static_cast<int> (std::ceil (layout.logo.getRight() + 0.02f * w)) - layout.titleArea.getX();
+    if (clearOfLogo > 0)
+        layout.titleArea = layout.titleArea.reduced (std::min (clearOfLogo, layout.titleArea.getWidth() / 2), 0);
+}
+
 QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::getAlertLayout (juce::Rectangle<int> bounds) const
 {
     AlertLayout layout;
-    layout.box = centredBox (bounds, 0.5);
-    layout.logo = logoArea (layout.box, static_cast<float> (layout.box.getHeight()) * 0.25f);
-    placeAlertTexts (layout);
+    const auto box = centredBox (bounds, 0.5);
+    placeAlertParts (layout, box, static_cast<float> (box.getHeight()) * 0.25f);
     layout.titleFont = getBrowserButtonFont();
     layout.titleFont.setHeight (layout.titleFont.getHeight() * 1.35f);
     layout.messageFont = textFont();
@@ -440,8 +472,14 @@ void QVJuce_UPB_LookAndFeel::paintAlertContent (juce::Graphics& g, const AlertLa
     g.setColour (accent());
     g.drawRect (layout.box, 2);
 
+    auto titleFont = layout.titleFont;
+    const float squeezedWidth = titleFont.getStringWidthFloat (title) * titleSqueeze;
+    const auto titleWidth = static_cast<float> (layout.titleArea.getWidth());
+    if (squeezedWidth > titleWidth && squeezedWidth > 0.0f)
+        titleFont.setHeight (juce::jlimit (0.1f, 10000.0f, titleFont.getHeight() * titleWidth / squeezedWidth));
+
     g.setColour (juce::Colours::white);
-    g.setFont (layout.titleFont);
+    g.setFont (titleFont);
     g.drawFittedText (title, layout.titleArea, juce::Justification::centred, 1, 0.0f);
     g.setFont (layout.messageFont);
     g.drawFittedText (message, layout.messageArea, juce::Justification::centred, 6,
@@ -512,9 +550,8 @@ void VORDA_UPB_LF::drawMidiNoteSlider (juce::Graphics& g, juce::Slider& slider)
 QVJuce_UPB_LookAndFeel::AlertLayout VORDA_UPB_LF::getAlertLayout (juce::Rectangle<int> bounds) const
 {
     auto layout = QVJuce_UPB_LookAndFeel::getAlertLayout (bounds);
-    layout.box = centredBox (bounds, 0.7);
-    layout.logo = logoArea (layout.box, static_cast<float> (layout.box.getHeight()) * 0.25f / 1.5f);
-    placeAlertTexts (layout);
+    const auto box = centredBox (bounds, 0.7);
+    placeAlertParts (layout, box, static_cast<float> (box.getHeight()) * 0.25f / 1.5f);
     layout.messageFont = textFont();
     return layout;
 }

@@ -97,6 +97,8 @@ protected:
     juce::Colour text() const;
     juce::Font textFont() const;
 
+    // Fills the layout's box, logo and text areas for an alert box with a logo logoHeight high.
+    static void placeAlertParts (AlertLayout& layout, juce::Rectangle<int> box, float logoHeight);
     // The logo and the texts of the alert, into the layout's areas.
     void paintAlertContent (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,
                             const juce::String& message) const;

@@ -10,9 +10,7 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_VORDA_AlertLF::getAlertLayout (juce::
 {
     // The maker's box, with this look's logo.
     auto layout = QVJuce_UPB_LookAndFeel::getAlertLayout (bounds);
-    layout.logo = {static_cast<float> (layout.box.getX() + 15), static_cast<float> (layout.box.getY() + 15),
-                   2.5f * static_cast<float> (layout.box.getHeight()) * 0.25f / 1.5f,
-                   static_cast<float> (layout.box.getHeight()) * 0.25f / 1.5f};
+    placeAlertParts (layout, layout.box, static_cast<float> (layout.box.getHeight()) * 0.25f / 1.5f);
     layout.titleFont = getBrowserButtonFont();
     layout.messageFont = textFont();
     layout.messageFont.setHeight (layout.messageFont.getHeight() * 0.6f);

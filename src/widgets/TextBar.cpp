@@ -20,6 +20,9 @@ juce::Path magnifierShape()
 
 TextBar::TextBar (bool withSearchIcon)
 {
+    // The text (and the placeholder, drawn by the look) sits in the middle of the field's height.
+    setJustification (juce::Justification::centredLeft);
+
     if (withSearchIcon)
     {
         const juce::Colour icon (0xFFE9E2D7);

@@ -114,6 +114,30 @@ public:
         return image;
     }
 
+    // Every cell alone, `scale` times its size, for a close look: (file-name stem, picture).
+    std::vector<std::pair<juce::String, juce::Image>> renderCells (float scale) const
+    {
+        std::vector<std::pair<juce::String, juce::Image>> pictures;
+        for (const auto& cells : rows)
+        {
+            for (const auto& cell : cells)
+            {
+                const auto bounds = cell.component->getLocalBounds();
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (bounds.getWidth()) * scale),
+                                   juce::roundToInt (static_cast<float> (bounds.getHeight()) * scale), true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.fillAll (backdrop);
+                cell.component->paintEntireComponent (g, false);
+                const auto stem = name + "_" + juce::String (pictures.size() + 1).paddedLeft ('0', 2) + "_" +
+                                  cell.caption.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
+                                      .replaceCharacter (' ', '_');
+                pictures.emplace_back (stem, image);
+            }
+        }
+        return pictures;
+    }
+
     // Cells whose area is nothing but the backdrop: their component drew nothing.
     juce::StringArray findBlankCells (const juce::Image& rendered, float scale) const
     {
@@ -313,13 +337,16 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        const auto layout = QVJuce_VORDA_DefaultLookAndFeel::getAlertBoxLayout (getLocalBounds(), icon, false, 60);
         juce::AttributedString text;
         text.append ("Audio device\n\n", look.getAlertWindowTitleFont(), juce::Colours::black);
         text.append (message, look.getAlertWindowMessageFont(), juce::Colours::black);
         text.setWordWrap (juce::AttributedString::byWord);
+        // As the framework's window lays its text out: centred without an icon, else from the left.
+        const bool hasIcon = icon != juce::MessageBoxIconType::NoIcon;
+        text.setJustification (hasIcon ? juce::Justification::topLeft : juce::Justification::centredTop);
         juce::TextLayout textLayout;
-        textLayout.createLayout (text, layout.textArea.getWidth() - 20.0f);
+        textLayout.createLayoutWithBalancedLineLengths (
+            text, static_cast<float> (getWidth() - (hasIcon ? QVJuce_VORDA_DefaultLookAndFeel::iconSpace + 24 : 4)));
         look.paintAlertBox (g, getLocalBounds(), icon, false, {0, 0, getWidth(), 60}, textLayout,
                             juce::Colours::black);
     }
@@ -468,15 +495,15 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
     browserFontScale = 1.0f;
 
     // The keyboard: split triangles, a held key, DRUM MODE.
-    KeyboardHost plainHost (false), drumHost (true);
+    KeyboardHost plainHost (false), heldHost (false), drumHost (true);
     auto keys = std::make_unique<Page> ("looks_keyboard", editorPanel, editorInk);
     keys->row().add ("split at 60 (C)", keyboard (plainHost, 60, true));
     keys->row().add ("split at 61 (C#)", keyboard (plainHost, 61, true));
-    keys->row().add ("split at 62 (D), key E3 held", keyboard (plainHost, 62, true));
+    keys->row().add ("split at 62 (D), key E3 held", keyboard (heldHost, 62, true));
     keys->row().add ("DRUM MODE (split off)", keyboard (drumHost, 60, false));
     keys->row().add ("DRUM MODE under the split slider", keyboard (drumHost, 72, true));
     keys->row().add ("small: 489 x 100", sized (keyboard (plainHost, 48, true), 489, 100));
-    plainHost.keyboardState.noteOn (1, 64, 1.0f);
+    heldHost.keyboardState.noteOn (1, 64, 1.0f);
     pages.push_back (std::move (keys));
 
     // The tempo display.
@@ -561,6 +588,7 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
     {
         auto knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
         knob->setLookAndFeel (&browserLook);
+        knob->setRange (0.0, 1.0);
         knob->setSize (110, 110);
         knob->setValue (position, juce::dontSendNotification);
         widgets->add ("knob " + juce::String (position), std::move (knob));
@@ -699,9 +727,15 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
             std::cout << folder.getChildFile (name).getFullPathName() << " " << image.getWidth() << "x"
                       << image.getHeight() << "\n";
         }
+
+        const auto cellFolder = folder.getChildFile ("looks_cells");
+        cellFolder.createDirectory();
+        for (const auto& [stem, picture] : page->renderCells (2.0f))
+            if (!writePng (picture, cellFolder.getChildFile (stem + "_2x.png")))
+                ++failures;
     }
 
-    plainHost.keyboardState.allNotesOff (1);
+    heldHost.keyboardState.allNotesOff (1);
     jobs.clear();
     pages.clear();
     browserFontScale = savedScale;
