@@ -184,17 +184,17 @@ void QVJuce_UPB_Alert::layOutButtons()
         button3.setBounds (boxFraction (0.6375f, 0.7875f, 0.125f, 0.125f));
     }
 
-    // Longer answers ("Overwrite") would be cut short or run into their neighbour in the places above:
-    // then the row is laid out again, centred, each button as wide as its text needs.
+    // Longer answers ("Overwrite") would be squeezed or run into their neighbour in the places above:
+    // then the row is laid out again, centred, each button as wide as its text asks for.
     const auto boxWidth = static_cast<float> (layoutBox.getWidth());
     const int minimumGap = static_cast<int> (0.02f * boxWidth);
     bool fits = true;
-    std::vector<int> needed;
     for (std::size_t i = 0; i < row.size(); ++i)
     {
         auto* button = row[i];
-        needed.push_back (std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())));
-        fits = fits && button->getWidth() >= needed.back() && button->getRight() <= layoutBox.getRight();
+        const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+        const int textRoom = font.getStringWidth (button->getButtonText()) + button->getHeight() / 2;
+        fits = fits && button->getWidth() >= textRoom && button->getRight() <= layoutBox.getRight();
         if (i > 0)
             fits = fits && row[i - 1]->getRight() + minimumGap <= button->getX();
     }
@@ -202,16 +202,30 @@ void QVJuce_UPB_Alert::layOutButtons()
         return;
 
     const int slotWidth = static_cast<int> (0.125f * boxWidth);
+    std::vector<int> needed;
     int total = 0;
-    for (auto& width : needed)
+    for (auto* button : row)
     {
-        width = std::max (width, slotWidth);
-        total += width;
+        needed.push_back (std::max (slotWidth, button->getLookAndFeel().getTextButtonWidthToFitText (*button,
+                                                                                                    button->getHeight())));
+        total += needed.back();
     }
+    // Within the box (a little margin kept): the gaps shrink first, then the buttons.
     const int count = static_cast<int> (row.size());
-    const int gap = count > 1 ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth),
-                                                                (layoutBox.getWidth() - total) / (count - 1)))
-                              : 0;
+    const int room = static_cast<int> (0.95f * boxWidth);
+    int gap = count > 1 ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth),
+                                                          (room - total) / (count - 1)))
+                        : 0;
+    if (total + gap * (count - 1) > room && total > 0)
+    {
+        const float shrink = static_cast<float> (room - gap * (count - 1)) / static_cast<float> (total);
+        total = 0;
+        for (auto& width : needed)
+        {
+            width = static_cast<int> (static_cast<float> (width) * shrink);
+            total += width;
+        }
+    }
     int x = layoutBox.getCentreX() - (total + gap * (count - 1)) / 2;
     for (std::size_t i = 0; i < row.size(); ++i)
     {
