@@ -30,8 +30,8 @@ juce::Font QVDialogLF::getPopupMenuFont()
     return juce::Font ("Sintony", 14.0f, juce::Font::plain);
 }
 
-void QVDialogLF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColourToUse,
-                                       bool isHighlighted, bool isDown)
+void QVDialogLF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                       const juce::Colour& backgroundColourToUse, bool isHighlighted, bool isDown)
 {
     const auto w = static_cast<float> (button.getWidth()), h = static_cast<float> (button.getHeight());
 

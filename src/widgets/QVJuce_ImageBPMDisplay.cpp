@@ -135,8 +135,10 @@ void QVJuce_ImageBPMDisplay::mouseDoubleClick (const juce::MouseEvent&)
 void QVJuce_ImageBPMDisplay::resized()
 {
     const int w = getWidth(), h = getHeight();
-    font = juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, textHeightFraction * static_cast<float> (h)));
-    caption.setFont (juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, 0.5f * static_cast<float> (h))));
+    font = juce::Font (getMenloTypeface())
+               .withHeight (juce::jlimit (0.1f, 10000.0f, textHeightFraction * static_cast<float> (h)));
+    caption.setFont (
+        juce::Font (getMenloTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, 0.5f * static_cast<float> (h))));
 
     const int captionHeight = static_cast<int> (0.75 * h);
     caption.setBounds (static_cast<int> (0.01 * w), static_cast<int> (0.65 * h) - captionHeight / 2,

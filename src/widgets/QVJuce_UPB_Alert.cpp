@@ -171,9 +171,9 @@ void QVJuce_UPB_Alert::layOutButtons()
         button1.setBounds (boxFraction (0.3375f, 0.7875f, 0.125f, 0.125f));
         button2.setBounds (boxFraction (0.5375f, 0.7875f, 0.125f, 0.125f));
         for (auto* button : row)
-            button->setSize (std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button,
-                                                                                              button->getHeight())),
-                             button->getHeight());
+            button->setSize (
+                std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())),
+                button->getHeight());
     }
     else
     {
@@ -206,16 +206,16 @@ void QVJuce_UPB_Alert::layOutButtons()
     int total = 0;
     for (auto* button : row)
     {
-        needed.push_back (std::max (slotWidth, button->getLookAndFeel().getTextButtonWidthToFitText (*button,
-                                                                                                    button->getHeight())));
+        needed.push_back (
+            std::max (slotWidth, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())));
         total += needed.back();
     }
     // Within the box (a little margin kept): the gaps shrink first, then the buttons.
     const int count = static_cast<int> (row.size());
     const int room = static_cast<int> (0.95f * boxWidth);
-    int gap = count > 1 ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth),
-                                                          (room - total) / (count - 1)))
-                        : 0;
+    int gap = count > 1
+                  ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth), (room - total) / (count - 1)))
+                  : 0;
     if (total + gap * (count - 1) > room && total > 0)
     {
         const float shrink = static_cast<float> (room - gap * (count - 1)) / static_cast<float> (total);
@@ -275,10 +275,11 @@ AlertManager::~AlertManager()
     clear();
 }
 
-std::unique_ptr<QVJuce_UPB_Alert>
-AlertManager::createAlert (std::function<void (int)> onButtonClicked, const juce::String& title,
-                           const juce::String& message, const juce::String& text1, const juce::String& text2,
-                           const juce::String& text3, bool ownerWasHidden, bool hasProgressBar, bool hasTextEntry)
+std::unique_ptr<QVJuce_UPB_Alert> AlertManager::createAlert (std::function<void (int)> onButtonClicked,
+                                                             const juce::String& title, const juce::String& message,
+                                                             const juce::String& text1, const juce::String& text2,
+                                                             const juce::String& text3, bool ownerWasHidden,
+                                                             bool hasProgressBar, bool hasTextEntry)
 {
     return std::make_unique<QVJuce_UPB_Alert> (owner, std::move (onButtonClicked), title, message, text1, text2, text3,
                                                ownerWasHidden, hasProgressBar, hasTextEntry);

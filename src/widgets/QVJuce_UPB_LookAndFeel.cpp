@@ -107,8 +107,8 @@ void QVJuce_UPB_LookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& 
 {
     g.setColour (getScrollbarThumbColour (scrollbar, isMouseOver));
     g.fillRoundedRectangle (static_cast<float> (x + 1), static_cast<float> (thumbStartPosition + 1),
-                            static_cast<float> (std::max (width - 2, 0)), static_cast<float> (std::max (thumbSize - 2, 0)),
-                            8.0f);
+                            static_cast<float> (std::max (width - 2, 0)),
+                            static_cast<float> (std::max (thumbSize - 2, 0)), 8.0f);
 }
 
 void QVJuce_UPB_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -122,8 +122,8 @@ void QVJuce_UPB_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
     else if (isHighlighted)
         g.setColour (panel().withBrightness (0.3f));
     else
-        g.setGradientFill (
-            juce::ColourGradient (panel().withBrightness (0.22f), 2.0f, 0.0f, panel().darker (0.4f), 2.0f, h4 + 2.0f, false));
+        g.setGradientFill (juce::ColourGradient (panel().withBrightness (0.22f), 2.0f, 0.0f, panel().darker (0.4f),
+                                                 2.0f, h4 + 2.0f, false));
     g.fillRoundedRectangle (2.0f, 2.0f, w4, h4, 8.0f);
 
     g.setColour (accent());
@@ -132,8 +132,8 @@ void QVJuce_UPB_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
 
 juce::Font QVJuce_UPB_LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return getBrowserButtonFont().withHeight (
-        juce::jlimit (0.1f, 10000.0f, static_cast<float> (buttonHeight) * buttonFontHeightProportion * browserFontScale));
+    return getBrowserButtonFont().withHeight (juce::jlimit (
+        0.1f, 10000.0f, static_cast<float> (buttonHeight) * buttonFontHeightProportion * browserFontScale));
 }
 
 juce::Colour QVJuce_UPB_LookAndFeel::getImageButtonOverlayColour (juce::Colour overlayColour) const
@@ -159,9 +159,9 @@ float QVJuce_UPB_LookAndFeel::getImageButtonOpacity (const juce::Component& butt
     return imageOpacity;
 }
 
-void QVJuce_UPB_LookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY,
-                                              int imageW, int imageH, const juce::Colour& overlayColour,
-                                              float imageOpacity, juce::ImageButton& button)
+void QVJuce_UPB_LookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW,
+                                              int imageH, const juce::Colour& overlayColour, float imageOpacity,
+                                              juce::ImageButton& button)
 {
     if (image == nullptr || !image->isValid())
         return;
@@ -204,9 +204,10 @@ void QVJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
     {
         g.setFont (editor.getFont());
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
-        g.drawText (bar->getPlaceholderText(),
-                    juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
-                    editor.getJustificationType(), true);
+        g.drawText (
+            bar->getPlaceholderText(),
+            juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
+            editor.getJustificationType(), true);
     }
 }
 
@@ -307,8 +308,8 @@ void QVJuce_UPB_LookAndFeel::drawMidiNoteSlider (juce::Graphics& g, juce::Slider
     const auto w = static_cast<float> (slider.getWidth()), h = static_cast<float> (slider.getHeight());
     const float w4 = nonNegative (w - 4.0f), h4 = nonNegative (h - 4.0f);
 
-    g.setGradientFill (
-        juce::ColourGradient (panel().withBrightness (0.22f), 2.0f, 0.0f, panel().darker (0.4f), 2.0f, h4 + 2.0f, false));
+    g.setGradientFill (juce::ColourGradient (panel().withBrightness (0.22f), 2.0f, 0.0f, panel().darker (0.4f), 2.0f,
+                                             h4 + 2.0f, false));
     g.fillRect (2.0f, 2.0f, w4, h4);
     g.setColour (accent());
     g.drawRoundedRectangle (4.0f, 4.0f, nonNegative (w4 - 4.0f), nonNegative (h4 - 4.0f), 8.0f, 2.0f);
@@ -350,13 +351,12 @@ void QVJuce_UPB_LookAndFeel::drawPatchListRow (int rowNumber, juce::Graphics& g,
 
     // The strip under the scroll bar.
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
-    g.fillRect (static_cast<float> (static_cast<int> (w2 * 0.975f)), -1.0f, static_cast<float> (static_cast<int> (w2 * 0.025f)),
-                h2);
+    g.fillRect (static_cast<float> (static_cast<int> (w2 * 0.975f)), -1.0f,
+                static_cast<float> (static_cast<int> (w2 * 0.025f)), h2);
 
     g.setColour (isSelected ? juce::Colours::black : findColour (juce::ListBox::textColourId));
     g.setFont (textFont());
-    g.drawText (rowText,
-                static_cast<int> (static_cast<float> (textWidth) * textInsetProportion), 0,
+    g.drawText (rowText, static_cast<int> (static_cast<float> (textWidth) * textInsetProportion), 0,
                 static_cast<int> ((1.0f - textInsetProportion) * static_cast<float> (textWidth)), height,
                 juce::Justification::centredLeft, true);
 }
@@ -441,8 +441,8 @@ void QVJuce_UPB_LookAndFeel::placeAlertParts (AlertLayout& layout, juce::Rectang
     const auto w = static_cast<float> (box.getWidth()), h = static_cast<float> (box.getHeight());
     layout.titleArea = {static_cast<int> (x + w * 0.25f), static_cast<int> (y + h * 0.05f), static_cast<int> (w * 0.5f),
                         static_cast<int> (h * 0.15f)};
-    layout.messageArea = {static_cast<int> (x + w * 0.2f), static_cast<int> (y + h * 0.3f),
-                          static_cast<int> (w * 0.6f), static_cast<int> (h * 0.35f)};
+    layout.messageArea = {static_cast<int> (x + w * 0.2f), static_cast<int> (y + h * 0.3f), static_cast<int> (w * 0.6f),
+                          static_cast<int> (h * 0.35f)};
 
     const int clearOfLogo = static_cast<int> (std::ceil (layout.logo.getRight() + 0.02f * w)) - layout.titleArea.getX();
     if (clearOfLogo > 0)
@@ -462,8 +462,8 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::getAlertLayout (juce
     return layout;
 }
 
-void QVJuce_UPB_LookAndFeel::paintAlertContent (juce::Graphics& g, const AlertLayout& layout,
-                                                const juce::String& title, const juce::String& message) const
+void QVJuce_UPB_LookAndFeel::paintAlertContent (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,
+                                                const juce::String& message) const
 {
     const auto logo = EmbeddedPictures::alertLogo();
     if (logo.isValid())

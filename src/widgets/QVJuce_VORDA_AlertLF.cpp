@@ -2,9 +2,7 @@
 
 QVJuce_VORDA_AlertLF::QVJuce_VORDA_AlertLF() : QVJuce_VORDA_AlertLF (std::make_unique<VORDA_UPB_StyleSheet>()) {}
 
-QVJuce_VORDA_AlertLF::QVJuce_VORDA_AlertLF (std::unique_ptr<UPB_StyleSheet> sheet) : VORDA_UPB_LF (std::move (sheet))
-{
-}
+QVJuce_VORDA_AlertLF::QVJuce_VORDA_AlertLF (std::unique_ptr<UPB_StyleSheet> sheet) : VORDA_UPB_LF (std::move (sheet)) {}
 
 QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_VORDA_AlertLF::getAlertLayout (juce::Rectangle<int> bounds) const
 {

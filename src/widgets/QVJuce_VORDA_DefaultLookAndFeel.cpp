@@ -99,8 +99,8 @@ void QVJuce_VORDA_DefaultLookAndFeel::paintAlertBox (juce::Graphics& g, juce::Re
 
         // The glyph is cut out of the shape.
         juce::GlyphArrangement glyphs;
-        const auto glyphFont = juce::Font (getOptimaBoldTypeface())
-                                   .withHeight (juce::jlimit (0.1f, 10000.0f, 0.9f * area.getHeight()));
+        const auto glyphFont =
+            juce::Font (getOptimaBoldTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, 0.9f * area.getHeight()));
         glyphs.addFittedText (glyphFont, juce::String::charToString (glyph), area.getX(), area.getY(), area.getWidth(),
                               area.getHeight(), juce::Justification::centred, 1);
         glyphs.createPath (icon);
@@ -114,8 +114,9 @@ void QVJuce_VORDA_DefaultLookAndFeel::paintAlertBox (juce::Graphics& g, juce::Re
     textLayout.draw (g, layout.textArea);
 }
 
-juce::Array<int> QVJuce_VORDA_DefaultLookAndFeel::getWidthsForTextButtons (juce::AlertWindow&,
-                                                                           const juce::Array<juce::TextButton*>& buttons)
+juce::Array<int>
+QVJuce_VORDA_DefaultLookAndFeel::getWidthsForTextButtons (juce::AlertWindow&,
+                                                          const juce::Array<juce::TextButton*>& buttons)
 {
     juce::Array<int> widths;
     widths.insertMultiple (0, 140, buttons.size());

@@ -47,8 +47,7 @@ void QVJuce_VORDA_Keyboard::kboardSplit::paint (juce::Graphics& g)
 //==============================================================================
 QVJuce_VORDA_Keyboard::QVJuce_VORDA_Keyboard (juce::MidiKeyboardState& state,
                                               juce::AudioProcessorValueTreeState& parameters)
-    : keyboardState (&state),
-      keyboardComponent (state, juce::KeyboardComponentBase::horizontalKeyboard),
+    : keyboardState (&state), keyboardComponent (state, juce::KeyboardComponentBase::horizontalKeyboard),
       parameterState (&parameters)
 {
     // The keys change with every press: nothing to keep.

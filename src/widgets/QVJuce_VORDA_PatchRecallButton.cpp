@@ -124,8 +124,7 @@ void QVJuce_VORDA_PatchRecallButton::recallPatch()
         // a file that has gone is looked for by name.
         const auto file = patchPath.startsWithChar ('/') ? juce::File (patchPath) : juce::File();
         const auto record = patchManager->getLibrary().findRecord (patchName);
-        const bool recordIsThisFile =
-            record.isValid() && record[PatchIds::path].toString() == file.getFullPathName();
+        const bool recordIsThisFile = record.isValid() && record[PatchIds::path].toString() == file.getFullPathName();
 
         if (recordIsThisFile || !file.existsAsFile())
             patchManager->selectPatchByName (patchName);

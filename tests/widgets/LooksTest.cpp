@@ -339,7 +339,8 @@ TEST_F (LooksTest, DialogueLookColoursAndPopupItemGeometry)
     auto image = canvas (200, 40);
     juce::Graphics g (image);
     for (const bool active : {true, false})
-        look.drawPopupMenuItem (g, {0, 0, 200, 24}, false, active, true, true, true, "120%", "Ctrl+S", nullptr, nullptr);
+        look.drawPopupMenuItem (g, {0, 0, 200, 24}, false, active, true, true, true, "120%", "Ctrl+S", nullptr,
+                                nullptr);
     look.drawPopupMenuItem (g, {0, 0, 200, 10}, true, true, false, false, false, {}, {}, nullptr, nullptr);
 }
 } // namespace

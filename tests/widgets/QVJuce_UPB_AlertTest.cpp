@@ -105,7 +105,8 @@ TEST_F (AlertTest, LongAnswersGetButtonsWideEnoughApartAndInsideTheBox)
         for (int index : {0, 1, 2})
         {
             auto& button = alert.getButton (index);
-            EXPECT_TRUE (box.contains (button.getBounds())) << button.getBounds().toString() << " in " << box.toString();
+            EXPECT_TRUE (box.contains (button.getBounds()))
+                << button.getBounds().toString() << " in " << box.toString();
             if (roomForAll)
             {
                 EXPECT_GE (button.getWidth(), look.getTextButtonWidthToFitText (button, button.getHeight()));
@@ -255,7 +256,7 @@ TEST_F (AlertTest, ATextEntryHandsItsTextOverBeforeTheAnswer)
     alert.getTextEntry()->setText ("Night Pads", false);
     click (alert.getButton (1));
     EXPECT_EQ (entered, "Night Pads");
-    EXPECT_EQ (answers, std::vector<int> {1});
+    EXPECT_EQ (answers, std::vector<int>{1});
 }
 
 TEST_F (AlertTest, AProgressAlertHasNoButtonsAndKeepsItsBarBelowTheMessage)

@@ -103,11 +103,11 @@ TEST_F (KeyboardTest, TheSplitTrianglePointsAtTheSplitKey)
     };
     const auto start = [this] (int note) { return keys().getKeyStartPosition (note); };
     const Case cases[] = {
-        {60, start (60)},                        // C: a white key's start
-        {61, start (61)},                        // C sharp: the black key's start
-        {62, start (61) + 0.6f * 33.8f},         // D: the right edge of the black key below it
-        {64, start (63) + 0.6f * 33.8f},         // E
-        {65, start (65)},                        // F: no black key on its left
+        {60, start (60)},                // C: a white key's start
+        {61, start (61)},                // C sharp: the black key's start
+        {62, start (61) + 0.6f * 33.8f}, // D: the right edge of the black key below it
+        {64, start (63) + 0.6f * 33.8f}, // E
+        {65, start (65)},                // F: no black key on its left
     };
     for (const auto& c : cases)
     {

@@ -189,9 +189,10 @@ TEST_F (QuickSlotTest, AFailedWriteIsLoggedAndKeepsTheSlotsInMemory)
     juce::Logger::setCurrentLogger (nullptr);
 
     EXPECT_EQ (key.getPatchPath(), bassOne.getFullPathName());
-    EXPECT_EQ (processor->getParameterState().state.getChildWithName ("PresetBrowser").getChildWithProperty ("name", "m1")
-                   ["path"]
-                       .toString(),
+    EXPECT_EQ (processor->getParameterState()
+                   .state.getChildWithName ("PresetBrowser")
+                   .getChildWithProperty ("name", "m1")["path"]
+                   .toString(),
                bassOne.getFullPathName());
     EXPECT_TRUE (quickSlotsFile.isDirectory());
     ASSERT_EQ (log.lines.size(), 1);

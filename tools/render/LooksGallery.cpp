@@ -47,7 +47,8 @@ public:
     }
 
     // Adds a cell to the last row and answers the component.
-    template <typename ComponentType> ComponentType& put (const juce::String& caption, std::unique_ptr<ComponentType> component)
+    template <typename ComponentType>
+    ComponentType& put (const juce::String& caption, std::unique_ptr<ComponentType> component)
     {
         auto& added = *component;
         if (rows.empty())
@@ -129,9 +130,10 @@ public:
                 g.addTransform (juce::AffineTransform::scale (scale));
                 g.fillAll (backdrop);
                 cell.component->paintEntireComponent (g, false);
-                const auto stem = name + "_" + juce::String (pictures.size() + 1).paddedLeft ('0', 2) + "_" +
-                                  cell.caption.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
-                                      .replaceCharacter (' ', '_');
+                const auto stem =
+                    name + "_" + juce::String (pictures.size() + 1).paddedLeft ('0', 2) + "_" +
+                    cell.caption.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
+                        .replaceCharacter (' ', '_');
                 pictures.emplace_back (stem, image);
             }
         }
@@ -147,8 +149,8 @@ public:
         {
             for (const auto& cell : cells)
             {
-                const auto area = (cell.area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (
-                    rendered.getBounds());
+                const auto area =
+                    (cell.area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (rendered.getBounds());
                 bool drew = false;
                 for (int y = area.getY(); y < area.getBottom() && !drew; ++y)
                     for (int x = area.getX(); x < area.getRight() && !drew; ++x)
@@ -236,8 +238,9 @@ class KeyboardHost : public juce::AudioProcessor
 {
 public:
     explicit KeyboardHost (bool drumModeOn)
-        : state (*this, nullptr, "savedParams",
-                 {std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"DrumMode", 1}, "Drum Mode", drumModeOn)})
+        : state (
+              *this, nullptr, "savedParams",
+              {std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"DrumMode", 1}, "Drum Mode", drumModeOn)})
     {
     }
 
@@ -347,8 +350,7 @@ public:
         juce::TextLayout textLayout;
         textLayout.createLayoutWithBalancedLineLengths (
             text, static_cast<float> (getWidth() - (hasIcon ? QVJuce_VORDA_DefaultLookAndFeel::iconSpace + 24 : 4)));
-        look.paintAlertBox (g, getLocalBounds(), icon, false, {0, 0, getWidth(), 60}, textLayout,
-                            juce::Colours::black);
+        look.paintAlertBox (g, getLocalBounds(), icon, false, {0, 0, getWidth(), 60}, textLayout, juce::Colours::black);
     }
 
 private:
@@ -516,9 +518,7 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
         return display;
     };
     auto tempoPage = std::make_unique<Page> ("looks_tempo", editorPanel, editorInk);
-    tempoPage->row()
-        .add ("120", tempo (120.0f, false, 106, 68))
-        .add ("60", tempo (60.0f, false, 106, 68));
+    tempoPage->row().add ("120", tempo (120.0f, false, 106, 68)).add ("60", tempo (60.0f, false, 106, 68));
     tempoPage->add ("200", tempo (200.0f, false, 106, 68));
     tempoPage->add ("SYNC", tempo (140.0f, true, 106, 68));
     tempoPage->row().add ("99.9, picture size", tempo (99.9f, false, 212, 136));
@@ -586,7 +586,8 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
     }
     for (const double position : {0.0, 0.6})
     {
-        auto knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        auto knob =
+            std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
         knob->setLookAndFeel (&browserLook);
         knob->setRange (0.0, 1.0);
         knob->setSize (110, 110);
@@ -603,35 +604,35 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
 
     widgets->row();
     const juce::StringArray patchNames{"Bass One", "Glass Choir", "Evening Pad with a very long name indeed", "Brass"};
-    widgets->put ("patch list rows (row 2 selected)",
-                  sized (std::make_unique<RowsView> (4, 36,
-                                                     [patchNames] (QVJuce_UPB_LookAndFeel& look, int row,
-                                                                   juce::Graphics& g, int w, int h)
-                                                     {
-                                                         look.drawPatchListRow (row, g, w, h, static_cast<int> (w * 0.85f),
-                                                                                patchNames[row], row == 2);
-                                                     }),
-                         340, 144))
+    widgets
+        ->put ("patch list rows (row 2 selected)",
+               sized (std::make_unique<RowsView> (
+                          4, 36,
+                          [patchNames] (QVJuce_UPB_LookAndFeel& look, int row, juce::Graphics& g, int w, int h) {
+                              look.drawPatchListRow (row, g, w, h, static_cast<int> (w * 0.85f), patchNames[row],
+                                                     row == 2);
+                          }),
+                      340, 144))
         .setLookAndFeel (&browserLook);
     const juce::StringArray slotPatches{"Bass One", "Empty", "Empty", "Glass Choir"};
-    widgets->put ("program-change rows (rows 1, 3 selected)",
-                  sized (std::make_unique<RowsView> (4, 36,
-                                                     [slotPatches] (QVJuce_UPB_LookAndFeel& look, int row,
-                                                                    juce::Graphics& g, int w, int h)
-                                                     {
-                                                         look.drawProgramChangeRow (row, g, w, h, slotPatches[row],
-                                                                                    juce::String (row + 1),
-                                                                                    row == 1 || row == 3);
-                                                     }),
-                         300, 144))
+    widgets
+        ->put ("program-change rows (rows 1, 3 selected)",
+               sized (std::make_unique<RowsView> (
+                          4, 36,
+                          [slotPatches] (QVJuce_UPB_LookAndFeel& look, int row, juce::Graphics& g, int w, int h) {
+                              look.drawProgramChangeRow (row, g, w, h, slotPatches[row], juce::String (row + 1),
+                                                         row == 1 || row == 3);
+                          }),
+                      300, 144))
         .setLookAndFeel (&browserLook);
     const juce::StringArray folders{"Factory", "User", "Favourites", "Imported"};
-    widgets->put ("list rows (row 1 selected)",
-                  sized (std::make_unique<RowsView> (4, 36,
-                                                     [folders] (QVJuce_UPB_LookAndFeel& look, int row, juce::Graphics& g,
-                                                                int w, int h)
-                                                     { look.drawListRow (row, g, w, h, folders[row], row == 1); }),
-                         220, 144))
+    widgets
+        ->put ("list rows (row 1 selected)",
+               sized (std::make_unique<RowsView> (
+                          4, 36,
+                          [folders] (QVJuce_UPB_LookAndFeel& look, int row, juce::Graphics& g, int w, int h)
+                          { look.drawListRow (row, g, w, h, folders[row], row == 1); }),
+                      220, 144))
         .setLookAndFeel (&browserLook);
     auto scrollBar = std::make_unique<juce::ScrollBar> (true);
     scrollBar->setLookAndFeel (&browserLook);
@@ -641,7 +642,8 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
     widgets->add ("scroll bar", std::move (scrollBar));
 
     widgets->row();
-    widgets->put ("image button, red = white", overlayButton (juce::Colour (0xFFFF0000), true)).setLookAndFeel (&browserLook);
+    widgets->put ("image button, red = white", overlayButton (juce::Colour (0xFFFF0000), true))
+        .setLookAndFeel (&browserLook);
     widgets->put ("green = light grey", overlayButton (juce::Colour (0xFF008000), true)).setLookAndFeel (&browserLook);
     widgets->put ("blue = accent", overlayButton (juce::Colour (0xFF0000FF), true)).setLookAndFeel (&browserLook);
     widgets->put ("blue, disabled", overlayButton (juce::Colour (0xFF0000FF), false)).setLookAndFeel (&browserLook);
@@ -691,13 +693,11 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
         .add ("20 px", textButton ("Load", looks->defaultLook, 90, 20));
     // The framework's alert window needs a screen; its box is drawn here as the look draws it.
     const auto alertBox = [&looks] (juce::MessageBoxIconType icon, const juce::String& message)
-    {
-        return sized (std::make_unique<AlertBoxView> (looks->defaultLook, icon, message), 360, 160);
-    };
-    dialogue->add ("framework alert box, no icon", alertBox (juce::MessageBoxIconType::NoIcon,
-                                                             "The audio device could not be opened."));
-    dialogue->add ("warning", alertBox (juce::MessageBoxIconType::WarningIcon,
-                                        "The audio device could not be opened."));
+    { return sized (std::make_unique<AlertBoxView> (looks->defaultLook, icon, message), 360, 160); };
+    dialogue->add ("framework alert box, no icon",
+                   alertBox (juce::MessageBoxIconType::NoIcon, "The audio device could not be opened."));
+    dialogue->add ("warning",
+                   alertBox (juce::MessageBoxIconType::WarningIcon, "The audio device could not be opened."));
     dialogue->add ("information", alertBox (juce::MessageBoxIconType::InfoIcon, "The MIDI input was switched off."));
     pages.push_back (std::move (dialogue));
 
