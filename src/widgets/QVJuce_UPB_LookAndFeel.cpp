@@ -26,6 +26,10 @@ juce::Rectangle<int> centredBox (juce::Rectangle<int> bounds, double fraction)
     return {bounds.getX() + (bounds.getWidth() - w) / 2, bounds.getY() + (bounds.getHeight() - h) / 2, w, h};
 }
 
+juce::Rectangle<float> logoArea (juce::Rectangle<int> box, float logoHeight)
+{
+    return {static_cast<float> (box.getX() + 15), static_cast<float> (box.getY() + 15), 2.5f * logoHeight, logoHeight};
+}
 } // namespace
 
 QVJuce_UPB_LookAndFeel::QVJuce_UPB_LookAndFeel (std::unique_ptr<UPB_StyleSheet> sheet) : styleSheet (std::move (sheet))
@@ -421,13 +425,6 @@ void QVJuce_UPB_LookAndFeel::drawListRow (int rowNumber, juce::Graphics& g, int 
 }
 
 //==============================================================================
-namespace
-{
-juce::Rectangle<float> logoArea (juce::Rectangle<int> box, float logoHeight)
-{
-    return {static_cast<float> (box.getX() + 15), static_cast<float> (box.getY() + 15), 2.5f * logoHeight, logoHeight};
-}
-} // namespace
 
 // The box, the logo and the title and message areas (fractions of the box) of an alert whose logo is
 // logoHeight high. A long title would run into the logo: its area then keeps clear of the logo on
