@@ -3,6 +3,7 @@
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
 //     vorda_render <output folder>
+#include "PanelRenders.h"
 #include "WidgetGallery.h"
 
 #include "processor/VordaAudioProcessor.h"
@@ -95,6 +96,11 @@ int main (int argc, char* argv[])
         }
 
         std::cout << gallery.getNumRows() << " widget rows, " << gallery.getNumCells() << " states\n";
+    }
+
+    {
+        VordaAudioProcessor processor;
+        failures += PanelRenders::render (processor, folder);
     }
 
     return failures == 0 ? 0 : 1;
