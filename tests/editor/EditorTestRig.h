@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -39,12 +40,23 @@ class EditorTestRig
 public:
     static constexpr int moduleWidth = 571, moduleHeight = 545;
 
-    EditorTestRig()
+    // `beforeEditorOpens` sets the processor's state before any view exists, as a host or a patch
+    // would before the editor opens.
+    explicit EditorTestRig (const std::function<void (VordaAudioProcessor&)>& beforeEditorOpens = {})
+        : processor (prepare (beforeEditorOpens))
     {
         rings = ModuleWiring::wireAll (state(), modules, lowerMixer, upperMixer, state().undoManager, &display);
         modules.setBounds (0, 0, 4 * moduleWidth + 1, 2 * moduleHeight + 1);
         lowerMixer.setBounds (0, 0, 266, 546);
         upperMixer.setBounds (0, 0, 266, 545);
+    }
+
+    static std::unique_ptr<VordaAudioProcessor> prepare (const std::function<void (VordaAudioProcessor&)>& setUp)
+    {
+        auto prepared = makeProcessor (48000.0, 256);
+        if (setUp)
+            setUp (*prepared);
+        return prepared;
     }
 
     juce::AudioProcessorValueTreeState& state() { return processor->getParameterState(); }
@@ -90,7 +102,7 @@ public:
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    std::unique_ptr<VordaAudioProcessor> processor = makeProcessor (48000.0, 256);
+    std::unique_ptr<VordaAudioProcessor> processor;
     FakeKeyState keys;
     QVJuce_TextDisplay display{*processor, nullptr};
     // In the root view's order: the modules go before the mixers whose knobs they show rings on.
