@@ -303,8 +303,13 @@ void QVJuce_VORDA_KVOFrontPanel::linkLevelKnob (QVJuce_View* knob)
 
 void QVJuce_VORDA_KVOFrontPanel::muteChanged()
 {
-    if (levelKnob != nullptr)
-        levelKnob->setAlertHighlight (muteListener.getValue() != 0.0f);
+    if (levelKnob == nullptr)
+        return;
+
+    // The mixer lights the same ring while the module's group level is 0: unmuting must not hide that.
+    auto* groupLevel = parameterState->getParameter (moduleNumber <= 4 ? "LowerModuleAmp" : "UpperModuleAmp");
+    const bool groupSilent = groupLevel != nullptr && groupLevel->convertFrom0to1 (groupLevel->getValue()) == 0.0f;
+    levelKnob->setAlertHighlight (muteListener.getValue() != 0.0f || groupSilent);
 }
 
 void QVJuce_VORDA_KVOFrontPanel::activityLedClicked (float pressed)

@@ -332,15 +332,14 @@ void QVJuce_VORDA_VolumePanel::valueTreePropertyChanged (juce::ValueTree& tree, 
 
 void QVJuce_VORDA_VolumePanel::updateLevelAlerts()
 {
-    if (groupAmpListener.getValue() == 0.0f)
+    // The red ring says "you will not hear this module": its group level is 0, or the module is
+    // muted (the module's MUTE sets the same ring). Both are shown, whichever changed last.
+    const bool groupSilent = groupAmpListener.getValue() == 0.0f;
+    for (int i = 0; i < modulesPerGroup; ++i)
     {
-        for (auto& knob : levelKnobs)
-            knob.setAlertHighlight (true);
-    }
-    else if (levelKnobs[0].hasAlertHighlight())
-    {
-        for (auto& knob : levelKnobs)
-            knob.setAlertHighlight (false);
+        auto* mute = parameterState->getParameter ("voice" + juce::String (firstModule + i) + "mute");
+        const bool muted = mute != nullptr && mute->getValue() >= 0.5f;
+        levelKnobs[static_cast<std::size_t> (i)].setAlertHighlight (groupSilent || muted);
     }
 }
 
