@@ -23,6 +23,16 @@ inline void PrintTo (const Rectangle<int>& rectangle, std::ostream* stream)
 {
     *stream << rectangle.toString();
 }
+
+inline void PrintTo (const StringArray& strings, std::ostream* stream)
+{
+    *stream << "{\"" << strings.joinIntoString ("\", \"") << "\"}";
+}
+
+inline void PrintTo (const String& text, std::ostream* stream)
+{
+    *stream << "\"" << text << "\"";
+}
 } // namespace juce
 
 namespace vorda::test
