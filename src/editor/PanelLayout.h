@@ -51,6 +51,16 @@ inline juce::Point<int> pointOf (const juce::Component& c, double a, double b) n
     return {truncated (c.getX() + a * c.getWidth()), truncated (c.getY() + b * c.getHeight())};
 }
 
+// Captions over a knob stand this fraction of its height higher than the panel's fractions put them,
+// so a pointer turned to the top does not run into the caption's letters.
+constexpr double knobCaptionRise = 0.04;
+
+// The centre of a caption over a knob whose top is at `fraction` of its height.
+inline juce::Point<int> knobCaptionCentre (const juce::Component& knob, double fraction) noexcept
+{
+    return {knob.getX() + knob.getWidth() / 2, truncated (knob.getY() + (fraction - knobCaptionRise) * knob.getHeight())};
+}
+
 inline juce::Font captionFont (double height)
 {
     return juce::Font (getOptimaTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, static_cast<float> (height)));

@@ -398,14 +398,14 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcoSection (QVJuce_View& section, QVJuce_
     placeLabel (labels[vcoTitle], 5.0 * u, 1.2 * D, {sw / 2, truncated (0.055 * sh)});
     placeLabel (labels[vcoFrequency], 3.0 * u, D,
                 {centreX (frequency), truncated (frequency.getY() - 0.025 * frequency.getHeight())});
-    placeLabel (labels[vcoMod], u, D, pointOf (mod, 0.5, 0.05));
+    placeLabel (labels[vcoMod], u, D, knobCaptionCentre (mod, 0.05));
     placeLabel (labels[vcoModLeft], u, D, pointOf (mod, 0.2, 0.85));
     placeLabel (labels[vcoModRight], u, D, pointOf (mod, 0.8, 0.85));
     placeLabel (labels[vcoSourceLeft], u, 2.0 * D,
                 {truncated (source.getX() - 0.0225 * source.getWidth()), source.getY()});
     placeLabel (labels[vcoSourceMiddle], 0.9 * u, 2.0 * D, {centreX (source), source.getY()});
     placeLabel (labels[vcoSourceRight], 0.8 * u, 2.0 * D, {source.getRight(), source.getY()});
-    placeLabel (labels[vcoPulse], 2.0 * u, D, pointOf (pulse, 0.5, 0.05));
+    placeLabel (labels[vcoPulse], 2.0 * u, D, knobCaptionCentre (pulse, 0.05));
     placeLabel (labels[vcoPulseLeft], 2.0 * u, D, pointOf (pulse, 0.2, 0.85));
     placeLabel (labels[vcoPulseRight], 2.0 * u, D, pointOf (pulse, 0.8, 0.85));
 }
@@ -432,7 +432,7 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
     placeLabel (l[vcfTitle], 5.0 * u, 1.2 * D, {sw / 2, at (0.055, sh)});
     placeLabel (l[vcfFrequency], 3.0 * u, D,
                 {centreX (vcfCutoffKnob), truncated (vcfCutoffKnob.getY() - 0.025 * vcfCutoffKnob.getHeight())});
-    placeLabel (l[vcfMod], u, D, pointOf (vcfModDepthKnob, 0.49, 0.05));
+    placeLabel (l[vcfMod], u, D, knobCaptionCentre (vcfModDepthKnob, 0.05).withX (pointOf (vcfModDepthKnob, 0.49, 0.0).x));
     placeLabel (l[vcfModMinus], u, D, pointOf (vcfModDepthKnob, 0.2, 0.85));
     placeLabel (l[vcfModPlus], u, D, pointOf (vcfModDepthKnob, 0.8, 0.85));
     placeLabel (l[vcfSourceLeft], u, 2.0 * D,
@@ -443,7 +443,7 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
     placeLabel (l[vcfResonance], 3.0 * u, D,
                 {centreX (vcfResonanceKnob),
                  truncated (vcfResonanceKnob.getY() - 0.025 * vcfResonanceKnob.getHeight())});
-    placeLabel (l[vcfNotch], u, D, pointOf (vcfModeKnob, 0.5, 0.05));
+    placeLabel (l[vcfNotch], u, D, knobCaptionCentre (vcfModeKnob, 0.05));
     placeLabel (l[vcfLowPass], u, D, pointOf (vcfModeKnob, 0.2, 0.85));
     placeLabel (l[vcfHighPass], u, D, pointOf (vcfModeKnob, 0.8, 0.85));
     placeLabel (l[vcfBandPass], u, D, pointOf (vcfBandpassSwitch, 1.15, 0.5));
@@ -452,7 +452,7 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
     for (int i = 0; i < 3; ++i)
     {
         const auto& knob = *mixKnobs[i];
-        placeLabel (l[static_cast<std::size_t> (vcfMixVco1 + i)], u, D, pointOf (knob, 0.5, 0.05));
+        placeLabel (l[static_cast<std::size_t> (vcfMixVco1 + i)], u, D, knobCaptionCentre (knob, 0.05));
         placeLabel (l[static_cast<std::size_t> (vcfMixVco1Left + 2 * i)], u, D, pointOf (knob, 0.25, 0.85));
         placeLabel (l[static_cast<std::size_t> (vcfMixVco1Right + 2 * i)], u, D, pointOf (knob, 0.75, 0.85));
     }
@@ -472,7 +472,7 @@ void QVJuce_VORDA_KVOFrontPanel::layOutEnvelopes()
         for (std::size_t i = 0; i < 3; ++i)
         {
             centre (*envelopeKnobs[i], knobSide, knobSide, truncated (columns[i] * sw), truncated (rows[i] * sh));
-            placeLabel (captions[i], 1.5 * u, D, pointOf (*envelopeKnobs[i], 0.5, 0.05));
+            placeLabel (captions[i], 1.5 * u, D, knobCaptionCentre (*envelopeKnobs[i], 0.05));
         }
         placeLabel (title, 5.0 * u, 1.2 * D, {sw / 2, truncated (0.15 * sh)});
     };

@@ -456,7 +456,7 @@ void QVJuce_VORDA_KVORearPanel::layOutVco3Section()
     placeLabel (l[vco3Wave], 2.0 * m, E, {pointOf (vco3ModSourceSwitch, -0.325, 0.0).x, centreY (vco3ModSourceSwitch)});
     placeLabel (l[vco3Noise], 2.0 * m, E, {pointOf (vco3ModSourceSwitch, 1.3, 0.0).x, centreY (vco3ModSourceSwitch)});
     placeLabel (l[vco3RetriggerOn], 2.0 * m, E, pointOf (vco3RetriggerSwitch, 1.25, 0.475));
-    placeLabel (l[vco3Intro], 2.0 * m, E, {centreX (vco3IntroKnob), pointOf (vco3IntroKnob, 0.0, 0.075).y});
+    placeLabel (l[vco3Intro], 2.0 * m, E, knobCaptionCentre (vco3IntroKnob, 0.075));
 }
 
 void QVJuce_VORDA_KVORearPanel::layOutLfoSection()
@@ -472,11 +472,11 @@ void QVJuce_VORDA_KVORearPanel::layOutLfoSection()
     centre (lfoRetriggerSwitch, truncated (2.0 * 0.12 * W / 3.0), truncated (0.04 * W), x, truncated (0.67 * Lh));
     centre (lfoIntroKnob, K, K, x, truncated (0.88 * Lh));
 
-    placeLabel (lfoLabels[lfoWave], 2.0 * m, E, {centreX (lfoWaveKnob), pointOf (lfoWaveKnob, 0.0, 0.05).y});
+    placeLabel (lfoLabels[lfoWave], 2.0 * m, E, knobCaptionCentre (lfoWaveKnob, 0.05));
     placeLabel (lfoLabels[lfoRetrigger], 2.0 * m, E,
                 {centreX (lfoRetriggerSwitch), pointOf (lfoRetriggerSwitch, 0.0, -0.3).y});
     placeLabel (lfoLabels[lfoRetriggerOn], 2.0 * m, E, pointOf (lfoRetriggerSwitch, 1.25, 0.475));
-    placeLabel (lfoLabels[lfoIntro], 2.0 * m, E, {centreX (lfoIntroKnob), pointOf (lfoIntroKnob, 0.0, 0.05).y});
+    placeLabel (lfoLabels[lfoIntro], 2.0 * m, E, knobCaptionCentre (lfoIntroKnob, 0.05));
 }
 
 void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
@@ -497,7 +497,7 @@ void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
         centre (knob, K, K, truncated (column * Vw), truncated (row * Vh));
 
         placeLabel (velocityLabels[static_cast<std::size_t> (velocityCaption[index])], 2.0 * m, E,
-                    {centreX (knob), pointOf (knob, 0.0, 0.05).y});
+                    knobCaptionCentre (knob, 0.05));
         if (const int mark = velocityEndMarks[index]; mark >= 0)
         {
             placeLabel (velocityLabels[static_cast<std::size_t> (mark)], m, E, pointOf (knob, 0.25, 0.85));
@@ -527,17 +527,16 @@ void QVJuce_VORDA_KVORearPanel::layOutLowerSections()
             truncated (0.68 * Ah));
 
     auto& amount = filterTrackLabels[trackAmount];
-    placeLabel (amount, 2.0 * m, E, {centreX (filterTrackAmountKnob), pointOf (filterTrackAmountKnob, 0.0, 0.05).y});
+    placeLabel (amount, 2.0 * m, E, knobCaptionCentre (filterTrackAmountKnob, 0.05));
     placeLabel (filterTrackLabels[trackCentre], 2.0 * m, E, {centreX (filterTrackCentreDisplay), centreY (amount)});
     placeLabel (filterTrackLabels[trackLin], 2.0 * m, E,
                 {pointOf (filterTrackCurveSwitch, -0.2, 0.0).x, centreY (filterTrackCurveSwitch)});
     placeLabel (filterTrackLabels[trackExp], 2.0 * m, E,
                 {pointOf (filterTrackCurveSwitch, 1.2, 0.0).x, centreY (filterTrackCurveSwitch)});
 
-    placeLabel (aftertouchLabels[aftertouchAmount], 2.0 * m, E,
-                {centreX (pressureAmountKnob), pointOf (pressureAmountKnob, 0.0, 0.05).y});
+    placeLabel (aftertouchLabels[aftertouchAmount], 2.0 * m, E, knobCaptionCentre (pressureAmountKnob, 0.05));
     placeLabel (aftertouchLabels[aftertouchDest], 2.0 * m, E,
-                {centreX (pressureDestDisplay), pointOf (pressureAmountKnob, 0.0, 0.05).y});
+                knobCaptionCentre (pressureAmountKnob, 0.05).withX (centreX (pressureDestDisplay)));
 }
 
 void QVJuce_VORDA_KVORearPanel::layOutBottomRow()
