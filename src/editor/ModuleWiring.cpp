@@ -94,8 +94,8 @@ std::unique_ptr<VORDA_ATCoronaHandler> makeCoronaHandler (juce::AudioProcessorVa
             rings[amount][static_cast<std::size_t> (index)] = knobs[amount];
     }
 
-    return std::make_unique<VORDA_ATCoronaHandler> (parameterState, rings, [&modules] (int moduleIndex)
-                                                    { return modules.getModule (moduleIndex + 1).isLocked(); });
+    return std::make_unique<VORDA_ATCoronaHandler> (
+        parameterState, rings, [&modules] (int moduleIndex) { return modules.getModule (moduleIndex + 1).isLocked(); });
 }
 
 std::unique_ptr<VORDA_ATCoronaHandler> wireAll (juce::AudioProcessorValueTreeState& parameterState,

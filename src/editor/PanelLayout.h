@@ -58,7 +58,8 @@ constexpr double knobCaptionRise = 0.04;
 // The centre of a caption over a knob whose top is at `fraction` of its height.
 inline juce::Point<int> knobCaptionCentre (const juce::Component& knob, double fraction) noexcept
 {
-    return {knob.getX() + knob.getWidth() / 2, truncated (knob.getY() + (fraction - knobCaptionRise) * knob.getHeight())};
+    return {knob.getX() + knob.getWidth() / 2,
+            truncated (knob.getY() + (fraction - knobCaptionRise) * knob.getHeight())};
 }
 
 inline juce::Font captionFont (double height)

@@ -58,9 +58,9 @@ enum SyncLabel
     lfoSyncCaption
 };
 
-const juce::StringArray vcfTexts{"VCF",  "FREQUENCY", "MOD",   "-",    "+",    "ENV\n2", "VCO3\n.", "LFO\n1",
-                                 "RESONANCE", "NOTCH", "LP",   "HP",   "BP",   "VCO1",   "VCO2",    "VCO3",
-                                 "SAW",  "PUL",       "SAW",   "PUL",  "WAV",  "NOI"};
+const juce::StringArray vcfTexts{"VCF",       "FREQUENCY", "MOD", "-",   "+",   "ENV\n2", "VCO3\n.", "LFO\n1",
+                                 "RESONANCE", "NOTCH",     "LP",  "HP",  "BP",  "VCO1",   "VCO2",    "VCO3",
+                                 "SAW",       "PUL",       "SAW", "PUL", "WAV", "NOI"};
 const juce::StringArray env1Texts{"ENV1", "(VCA)", "ATTACK", "DECAY", "SUSTAIN"};
 const juce::StringArray env2Texts{"ENV2", "ATTACK", "DECAY", "SUSTAIN"};
 const juce::StringArray syncTexts{"SYNC", "ON", "LFO1\nRATE", "SYNC"};
@@ -82,12 +82,12 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     styleLabel (titleLabel, "SYNTHESIZER EXPANDER MODULE " + juce::String (moduleNumber));
 
     const juce::Colour panelColour = colourFromHexString ("EAE2D6");
-    buildVcoSection (sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels,
-                     {"VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%",
-                      "90%"});
-    buildVcoSection (sectionVco2, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch, vco2PulseKnob, vco2Labels,
-                     {"VCO 2", "FREQUENCY", "MOD2", "FQ", "PW", "ENV\n2", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%",
-                      "90%"});
+    buildVcoSection (
+        sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels,
+        {"VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"});
+    buildVcoSection (
+        sectionVco2, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch, vco2PulseKnob, vco2Labels,
+        {"VCO 2", "FREQUENCY", "MOD2", "FQ", "PW", "ENV\n2", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"});
 
     // The filter section lies over the lamp's corner of the panel: its own face is see-through.
     addAndMakeVisible (sectionVcf);
@@ -223,10 +223,10 @@ void QVJuce_VORDA_KVOFrontPanel::buildVcoSection (QVJuce_View& section, QVJuce_V
 //==============================================================================
 void QVJuce_VORDA_KVOFrontPanel::collectControls()
 {
-    knobs = {&vco1FrequencyKnob, &vco2FrequencyKnob, &vco1PulseKnob,  &vco2PulseKnob,  &vco1ModKnob,
+    knobs = {&vco1FrequencyKnob, &vco2FrequencyKnob, &vco1PulseKnob,    &vco2PulseKnob,   &vco1ModKnob,
              &vco2ModKnob,       &vcfCutoffKnob,     &vcfResonanceKnob, &vcfModDepthKnob, &vcfModeKnob,
-             &mixVco1Knob,       &mixVco2Knob,       &mixVco3Knob,    &env1AttackKnob, &env1DecayKnob,
-             &env1SustainKnob,   &env2AttackKnob,    &env2DecayKnob,  &env2SustainKnob, &lfoRateKnob};
+             &mixVco1Knob,       &mixVco2Knob,       &mixVco3Knob,      &env1AttackKnob,  &env1DecayKnob,
+             &env1SustainKnob,   &env2AttackKnob,    &env2DecayKnob,    &env2SustainKnob, &lfoRateKnob};
     groupKnobs.assign (knobs.begin(), knobs.end() - 1);
     switches = {&vco1ModSourceSwitch, &vco2ModSourceSwitch, &vcfModSourceSwitch,
                 &vcfBandpassSwitch,   &lfoSyncSwitch,       &oscSyncSwitch};
@@ -234,22 +234,35 @@ void QVJuce_VORDA_KVOFrontPanel::collectControls()
 
 void QVJuce_VORDA_KVOFrontPanel::assignParameterIds()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {
-        {&vco1FrequencyKnob, "vco1frequency"}, {&vco1ModKnob, "vco1mod"},
-        {&vco1ModSourceSwitch, "vco1modsource"}, {&vco1PulseKnob, "vco1pulse"},
-        {&vco2FrequencyKnob, "vco2frequency"}, {&vco2ModKnob, "vco2mod"},
-        {&vco2ModSourceSwitch, "vco2modsource"}, {&vco2PulseKnob, "vco2pulse"},
-        {&vcfCutoffKnob, "vcfcutoff"},           {&vcfResonanceKnob, "vcfresonance"},
-        {&vcfModDepthKnob, "vcfmoddepth"},       {&vcfModeKnob, "vcfmode"},
-        {&vcfModSourceSwitch, "vcfmodsource"},   {&vcfBandpassSwitch, "Bandpass"},
-        {&mixVco1Knob, "vco1mix"},               {&mixVco2Knob, "vco2mix"},
-        {&mixVco3Knob, "VCO3MX"},                {&env1AttackKnob, "env1attack"},
-        {&env1DecayKnob, "env1decay"},           {&env1SustainKnob, "env1sustain"},
-        {&env2AttackKnob, "env2attack"},         {&env2DecayKnob, "env2decay"},
-        {&env2SustainKnob, "env2sustain"},       {&lfoRateKnob, "lforate"},
-        {&lfoSyncSwitch, "lfosync"},             {&oscSyncSwitch, "oscsync"},
-        {&soloButton, "solo"},                   {&muteButton, "mute"},
-        {&lockButton, "lock"}};
+    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco1FrequencyKnob, "vco1frequency"},
+                                                        {&vco1ModKnob, "vco1mod"},
+                                                        {&vco1ModSourceSwitch, "vco1modsource"},
+                                                        {&vco1PulseKnob, "vco1pulse"},
+                                                        {&vco2FrequencyKnob, "vco2frequency"},
+                                                        {&vco2ModKnob, "vco2mod"},
+                                                        {&vco2ModSourceSwitch, "vco2modsource"},
+                                                        {&vco2PulseKnob, "vco2pulse"},
+                                                        {&vcfCutoffKnob, "vcfcutoff"},
+                                                        {&vcfResonanceKnob, "vcfresonance"},
+                                                        {&vcfModDepthKnob, "vcfmoddepth"},
+                                                        {&vcfModeKnob, "vcfmode"},
+                                                        {&vcfModSourceSwitch, "vcfmodsource"},
+                                                        {&vcfBandpassSwitch, "Bandpass"},
+                                                        {&mixVco1Knob, "vco1mix"},
+                                                        {&mixVco2Knob, "vco2mix"},
+                                                        {&mixVco3Knob, "VCO3MX"},
+                                                        {&env1AttackKnob, "env1attack"},
+                                                        {&env1DecayKnob, "env1decay"},
+                                                        {&env1SustainKnob, "env1sustain"},
+                                                        {&env2AttackKnob, "env2attack"},
+                                                        {&env2DecayKnob, "env2decay"},
+                                                        {&env2SustainKnob, "env2sustain"},
+                                                        {&lfoRateKnob, "lforate"},
+                                                        {&lfoSyncSwitch, "lfosync"},
+                                                        {&oscSyncSwitch, "oscsync"},
+                                                        {&soloButton, "solo"},
+                                                        {&muteButton, "mute"},
+                                                        {&lockButton, "lock"}};
 
     for (const auto& [control, suffix] : ids)
         control->setParameterID (idPrefix + suffix);
@@ -263,8 +276,8 @@ void QVJuce_VORDA_KVOFrontPanel::createPlainAttachments()
 
     for (const auto& [control, suffix] : plain)
         if (auto* parameter = findParameter (suffix))
-            extraAttachments.push_back (std::make_unique<GUIAttachment> (*parameter, *control, nullptr,
-                                                                         parameterDisplay));
+            extraAttachments.push_back (
+                std::make_unique<GUIAttachment> (*parameter, *control, nullptr, parameterDisplay));
 }
 
 void QVJuce_VORDA_KVOFrontPanel::createSpecialAttachments()
@@ -432,17 +445,18 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
     placeLabel (l[vcfTitle], 5.0 * u, 1.2 * D, {sw / 2, at (0.055, sh)});
     placeLabel (l[vcfFrequency], 3.0 * u, D,
                 {centreX (vcfCutoffKnob), truncated (vcfCutoffKnob.getY() - 0.025 * vcfCutoffKnob.getHeight())});
-    placeLabel (l[vcfMod], u, D, knobCaptionCentre (vcfModDepthKnob, 0.05).withX (pointOf (vcfModDepthKnob, 0.49, 0.0).x));
+    placeLabel (l[vcfMod], u, D,
+                knobCaptionCentre (vcfModDepthKnob, 0.05).withX (pointOf (vcfModDepthKnob, 0.49, 0.0).x));
     placeLabel (l[vcfModMinus], u, D, pointOf (vcfModDepthKnob, 0.2, 0.85));
     placeLabel (l[vcfModPlus], u, D, pointOf (vcfModDepthKnob, 0.8, 0.85));
-    placeLabel (l[vcfSourceLeft], u, 2.0 * D,
-                {truncated (vcfModSourceSwitch.getX() - 0.0225 * vcfModSourceSwitch.getWidth()),
-                 vcfModSourceSwitch.getY()});
+    placeLabel (
+        l[vcfSourceLeft], u, 2.0 * D,
+        {truncated (vcfModSourceSwitch.getX() - 0.0225 * vcfModSourceSwitch.getWidth()), vcfModSourceSwitch.getY()});
     placeLabel (l[vcfSourceMiddle], 0.9 * u, 2.0 * D, {centreX (vcfModSourceSwitch), vcfModSourceSwitch.getY()});
     placeLabel (l[vcfSourceRight], 0.8 * u, 2.0 * D, {vcfModSourceSwitch.getRight(), vcfModSourceSwitch.getY()});
-    placeLabel (l[vcfResonance], 3.0 * u, D,
-                {centreX (vcfResonanceKnob),
-                 truncated (vcfResonanceKnob.getY() - 0.025 * vcfResonanceKnob.getHeight())});
+    placeLabel (
+        l[vcfResonance], 3.0 * u, D,
+        {centreX (vcfResonanceKnob), truncated (vcfResonanceKnob.getY() - 0.025 * vcfResonanceKnob.getHeight())});
     placeLabel (l[vcfNotch], u, D, knobCaptionCentre (vcfModeKnob, 0.05));
     placeLabel (l[vcfLowPass], u, D, pointOf (vcfModeKnob, 0.2, 0.85));
     placeLabel (l[vcfHighPass], u, D, pointOf (vcfModeKnob, 0.8, 0.85));
@@ -528,8 +542,8 @@ void QVJuce_VORDA_KVOFrontPanel::applyFonts()
     setAll (syncLabels);
     setAll (buttonLabels);
 
-    for (auto* label : {&titleLabel, &vco1Labels[vcoTitle], &vco2Labels[vcoTitle], &vcfLabels[vcfTitle],
-                        &env1Labels[0], &env2Labels[0]})
+    for (auto* label : {&titleLabel, &vco1Labels[vcoTitle], &vco2Labels[vcoTitle], &vcfLabels[vcfTitle], &env1Labels[0],
+                        &env2Labels[0]})
         label->setFont (title);
     env1Labels[1].setFont (captionFont (0.026 * H));
     for (int index : {vcfModMinus, vcfModPlus, vcfMixVco1Left, vcfMixVco1Right, vcfMixVco2Left, vcfMixVco2Right,

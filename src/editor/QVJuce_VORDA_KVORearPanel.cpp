@@ -56,13 +56,13 @@ enum AftertouchLabel
     aftertouchDest
 };
 
-const juce::StringArray vco3Texts{"VCO 3",   "FREQUENCY", "WAVE SHAPE", "SAW",       "SIN",      "SQR",   "MOD SOURCE",
-                                  "WAV",     "NOI",       "MOD ENV",    "ENV\n1",    "NIL",      "ENV\n2", "LFO RATE",
-                                  "OFF",     "ON",        "SYNC",       "RETRIGGER", "ON",       "INTRO"};
+const juce::StringArray vco3Texts{"VCO 3", "FREQUENCY", "WAVE SHAPE", "SAW",       "SIN", "SQR",    "MOD SOURCE",
+                                  "WAV",   "NOI",       "MOD ENV",    "ENV\n1",    "NIL", "ENV\n2", "LFO RATE",
+                                  "OFF",   "ON",        "SYNC",       "RETRIGGER", "ON",  "INTRO"};
 const juce::StringArray lfoTexts{"LFO 1", "WAVE", "RETRIGGER", "ON", "INTRO"};
-const juce::StringArray velocityTexts{"VELOCITY", "CUTOFF", "MODE", "RES", "MOD1", "FQ",  "PW",  "MOD2",
+const juce::StringArray velocityTexts{"VELOCITY", "CUTOFF", "MODE", "RES",     "MOD1",    "FQ",   "PW",  "MOD2",
                                       "FQ",       "PW",     "AMP",  "ENV1 AT", "ENV2 AT", "VCO1", "SAW", "PUL",
-                                      "VCO2",     "SAW",    "PUL",  "VCO3", "WAV",  "NOI"};
+                                      "VCO2",     "SAW",    "PUL",  "VCO3",    "WAV",     "NOI"};
 const juce::StringArray filterTrackTexts{"FILTER TRACK", "AMOUNT", "CENTRE", "EXP", "LIN"};
 const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
 
@@ -70,8 +70,8 @@ const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
 // (the right one follows it); -1 for none.
 constexpr int velocityCaption[] = {1, 2, 3, 4, 7, 10, 11, 12, 13, 16, 19};
 constexpr int velocityEndMarks[] = {-1, -1, -1, 5, 8, -1, -1, -1, 14, 17, 20};
-constexpr const char* velocitySuffixes[] = {"vcfvelocity", "VCFMODEVEL", "VCFRESVEL", "VCO1MODVEL",
-                                            "VCO2MODVEL",  "AmpVelocity", "ENV1VEL",  "ENV2VEL",
+constexpr const char* velocitySuffixes[] = {"vcfvelocity", "VCFMODEVEL",  "VCFRESVEL", "VCO1MODVEL",
+                                            "VCO2MODVEL",  "AmpVelocity", "ENV1VEL",   "ENV2VEL",
                                             "VCO1V",       "VCO2V",       "VCO3V"};
 
 constexpr const char* pressureSuffixes[] = {"PRESSUREAMOUNT", "AmpPressureTrim", "V1MPressureTrim", "V2MPressureTrim",
@@ -124,8 +124,8 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
 
     addLabels (sectionVco3, vco3Labels, vco3Texts);
     sectionVco3.addAndMakeVisible (vco3FrequencyKnob);
-    for (auto* lever : {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch, &vco3LfoRateSwitch,
-                        &vco3RetriggerSwitch})
+    for (auto* lever :
+         {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch, &vco3LfoRateSwitch, &vco3RetriggerSwitch})
         sectionVco3.addAndMakeVisible (*lever);
     sectionVco3.addAndMakeVisible (vco3IntroKnob);
 
@@ -240,14 +240,42 @@ void QVJuce_VORDA_KVORearPanel::assignParameterIds()
 void QVJuce_VORDA_KVORearPanel::collectControls()
 {
     auto& v = velocityKnobs;
-    knobs = {&vco3FrequencyKnob, &vco3IntroKnob, &lfoWaveKnob, &lfoIntroKnob, &v[5],
-             &v[2],              &v[3],          &v[4],        &v[1],         &v[0],
-             &v[6],              &v[7],          &v[8],        &v[9],         &v[10],
-             &filterTrackAmountKnob, &filterTrackCentreDisplay, &pressureAmountKnob, &lfoWaveDisplay};
+    knobs = {&vco3FrequencyKnob,
+             &vco3IntroKnob,
+             &lfoWaveKnob,
+             &lfoIntroKnob,
+             &v[5],
+             &v[2],
+             &v[3],
+             &v[4],
+             &v[1],
+             &v[0],
+             &v[6],
+             &v[7],
+             &v[8],
+             &v[9],
+             &v[10],
+             &filterTrackAmountKnob,
+             &filterTrackCentreDisplay,
+             &pressureAmountKnob,
+             &lfoWaveDisplay};
     switches = {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch,    &vco3LfoRateSwitch,
                 &vco3RetriggerSwitch, &lfoRetriggerSwitch,  &pressureDestDisplay, &filterTrackCurveSwitch};
-    groupKnobs = {&lfoWaveKnob, &v[5], &v[2], &v[3],  &v[4],  &v[1], &v[0], &v[6], &v[7], &v[8], &v[9], &v[10],
-                  &filterTrackAmountKnob, &lfoWaveDisplay, &filterTrackCentreDisplay};
+    groupKnobs = {&lfoWaveKnob,
+                  &v[5],
+                  &v[2],
+                  &v[3],
+                  &v[4],
+                  &v[1],
+                  &v[0],
+                  &v[6],
+                  &v[7],
+                  &v[8],
+                  &v[9],
+                  &v[10],
+                  &filterTrackAmountKnob,
+                  &lfoWaveDisplay,
+                  &filterTrackCentreDisplay};
 }
 
 //==============================================================================
@@ -278,8 +306,8 @@ void QVJuce_VORDA_KVORearPanel::createSpecialAttachments()
 
     waveDisplayAttachment.reset();
     if (auto* wave = findParameter ("LFOWV"))
-        waveDisplayAttachment = std::make_unique<GUIAttachment> (*wave, lfoWaveDisplay, getUndoManager(),
-                                                                 parameterDisplay);
+        waveDisplayAttachment =
+            std::make_unique<GUIAttachment> (*wave, lfoWaveDisplay, getUndoManager(), parameterDisplay);
 }
 
 void QVJuce_VORDA_KVORearPanel::updateVco3Binding (int mode)
@@ -487,10 +515,9 @@ void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
     const int Vw = sectionVelocity.getWidth(), Vh = sectionVelocity.getHeight();
 
     // Knob index, column and row, as fractions of the frame.
-    const std::tuple<int, double, double> places[] = {{0, 0.225, 0.24},   {1, 0.5, 0.24},    {2, 0.775, 0.24},
-                                                      {3, 0.225, 0.4325}, {4, 0.5, 0.4325},  {6, 0.225, 0.675},
-                                                      {7, 0.5, 0.675},    {5, 0.775, 0.675}, {8, 0.225, 0.88},
-                                                      {9, 0.5, 0.88},     {10, 0.775, 0.88}};
+    const std::tuple<int, double, double> places[] = {
+        {0, 0.225, 0.24}, {1, 0.5, 0.24},    {2, 0.775, 0.24}, {3, 0.225, 0.4325}, {4, 0.5, 0.4325}, {6, 0.225, 0.675},
+        {7, 0.5, 0.675},  {5, 0.775, 0.675}, {8, 0.225, 0.88}, {9, 0.5, 0.88},     {10, 0.775, 0.88}};
     for (auto [index, column, row] : places)
     {
         auto& knob = velocityKnobs[static_cast<std::size_t> (index)];

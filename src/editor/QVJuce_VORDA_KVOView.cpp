@@ -1,7 +1,6 @@
 #include "editor/QVJuce_VORDA_KVOView.h"
 
-QVJuce_VORDA_KVOView::QVJuce_VORDA_KVOView (VordaAudioProcessor& processor,
-                                            juce::AudioProcessorValueTreeState& state)
+QVJuce_VORDA_KVOView::QVJuce_VORDA_KVOView (VordaAudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
     : parameterState (&state)
 {
     for (int n = 1; n <= numModules; ++n)

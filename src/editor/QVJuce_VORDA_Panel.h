@@ -63,10 +63,7 @@ public:
     {
         return switchAttachments;
     }
-    const std::vector<std::unique_ptr<GUIAttachment>>& getExtraAttachments() const noexcept
-    {
-        return extraAttachments;
-    }
+    const std::vector<std::unique_ptr<GUIAttachment>>& getExtraAttachments() const noexcept { return extraAttachments; }
     const AttachmentMap& getSpecialAttachments() const noexcept { return specialAttachments; }
     ModuleAudition& getAudition() noexcept { return audition; }
 

@@ -110,15 +110,16 @@ void VORDA_ATCoronaHandler::parameterChanged (const juce::String& parameterID, f
     else if (editMode == 2)
     {
         const float step = plainValue - getLastValue (parameterID);
-        const bool ownSetDirectly = amount == suffixIndex ("PRESSUREAMOUNT") || amount == suffixIndex ("AmpPressureTrim");
+        const bool ownSetDirectly =
+            amount == suffixIndex ("PRESSUREAMOUNT") || amount == suffixIndex ("AmpPressureTrim");
 
         for (int module = 0; module < numModules; ++module)
         {
             if (module == own)
             {
                 auto* knob = ringKnob (amount, module);
-                const float ownRing = ownSetDirectly || knob == nullptr ? plainValue
-                                                                        : knob->getSecondRingAmount() + step;
+                const float ownRing =
+                    ownSetDirectly || knob == nullptr ? plainValue : knob->getSecondRingAmount() + step;
                 setRing (amount, module, ownRing);
                 continue;
             }

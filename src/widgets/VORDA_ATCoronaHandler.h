@@ -21,9 +21,8 @@ public:
     static constexpr int numAmounts = 5;
 
     // In this order; the ring knobs are given in the same order.
-    static constexpr std::array<const char*, numAmounts> suffixes{"AmpPressureTrim", "PRESSUREAMOUNT",
-                                                                  "V1MPressureTrim", "V2MPressureTrim",
-                                                                  "LFORatePressureTrim"};
+    static constexpr std::array<const char*, numAmounts> suffixes{
+        "AmpPressureTrim", "PRESSUREAMOUNT", "V1MPressureTrim", "V2MPressureTrim", "LFORatePressureTrim"};
 
     // The ring knob of amount s (suffix order) on module m (index 0..7); null entries are skipped.
     using RingKnobs = std::array<std::array<QVJuce_Knob*, numModules>, numAmounts>;

@@ -14,15 +14,19 @@ class GroupEditingTest : public ::testing::Test
 protected:
     EditorTestRig rig;
 
-    static juce::String id (int moduleNumber, const char* suffix) { return "voice" + juce::String (moduleNumber) + suffix; }
+    static juce::String id (int moduleNumber, const char* suffix)
+    {
+        return "voice" + juce::String (moduleNumber) + suffix;
+    }
 
     // A vertical mouse drag of `pixels` upwards from the knob's centre, as a user makes it.
     static void drag (QVJuce_View& knob, float pixels)
     {
         const juce::Point<float> start (5.0f, static_cast<float> (knob.getHeight() / 2));
         knob.mouseDown (mouseEvent (knob, start));
-        knob.mouseDrag (mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, start));
-        knob.mouseUp (mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys {}, start));
+        knob.mouseDrag (
+            mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, start));
+        knob.mouseUp (mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys{}, start));
     }
 };
 

@@ -107,17 +107,26 @@ TEST_F (LampAllocatorTest, ProcessBlockAllocatesNothingWhilePanelsAreEditedLocke
         [this] { EditorTestRig::turn (rig.rear (5).pressureAmountKnob, -0.4f); },
         [this] { rig.module (4).setModuleLocked (1.0f); },
         [this] { EditorTestRig::turn (rig.front (1).vcfResonanceKnob, 0.8f); },
-        [this] {
+        [this]
+        {
             auto& corner = rig.module (6).flipButton;
             corner.mouseDown (mouseEvent (corner, {30.0f, 30.0f}));
             corner.mouseUp (mouseEvent (corner, {30.0f, 30.0f}));
             vorda::test::runMessageLoop (20);
         },
-        [this] { rig.front (2).activityLed.mouseDown (mouseEvent (rig.front (2).activityLed, {5.0f, 5.0f})); },
-        [this] { rig.front (2).activityLed.mouseUp (mouseEvent (rig.front (2).activityLed, {5.0f, 5.0f})); },
-        [this] { rig.rear (7).activityLed.mouseDown (mouseEvent (rig.rear (7).activityLed, {5.0f, 5.0f})); },
+        [this] {
+            rig.front (2).activityLed.mouseDown (mouseEvent (rig.front (2).activityLed, {5.0f, 5.0f}));
+        },
+        [this] {
+            rig.front (2).activityLed.mouseUp (mouseEvent (rig.front (2).activityLed, {5.0f, 5.0f}));
+        },
+        [this] {
+            rig.rear (7).activityLed.mouseDown (mouseEvent (rig.rear (7).activityLed, {5.0f, 5.0f}));
+        },
         [this] { rig.module (7).setModuleLocked (1.0f); },
-        [this] { rig.rear (7).activityLed.mouseUp (mouseEvent (rig.rear (7).activityLed, {5.0f, 5.0f})); },
+        [this] {
+            rig.rear (7).activityLed.mouseUp (mouseEvent (rig.rear (7).activityLed, {5.0f, 5.0f}));
+        },
         [this] { rig.module (4).setModuleLocked (0.0f); },
     };
 
@@ -138,18 +147,20 @@ TEST_F (LampAllocatorConcurrencyTest, StartRequestsReachTheAudioThreadWhileItPla
 {
     keyboardMode (0, 1, true);
     std::atomic<bool> playing{true};
-    std::thread audio ([this, &playing] {
-        juce::AudioBuffer<float> audioBuffer (2, 64);
-        int note = 30;
-        while (playing.load())
+    std::thread audio (
+        [this, &playing]
         {
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
-            midi.addEvent (juce::MidiMessage::noteOff (1, note), 32);
-            rig.processor->processBlock (audioBuffer, midi);
-            note = note == 90 ? 30 : note + 1;
-        }
-    });
+            juce::AudioBuffer<float> audioBuffer (2, 64);
+            int note = 30;
+            while (playing.load())
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 32);
+                rig.processor->processBlock (audioBuffer, midi);
+                note = note == 90 ? 30 : note + 1;
+            }
+        });
 
     for (int round = 0; round < 200; ++round)
         clickLamp (1 + round % 8);

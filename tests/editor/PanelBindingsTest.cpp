@@ -87,17 +87,18 @@ TEST_F (PanelBindingsTest, EveryControlOfBothPanelsAndTheMixersIsBoundBothWays)
 TEST_F (PanelBindingsTest, WidgetNumbersAreModuleTimesSixtySevenPlusTheControlsOffset)
 {
     const std::map<juce::String, int> frontOffsets{
-        {"vco1frequency", 26}, {"vco2frequency", 27}, {"vco1pulse", 28},   {"vco2pulse", 29},    {"vco1mix", 30},
-        {"vco2mix", 31},       {"vco1mod", 32},       {"vco2mod", 33},     {"vco1modsource", 34}, {"vco2modsource", 35},
-        {"oscsync", 36},       {"vcfcutoff", 37},     {"vcfresonance", 38}, {"vcfmode", 41},      {"vcfmodsource", 42},
-        {"vcfmoddepth", 43},   {"env1attack", 44},    {"env1decay", 45},   {"env1sustain", 46},  {"env2attack", 47},
-        {"env2decay", 48},     {"env2sustain", 49},   {"lforate", 50},     {"Bandpass", 56},     {"VCO3MX", 59},
-        {"lfosync", 63}};
+        {"vco1frequency", 26}, {"vco2frequency", 27}, {"vco1pulse", 28},    {"vco2pulse", 29},
+        {"vco1mix", 30},       {"vco2mix", 31},       {"vco1mod", 32},      {"vco2mod", 33},
+        {"vco1modsource", 34}, {"vco2modsource", 35}, {"oscsync", 36},      {"vcfcutoff", 37},
+        {"vcfresonance", 38},  {"vcfmode", 41},       {"vcfmodsource", 42}, {"vcfmoddepth", 43},
+        {"env1attack", 44},    {"env1decay", 45},     {"env1sustain", 46},  {"env2attack", 47},
+        {"env2decay", 48},     {"env2sustain", 49},   {"lforate", 50},      {"Bandpass", 56},
+        {"VCO3MX", 59},        {"lfosync", 63}};
     const std::map<juce::String, int> rearOffsets{
-        {"vcfvelocity", 39},   {"vcfkeyscale", 40},   {"VCO1V", 51},        {"VCO2V", 58},        {"VCO3V", 60},
-        {"VCO3FQ", 61},        {"VCO3EXT", 62},       {"LFOINT", 65},       {"LFORetrigger", 66}, {"VCO3LFOMODE", 67},
+        {"vcfvelocity", 39},   {"vcfkeyscale", 40},   {"VCO1V", 51},          {"VCO2V", 58},        {"VCO3V", 60},
+        {"VCO3FQ", 61},        {"VCO3EXT", 62},       {"LFOINT", 65},         {"LFORetrigger", 66}, {"VCO3LFOMODE", 67},
         {"VCO3ENVSOURCE", 68}, {"VCO3WAVEOUT", 69},   {"PRESSUREAMOUNT", 72}, {"PRESSUREDEST", 73}, {"VCFRESVEL", 74},
-        {"VCFMODEVEL", 75},    {"VCO1MODVEL", 76},    {"VCO2MODVEL", 77},   {"ENV1VEL", 78},      {"ENV2VEL", 79},
+        {"VCFMODEVEL", 75},    {"VCO1MODVEL", 76},    {"VCO2MODVEL", 77},     {"ENV1VEL", 78},      {"ENV2VEL", 79},
         {"VCO3Intro", 80},     {"VCO3Retrigger", 81}, {"AmpVelocity", 82}};
 
     for (const int n : {1, 8})
@@ -113,7 +114,8 @@ TEST_F (PanelBindingsTest, WidgetNumbersAreModuleTimesSixtySevenPlusTheControlsO
             if (control == &module.rearPanel.lfoWaveDisplay || control == &module.rearPanel.filterTrackCentreDisplay ||
                 control == &module.rearPanel.filterTrackCurveSwitch)
                 continue; // unnumbered
-            const int offset = control == &module.rearPanel.lfoWaveKnob ? 64 : rearOffsets.at (control->getParameterSuffix());
+            const int offset =
+                control == &module.rearPanel.lfoWaveKnob ? 64 : rearOffsets.at (control->getParameterSuffix());
             EXPECT_EQ (control->getWidgetNumber(), n * 67 + offset) << control->getParameterID();
         }
         EXPECT_EQ (module.frontPanel.activityLed.getWidgetNumber(), n * 67 + 25);

@@ -181,8 +181,8 @@ TEST_F (PanelLayoutTest, SiblingsArePairedByPositionInModuleOrder)
 
     // Every position pairs controls of the same parameter suffix, on both sides of the modules.
     for (int n = 1; n <= 8; ++n)
-        for (auto* panel : std::initializer_list<QVJuce_VORDA_Panel*>{&view.getModule (n).frontPanel,
-                                                                      &view.getModule (n).rearPanel})
+        for (auto* panel :
+             std::initializer_list<QVJuce_VORDA_Panel*>{&view.getModule (n).frontPanel, &view.getModule (n).rearPanel})
             for (auto* control : panel->getControls())
                 for (auto* sibling : control->getSiblings())
                 {

@@ -149,11 +149,17 @@ TEST_F (ModuleTest, CopyAutomationMovesOnlyTheKey)
 
 TEST_F (ModuleTest, VelocityAmountsShowAsRingsOfTheKnobsTheyModulate)
 {
-    const std::tuple<int, QVJuce_Knob*> links[] = {
-        {8, &rig.front (4).mixVco1Knob},   {0, &rig.front (4).vcfCutoffKnob}, {1, &rig.front (4).vcfModeKnob},
-        {2, &rig.front (4).vcfResonanceKnob}, {9, &rig.front (4).mixVco2Knob}, {10, &rig.front (4).mixVco3Knob},
-        {3, &rig.front (4).vco1ModKnob},   {4, &rig.front (4).vco2ModKnob},   {6, &rig.front (4).env1AttackKnob},
-        {7, &rig.front (4).env2AttackKnob}, {5, &rig.levelKnob (4)}};
+    const std::tuple<int, QVJuce_Knob*> links[] = {{8, &rig.front (4).mixVco1Knob},
+                                                   {0, &rig.front (4).vcfCutoffKnob},
+                                                   {1, &rig.front (4).vcfModeKnob},
+                                                   {2, &rig.front (4).vcfResonanceKnob},
+                                                   {9, &rig.front (4).mixVco2Knob},
+                                                   {10, &rig.front (4).mixVco3Knob},
+                                                   {3, &rig.front (4).vco1ModKnob},
+                                                   {4, &rig.front (4).vco2ModKnob},
+                                                   {6, &rig.front (4).env1AttackKnob},
+                                                   {7, &rig.front (4).env2AttackKnob},
+                                                   {5, &rig.levelKnob (4)}};
 
     for (auto [velocityKnob, ring] : links)
     {

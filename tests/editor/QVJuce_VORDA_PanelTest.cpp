@@ -76,20 +76,13 @@ TEST_F (PanelTest, SwitchableControlsHoldOneAttachmentPerParameterOfTheRightKind
         const char* suffix;
         bool passive;
     };
-    const Case cases[] = {{&rig.front (2), "lforate", true},
-                          {&rig.front (2), "LFOSYNCRATE", false},
-                          {&rig.rear (2), "VCO3FQ", true},
-                          {&rig.rear (2), "VCO3LFOFREQ", false},
-                          {&rig.rear (2), "VCO3SYNCFREQ", false},
-                          {&rig.rear (2), "VCO3Intro", false},
-                          {&rig.rear (2), "VCO3SYNCINTRO", false},
-                          {&rig.rear (2), "LFOINT", false},
-                          {&rig.rear (2), "LFOSYNCINTRO", false},
-                          {&rig.rear (2), "PRESSUREAMOUNT", false},
-                          {&rig.rear (2), "AmpPressureTrim", false},
-                          {&rig.rear (2), "V1MPressureTrim", false},
-                          {&rig.rear (2), "V2MPressureTrim", false},
-                          {&rig.rear (2), "LFORatePressureTrim", false}};
+    const Case cases[] = {{&rig.front (2), "lforate", true},         {&rig.front (2), "LFOSYNCRATE", false},
+                          {&rig.rear (2), "VCO3FQ", true},           {&rig.rear (2), "VCO3LFOFREQ", false},
+                          {&rig.rear (2), "VCO3SYNCFREQ", false},    {&rig.rear (2), "VCO3Intro", false},
+                          {&rig.rear (2), "VCO3SYNCINTRO", false},   {&rig.rear (2), "LFOINT", false},
+                          {&rig.rear (2), "LFOSYNCINTRO", false},    {&rig.rear (2), "PRESSUREAMOUNT", false},
+                          {&rig.rear (2), "AmpPressureTrim", false}, {&rig.rear (2), "V1MPressureTrim", false},
+                          {&rig.rear (2), "V2MPressureTrim", false}, {&rig.rear (2), "LFORatePressureTrim", false}};
 
     for (const auto& each : cases)
     {

@@ -54,7 +54,8 @@ protected:
             for (auto& knob : mixer->levelKnobs)
                 EXPECT_EQ (knob.hasGroupHighlight(), on);
             // The MASTER knob keeps its own group's amp for its ID and its gestures.
-            EXPECT_EQ (mixer->masterKnob.getParameterID(), mixer->getGroup() == 2 ? "UpperModuleAmp" : "LowerModuleAmp");
+            EXPECT_EQ (mixer->masterKnob.getParameterID(),
+                       mixer->getGroup() == 2 ? "UpperModuleAmp" : "LowerModuleAmp");
         }
         for (int n = 1; n <= 8; ++n)
             EXPECT_EQ (engineGroupMode (n), on ? 0 : 1) << "module " << n;
@@ -68,7 +69,8 @@ protected:
 
     bool locked (int moduleNumber)
     {
-        return static_cast<bool> (rig.processor->getPerInstanceState().getChild (moduleNumber - 1).getProperty ("lock"));
+        return static_cast<bool> (
+            rig.processor->getPerInstanceState().getChild (moduleNumber - 1).getProperty ("lock"));
     }
 };
 
@@ -130,10 +132,10 @@ TEST_F (MixerTest, ClosingTheEditorWithAltAHeldUnlinksTheLevelsInTheEngine)
         vorda::test::FakeKeyState keys;
         keys.held.insert ('A');
         QVJuce_VORDA_VolumePanel lower (1, *rig.processor, keys), upper (2, *rig.processor, keys);
-        lower.createAttachments (rig.state(), {&upper.levelKnobs[0], &upper.levelKnobs[1], &upper.levelKnobs[2],
-                                               &upper.levelKnobs[3]});
-        upper.createAttachments (rig.state(), {&lower.levelKnobs[0], &lower.levelKnobs[1], &lower.levelKnobs[2],
-                                               &lower.levelKnobs[3]});
+        lower.createAttachments (
+            rig.state(), {&upper.levelKnobs[0], &upper.levelKnobs[1], &upper.levelKnobs[2], &upper.levelKnobs[3]});
+        upper.createAttachments (
+            rig.state(), {&lower.levelKnobs[0], &lower.levelKnobs[1], &lower.levelKnobs[2], &lower.levelKnobs[3]});
         const juce::KeyPress altA ('a', juce::ModifierKeys::altModifier, 0);
         lower.keyPressed (altA, nullptr);
         upper.keyPressed (altA, nullptr);

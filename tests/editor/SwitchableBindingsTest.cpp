@@ -124,14 +124,16 @@ TEST_F (SwitchableBindingsTest, GroupModeDestinationChangeRebindsEveryRearPanelN
 
 TEST_F (SwitchableBindingsTest, OpeningTheEditorBindsWhatTheStateHolds)
 {
-    EditorTestRig opened ([] (VordaAudioProcessor& processor) {
-        vorda::test::setParameter (processor, "voice6lfosync", 1.0f);
-        vorda::test::setParameter (processor, "voice6VCO3LFOMODE", 2.0f);
-        vorda::test::setParameter (processor, "voice6PRESSUREDEST", 3.0f);
-        vorda::test::setParameter (processor, "voice6PRESSUREAMOUNT", 0.3f);
-        vorda::test::setParameter (processor, "voice6V2MPressureTrim", -0.4f);
-        vorda::test::setParameter (processor, "voice6AmpPressureTrim", 0.6f);
-    });
+    EditorTestRig opened (
+        [] (VordaAudioProcessor& processor)
+        {
+            vorda::test::setParameter (processor, "voice6lfosync", 1.0f);
+            vorda::test::setParameter (processor, "voice6VCO3LFOMODE", 2.0f);
+            vorda::test::setParameter (processor, "voice6PRESSUREDEST", 3.0f);
+            vorda::test::setParameter (processor, "voice6PRESSUREAMOUNT", 0.3f);
+            vorda::test::setParameter (processor, "voice6V2MPressureTrim", -0.4f);
+            vorda::test::setParameter (processor, "voice6AmpPressureTrim", 0.6f);
+        });
     auto& front = opened.front (6);
     auto& rear = opened.rear (6);
     EXPECT_EQ (activeOn (front, front.lfoRateKnob), juce::StringArray ("LFOSYNCRATE"));
@@ -152,20 +154,24 @@ class SwitchableBindingsConcurrencyTest : public SwitchableBindingsTest
 
 TEST_F (SwitchableBindingsConcurrencyTest, RebindingFromAnotherThreadHappensOnTheMessageThread)
 {
-    std::thread automation ([this] {
-        rig.set (id (7, "VCO3LFOMODE"), 2.0f);
-        rig.set (id (7, "lfosync"), 1.0f);
-        rig.set (id (7, "PRESSUREDEST"), 1.0f);
-    });
+    std::thread automation (
+        [this]
+        {
+            rig.set (id (7, "VCO3LFOMODE"), 2.0f);
+            rig.set (id (7, "lfosync"), 1.0f);
+            rig.set (id (7, "PRESSUREDEST"), 1.0f);
+        });
     automation.join();
 
     auto& front = rig.front (7);
     auto& rear = rig.rear (7);
-    ASSERT_TRUE (EditorTestRig::waitFor ([&] {
-        return activeOn (rear, rear.pressureAmountKnob) == juce::StringArray ("AmpPressureTrim") &&
-               activeOn (front, front.lfoRateKnob) == juce::StringArray ("LFOSYNCRATE") &&
-               activeOn (rear, rear.vco3IntroKnob) == juce::StringArray ("VCO3SYNCINTRO");
-    }));
+    ASSERT_TRUE (EditorTestRig::waitFor (
+        [&]
+        {
+            return activeOn (rear, rear.pressureAmountKnob) == juce::StringArray ("AmpPressureTrim") &&
+                   activeOn (front, front.lfoRateKnob) == juce::StringArray ("LFOSYNCRATE") &&
+                   activeOn (rear, rear.vco3IntroKnob) == juce::StringArray ("VCO3SYNCINTRO");
+        }));
     expectDestination (7, 1);
     expectBinding (rear, rear.vco3FrequencyKnob, 7, "VCO3SYNCFREQ", false);
     expectBinding (rear, rear.lfoIntroKnob, 7, "LFOSYNCINTRO", false);

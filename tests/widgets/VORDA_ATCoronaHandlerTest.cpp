@@ -27,7 +27,10 @@ protected:
                 rings[amount][module] = &knobs[amount * 8 + module];
     }
 
-    static juce::String id (int moduleNumber, const char* suffix) { return "voice" + juce::String (moduleNumber) + suffix; }
+    static juce::String id (int moduleNumber, const char* suffix)
+    {
+        return "voice" + juce::String (moduleNumber) + suffix;
+    }
 
     std::unique_ptr<VORDA_ATCoronaHandler> makeHandler()
     {
@@ -35,7 +38,10 @@ protected:
                                                         [this] (int index) { return lockedModules.count (index) > 0; });
     }
 
-    float ring (int amount, int moduleNumber) { return knobs[static_cast<std::size_t> (amount * 8 + moduleNumber - 1)].getSecondRingAmount(); }
+    float ring (int amount, int moduleNumber)
+    {
+        return knobs[static_cast<std::size_t> (amount * 8 + moduleNumber - 1)].getSecondRingAmount();
+    }
 
     void setEditMode (int mode) { setParameter (*processor, "EditMode", static_cast<float> (mode)); }
 

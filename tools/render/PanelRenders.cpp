@@ -144,8 +144,7 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         ModuleScene scene (processor);
         auto& module = scene.modules.getModule (3);
 
-        const auto panelPicture = [&] (QVJuce_VORDA_Panel& panel, bool zoomed, int width, int height,
-                                       const char* name)
+        const auto panelPicture = [&] (QVJuce_VORDA_Panel& panel, bool zoomed, int width, int height, const char* name)
         {
             if (!write (renderPanel (module, panel, nullptr, zoomed, width, height), output.getChildFile (name)))
                 ++failures;
