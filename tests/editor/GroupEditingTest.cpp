@@ -74,7 +74,9 @@ TEST_F (GroupEditingTest, OffsetDragMovesEveryModuleByTheSameStepAndAClampedSibl
     {
         SCOPED_TRACE ("module " + std::to_string (n));
         if (n != 1)
+        {
             EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), start[n - 1], 1.0e-4f);
+        }
         EXPECT_NEAR (rig.front (n).vco2PulseKnob.getValue(), rig.plain (id (n, "vco2pulse")), 1.0e-4f);
     }
 }
