@@ -27,7 +27,10 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
       moduleStateTree (&processorToUse.getPerInstanceState()), processor (processorToUse)
 {
     setWantsKeyboardFocus (false);
+    // Opaque, so the framework draws nothing behind it: it fills itself in the panel colour even
+    // while the zoom view holds its panels.
     setOpaque (true);
+    setColour (juce::TabbedComponent::backgroundColourId, colourFromHexString ("EAE2D6"));
     setOutline (0);
     setTabBarDepth (0);
     addTab ("Front Panel", juce::Colour (0x00FFFFFF), &frontPanel, false);

@@ -11,6 +11,9 @@ QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& process
 {
     setBackgroundColour (colourFromHexString ("EAE2D6"));
     setOutlineColour (colourFromHexString ("31322D"));
+    // A panel is a container: its controls keep their own images, and a second image of the whole
+    // panel would only repeat them.
+    setBufferedToImage (false);
 }
 
 QVJuce_VORDA_Panel::~QVJuce_VORDA_Panel()

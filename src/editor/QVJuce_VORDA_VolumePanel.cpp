@@ -35,6 +35,7 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
 
     setBackgroundColour (colourFromHexString ("EAE2D6"));
     setOutlineColour (colourFromHexString ("31322D"));
+    setBufferedToImage (false); // a container: the knobs keep their own images
 
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, group == 2 ? "UPPER MODULE" : "LOWER MODULE");
