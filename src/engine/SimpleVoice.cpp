@@ -166,6 +166,9 @@ void SimpleVoice::noteOn (int noteNumber, int noteVelocity, int sampleOffset)
     if (noteNumber < 0)
         return;
 
+    if (const int requested = requestedCyclePosition.exchange (-1); requested >= 0)
+        setCyclePosition (requested);
+
     sampleOffset = std::max (0, sampleOffset);
     const auto group = groupFor (noteNumber);
     group.half.velocity = noteVelocity;

@@ -71,6 +71,11 @@ public:
     void setUnison (float value);
     void setContinuous (bool on) noexcept { continuous = on; }
     void setCyclePosition (int position) noexcept;
+    // Message thread (a module's activity lamp): the keyboard's next note starts at this module
+    // (0..7), placed as setCyclePosition places it. The audio thread takes it at its next note-on,
+    // so the start positions are only ever written there.
+    void requestCyclePosition (int position) noexcept { requestedCyclePosition.store (position); }
+    int getRequestedCyclePosition() const noexcept { return requestedCyclePosition.load(); }
     void setSplit (bool on);
     void setSplitNote (int noteNumber);
     void setLastVoiceReserved (bool on);
@@ -177,4 +182,5 @@ private:
     bool sustain = false;
     bool drumMapping = false;
     std::atomic<bool> legatoPortamento{false};
+    std::atomic<int> requestedCyclePosition{-1}; // -1: none waiting
 };

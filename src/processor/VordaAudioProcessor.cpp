@@ -536,9 +536,9 @@ vordavoice* VordaAudioProcessor::getVoiceModule (int moduleNumber) noexcept
     return voiceModules[static_cast<std::size_t> (moduleNumber - 1)];
 }
 
-void VordaAudioProcessor::postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message)
+bool VordaAudioProcessor::postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message)
 {
-    uiMidiQueue.push ({moduleNumber, message});
+    return uiMidiQueue.push ({moduleNumber, message});
 }
 
 void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked) noexcept

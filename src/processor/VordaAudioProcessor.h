@@ -102,8 +102,8 @@ public:
     vordavoice* getVoiceModule (int moduleNumber) noexcept override;
 
     // Message thread: plays a note on one module (1..8) in the next block. Dropped when the queue
-    // is full.
-    void postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message);
+    // is full: false then, so a caller can send a note-off again later.
+    bool postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message);
 
     // Module lock changes from any thread, run on the audio thread at the next block start.
     void postModuleLock (int moduleNumber, bool locked) noexcept;

@@ -52,6 +52,15 @@ void QVJuce_Display::setShowNoteNames()
     repaint();
 }
 
+void QVJuce_Display::setGlowRadius (float radius)
+{
+    if (radius == glowRadius)
+        return;
+
+    glowRadius = radius;
+    repaint();
+}
+
 void QVJuce_Display::pressInClickMode (const juce::MouseEvent& event)
 {
     stepUp = static_cast<float> (getHeight() / 2) > event.position.y;

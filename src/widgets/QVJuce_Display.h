@@ -32,6 +32,9 @@ public:
     // Step-note readouts show note names (when not continuous).
     void setShowNoteNames();
     void setDragMode (bool shouldDrag) noexcept { dragMode = shouldDrag; }
+    // The radius of the glow around the text (panels scale it with their width).
+    void setGlowRadius (float radius);
+    float getGlowRadius() const noexcept { return glowRadius; }
     bool isInDragMode() const noexcept { return dragMode; }
 
     // The text the last paint drew.

@@ -140,10 +140,15 @@ public:
     void setBorderWidth (int width);
     int getBorderWidth() const noexcept { return borderWidth; }
     void setCornerSize (int size);
+    int getCornerSize() const noexcept { return cornerSize; }
     void setDashedOutline (bool shouldDash);
+    bool hasDashedOutline() const noexcept { return dashedOutline; }
     void setDashedOutlineWidth (float width);
+    float getDashedOutlineWidth() const noexcept { return dashedOutlineWidth; }
     void setDashLength (float length);
+    int getDashLength() const noexcept { return dashLength; }
     void setDashGap (float gap);
+    int getDashGap() const noexcept { return dashGap; }
     void setBackgroundImage (const juce::Image& image);
 
     //==============================================================================

@@ -4,6 +4,7 @@
 //
 //     vorda_render <output folder>
 #include "LooksGallery.h"
+#include "PanelRenders.h"
 #include "WidgetGallery.h"
 
 #include "processor/VordaAudioProcessor.h"
@@ -98,6 +99,11 @@ int main (int argc, char* argv[])
         std::cout << gallery.getNumRows() << " widget rows, " << gallery.getNumCells() << " states\n";
 
         failures += renderLooksGallery (processor, folder);
+    }
+
+    {
+        VordaAudioProcessor processor;
+        failures += PanelRenders::render (processor, folder);
     }
 
     return failures == 0 ? 0 : 1;

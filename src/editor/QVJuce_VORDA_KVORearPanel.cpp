@@ -1,0 +1,640 @@
+#include "editor/QVJuce_VORDA_KVORearPanel.h"
+
+#include "editor/PanelLayout.h"
+#include "processor/VordaAudioProcessor.h"
+
+using namespace panel_layout;
+
+namespace
+{
+enum Vco3Label
+{
+    vco3Title,
+    vco3Frequency,
+    vco3WaveShape,
+    vco3Saw,
+    vco3Sine,
+    vco3Square,
+    vco3ModSource,
+    vco3Wave,
+    vco3Noise,
+    vco3ModEnv,
+    vco3Env1,
+    vco3Nil,
+    vco3Env2,
+    vco3LfoRate,
+    vco3Off,
+    vco3On,
+    vco3Sync,
+    vco3Retrigger,
+    vco3RetriggerOn,
+    vco3Intro
+};
+
+enum LfoLabel
+{
+    lfoTitle,
+    lfoWave,
+    lfoRetrigger,
+    lfoRetriggerOn,
+    lfoIntro
+};
+
+enum FilterTrackLabel
+{
+    trackTitle,
+    trackAmount,
+    trackCentre,
+    trackExp,
+    trackLin
+};
+
+enum AftertouchLabel
+{
+    aftertouchTitle,
+    aftertouchAmount,
+    aftertouchDest
+};
+
+const juce::StringArray vco3Texts{"VCO 3", "FREQUENCY", "WAVE SHAPE", "SAW",       "SIN", "SQR",    "MOD SOURCE",
+                                  "WAV",   "NOI",       "MOD ENV",    "ENV\n1",    "NIL", "ENV\n2", "LFO RATE",
+                                  "OFF",   "ON",        "SYNC",       "RETRIGGER", "ON",  "INTRO"};
+const juce::StringArray lfoTexts{"LFO 1", "WAVE", "RETRIGGER", "ON", "INTRO"};
+const juce::StringArray velocityTexts{"VELOCITY", "CUTOFF", "MODE", "RES",     "MOD1",    "FQ",   "PW",  "MOD2",
+                                      "FQ",       "PW",     "AMP",  "ENV1 AT", "ENV2 AT", "VCO1", "SAW", "PUL",
+                                      "VCO2",     "SAW",    "PUL",  "VCO3",    "WAV",     "NOI"};
+const juce::StringArray filterTrackTexts{"FILTER TRACK", "AMOUNT", "CENTRE", "EXP", "LIN"};
+const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
+
+// Velocity knob k: the label of its caption and, for the knobs with end marks, of its left mark
+// (the right one follows it); -1 for none.
+constexpr int velocityCaption[] = {1, 2, 3, 4, 7, 10, 11, 12, 13, 16, 19};
+constexpr int velocityEndMarks[] = {-1, -1, -1, 5, 8, -1, -1, -1, 14, 17, 20};
+constexpr const char* velocitySuffixes[] = {"vcfvelocity", "VCFMODEVEL",  "VCFRESVEL", "VCO1MODVEL",
+                                            "VCO2MODVEL",  "AmpVelocity", "ENV1VEL",   "ENV2VEL",
+                                            "VCO1V",       "VCO2V",       "VCO3V"};
+
+constexpr const char* pressureSuffixes[] = {"PRESSUREAMOUNT", "AmpPressureTrim", "V1MPressureTrim", "V2MPressureTrim",
+                                            "LFORatePressureTrim"};
+constexpr const char* vco3Suffixes[] = {"VCO3FQ", "VCO3LFOFREQ", "VCO3SYNCFREQ", "VCO3Intro", "VCO3SYNCINTRO"};
+
+void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
+{
+    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
+}
+
+template <std::size_t size>
+void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
+{
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        parent.addAndMakeVisible (labels[i]);
+        styleLabel (labels[i], texts[static_cast<int> (i)]);
+    }
+}
+} // namespace
+
+QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProcessor& processorToUse,
+                                                      juce::AudioProcessorValueTreeState& state)
+    : QVJuce_VORDA_Panel (module, processorToUse, state)
+{
+    const auto panelColour = colourFromHexString ("EAE2D6");
+
+    addAndMakeVisible (titleLabel);
+    styleLabel (titleLabel, "REAR PANEL - KVO " + juce::String (moduleNumber));
+    for (auto* section : {&sectionVco3, &sectionLfo, &sectionVelocity})
+    {
+        addAndMakeVisible (*section);
+        styleFrame (*section, panelColour);
+    }
+    addAndMakeVisible (activityLed);
+    for (auto* section : {&sectionFilterTrack, &sectionAftertouch})
+    {
+        addAndMakeVisible (*section);
+        styleFrame (*section, panelColour);
+    }
+    addAndMakeVisible (zoomButton);
+    addAndMakeVisible (loadButton);
+    addAndMakeVisible (saveButton);
+    for (auto [label, caption] : {std::pair{&zoomLabel, "ZOOM"}, {&loadLabel, "LOAD"}, {&saveLabel, "SAVE"}})
+    {
+        addAndMakeVisible (*label);
+        styleLabel (*label, caption);
+    }
+
+    addLabels (sectionVco3, vco3Labels, vco3Texts);
+    sectionVco3.addAndMakeVisible (vco3FrequencyKnob);
+    for (auto* lever :
+         {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch, &vco3LfoRateSwitch, &vco3RetriggerSwitch})
+        sectionVco3.addAndMakeVisible (*lever);
+    sectionVco3.addAndMakeVisible (vco3IntroKnob);
+
+    addLabels (sectionLfo, lfoLabels, lfoTexts);
+    sectionLfo.addAndMakeVisible (lfoWaveDisplay);
+    sectionLfo.addAndMakeVisible (lfoWaveKnob);
+    sectionLfo.addAndMakeVisible (lfoRetriggerSwitch);
+    sectionLfo.addAndMakeVisible (lfoIntroKnob);
+
+    for (auto& knob : velocityKnobs)
+    {
+        sectionVelocity.addAndMakeVisible (knob);
+        knob.setArrowDecoration();
+    }
+    addLabels (sectionVelocity, velocityLabels, velocityTexts);
+
+    addLabels (sectionFilterTrack, filterTrackLabels, filterTrackTexts);
+    sectionFilterTrack.addAndMakeVisible (filterTrackAmountKnob);
+    sectionFilterTrack.addAndMakeVisible (filterTrackCentreDisplay);
+    sectionFilterTrack.addAndMakeVisible (filterTrackCurveSwitch);
+
+    addLabels (sectionAftertouch, aftertouchLabels, aftertouchTexts);
+    sectionAftertouch.addAndMakeVisible (pressureAmountKnob);
+    sectionAftertouch.addAndMakeVisible (pressureDestDisplay);
+
+    // Settings before any attachment takes the parameters' ranges.
+    vco3FrequencyKnob.setMinimum (-24.0f);
+    vco3FrequencyKnob.setMaximum (24.0f);
+    vco3FrequencyKnob.setDefaultValue (0.0f);
+    vco3FrequencyKnob.setCentreFineMode (true);
+    vco3FrequencyKnob.setStepDragWithModifiers (true);
+    const std::tuple<QVJuce_VORDA_Switch*, float, float> levers[] = {{&vco3WaveShapeSwitch, 2.0f, 1.0f},
+                                                                     {&vco3ModSourceSwitch, 1.0f, 0.0f},
+                                                                     {&vco3ModEnvSwitch, 2.0f, 1.0f},
+                                                                     {&vco3LfoRateSwitch, 2.0f, 0.0f},
+                                                                     {&vco3RetriggerSwitch, 1.0f, 0.0f}};
+    for (auto [lever, top, initial] : levers)
+    {
+        lever->setMaximum (top);
+        lever->setDefaultValue (initial);
+        lever->setValue (initial);
+    }
+    vco3IntroKnob.setMaximum (10.0f);
+    lfoWaveDisplay.setBorderWidth (3);
+    lfoWaveDisplay.setForegroundColour (juce::Colour (0xFFFFFAF0));
+    lfoWaveKnob.setMaximum (5.0f);
+    lfoWaveKnob.setContinuous (false);
+    lfoIntroKnob.setMaximum (15.0f);
+    pressureAmountKnob.setMinimum (-1.0f);
+    pressureAmountKnob.setDefaultValue (0.0f);
+    pressureAmountKnob.setArrowDecoration();
+    pressureDestDisplay.setBorderWidth (3);
+    pressureDestDisplay.setForegroundColour (juce::Colour (0xFFFFFAF0));
+    zoomButton.setBorderWidth (2);
+    for (auto* button : {&loadButton, &saveButton})
+    {
+        button->setBorderWidth (2);
+        button->setShowsPressedState(); // momentary: lit only while held
+    }
+
+    assignParameterIds();
+    collectControls();
+
+    vco3ModeListener.attachToParameter (findParameter ("VCO3LFOMODE"));
+    vco3ModeListener.callback = [this] { updateVco3Binding (static_cast<int> (vco3ModeListener.getValue())); };
+    pressureDestListener.attachToParameter (findParameter ("PRESSUREDEST"));
+    pressureDestListener.callback = [this]
+    { updateAftertouchAmountBinding (static_cast<int> (pressureDestListener.getValue())); };
+
+    loadButton.onClick = [this] (float) { sendActionMessage ("loadKvoPreset," + juce::String (moduleNumber)); };
+    saveButton.onClick = [this] (float) { sendActionMessage ("saveKvoPreset," + juce::String (moduleNumber)); };
+    activityLed.onClick = [this] (float pressed) { auditionModule (static_cast<int> (pressed)); };
+
+    zoomButton.addActionListener (this);
+}
+
+QVJuce_VORDA_KVORearPanel::~QVJuce_VORDA_KVORearPanel()
+{
+    vco3ModeListener.callback = nullptr;
+    pressureDestListener.callback = nullptr;
+    zoomButton.removeActionListener (this);
+    waveDisplayAttachment.reset();
+    releaseAttachments();
+}
+
+//==============================================================================
+void QVJuce_VORDA_KVORearPanel::assignParameterIds()
+{
+    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco3FrequencyKnob, "VCO3FQ"},
+                                                        {&vco3WaveShapeSwitch, "VCO3WAVEOUT"},
+                                                        {&vco3ModSourceSwitch, "VCO3EXT"},
+                                                        {&vco3ModEnvSwitch, "VCO3ENVSOURCE"},
+                                                        {&vco3LfoRateSwitch, "VCO3LFOMODE"},
+                                                        {&vco3RetriggerSwitch, "VCO3Retrigger"},
+                                                        {&vco3IntroKnob, "VCO3Intro"},
+                                                        {&lfoWaveDisplay, "LFOWV"},
+                                                        {&lfoWaveKnob, "LFOWV"},
+                                                        {&lfoRetriggerSwitch, "LFORetrigger"},
+                                                        {&lfoIntroKnob, "LFOINT"},
+                                                        {&filterTrackAmountKnob, "vcfkeyscale"},
+                                                        {&filterTrackCentreDisplay, "vcfkeyscalecentre"},
+                                                        {&filterTrackCurveSwitch, "vcfkeyscalecurve"},
+                                                        {&pressureAmountKnob, "PRESSUREAMOUNT"},
+                                                        {&pressureDestDisplay, "PRESSUREDEST"}};
+    for (const auto& [control, suffix] : ids)
+        control->setParameterID (idPrefix + suffix);
+
+    for (std::size_t k = 0; k < velocityKnobs.size(); ++k)
+        velocityKnobs[k].setParameterID (idPrefix + velocitySuffixes[k]);
+}
+
+void QVJuce_VORDA_KVORearPanel::collectControls()
+{
+    auto& v = velocityKnobs;
+    knobs = {&vco3FrequencyKnob,
+             &vco3IntroKnob,
+             &lfoWaveKnob,
+             &lfoIntroKnob,
+             &v[5],
+             &v[2],
+             &v[3],
+             &v[4],
+             &v[1],
+             &v[0],
+             &v[6],
+             &v[7],
+             &v[8],
+             &v[9],
+             &v[10],
+             &filterTrackAmountKnob,
+             &filterTrackCentreDisplay,
+             &pressureAmountKnob,
+             &lfoWaveDisplay};
+    switches = {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch,    &vco3LfoRateSwitch,
+                &vco3RetriggerSwitch, &lfoRetriggerSwitch,  &pressureDestDisplay, &filterTrackCurveSwitch};
+    groupKnobs = {&lfoWaveKnob,
+                  &v[5],
+                  &v[2],
+                  &v[3],
+                  &v[4],
+                  &v[1],
+                  &v[0],
+                  &v[6],
+                  &v[7],
+                  &v[8],
+                  &v[9],
+                  &v[10],
+                  &filterTrackAmountKnob,
+                  &lfoWaveDisplay,
+                  &filterTrackCentreDisplay};
+}
+
+//==============================================================================
+juce::String QVJuce_VORDA_KVORearPanel::pressureSuffix (int destination)
+{
+    return destination >= 0 && destination < numPressureDestinations ? pressureSuffixes[destination] : "";
+}
+
+void QVJuce_VORDA_KVORearPanel::createSpecialAttachments()
+{
+    const auto make = [this] (const char* suffix, QVJuce_View& control, bool passive)
+    { specialAttachments[suffix] = makeModuleAttachment (suffix, control, passive); };
+
+    make ("LFOSYNCINTRO", lfoIntroKnob, false);
+    make ("LFOINT", lfoIntroKnob, false);
+    updateLfoIntroBinding (false);
+
+    make ("VCO3FQ", vco3FrequencyKnob, true);
+    make ("VCO3LFOFREQ", vco3FrequencyKnob, false);
+    make ("VCO3SYNCFREQ", vco3FrequencyKnob, false);
+    make ("VCO3Intro", vco3IntroKnob, false);
+    make ("VCO3SYNCINTRO", vco3IntroKnob, false);
+    updateVco3Binding (0);
+
+    for (const char* suffix : pressureSuffixes)
+        make (suffix, pressureAmountKnob, false);
+    updateAftertouchAmountBinding (0);
+
+    waveDisplayAttachment.reset();
+    if (auto* wave = findParameter ("LFOWV"))
+        waveDisplayAttachment =
+            std::make_unique<GUIAttachment> (*wave, lfoWaveDisplay, getUndoManager(), parameterDisplay);
+}
+
+void QVJuce_VORDA_KVORearPanel::updateVco3Binding (int mode)
+{
+    for (const char* suffix : vco3Suffixes)
+        if (auto found = specialAttachments.find (suffix); found != specialAttachments.end() && found->second)
+            found->second->setActive (false);
+
+    if (mode == 0)
+    {
+        activateSpecial ({}, "VCO3FQ");
+        activateSpecial ({}, "VCO3Intro");
+    }
+    else if (mode == 1)
+    {
+        activateSpecial ({}, "VCO3LFOFREQ");
+        activateSpecial ({}, "VCO3Intro");
+    }
+    else if (mode == 2)
+    {
+        activateSpecial ({}, "VCO3SYNCFREQ");
+        activateSpecial ({}, "VCO3SYNCINTRO");
+    }
+
+    vco3FrequencyKnob.setContinuous (mode != 2);
+    vco3IntroKnob.setContinuous (mode != 2);
+}
+
+void QVJuce_VORDA_KVORearPanel::updateLfoIntroBinding (bool sync)
+{
+    if (sync)
+        activateSpecial ({"LFOINT"}, "LFOSYNCINTRO");
+    else
+        activateSpecial ({"LFOSYNCINTRO"}, "LFOINT");
+
+    lfoIntroKnob.setContinuous (!sync);
+}
+
+void QVJuce_VORDA_KVORearPanel::updateAftertouchAmountBinding (int destination)
+{
+    destination = juce::jlimit (0, numPressureDestinations - 1, destination);
+
+    for (const char* suffix : pressureSuffixes)
+        if (auto found = specialAttachments.find (suffix); found != specialAttachments.end() && found->second)
+            found->second->setActive (false);
+
+    pressureAmountKnob.setSecondLinkedKnob (pressureTargetKnobs[static_cast<std::size_t> (destination)]);
+    activateSpecial ({}, pressureSuffix (destination));
+}
+
+int QVJuce_VORDA_KVORearPanel::currentIntegerValue (const QVJuce_View& control) const
+{
+    auto* parameter = parameterState->getParameter (control.getParameterID());
+    return parameter != nullptr ? static_cast<int> (parameter->convertFrom0to1 (parameter->getValue())) : 0;
+}
+
+void QVJuce_VORDA_KVORearPanel::refreshAttachments()
+{
+    QVJuce_VORDA_Panel::refreshAttachments();
+
+    updateLfoIntroBinding (currentPlainValue ("lfosync") != 0.0f);
+    updateVco3Binding (currentIntegerValue (vco3LfoRateSwitch));
+    if (waveDisplayAttachment != nullptr)
+        waveDisplayAttachment->refreshFromParameter();
+
+    for (auto& knob : velocityKnobs)
+        knob.updateLinkedKnob();
+
+    refreshPressureRings();
+}
+
+void QVJuce_VORDA_KVORearPanel::refreshPressureRings()
+{
+    // A locked module keeps the rings it showed.
+    if (isDisabled())
+        return;
+
+    for (int destination = 0; destination < numPressureDestinations; ++destination)
+    {
+        updateAftertouchAmountBinding (destination);
+        auto* target = pressureTargetKnobs[static_cast<std::size_t> (destination)];
+        if (target != nullptr && !pressureAmountKnob.isDisabled())
+            target->setSecondRingAmount (pressureAmountKnob.getValue());
+    }
+
+    updateAftertouchAmountBinding (currentIntegerValue (pressureDestDisplay));
+    pressureAmountKnob.updateSecondLinkedKnob();
+}
+
+void QVJuce_VORDA_KVORearPanel::setLocked (bool locked)
+{
+    QVJuce_VORDA_Panel::setLocked (locked);
+}
+
+//==============================================================================
+void QVJuce_VORDA_KVORearPanel::resized()
+{
+    zoomed = zoomButton.getValue() != 0.0f;
+
+    const int W = getWidth(), H = getHeight();
+    centre (titleLabel, W, truncated (0.2 * H), truncated (0.5 * W), truncated (0.036 * H));
+
+    for (auto* section : {&sectionVco3, &sectionLfo, &sectionVelocity, &sectionFilterTrack, &sectionAftertouch})
+        applyFrameGeometry (*section, W);
+    lfoWaveDisplay.setGlowRadius (static_cast<float> (0.005 * W));
+    pressureDestDisplay.setGlowRadius (static_cast<float> (0.005 * W));
+
+    sectionVco3.setBounds (relative (W, H, 0.04, 0.08, 0.2, 0.825));
+    sectionLfo.setBounds (relative (W, H, 0.28, 0.08, 0.2, 0.61));
+    sectionVelocity.setBounds (relative (W, H, 0.52, 0.08, 0.44, 0.61));
+    sectionFilterTrack.setBounds (relative (W, H, 0.28, 0.705, 0.32, 0.195));
+    sectionAftertouch.setBounds (relative (W, H, 0.64, 0.705, 0.32, 0.195));
+
+    // Section titles all stand at the height of the upper frames' title row.
+    const double m = 0.125 * W;
+    const int E = truncated (0.035 * H), C = truncated (1.2 * 0.035 * H);
+    const int titleY = truncated (0.055 * sectionLfo.getHeight());
+    placeLabel (vco3Labels[vco3Title], 5.0 * m, C, {sectionLfo.getWidth() / 2, titleY});
+    placeLabel (lfoLabels[lfoTitle], 5.0 * m, E, {sectionLfo.getWidth() / 2, titleY});
+    placeLabel (velocityLabels[0], 5.0 * m, C, {sectionVelocity.getWidth() / 2, titleY});
+    placeLabel (filterTrackLabels[trackTitle], 5.0 * m, C, {sectionFilterTrack.getWidth() / 2, titleY});
+    placeLabel (aftertouchLabels[aftertouchTitle], 5.0 * m, C, {sectionAftertouch.getWidth() / 2, titleY});
+
+    layOutVco3Section();
+    layOutLfoSection();
+    layOutVelocitySection();
+    layOutLowerSections();
+    layOutBottomRow();
+    applyFonts();
+}
+
+void QVJuce_VORDA_KVORearPanel::layOutVco3Section()
+{
+    const int W = getWidth(), H = getHeight();
+    const int K = truncated (0.1388 * W);
+    const int longWidth = truncated (0.12 * W), shortWidth = truncated (2.0 * 0.12 * W / 3.0),
+              leverHeight = truncated (0.04 * W);
+    const double m = 0.125 * W, E = truncated (0.035 * H), tall = truncated (2.0 * 0.035 * H);
+    const int Lw = sectionLfo.getWidth(), Lh = sectionLfo.getHeight();
+    const int x = truncated (0.5 * Lw);
+    const auto row = [Lh] (double fraction) { return truncated (fraction * Lh); };
+
+    centre (vco3FrequencyKnob, K, K, x, row (0.24));
+    centre (vco3WaveShapeSwitch, longWidth, leverHeight, x, row (0.47));
+    centre (vco3ModSourceSwitch, shortWidth, leverHeight, x, row (0.6));
+    centre (vco3ModEnvSwitch, longWidth, leverHeight, x, row (0.77));
+    centre (vco3LfoRateSwitch, longWidth, leverHeight, x, row (0.945));
+    centre (vco3RetriggerSwitch, shortWidth, leverHeight, x, row (1.08));
+    centre (vco3IntroKnob, K, K, x, row (1.24));
+
+    auto& l = vco3Labels;
+    const auto above = [] (const juce::Component& c, double fraction)
+    { return truncated (c.getY() - fraction * c.getHeight()); };
+
+    placeLabel (l[vco3Frequency], 3.0 * m, E, {centreX (vco3FrequencyKnob), above (vco3FrequencyKnob, 0.025)});
+    placeLabel (l[vco3WaveShape], 2.0 * m, truncated (1.1 * 0.035 * H),
+                {centreX (vco3WaveShapeSwitch), above (vco3WaveShapeSwitch, 0.8)});
+    placeLabel (l[vco3ModEnv], 2.0 * m, E, {centreX (vco3ModEnvSwitch), above (vco3ModEnvSwitch, 0.8)});
+    placeLabel (l[vco3LfoRate], 2.0 * m, E, {centreX (vco3LfoRateSwitch), above (vco3LfoRateSwitch, 0.8)});
+    placeLabel (l[vco3ModSource], 2.0 * m, E, {centreX (vco3ModSourceSwitch), above (vco3ModSourceSwitch, 0.3)});
+    placeLabel (l[vco3Retrigger], 2.0 * m, E, {centreX (vco3RetriggerSwitch), above (vco3RetriggerSwitch, 0.3)});
+
+    placeLabel (l[vco3Saw], m, E, {vco3WaveShapeSwitch.getX(), above (vco3WaveShapeSwitch, 0.2)});
+    placeLabel (l[vco3Sine], m, E, {centreX (vco3WaveShapeSwitch), above (vco3WaveShapeSwitch, 0.2)});
+    placeLabel (l[vco3Square], m, E, {vco3WaveShapeSwitch.getRight(), above (vco3WaveShapeSwitch, 0.2)});
+    placeLabel (l[vco3Off], m, E, {vco3LfoRateSwitch.getX(), above (vco3LfoRateSwitch, 0.2)});
+    placeLabel (l[vco3On], m, E, {centreX (vco3LfoRateSwitch), above (vco3LfoRateSwitch, 0.2)});
+    placeLabel (l[vco3Sync], m, E, {vco3LfoRateSwitch.getRight(), above (vco3LfoRateSwitch, 0.2)});
+
+    placeLabel (l[vco3Nil], m, tall, {centreX (vco3ModEnvSwitch), above (vco3ModEnvSwitch, 0.2)});
+    placeLabel (l[vco3Env1], m, tall, pointOf (vco3ModEnvSwitch, 0.0, 0.1));
+    placeLabel (l[vco3Env2], m, tall, pointOf (vco3ModEnvSwitch, 1.0, 0.1));
+
+    placeLabel (l[vco3Wave], 2.0 * m, E, {pointOf (vco3ModSourceSwitch, -0.325, 0.0).x, centreY (vco3ModSourceSwitch)});
+    placeLabel (l[vco3Noise], 2.0 * m, E, {pointOf (vco3ModSourceSwitch, 1.3, 0.0).x, centreY (vco3ModSourceSwitch)});
+    placeLabel (l[vco3RetriggerOn], 2.0 * m, E, pointOf (vco3RetriggerSwitch, 1.25, 0.475));
+    placeLabel (l[vco3Intro], 2.0 * m, E, knobCaptionCentre (vco3IntroKnob, 0.075));
+}
+
+void QVJuce_VORDA_KVORearPanel::layOutLfoSection()
+{
+    const int W = getWidth(), H = getHeight();
+    const int K = truncated (0.1388 * W);
+    const double m = 0.125 * W, E = truncated (0.035 * H);
+    const int Lw = sectionLfo.getWidth(), Lh = sectionLfo.getHeight();
+    const int x = truncated (0.5 * Lw);
+
+    centre (lfoWaveDisplay, truncated (0.8 * 0.1388 * W), truncated (0.6 * 0.1388 * W), x, truncated (0.24 * Lh));
+    centre (lfoWaveKnob, K, K, x, truncated (0.5 * Lh));
+    centre (lfoRetriggerSwitch, truncated (2.0 * 0.12 * W / 3.0), truncated (0.04 * W), x, truncated (0.67 * Lh));
+    centre (lfoIntroKnob, K, K, x, truncated (0.88 * Lh));
+
+    placeLabel (lfoLabels[lfoWave], 2.0 * m, E, knobCaptionCentre (lfoWaveKnob, 0.05));
+    placeLabel (lfoLabels[lfoRetrigger], 2.0 * m, E,
+                {centreX (lfoRetriggerSwitch), pointOf (lfoRetriggerSwitch, 0.0, -0.3).y});
+    placeLabel (lfoLabels[lfoRetriggerOn], 2.0 * m, E, pointOf (lfoRetriggerSwitch, 1.25, 0.475));
+    placeLabel (lfoLabels[lfoIntro], 2.0 * m, E, knobCaptionCentre (lfoIntroKnob, 0.05));
+}
+
+void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
+{
+    const int W = getWidth(), H = getHeight();
+    const int K = truncated (0.1388 * W);
+    const double m = 0.125 * W, E = truncated (0.035 * H);
+    const int Vw = sectionVelocity.getWidth(), Vh = sectionVelocity.getHeight();
+
+    // Knob index, column and row, as fractions of the frame.
+    const std::tuple<int, double, double> places[] = {
+        {0, 0.225, 0.24}, {1, 0.5, 0.24},    {2, 0.775, 0.24}, {3, 0.225, 0.4325}, {4, 0.5, 0.4325}, {6, 0.225, 0.675},
+        {7, 0.5, 0.675},  {5, 0.775, 0.675}, {8, 0.225, 0.88}, {9, 0.5, 0.88},     {10, 0.775, 0.88}};
+    for (auto [index, column, row] : places)
+    {
+        auto& knob = velocityKnobs[static_cast<std::size_t> (index)];
+        centre (knob, K, K, truncated (column * Vw), truncated (row * Vh));
+
+        placeLabel (velocityLabels[static_cast<std::size_t> (velocityCaption[index])], 2.0 * m, E,
+                    knobCaptionCentre (knob, 0.05));
+        if (const int mark = velocityEndMarks[index]; mark >= 0)
+        {
+            placeLabel (velocityLabels[static_cast<std::size_t> (mark)], m, E, pointOf (knob, 0.25, 0.85));
+            placeLabel (velocityLabels[static_cast<std::size_t> (mark + 1)], m, E, pointOf (knob, 0.75, 0.85));
+        }
+    }
+
+    velocityLabels[1].setText (zoomed ? "FREQUENCY" : "CUTOFF", juce::dontSendNotification);
+    velocityLabels[3].setText (zoomed ? "RESONANCE" : "RES", juce::dontSendNotification);
+}
+
+void QVJuce_VORDA_KVORearPanel::layOutLowerSections()
+{
+    const int W = getWidth(), H = getHeight();
+    const int K = truncated (0.1388 * W);
+    const double m = 0.125 * W, E = truncated (0.035 * H);
+    const int Fw = sectionFilterTrack.getWidth(), Fh = sectionFilterTrack.getHeight();
+    const int Aw = sectionAftertouch.getWidth(), Ah = sectionAftertouch.getHeight();
+
+    centre (filterTrackAmountKnob, K, K, truncated (0.315 * Fw), truncated (0.68 * Fh));
+    centre (filterTrackCentreDisplay, truncated (0.24 * Fw), truncated (0.2 * Fh), truncated (0.705 * Fw),
+            truncated (0.5 * Fh));
+    centre (filterTrackCurveSwitch, truncated (2.0 * 0.12 * W / 3.0), truncated (0.04 * W), truncated (0.705 * Fw),
+            truncated (0.75 * Fh));
+    centre (pressureAmountKnob, K, K, truncated (0.315 * Aw), truncated (0.68 * Ah));
+    centre (pressureDestDisplay, truncated (0.8 * 0.1388 * W), truncated (0.6 * 0.1388 * W), truncated (0.705 * Aw),
+            truncated (0.68 * Ah));
+
+    auto& amount = filterTrackLabels[trackAmount];
+    placeLabel (amount, 2.0 * m, E, knobCaptionCentre (filterTrackAmountKnob, 0.05));
+    placeLabel (filterTrackLabels[trackCentre], 2.0 * m, E, {centreX (filterTrackCentreDisplay), centreY (amount)});
+    placeLabel (filterTrackLabels[trackLin], 2.0 * m, E,
+                {pointOf (filterTrackCurveSwitch, -0.2, 0.0).x, centreY (filterTrackCurveSwitch)});
+    placeLabel (filterTrackLabels[trackExp], 2.0 * m, E,
+                {pointOf (filterTrackCurveSwitch, 1.2, 0.0).x, centreY (filterTrackCurveSwitch)});
+
+    placeLabel (aftertouchLabels[aftertouchAmount], 2.0 * m, E, knobCaptionCentre (pressureAmountKnob, 0.05));
+    placeLabel (aftertouchLabels[aftertouchDest], 2.0 * m, E,
+                knobCaptionCentre (pressureAmountKnob, 0.05).withX (centreX (pressureDestDisplay)));
+}
+
+void QVJuce_VORDA_KVORearPanel::layOutBottomRow()
+{
+    const int W = getWidth(), H = getHeight();
+    const double m = 0.125 * W, E = truncated (0.035 * H);
+    const int rowY = truncated (0.94 * H);
+
+    zoomButton.setVisible (!zoomed);
+    activityLed.setVisible (!zoomed);
+    zoomLabel.setVisible (!zoomed);
+    loadLabel.setText (zoomed ? "KVO LOAD" : "LOAD", juce::dontSendNotification);
+    saveLabel.setText (zoomed ? "KVO SAVE" : "SAVE", juce::dontSendNotification);
+
+    const auto caption = [m, E] (juce::Label& label, const juce::Component& button, double factor)
+    {
+        placeLabel (label, m, E,
+                    {truncated (button.getX() + 0.5 * button.getWidth()),
+                     truncated (button.getY() + factor * button.getHeight())});
+    };
+
+    if (!zoomed)
+    {
+        activityLed.setBorderWidth (truncated (0.0075 * W));
+        const int side = truncated (0.0575 * W), lamp = truncated (0.065 * W);
+        centre (zoomButton, side, side, centreX (sectionLfo), rowY);
+        centre (activityLed, lamp, lamp, W / 2, rowY);
+        centre (loadButton, side, side, truncated (0.625 * W), rowY);
+        centre (saveButton, side, side, truncated (0.735 * W), rowY);
+        caption (zoomLabel, zoomButton, 1.175);
+        caption (loadLabel, loadButton, 1.175);
+        caption (saveLabel, saveButton, 1.175);
+    }
+    else
+    {
+        activityLed.setBorderWidth (truncated (0.00575 * W));
+        const int side = truncated (0.045 * W);
+        centre (loadButton, side, side, truncated (0.425 * W), rowY);
+        centre (saveButton, side, side, truncated (0.575 * W), rowY);
+        caption (loadLabel, loadButton, 1.3);
+        caption (saveLabel, saveButton, 1.3);
+    }
+}
+
+void QVJuce_VORDA_KVORearPanel::applyFonts()
+{
+    const double H = getHeight();
+    const auto title = captionFont (0.045 * H);
+    const auto caption = captionFont ((zoomed ? 0.025 : 0.027) * H);
+    const auto endMark = captionFont (0.025 * H);
+
+    const auto setAll = [&caption] (auto& labels)
+    {
+        for (auto& label : labels)
+            label.setFont (caption);
+    };
+    setAll (vco3Labels);
+    setAll (lfoLabels);
+    setAll (velocityLabels);
+    setAll (filterTrackLabels);
+    setAll (aftertouchLabels);
+    for (auto* label : {&zoomLabel, &loadLabel, &saveLabel})
+        label->setFont (caption);
+
+    for (auto* label : {&titleLabel, &vco3Labels[vco3Title], &lfoLabels[lfoTitle], &velocityLabels[0],
+                        &filterTrackLabels[trackTitle], &aftertouchLabels[aftertouchTitle]})
+        label->setFont (title);
+    for (int mark : velocityEndMarks)
+        if (mark >= 0)
+        {
+            velocityLabels[static_cast<std::size_t> (mark)].setFont (endMark);
+            velocityLabels[static_cast<std::size_t> (mark + 1)].setFont (endMark);
+        }
+}

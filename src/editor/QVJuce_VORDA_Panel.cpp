@@ -1,0 +1,189 @@
+#include "editor/QVJuce_VORDA_Panel.h"
+
+#include "processor/VordaAudioProcessor.h"
+#include "widgets/QVJuce_TextDisplay.h"
+
+QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& processorToUse,
+                                        juce::AudioProcessorValueTreeState& state)
+    : moduleNumber (module), processor (&processorToUse), parameterState (&state),
+      voiceModules (processorToUse.getVoiceModules()), idPrefix ("voice" + juce::String (module)),
+      audition (processorToUse, module)
+{
+    setBackgroundColour (colourFromHexString ("EAE2D6"));
+    setOutlineColour (colourFromHexString ("31322D"));
+    // A panel is a container: its controls keep their own images, and a second image of the whole
+    // panel would only repeat them.
+    setBufferedToImage (false);
+}
+
+QVJuce_VORDA_Panel::~QVJuce_VORDA_Panel()
+{
+    releaseAttachments();
+}
+
+void QVJuce_VORDA_Panel::releaseAttachments()
+{
+    specialAttachments.clear();
+    knobAttachments.clear();
+    extraAttachments.clear();
+    switchAttachments.clear();
+}
+
+void QVJuce_VORDA_Panel::setMidiLearnMode (bool on, juce::AudioProcessorValueTreeState& state)
+{
+    for (auto* control : knobs)
+        control->setMidiLearnMode (on, state);
+    for (auto* control : switches)
+        control->setMidiLearnMode (on, state);
+}
+
+void QVJuce_VORDA_Panel::actionListenerCallback (const juce::String& message)
+{
+    sendActionMessage (message);
+}
+
+std::vector<QVJuce_View*> QVJuce_VORDA_Panel::getControls() const
+{
+    auto controls = knobs;
+    controls.insert (controls.end(), switches.begin(), switches.end());
+    return controls;
+}
+
+bool QVJuce_VORDA_Panel::isPassiveSuffix (const juce::String& suffix)
+{
+    // The frequency controls, the filter mode, the VCO 3 mix and the keyscale: the controls whose
+    // modules "GlobalVintage" detunes or spreads one by one.
+    for (const char* passive : {"vco1frequency", "vco2frequency", "VCO3FQ", "vcfmode", "VCO3MX", "vcfkeyscale"})
+        if (suffix == passive)
+            return true;
+    return false;
+}
+
+juce::RangedAudioParameter* QVJuce_VORDA_Panel::findParameter (const juce::String& suffix) const
+{
+    return parameterState->getParameter (idPrefix + suffix);
+}
+
+float QVJuce_VORDA_Panel::currentPlainValue (const juce::String& suffix) const
+{
+    auto* parameter = findParameter (suffix);
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+}
+
+std::unique_ptr<GUIAttachment> QVJuce_VORDA_Panel::makeModuleAttachment (const juce::String& suffix,
+                                                                         QVJuce_View& control, bool passive)
+{
+    auto* parameter = findParameter (suffix);
+    if (parameter == nullptr)
+        return {};
+
+    if (passive)
+        return std::make_unique<PassiveAttachment> (*parameter, control, control.getSiblings(), getUndoManager(),
+                                                    parameterDisplay, *parameterState, voiceModules);
+
+    return std::make_unique<GroupAndOffsetAttachment> (*parameter, control, control.getSiblings(), getUndoManager(),
+                                                       parameterDisplay, *parameterState, voiceModules);
+}
+
+void QVJuce_VORDA_Panel::createAttachments()
+{
+    for (auto* control : groupKnobs)
+    {
+        const auto suffix = control->getParameterID().fromFirstOccurrenceOf (idPrefix, false, false);
+        const bool passive = control->getParameterID().startsWith (idPrefix) && isPassiveSuffix (suffix);
+        if (auto attachment = makeModuleAttachment (suffix, *control, passive))
+            knobAttachments.push_back (std::move (attachment));
+
+        control->setOffsetHighlight (false);
+        control->setGroupHighlight (false);
+    }
+
+    for (auto* control : switches)
+    {
+        const auto suffix = control->getParameterID().fromFirstOccurrenceOf (idPrefix, false, false);
+        if (auto attachment = makeModuleAttachment (suffix, *control, false))
+            switchAttachments.push_back (std::move (attachment));
+    }
+}
+
+void QVJuce_VORDA_Panel::createAllAttachments()
+{
+    createAttachments();
+    createSpecialAttachments();
+}
+
+void QVJuce_VORDA_Panel::showEditMode (GUIAttachment& attachment, int mode)
+{
+    if (auto* grouped = dynamic_cast<GroupAndOffsetAttachment*> (&attachment))
+        grouped->setEditMode (mode);
+
+    if (auto* control = attachment.getView())
+    {
+        control->setGroupHighlight (mode == GroupAndOffsetAttachment::groupMode);
+        control->setOffsetHighlight (mode == GroupAndOffsetAttachment::offsetMode);
+    }
+}
+
+void QVJuce_VORDA_Panel::setEditMode (int mode)
+{
+    for (auto& attachment : knobAttachments)
+        showEditMode (*attachment, mode);
+    for (auto& [suffix, attachment] : specialAttachments)
+        if (attachment != nullptr)
+            showEditMode (*attachment, mode);
+
+    // Switches never take part in offset editing.
+    const int switchMode = mode == GroupAndOffsetAttachment::offsetMode ? GroupAndOffsetAttachment::normalMode : mode;
+    for (auto& attachment : switchAttachments)
+        showEditMode (*attachment, switchMode);
+}
+
+void QVJuce_VORDA_Panel::setLocked (bool locked)
+{
+    setDisabled (locked);
+    for (auto* control : knobs)
+        control->setDisabled (locked);
+    for (auto* control : switches)
+        control->setDisabled (locked);
+}
+
+void QVJuce_VORDA_Panel::refreshAttachments()
+{
+    for (auto& attachment : knobAttachments)
+        attachment->refreshFromParameter();
+    for (auto& [suffix, attachment] : specialAttachments)
+        if (attachment != nullptr)
+            attachment->refreshFromParameter();
+    for (auto& attachment : switchAttachments)
+        attachment->refreshFromParameter();
+}
+
+void QVJuce_VORDA_Panel::activateSpecial (std::initializer_list<const char*> suffixesToSwitchOff,
+                                          const juce::String& suffixToActivate)
+{
+    for (const char* suffix : suffixesToSwitchOff)
+    {
+        const auto found = specialAttachments.find (suffix);
+        if (found != specialAttachments.end() && found->second != nullptr)
+            found->second->setActive (false);
+    }
+
+    const auto found = specialAttachments.find (suffixToActivate);
+    if (found != specialAttachments.end() && found->second != nullptr)
+        found->second->setActive (true);
+}
+
+void QVJuce_VORDA_Panel::auditionModule (int on)
+{
+    if (on != 1)
+    {
+        audition.stop();
+        return;
+    }
+
+    auto* step = parameterState->getParameter ("Sequencer" + juce::String (moduleNumber));
+    if (step == nullptr)
+        return;
+
+    audition.start (static_cast<int> (step->convertFrom0to1 (step->getValue())) & 0x7f);
+}

@@ -1,0 +1,105 @@
+// What the two panels of a voice module (front and rear) share: the module number and the "voice" + N
+// prefix of its parameter IDs, the panel's controls in three ordered lists, and the attachments that
+// bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
+// lock on every listed control; the controls' action messages passed upward; and the module's
+// audition note. A subclass makes the controls, names them and lays them out. Message thread only.
+#pragma once
+
+#include "editor/ModuleAudition.h"
+#include "widgets/GUIAttachment.h"
+#include "widgets/QVJuce_View.h"
+
+#include <memory>
+#include <vector>
+
+class QVJuce_TextDisplay;
+class VordaAudioProcessor;
+class vordavoice;
+
+class QVJuce_VORDA_Panel : public QVJuce_View, public juce::ActionListener
+{
+public:
+    QVJuce_VORDA_Panel (int moduleNumber, VordaAudioProcessor& processor,
+                        juce::AudioProcessorValueTreeState& parameterState);
+    ~QVJuce_VORDA_Panel() override;
+
+    void setMidiLearnMode (bool on, juce::AudioProcessorValueTreeState& state) override;
+    // Every message of a control the subclass registered goes on unchanged.
+    void actionListenerCallback (const juce::String& message) override;
+
+    // Subclass slots, in the order the owner uses them.
+    virtual void assignParameterIds() = 0;
+    virtual void collectControls() = 0;
+    virtual void refreshAttachments();
+    virtual void setLocked (bool locked);
+    virtual void createSpecialAttachments() {}
+
+    void setParameterDisplay (QVJuce_TextDisplay* display) noexcept { parameterDisplay = display; }
+    QVJuce_TextDisplay* getParameterDisplay() const noexcept { return parameterDisplay; }
+
+    // knobs followed by switches: position k is the same control in every module's panel of a kind.
+    std::vector<QVJuce_View*> getControls() const;
+
+    void createAttachments();
+    void createAllAttachments();
+
+    // 0 group, 1 normal, 2 offset: the attachments' mode and the controls' highlights.
+    void setEditMode (int mode);
+
+    // 1 plays the note of the module's sequencer step; any other value releases the note played.
+    void auditionModule (int on);
+
+    // A control whose parameter ID ends in one of these gets a passive attachment.
+    static bool isPassiveSuffix (const juce::String& suffix);
+
+    int getModuleNumber() const noexcept { return moduleNumber; }
+    const juce::String& getIdPrefix() const noexcept { return idPrefix; }
+    bool isZoomed() const noexcept { return zoomed; }
+    const std::vector<QVJuce_View*>& getKnobs() const noexcept { return knobs; }
+    const std::vector<QVJuce_View*>& getSwitches() const noexcept { return switches; }
+    const std::vector<QVJuce_View*>& getGroupKnobs() const noexcept { return groupKnobs; }
+    const std::vector<std::unique_ptr<GUIAttachment>>& getKnobAttachments() const noexcept { return knobAttachments; }
+    const std::vector<std::unique_ptr<GUIAttachment>>& getSwitchAttachments() const noexcept
+    {
+        return switchAttachments;
+    }
+    const std::vector<std::unique_ptr<GUIAttachment>>& getExtraAttachments() const noexcept { return extraAttachments; }
+    const AttachmentMap& getSpecialAttachments() const noexcept { return specialAttachments; }
+    ModuleAudition& getAudition() noexcept { return audition; }
+
+protected:
+    // The host parameter of this module's suffix, or null.
+    juce::RangedAudioParameter* findParameter (const juce::String& suffix) const;
+    // A group-and-offset attachment (or passive one) on this module's suffix; null when the parameter
+    // does not exist.
+    std::unique_ptr<GUIAttachment> makeModuleAttachment (const juce::String& suffix, QVJuce_View& control,
+                                                         bool passive);
+    // Makes exactly one of the alternatives of a switchable control active.
+    void activateSpecial (std::initializer_list<const char*> suffixesToSwitchOff, const juce::String& suffixToActivate);
+    // The subclass destructor calls it before its controls go.
+    void releaseAttachments();
+    // The current plain value of one of this module's parameters (0 when it does not exist).
+    float currentPlainValue (const juce::String& suffix) const;
+
+    bool zoomed = false;
+    const int moduleNumber;
+    VordaAudioProcessor* processor;
+    juce::AudioProcessorValueTreeState* parameterState;
+    std::vector<vordavoice*> voiceModules;
+    const juce::String idPrefix;
+    QVJuce_TextDisplay* parameterDisplay = nullptr;
+    std::vector<QVJuce_View*> knobs;
+    std::vector<QVJuce_View*> switches;
+    std::vector<QVJuce_View*> groupKnobs;
+    std::vector<std::unique_ptr<GUIAttachment>> switchAttachments;
+    std::vector<std::unique_ptr<GUIAttachment>> extraAttachments;
+    std::vector<std::unique_ptr<GUIAttachment>> knobAttachments;
+    AttachmentMap specialAttachments;
+
+private:
+    static void showEditMode (GUIAttachment& attachment, int mode);
+
+    ModuleAudition audition;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_VORDA_Panel)
+};
