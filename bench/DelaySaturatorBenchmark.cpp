@@ -1,5 +1,6 @@
 // Cost per stereo sample of the delay lines and the output saturators, next to a trivial stereo
 // gain in the same run so the figures can be compared across machines.
+#include "SideBySide.h"
 #include "engine/ModDelayLine.h"
 #include "engine/OversampledSaturator.h"
 
@@ -186,3 +187,49 @@ static void saturatorStereoPair (benchmark::State& state)
     reportPerStereoSample (state);
 }
 BENCHMARK (saturatorStereoPair);
+
+// The stereo block path beside the two per-sample units, blocks of 512. Argument: 0 loud noise (the
+// tanh works hard), 1 the processor's idle input (a held tiny offset, after the units have come to
+// rest), 2 quiet noise at -40 dB (the filters' cost).
+static void saturatorBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const bool idle = state.range (0) == 1;
+    const double level = state.range (0) == 0 ? 1.5 : 0.01;
+    std::array<double, blockLength> sourceLeft{}, sourceRight{};
+    for (std::size_t n = 0; n < blockLength; ++n)
+    {
+        sourceLeft[n] = idle ? 1.0e-17 : level * input.left[n];
+        sourceRight[n] = idle ? 1.0e-17 : level * input.right[n];
+    }
+    OversampledSaturator referenceLeft, referenceRight, fastLeft, fastRight;
+    std::array<double, blockLength> left{}, right{};
+    for (int i = 0; idle && !fastLeft.isAtRest() && i < 100; ++i)
+    {
+        left = sourceLeft;
+        right = sourceRight;
+        OversampledSaturator::processStereoBlock (fastLeft, fastRight, left.data(), right.data(), blockLength);
+    }
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            left = sourceLeft;
+            right = sourceRight;
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                referenceLeft.processSample (left[n]);
+                referenceRight.processSample (right[n]);
+            }
+            benchmark::DoNotOptimize (left.data());
+        },
+        [&]
+        {
+            left = sourceLeft;
+            right = sourceRight;
+            OversampledSaturator::processStereoBlock (fastLeft, fastRight, left.data(), right.data(), blockLength);
+            benchmark::DoNotOptimize (left.data());
+        });
+}
+BENCHMARK (saturatorBlockPath)->Arg (0)->Arg (1)->Arg (2)->UseManualTime();

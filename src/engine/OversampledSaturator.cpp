@@ -1,6 +1,9 @@
 #include "engine/OversampledSaturator.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 OversampledSaturator::OversampledSaturator() noexcept
     : b{0.01434449, 0.08606697, 0.2151674, 0.2868899, 0.2151674, 0.08606697, 0.01434449}, c{1.076052,  -1.662847,
@@ -32,14 +35,248 @@ double OversampledSaturator::step (LowPass& filter, double input) const noexcept
 // Audio thread.
 void OversampledSaturator::processSample (double& sample) noexcept
 {
-    // Zero-stuffing to twice the rate: the sample, then a zero.
-    const double upsampledFirst = step (interpolation, sample);
-    const double upsampledSecond = step (interpolation, 0.0);
+    leaveRest();
 
-    saturatedFirst = std::tanh (1.2 * upsampledFirst);
-    saturatedSecond = std::tanh (1.2 * upsampledSecond);
+    // Zero-stuffing to twice the rate: the sample, then a zero.
+    const double upsampledFirst = step (state.interpolation, sample);
+    const double upsampledSecond = step (state.interpolation, 0.0);
+
+    state.saturatedFirst = std::tanh (1.2 * upsampledFirst);
+    state.saturatedSecond = std::tanh (1.2 * upsampledSecond);
 
     // Decimation keeps every second output.
-    step (decimation, saturatedFirst);
-    sample = step (decimation, saturatedSecond);
+    step (state.decimation, state.saturatedFirst);
+    sample = step (state.decimation, state.saturatedSecond);
+}
+
+bool OversampledSaturator::State::operator== (const State& other) const noexcept
+{
+    const auto same = [] (const LowPass& a, const LowPass& b)
+    { return std::equal (a.inputs, a.inputs + 6, b.inputs) && std::equal (a.outputs, a.outputs + 6, b.outputs); };
+    return same (interpolation, other.interpolation) && same (decimation, other.decimation) &&
+           saturatedFirst == other.saturatedFirst && saturatedSecond == other.saturatedSecond;
+}
+
+// Audio thread. The state the rest cycle has reached becomes the unit's state again.
+void OversampledSaturator::leaveRest() noexcept
+{
+    if (!atRest)
+        return;
+    state = restStates[(restPhase + restPeriod - 1) % restPeriod];
+    atRest = false;
+    heldSamples = 0;
+}
+
+//==============================================================================
+// The block path: left and right in the two lanes of one register, every value computed with the
+// operations and in the order of step() and processSample(), so the samples are the same, bit for bit.
+// Each filter step is one chain of dependent additions; the interpolation chain of one sample and the
+// decimation chain of the sample before it are independent, which the processor overlaps.
+namespace
+{
+__m128d pairOf (double left, double right) noexcept
+{
+    return _mm_set_pd (right, left);
+}
+
+double laneOf (__m128d pair, int lane) noexcept
+{
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, pair);
+    return lanes[lane];
+}
+
+// The sum rounded to single precision and back, in both lanes.
+__m128d roundToFloat (__m128d value) noexcept
+{
+    return _mm_cvtps_pd (_mm_cvtpd_ps (value));
+}
+
+__m128d stereoTanh (__m128d value) noexcept
+{
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, value);
+    return pairOf (std::tanh (lanes[0]), std::tanh (lanes[1]));
+}
+} // namespace
+
+struct OversampledSaturator::StereoKernel
+{
+    struct LowPassPair
+    {
+        __m128d inputs[6];
+        __m128d outputs[6];
+    };
+
+    struct StatePair
+    {
+        LowPassPair interpolation;
+        LowPassPair decimation;
+        __m128d saturatedFirst;
+        __m128d saturatedSecond;
+    };
+
+    __m128d b[7];
+    __m128d c[6];
+
+    explicit StereoKernel (const OversampledSaturator& unit) noexcept
+    {
+        for (int k = 0; k < 7; ++k)
+            b[k] = _mm_set1_pd (unit.b[k]);
+        for (int k = 0; k < 6; ++k)
+            c[k] = _mm_set1_pd (unit.c[k]);
+    }
+
+    static StatePair pack (const State& left, const State& right) noexcept
+    {
+        StatePair pair;
+        const auto packFilter = [] (const LowPass& l, const LowPass& r, LowPassPair& out)
+        {
+            for (int k = 0; k < 6; ++k)
+            {
+                out.inputs[k] = pairOf (l.inputs[k], r.inputs[k]);
+                out.outputs[k] = pairOf (l.outputs[k], r.outputs[k]);
+            }
+        };
+        packFilter (left.interpolation, right.interpolation, pair.interpolation);
+        packFilter (left.decimation, right.decimation, pair.decimation);
+        pair.saturatedFirst = pairOf (left.saturatedFirst, right.saturatedFirst);
+        pair.saturatedSecond = pairOf (left.saturatedSecond, right.saturatedSecond);
+        return pair;
+    }
+
+    static State unpack (const StatePair& pair, int lane) noexcept
+    {
+        State state;
+        const auto unpackFilter = [lane] (const LowPassPair& in, LowPass& out)
+        {
+            for (int k = 0; k < 6; ++k)
+            {
+                out.inputs[k] = laneOf (in.inputs[k], lane);
+                out.outputs[k] = laneOf (in.outputs[k], lane);
+            }
+        };
+        unpackFilter (pair.interpolation, state.interpolation);
+        unpackFilter (pair.decimation, state.decimation);
+        state.saturatedFirst = laneOf (pair.saturatedFirst, lane);
+        state.saturatedSecond = laneOf (pair.saturatedSecond, lane);
+        return state;
+    }
+
+    __m128d step (LowPassPair& filter, __m128d input) const noexcept
+    {
+        __m128d sum = _mm_mul_pd (b[0], input);
+        for (int k = 0; k < 6; ++k)
+            sum = _mm_add_pd (sum, _mm_mul_pd (b[k + 1], filter.inputs[k]));
+        for (int k = 0; k < 6; ++k)
+            sum = _mm_add_pd (sum, _mm_mul_pd (c[k], filter.outputs[k]));
+        const __m128d output = roundToFloat (sum);
+        for (int k = 5; k > 0; --k)
+        {
+            filter.inputs[k] = filter.inputs[k - 1];
+            filter.outputs[k] = filter.outputs[k - 1];
+        }
+        filter.inputs[0] = input;
+        filter.outputs[0] = output;
+        return output;
+    }
+
+    __m128d processSample (StatePair& state, __m128d input) const noexcept
+    {
+        const __m128d drive = _mm_set1_pd (1.2);
+        const __m128d upsampledFirst = step (state.interpolation, input);
+        const __m128d upsampledSecond = step (state.interpolation, _mm_setzero_pd());
+        state.saturatedFirst = stereoTanh (_mm_mul_pd (drive, upsampledFirst));
+        state.saturatedSecond = stereoTanh (_mm_mul_pd (drive, upsampledSecond));
+        step (state.decimation, state.saturatedFirst);
+        return step (state.decimation, state.saturatedSecond);
+    }
+};
+
+// Audio thread. Runs the held inputs on from the current state, on a copy, looking for the step at which
+// both units are back where they started: the states and outputs on the way are the cycle every further
+// sample with these inputs goes round.
+bool OversampledSaturator::findRestCycle (OversampledSaturator& left, OversampledSaturator& right,
+                                          const StereoKernel& kernel) noexcept
+{
+    StereoKernel::StatePair probe = StereoKernel::pack (left.state, right.state);
+    const __m128d input = pairOf (left.restInput, right.restInput);
+    for (int period = 1; period <= longestRestCycle; ++period)
+    {
+        const __m128d output = kernel.processSample (probe, input);
+        left.restStates[period - 1] = StereoKernel::unpack (probe, 0);
+        right.restStates[period - 1] = StereoKernel::unpack (probe, 1);
+        left.restOutputs[period - 1] = laneOf (output, 0);
+        right.restOutputs[period - 1] = laneOf (output, 1);
+        if (left.restStates[period - 1] == left.state && right.restStates[period - 1] == right.state)
+        {
+            for (auto* unit : {&left, &right})
+            {
+                unit->atRest = true;
+                unit->restPeriod = period;
+                unit->restPhase = 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Audio thread.
+void OversampledSaturator::processStereoBlock (OversampledSaturator& left, OversampledSaturator& right,
+                                               double* leftSamples, double* rightSamples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    int start = 0;
+    if (left.atRest && right.atRest && left.restPhase == right.restPhase && left.restPeriod == right.restPeriod)
+    {
+        const int period = left.restPeriod;
+        int phase = left.restPhase;
+        while (start < numSamples && leftSamples[start] == left.restInput && rightSamples[start] == right.restInput)
+        {
+            leftSamples[start] = left.restOutputs[phase];
+            rightSamples[start] = right.restOutputs[phase];
+            phase = phase + 1 == period ? 0 : phase + 1;
+            ++start;
+        }
+        left.restPhase = right.restPhase = phase;
+        if (start == numSamples)
+            return;
+    }
+    left.leaveRest();
+    right.leaveRest();
+
+    const StereoKernel kernel (left);
+    StereoKernel::StatePair state = StereoKernel::pack (left.state, right.state);
+    for (int n = start; n < numSamples; ++n)
+    {
+        const double inputLeft = leftSamples[n];
+        const double inputRight = rightSamples[n];
+        const __m128d output = kernel.processSample (state, pairOf (inputLeft, inputRight));
+        _mm_storel_pd (leftSamples + n, output);
+        _mm_storeh_pd (rightSamples + n, output);
+
+        // How long both inputs have held their value.
+        const bool held = inputLeft == left.restInput && inputRight == right.restInput;
+        left.heldSamples = held ? left.heldSamples + 1 : 1;
+        left.restInput = inputLeft;
+        right.restInput = inputRight;
+    }
+    left.state = StereoKernel::unpack (state, 0);
+    right.state = StereoKernel::unpack (state, 1);
+
+    // After a change the filters take a while to settle into their cycle: look for it once the inputs
+    // have held for a while, and then only now and again, so that a settling tail in small blocks costs
+    // little more than the samples themselves.
+    if (left.heldSamples >= restSearchInterval && left.heldSamples - left.lastRestSearch >= restSearchInterval)
+    {
+        left.lastRestSearch = left.heldSamples;
+        findRestCycle (left, right, kernel);
+    }
+    else if (left.heldSamples < left.lastRestSearch)
+    {
+        left.lastRestSearch = 0;
+    }
 }
