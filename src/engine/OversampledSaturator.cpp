@@ -1,6 +1,10 @@
 #include "engine/OversampledSaturator.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cmath>
 
 #include <emmintrin.h>
@@ -68,8 +72,10 @@ void OversampledSaturator::leaveRest() noexcept
 }
 
 //==============================================================================
-// The block path: left and right in the two lanes of one register, every value computed with the
-// operations and in the order of step() and processSample(), so the samples are the same, bit for bit.
+// The block path: left and right in the two lanes of one register, every filter value computed with the
+// operations and in the order of step() and processSample(). The tanh is computed in the register too,
+// within a few units in the last place of the library's; the filters round to float after it, so the
+// samples match the per-sample units' to about 1e-15 of full scale.
 // Each filter step is one chain of dependent additions; the interpolation chain of one sample and the
 // decimation chain of the sample before it are independent, which the processor overlaps.
 namespace
@@ -92,11 +98,43 @@ __m128d roundToFloat (__m128d value) noexcept
     return _mm_cvtps_pd (_mm_cvtpd_ps (value));
 }
 
-__m128d stereoTanh (__m128d value) noexcept
+// The hyperbolic tangent of both lanes, as expm1(2|x|) / (expm1(2|x|) + 2) with the sign of x put back.
+// expm1 splits 2|x| into k ln 2 + r (ln 2 in two parts, so that k ln 2 is exact), sums the Taylor series
+// of expm1(r) to r^13 (|r| <= ln 2 / 2: the first term left out is below 1e-17 of the sum), and scales
+// by 2^k. Within 4 units in the last place of the library's tanh over the whole range; at 22 and above
+// the result is 1, as there.
+forcedinline __m128d stereoTanh (__m128d x) noexcept
 {
-    alignas (16) double lanes[2];
-    _mm_store_pd (lanes, value);
-    return pairOf (std::tanh (lanes[0]), std::tanh (lanes[1]));
+    const __m128d signMask = _mm_set1_pd (-0.0);
+    // The bound as the first operand lets a NaN through.
+    const __m128d magnitude = _mm_min_pd (_mm_set1_pd (22.0), _mm_andnot_pd (signMask, x));
+    const __m128d y = _mm_add_pd (magnitude, magnitude);
+
+    constexpr double inverseLn2 = 1.44269504088896338700;
+    constexpr double ln2High = 6.93147180369123816490e-01;
+    constexpr double ln2Low = 1.90821492927058770002e-10;
+    const __m128i k = _mm_cvtpd_epi32 (_mm_mul_pd (y, _mm_set1_pd (inverseLn2)));
+    const __m128d kAsDouble = _mm_cvtepi32_pd (k);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2High))),
+                                  _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2Low)));
+
+    constexpr double inverseFactorials[] = {1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0,
+                                            1.0 / 3628800.0,    1.0 / 362880.0,    1.0 / 40320.0,
+                                            1.0 / 5040.0,       1.0 / 720.0,       1.0 / 120.0,
+                                            1.0 / 24.0,         1.0 / 6.0,         0.5,
+                                            1.0};
+    __m128d series = _mm_set1_pd (inverseFactorials[0]);
+    for (std::size_t i = 1; i < std::size (inverseFactorials); ++i)
+        series = _mm_add_pd (_mm_mul_pd (series, r), _mm_set1_pd (inverseFactorials[i]));
+    const __m128d expm1OfR = _mm_mul_pd (series, r);
+
+    // 2^k from its exponent bits; then expm1(y) = 2^k expm1(r) + (2^k - 1), exact in its second term.
+    const __m128i exponent = _mm_add_epi64 (_mm_unpacklo_epi32 (k, _mm_setzero_si128()), _mm_set1_epi64x (1023));
+    const __m128d twoToK = _mm_castsi128_pd (_mm_slli_epi64 (exponent, 52));
+    const __m128d expm1OfY = _mm_add_pd (_mm_mul_pd (twoToK, expm1OfR), _mm_sub_pd (twoToK, _mm_set1_pd (1.0)));
+
+    const __m128d magnitudeTanh = _mm_div_pd (expm1OfY, _mm_add_pd (expm1OfY, _mm_set1_pd (2.0)));
+    return _mm_or_pd (magnitudeTanh, _mm_and_pd (signMask, x));
 }
 } // namespace
 
@@ -163,21 +201,29 @@ struct OversampledSaturator::StereoKernel
         return state;
     }
 
-    __m128d step (LowPassPair& filter, __m128d input) const noexcept
+    // The sum runs term by term in step()'s order; written out (not looped) so that the state stays
+    // in registers and the shift is a renaming.
+    template <std::size_t... k>
+    __m128d sumTerms (const LowPassPair& filter, __m128d input, std::index_sequence<k...>) const noexcept
     {
         __m128d sum = _mm_mul_pd (b[0], input);
-        for (int k = 0; k < 6; ++k)
-            sum = _mm_add_pd (sum, _mm_mul_pd (b[k + 1], filter.inputs[k]));
-        for (int k = 0; k < 6; ++k)
-            sum = _mm_add_pd (sum, _mm_mul_pd (c[k], filter.outputs[k]));
-        const __m128d output = roundToFloat (sum);
-        for (int k = 5; k > 0; --k)
-        {
-            filter.inputs[k] = filter.inputs[k - 1];
-            filter.outputs[k] = filter.outputs[k - 1];
-        }
+        ((sum = _mm_add_pd (sum, _mm_mul_pd (b[k + 1], filter.inputs[k]))), ...);
+        ((sum = _mm_add_pd (sum, _mm_mul_pd (c[k], filter.outputs[k]))), ...);
+        return sum;
+    }
+
+    template <std::size_t... k>
+    static void shiftIn (LowPassPair& filter, __m128d input, __m128d output, std::index_sequence<k...>) noexcept
+    {
+        ((filter.inputs[5 - k] = filter.inputs[4 - k], filter.outputs[5 - k] = filter.outputs[4 - k]), ...);
         filter.inputs[0] = input;
         filter.outputs[0] = output;
+    }
+
+    __m128d step (LowPassPair& filter, __m128d input) const noexcept
+    {
+        const __m128d output = roundToFloat (sumTerms (filter, input, std::make_index_sequence<6>()));
+        shiftIn (filter, input, output, std::make_index_sequence<5>());
         return output;
     }
 
@@ -250,19 +296,54 @@ void OversampledSaturator::processStereoBlock (OversampledSaturator& left, Overs
 
     const StereoKernel kernel (left);
     StereoKernel::StatePair state = StereoKernel::pack (left.state, right.state);
-    for (int n = start; n < numSamples; ++n)
-    {
-        const double inputLeft = leftSamples[n];
-        const double inputRight = rightSamples[n];
-        const __m128d output = kernel.processSample (state, pairOf (inputLeft, inputRight));
-        _mm_storel_pd (leftSamples + n, output);
-        _mm_storeh_pd (rightSamples + n, output);
 
-        // How long both inputs have held their value.
-        const bool held = inputLeft == left.restInput && inputRight == right.restInput;
-        left.heldSamples = held ? left.heldSamples + 1 : 1;
-        left.restInput = inputLeft;
-        right.restInput = inputRight;
+    // Each chunk runs as a pipeline of three streams a few samples apart: the interpolation filter, the
+    // tanh, and the decimation filter. The two filters are long chains of dependent additions; with the
+    // streams side by side in one loop their waits overlap instead of adding up.
+    constexpr int chunk = 64;
+    constexpr int tanhLag = 2;
+    constexpr int decimationLag = 4;
+    for (int chunkStart = start; chunkStart < numSamples; chunkStart += chunk)
+    {
+        const int length = std::min (chunk, numSamples - chunkStart);
+        double* chunkLeft = leftSamples + chunkStart;
+        double* chunkRight = rightSamples + chunkStart;
+        __m128d upsampled[chunk][2];
+        __m128d saturated[chunk][2];
+
+        for (int n = 0; n < length + decimationLag; ++n)
+        {
+            if (n < length)
+            {
+                const __m128d input = pairOf (chunkLeft[n], chunkRight[n]);
+                upsampled[n][0] = kernel.step (state.interpolation, input);
+                upsampled[n][1] = kernel.step (state.interpolation, _mm_setzero_pd());
+            }
+            if (const int t = n - tanhLag; t >= 0 && t < length)
+            {
+                const __m128d drive = _mm_set1_pd (1.2);
+                saturated[t][0] = stereoTanh (_mm_mul_pd (drive, upsampled[t][0]));
+                saturated[t][1] = stereoTanh (_mm_mul_pd (drive, upsampled[t][1]));
+            }
+            if (const int d = n - decimationLag; d >= 0)
+            {
+                kernel.step (state.decimation, saturated[d][0]);
+                const __m128d output = kernel.step (state.decimation, saturated[d][1]);
+
+                // How long both inputs have held their value (read before the output replaces them).
+                const double inputLeft = chunkLeft[d];
+                const double inputRight = chunkRight[d];
+                const bool held = inputLeft == left.restInput && inputRight == right.restInput;
+                left.heldSamples = held ? left.heldSamples + 1 : 1;
+                left.restInput = inputLeft;
+                right.restInput = inputRight;
+
+                _mm_storel_pd (chunkLeft + d, output);
+                _mm_storeh_pd (chunkRight + d, output);
+            }
+        }
+        state.saturatedFirst = saturated[length - 1][0];
+        state.saturatedSecond = saturated[length - 1][1];
     }
     left.state = StereoKernel::unpack (state, 0);
     right.state = StereoKernel::unpack (state, 1);
