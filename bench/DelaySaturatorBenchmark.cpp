@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace
 {
@@ -233,3 +234,67 @@ static void saturatorBlockPath (benchmark::State& state)
         });
 }
 BENCHMARK (saturatorBlockPath)->Arg (0)->Arg (1)->Arg (2)->UseManualTime();
+
+// The processor's four lines as two partner pairs, block path beside the per-sample reference, blocks
+// of 512 (per stereo sample: both pairs). Argument 1: the idle case (the processor's held offset, once
+// the pairs are steady).
+static void delaySectionBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const bool idle = state.range (0) != 0;
+    std::array<double, blockLength> left{}, right{};
+    for (std::size_t n = 0; n < blockLength; ++n)
+    {
+        left[n] = idle ? 4.0e-8 : input.left[n];
+        right[n] = idle ? 4.0e-8 : input.right[n];
+    }
+
+    const auto makeSection = []
+    {
+        auto lines = std::make_unique<std::array<ModDelayLine, 4>>();
+        for (std::size_t k = 0; k < 4; ++k)
+            configureSectionLine ((*lines)[k], (*lines)[k ^ 1u], 9600 + 2400 * static_cast<int> (k));
+        return lines;
+    };
+    auto reference = makeSection();
+    auto fast = makeSection();
+    std::array<std::array<double, blockLength>, 4> outputs{};
+
+    const auto runFast = [&]
+    {
+        for (std::size_t pair = 0; pair < 4; pair += 2)
+        {
+            outputs[pair] = left;
+            outputs[pair + 1] = right;
+            ModDelayLine::processPairBlock ((*fast)[pair], (*fast)[pair + 1], left.data(), right.data(),
+                                            outputs[pair].data(), outputs[pair + 1].data(), blockLength);
+        }
+        benchmark::DoNotOptimize (outputs.data());
+    };
+    // The idle case: the section's feedback leaves a tail that takes a while to settle.
+    for (int i = 0; idle && !((*fast)[0].isSteady() && (*fast)[2].isSteady()) && i < 20000; ++i)
+        runFast();
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            for (std::size_t pair = 0; pair < 4; pair += 2)
+            {
+                outputs[pair] = left;
+                outputs[pair + 1] = right;
+            }
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                (*reference)[0].processSample (left[n], outputs[0][n]);
+                (*reference)[1].processSample (right[n], outputs[1][n]);
+                (*reference)[2].processSample (left[n], outputs[2][n]);
+                (*reference)[3].processSample (right[n], outputs[3][n]);
+            }
+            benchmark::DoNotOptimize (outputs.data());
+        },
+        runFast);
+    if (idle)
+        state.counters["steady"] = (*fast)[0].isSteady() && (*fast)[2].isSteady() ? 1.0 : 0.0;
+}
+BENCHMARK (delaySectionBlockPath)->Arg (0)->Arg (1)->UseManualTime();
