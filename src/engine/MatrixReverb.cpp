@@ -314,6 +314,17 @@ namespace
 {
 constexpr int chunkStorage = MatrixReverb::Network::Chunk::storage;
 
+// A held input leaves the network circulating values that flip between neighbouring floats for ever (a
+// rounding cycle far below hearing) rather than standing still. The watch takes a step that moves no
+// value by more than this (-240 dBFS) as standing still; a skipped block then repeats the last wet
+// values, which differ from the per-sample steps' by no more than such flips.
+constexpr float restTolerance = 1.0e-12f;
+
+bool movesBeyondRest (float now, float before) noexcept
+{
+    return !(std::abs (now - before) <= restTolerance);
+}
+
 int roundUpToFour (int length) noexcept
 {
     return (length + 3) & ~3;
@@ -464,7 +475,8 @@ void MatrixReverb::Network::filterChunks (Network& a, Chunk& chunkA, float* wetA
         const float newLowB = snapToZero (lowB + (inB - lowB) * lowCoefficientB);
         const float newHighA = snapToZero (highA + ((inA - newLowA) - highA) * highCoefficientA);
         const float newHighB = snapToZero (highB + ((inB - newLowB) - highB) * highCoefficientB);
-        moved = moved || newLowA != lowA || newHighA != highA || newLowB != lowB || newHighB != highB;
+        moved = moved || movesBeyondRest (newLowA, lowA) || movesBeyondRest (newHighA, highA) ||
+                movesBeyondRest (newLowB, lowB) || movesBeyondRest (newHighB, highB);
         lowA = newLowA;
         highA = newHighA;
         lowB = newLowB;
@@ -516,7 +528,7 @@ void MatrixReverb::Network::mixAndWriteChunk (Chunk& chunk, const float* input, 
             float previous = buffer[firstWrite == 0 ? lineSize - 1 : firstWrite - 1];
             for (int n = 0; n < length; ++n)
             {
-                changed = changed || written[k][n] != previous;
+                changed = changed || movesBeyondRest (written[k][n], previous);
                 previous = written[k][n];
             }
         }

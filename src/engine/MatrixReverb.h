@@ -4,7 +4,8 @@
 // processor, never during processing; processStereo() and processBlock() run on the audio thread.
 // All arithmetic is float. processStereo() is the plain form, one step at a time; processBlock() gives
 // the same samples working the lines a chunk of steps at a time, and costs next to nothing while the
-// reverb sits in a steady state (silent, or holding the constant its input carries).
+// reverb sits in a steady state (silent, or holding the constant its input carries, give or take
+// rounding flips at -240 dBFS).
 #pragma once
 
 #include <array>
@@ -168,9 +169,10 @@ private:
     PreDelay preDelayRight;
 
     // Steady-state watch of processBlock: how many steps in a row took the same input and left every
-    // line writing, and the tilt filter holding, what it did the step before; the input, gain and tilt
-    // of those steps and the wet values they gave. Once that has lasted longer than a line, every line
-    // and pre-delay holds one value throughout and each further step with that input repeats the last.
+    // line writing, and the tilt filter holding, what it did the step before (to within a rounding
+    // flip far below hearing: see restTolerance); the input, gain and tilt of those steps and the wet
+    // values they gave. Once that has lasted longer than a line, every line and pre-delay holds one
+    // value throughout and each further step with that input repeats the last.
     bool chunkedPathReady = false;
     long long steadySteps = 0;
     float steadyInputLeft = 0.0f;
