@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace vorda::test;
@@ -22,7 +23,15 @@ struct ReverbCase
     // (and skip) while it holds.
     double heldValue;
     bool reachesSteadyState;
+    // Settings taken from about 2 s on (late in the held stretch, on a block boundary), if any.
+    std::optional<MatrixReverb::Settings> laterSettings = std::nullopt;
 };
+
+// A boundary of every block size, about 2 s in.
+std::size_t settingsChangeAt (double rate)
+{
+    return static_cast<std::size_t> (2.0 * rate) / 4096 * 4096;
+}
 
 std::string caseName (const ::testing::TestParamInfo<ReverbCase>& info)
 {
@@ -41,12 +50,13 @@ struct StereoRendering
     bool wasSteady = false;
 };
 
-StereoRendering renderStepByStep (MatrixReverb& reverb, const Signal& left, const Signal& right,
-                                  const MatrixReverb::Settings& s)
+StereoRendering renderStepByStep (MatrixReverb& reverb, const Signal& left, const Signal& right, const ReverbCase& c,
+                                  double rate)
 {
     StereoRendering out{Signal (left.size()), Signal (left.size())};
     for (std::size_t n = 0; n < left.size(); ++n)
     {
+        const auto& s = c.laterSettings && n >= settingsChangeAt (rate) ? *c.laterSettings : c.settings;
         const auto wet = reverb.processStereo (static_cast<float> (left[n]), static_cast<float> (right[n]), s.preDelay,
                                                s.size, s.decay, s.modFrequency, s.modDepth, s.tilt);
         out.left[n] = wet.left;
@@ -55,8 +65,8 @@ StereoRendering renderStepByStep (MatrixReverb& reverb, const Signal& left, cons
     return out;
 }
 
-StereoRendering renderInBlocks (MatrixReverb& reverb, const Signal& left, const Signal& right,
-                                const MatrixReverb::Settings& s, int blockSize)
+StereoRendering renderInBlocks (MatrixReverb& reverb, const Signal& left, const Signal& right, const ReverbCase& c,
+                                double rate, int blockSize)
 {
     StereoRendering out{Signal (left.size()), Signal (left.size())};
     std::vector<float> inLeft (static_cast<std::size_t> (blockSize)), inRight (inLeft.size());
@@ -71,6 +81,7 @@ StereoRendering renderInBlocks (MatrixReverb& reverb, const Signal& left, const 
                 inLeft[static_cast<std::size_t> (n)] = static_cast<float> (left[start + static_cast<std::size_t> (n)]);
                 inRight[static_cast<std::size_t> (n)] = static_cast<float> (right[start + static_cast<std::size_t> (n)]);
             }
+            const auto& s = c.laterSettings && start >= settingsChangeAt (rate) ? *c.laterSettings : c.settings;
             out.wasSteady = out.wasSteady || reverb.isSteady();
             reverb.processBlock (inLeft.data(), inRight.data(), wetLeft.data(), wetRight.data(), count, s);
             for (int n = 0; n < count; ++n)
@@ -101,13 +112,13 @@ TEST_P (MatrixReverbBlockPath, GivesThePerSampleOutputAtEveryRateAndBlockSize)
         const std::size_t secondBurst = static_cast<std::size_t> (2.4 * rate);
 
         auto reference = std::make_unique<MatrixReverb> (static_cast<float> (rate));
-        const auto expected = renderStepByStep (*reference, left, right, c.settings);
+        const auto expected = renderStepByStep (*reference, left, right, c, rate);
 
         for (const int blockSize : blockPathBlockSizes)
         {
             SCOPED_TRACE ("rate " + std::to_string (rate) + ", blocks of " + std::to_string (blockSize));
             auto fast = std::make_unique<MatrixReverb> (static_cast<float> (rate));
-            const auto actual = renderInBlocks (*fast, left, right, c.settings, blockSize);
+            const auto actual = renderInBlocks (*fast, left, right, c, rate, blockSize);
 
             for (const auto& [want, got] : {std::pair{&expected.left, &actual.left}, {&expected.right, &actual.right}})
             {
@@ -128,5 +139,10 @@ INSTANTIATE_TEST_SUITE_P (
         ReverbCase{"LargestSizeFullDecayStillBrightLongestPreDelay", {1.0f, 1.0f, 1.0f, 0.05f, 0.0f, 1.0f}, 0.0, false},
         ReverbCase{"MiddleSettingsSlowSway", {0.03f, 0.5f, 0.8f, 0.05f, 0.7f, -0.4f}, 0.0, false},
         ReverbCase{"NoRecirculationFallsSilentAndSkips", {0.1f, 0.2f, 0.0f, 1.0f, 0.3f, 0.5f}, 0.0, true},
-        ReverbCase{"NoRecirculationHoldsTheIdleOffsetAndSkips", {0.1f, 0.2f, 0.0f, 1.0f, 0.3f, 0.0f}, 4.0e-8, true}),
+        ReverbCase{"NoRecirculationHoldsTheIdleOffsetAndSkips", {0.1f, 0.2f, 0.0f, 1.0f, 0.3f, 0.0f}, 4.0e-8, true},
+        ReverbCase{"DecayRaisedWhileHoldingAnOffsetEndsTheSkip",
+                   {0.1f, 0.2f, 0.0f, 1.0f, 0.3f, 0.0f},
+                   0.01,
+                   true,
+                   MatrixReverb::Settings{0.1f, 0.2f, 0.9f, 1.0f, 0.3f, 0.0f}}),
     caseName);
