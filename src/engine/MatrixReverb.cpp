@@ -377,6 +377,65 @@ void MatrixReverb::Network::advanceWriteIndices (int steps) noexcept
         line.lineWriteIndex = next;
 }
 
+namespace
+{
+// Reads one line for a chunk, four steps per register. Without guards the clamp of the delay, the wrap
+// of the read position and the index fix are left out: the caller has shown that none of them would
+// change a value in this chunk.
+template <bool guarded>
+void readLineChunk (const float* buffer, int lineSize, int lineLength, float base, float rate, bool negated,
+                    const float* sway, const float* writePositions, int padded, float* outputs) noexcept
+{
+    const __m128 lineSizeAsFloat = _mm_set1_ps (static_cast<float> (lineSize));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 baseLanes = _mm_set1_ps (base);
+    const __m128 rateLanes = _mm_set1_ps (rate);
+    const __m128 longest = _mm_set1_ps (static_cast<float> (lineLength));
+    const __m128 swaySign = _mm_set1_ps (negated ? -0.0f : 0.0f);
+
+    for (int n = 0; n < padded; n += 4)
+    {
+        const __m128 lineSway = _mm_xor_ps (_mm_load_ps (sway + n), swaySign);
+        __m128 delay = _mm_mul_ps (_mm_add_ps (baseLanes, lineSway), rateLanes);
+        if constexpr (guarded)
+            delay = _mm_min_ps (_mm_max_ps (delay, zero), longest);
+
+        __m128 position = _mm_sub_ps (_mm_load_ps (writePositions + n), delay);
+        if constexpr (guarded)
+            position = _mm_add_ps (position, _mm_and_ps (_mm_cmplt_ps (position, zero), lineSizeAsFloat));
+
+        __m128i index = _mm_cvttps_epi32 (position);
+        const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
+        // Float rounding can carry a wrapped position onto lineSize itself.
+        if constexpr (guarded)
+            index = _mm_andnot_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (lineSize - 1)), index);
+
+        __m128 older, newer;
+        const int first = _mm_cvtsi128_si32 (index);
+        if (isContiguousRun (index, first, lineSize))
+        {
+            older = _mm_loadu_ps (buffer + first - 1);
+            newer = _mm_loadu_ps (buffer + first);
+        }
+        else
+        {
+            alignas (16) std::int32_t indices[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+            alignas (16) float olderValues[4], newerValues[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int i = indices[lane];
+                olderValues[lane] = buffer[i == 0 ? lineSize - 1 : i - 1];
+                newerValues[lane] = buffer[i];
+            }
+            older = _mm_load_ps (olderValues);
+            newer = _mm_load_ps (newerValues);
+        }
+        _mm_storeu_ps (outputs + n, _mm_add_ps (older, _mm_mul_ps (_mm_sub_ps (newer, older), fraction)));
+    }
+}
+} // namespace
+
 // Audio thread.
 void MatrixReverb::Network::readChunk (Chunk& chunk, int length, float lengthScale, const float* modulation,
                                        float offset) const noexcept
@@ -384,66 +443,38 @@ void MatrixReverb::Network::readChunk (Chunk& chunk, int length, float lengthSca
     const int padded = roundUpToFour (length);
     const int lineSize = lines[0].lineSize;
     const int firstWrite = lines[0].lineWriteIndex;
-    const __m128 lineSizeAsFloat = _mm_set1_ps (static_cast<float> (lineSize));
-    const __m128 zero = _mm_setzero_ps();
 
     // The sway shared by every line (odd lines take it negated) and each step's write index as a float.
     alignas (16) float sway[Chunk::storage];
     alignas (16) float writePositions[Chunk::storage];
+    float widestSway = 0.0f;
     for (int n = 0; n < padded; ++n)
     {
         sway[n] = offset + modulation[n];
+        widestSway = std::max (widestSway, std::abs (sway[n]));
         const int write = firstWrite + n;
         writePositions[n] = static_cast<float> (write >= lineSize ? write - lineSize : write);
     }
+    const bool writesWrap = firstWrite + padded > lineSize;
 
     for (std::size_t k = 0; k < lineCount; ++k)
     {
         const Line& line = lines[k];
-        const float* buffer = line.lineBuffer.data();
         float* outputs = k == 0 ? chunk.firstLineRaw : chunk.history[k] + 1;
-        const __m128 base = _mm_set1_ps (lengthScale * baseLineTimes[k]);
-        const __m128 rate = _mm_set1_ps (line.lineSampleRate);
-        const __m128 longest = _mm_set1_ps (static_cast<float> (line.lineLength));
-        const __m128 swaySign = _mm_set1_ps (k % 2 == 0 ? 0.0f : -0.0f);
+        const float base = lengthScale * baseLineTimes[k];
 
-        for (int n = 0; n < padded; n += 4)
-        {
-            const __m128 lineSway = _mm_xor_ps (_mm_load_ps (sway + n), swaySign);
-            __m128 delay = _mm_mul_ps (_mm_add_ps (base, lineSway), rate);
-            delay = _mm_min_ps (_mm_max_ps (delay, zero), longest);
-
-            __m128 position = _mm_sub_ps (_mm_load_ps (writePositions + n), delay);
-            position = _mm_add_ps (position, _mm_and_ps (_mm_cmplt_ps (position, zero), lineSizeAsFloat));
-
-            __m128i index = _mm_cvttps_epi32 (position);
-            const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
-            // Float rounding can carry a wrapped position onto lineSize itself.
-            index = _mm_andnot_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (lineSize - 1)), index);
-
-            __m128 older, newer;
-            const int first = _mm_cvtsi128_si32 (index);
-            if (isContiguousRun (index, first, lineSize))
-            {
-                older = _mm_loadu_ps (buffer + first - 1);
-                newer = _mm_loadu_ps (buffer + first);
-            }
-            else
-            {
-                alignas (16) std::int32_t indices[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
-                alignas (16) float olderValues[4], newerValues[4];
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    const int i = indices[lane];
-                    olderValues[lane] = buffer[i == 0 ? lineSize - 1 : i - 1];
-                    newerValues[lane] = buffer[i];
-                }
-                older = _mm_load_ps (olderValues);
-                newer = _mm_load_ps (newerValues);
-            }
-            _mm_storeu_ps (outputs + n, _mm_add_ps (older, _mm_mul_ps (_mm_sub_ps (newer, older), fraction)));
-        }
+        // The guards can only act when a delay may leave 0 .. lineLength or a read position may fall
+        // before the ring's start (two samples of margin for the float rounding).
+        const double shortest = (static_cast<double> (base) - widestSway) * line.lineSampleRate;
+        const double longest = (static_cast<double> (base) + widestSway) * line.lineSampleRate;
+        const bool guarded = writesWrap || !(shortest >= 2.0 && longest <= line.lineLength - 2.0 &&
+                                             firstWrite - longest >= 2.0);
+        if (guarded)
+            readLineChunk<true> (line.lineBuffer.data(), lineSize, line.lineLength, base, line.lineSampleRate,
+                                 k % 2 != 0, sway, writePositions, padded, outputs);
+        else
+            readLineChunk<false> (line.lineBuffer.data(), lineSize, line.lineLength, base, line.lineSampleRate,
+                                  k % 2 != 0, sway, writePositions, padded, outputs);
     }
 }
 
