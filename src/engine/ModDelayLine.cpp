@@ -1,9 +1,9 @@
 #include "engine/ModDelayLine.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include <emmintrin.h>
 
@@ -281,257 +281,324 @@ void ModDelayLine::setFeedbackHighPass (double amount) noexcept
 }
 
 //==============================================================================
-// The pair block path: the two lines in the two lanes of one register, every value computed with the
-// operations and in the order of processSample, so the samples are the same, bit for bit. Only the ring
-// reads and writes go lane by lane, each to its own line's ring.
+// The pair block path works a chunk of samples at a time, each line in three passes: the read positions
+// step by step (the same branches and sums as processSample), then the cubic reads, two steps per
+// register, then the writes step by step. The chunk is short enough that no read reaches a sample the
+// chunk writes, so the reads may all come first; the partner's feedback needs only the partner's reads.
+// Every value is computed with the operations and in the order of processSample, so the samples are the
+// same, bit for bit.
 namespace
 {
-__m128d pairOf (double first, double second) noexcept
-{
-    return _mm_set_pd (second, first);
-}
-
-__m128d select (__m128d mask, __m128d whenSet, __m128d otherwise) noexcept
-{
-    return _mm_or_pd (_mm_and_pd (mask, whenSet), _mm_andnot_pd (mask, otherwise));
-}
-
-__m128d maskOf (bool first, bool second) noexcept
-{
-    return _mm_castsi128_pd (_mm_set_epi64x (second ? -1 : 0, first ? -1 : 0));
-}
-
-// Adds size to the lanes that are negative.
-__m128d wrapNegative (__m128d position, __m128d size) noexcept
-{
-    return _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd()), size));
-}
+constexpr int longestChunk = 128;
 } // namespace
 
-struct ModDelayLine::PairKernel
+struct ModDelayLine::ChunkLine
 {
-    std::array<ModDelayLine*, 2> lines;
-    __m128d size, sizeLessOne, shortest, modIncrement, wobbleScale, tableSize, glideLength;
-    __m128d feedback, crossFeedback, oneMinusDamping, damping, wet;
-    __m128d highPassEnabled, highPassActive, highPassB0, highPassA1;
-    // Lanes whose cross feedback is their own output of this sample; the others take the partner's:
-    // the second line's of the sample before (the first line runs first), the first line's of this one.
-    __m128d crossFromSelf;
+    ModDelayLine& line;
+    const double* ring;
+    double* writableRing;
+    const int size;
+    double readPosition, modPhase, readIncrement, writeState, highPassX1, highPassY1;
+    float glideCounter;
+    int writeIndex;
+    const double wobbleScale;
 
-    __m128d readPosition, modPhase, readIncrement, glideCounter, writeState, highPassX1, highPassY1, lastOutput;
-    int writeIndex[2];
+    // Per step of the chunk: where the read starts and which slot the write takes; the reads, with
+    // reads[0] the output before the chunk and reads[n + 1] that of step n.
+    alignas (16) double positions[longestChunk + 2];
+    int writeSlots[longestChunk + 1];
+    alignas (16) double reads[longestChunk + 2];
 
-    PairKernel (ModDelayLine& first, ModDelayLine& second) noexcept : lines{&first, &second}
+    explicit ChunkLine (ModDelayLine& l) noexcept
+        : line (l), ring (l.buffer.data()), writableRing (l.buffer.data()), size (l.bufferSize),
+          readPosition (l.readPosition), modPhase (l.modPhase), readIncrement (l.readIncrement),
+          writeState (l.writeState), highPassX1 (l.highPassX1), highPassY1 (l.highPassY1),
+          glideCounter (l.glideCounter), writeIndex (l.writeIndex),
+          // Grouped as processSample groups it: ((rate / 70 + offset) x depth) x sine.
+          wobbleScale ((l.modRate / 70.0 + l.modDepthOffset) * l.modDepth)
     {
-        const auto both = [&] (auto member) { return pairOf (first.*member, second.*member); };
-        size = pairOf (first.bufferSize, second.bufferSize);
-        sizeLessOne = _mm_sub_pd (size, _mm_set1_pd (1.0));
-        shortest = _mm_set1_pd (shortestDelaySamples);
-        modIncrement = both (&ModDelayLine::modIncrement);
-        // Grouped as processSample groups it: ((rate / 70 + offset) x depth) x sine.
-        const auto scale = [] (const ModDelayLine& l) { return (l.modRate / 70.0 + l.modDepthOffset) * l.modDepth; };
-        wobbleScale = pairOf (scale (first), scale (second));
-        tableSize = _mm_set1_pd (ModDelayLine::modTableSize);
-        glideLength = pairOf (first.glideLength, second.glideLength);
-        feedback = both (&ModDelayLine::feedback);
-        crossFeedback = both (&ModDelayLine::crossFeedback);
-        oneMinusDamping = both (&ModDelayLine::oneMinusDamping);
-        damping = both (&ModDelayLine::damping);
-        wet = both (&ModDelayLine::wet);
-        highPassEnabled = maskOf (first.highPassEnabled, second.highPassEnabled);
-        highPassActive = _mm_and_pd (highPassEnabled, maskOf (first.highPassA1 < 1.0, second.highPassA1 < 1.0));
-        highPassB0 = both (&ModDelayLine::highPassB0);
-        highPassA1 = both (&ModDelayLine::highPassA1);
-        crossFromSelf = maskOf (first.crossSource == &first.lastOutput, second.crossSource == &second.lastOutput);
-
-        readPosition = both (&ModDelayLine::readPosition);
-        modPhase = both (&ModDelayLine::modPhase);
-        readIncrement = both (&ModDelayLine::readIncrement);
-        glideCounter = pairOf (first.glideCounter, second.glideCounter);
-        writeState = both (&ModDelayLine::writeState);
-        highPassX1 = both (&ModDelayLine::highPassX1);
-        highPassY1 = both (&ModDelayLine::highPassY1);
-        lastOutput = both (&ModDelayLine::lastOutput);
-        writeIndex[0] = first.writeIndex;
-        writeIndex[1] = second.writeIndex;
+        reads[0] = l.lastOutput;
     }
 
-    void store() const noexcept
+    void store() noexcept
     {
-        alignas (16) double values[2];
-        const auto put = [&] (__m128d pair, auto member)
-        {
-            _mm_store_pd (values, pair);
-            lines[0]->*member = values[0];
-            lines[1]->*member = values[1];
-        };
-        put (readPosition, &ModDelayLine::readPosition);
-        put (modPhase, &ModDelayLine::modPhase);
-        put (readIncrement, &ModDelayLine::readIncrement);
-        put (writeState, &ModDelayLine::writeState);
-        put (highPassX1, &ModDelayLine::highPassX1);
-        put (highPassY1, &ModDelayLine::highPassY1);
-        put (lastOutput, &ModDelayLine::lastOutput);
-        _mm_store_pd (values, glideCounter);
-        lines[0]->glideCounter = static_cast<float> (values[0]);
-        lines[1]->glideCounter = static_cast<float> (values[1]);
-        lines[0]->writeIndex = writeIndex[0];
-        lines[1]->writeIndex = writeIndex[1];
+        line.readPosition = readPosition;
+        line.modPhase = modPhase;
+        line.readIncrement = readIncrement;
+        line.writeState = writeState;
+        line.highPassX1 = highPassX1;
+        line.highPassY1 = highPassY1;
+        line.glideCounter = glideCounter;
+        line.writeIndex = writeIndex;
     }
 
-    // One sample of both lines. Reading: the rings are read and written; otherwise (a steady pair) the
-    // read positions move on and each line repeats its last output. Watching: reports whether either
-    // line wrote, or damped, something other than the step before.
-    template <bool modulated, bool reading, bool watching>
-    __m128d step (__m128d input, bool& changed) noexcept
+    // The first part of processSample: the wraps and the read guard. Doing it twice changes nothing.
+    static void guardReadPosition (double& position, int& write, int ringSize) noexcept
     {
-        const __m128d zero = _mm_setzero_pd();
-        // The wraps and the read guard are rare: tested together and taken as branches, so that they
-        // stay off the chain of dependent operations from one sample's read position to the next.
-        if (_mm_movemask_pd (_mm_or_pd (_mm_cmpge_pd (readPosition, size), _mm_cmplt_pd (readPosition, zero))) != 0)
-            readPosition = select (_mm_cmpge_pd (readPosition, size), _mm_sub_pd (readPosition, size),
-                                   wrapNegative (readPosition, size));
-        for (int lane = 0; lane < 2; ++lane)
-            if (writeIndex[lane] >= lines[static_cast<std::size_t> (lane)]->bufferSize)
-                writeIndex[lane] -= lines[static_cast<std::size_t> (lane)]->bufferSize;
-        const __m128d written = pairOf (writeIndex[0], writeIndex[1]);
+        if (position >= ringSize)
+            position -= ringSize;
+        else if (position < 0.0)
+            position += ringSize;
+        if (write >= ringSize)
+            write -= ringSize;
 
-        // Hold the read position where the cubic read finds only written samples.
-        const __m128d rawLag = _mm_sub_pd (written, readPosition);
-        if (_mm_movemask_pd (_mm_or_pd (_mm_cmplt_pd (rawLag, shortest), _mm_cmpgt_pd (rawLag, sizeLessOne))) != 0)
-        {
-            const __m128d lag = wrapNegative (rawLag, size);
-            const __m128d nearest = wrapNegative (_mm_sub_pd (written, shortest), size);
-            const __m128d farthest = wrapNegative (_mm_sub_pd (written, sizeLessOne), size);
-            readPosition = select (_mm_cmplt_pd (lag, shortest), nearest,
-                                   select (_mm_cmpgt_pd (lag, sizeLessOne), farthest, readPosition));
-        }
+        double lag = write - position;
+        if (lag < 0.0)
+            lag += ringSize;
+        if (lag < shortestDelaySamples)
+            position = wrapped (static_cast<double> (write - shortestDelaySamples), ringSize);
+        else if (lag > ringSize - 1)
+            position = wrapped (static_cast<double> (write - (ringSize - 1)), ringSize);
+    }
 
-        __m128d sample = lastOutput;
-        if constexpr (reading)
+    static double wrapped (double position, int ringSize) noexcept
+    {
+        while (position < 0.0)
+            position += ringSize;
+        return position;
+    }
+
+    // How many steps from here read only samples written before them: the read lags the write by at
+    // least three samples, and each step can shorten the lag by the read increment (at most 2 in a
+    // glide) less one plus the largest wobble.
+    int stepsReadingOnlyOlderSamples() noexcept
+    {
+        guardReadPosition (readPosition, writeIndex, size);
+        double lag = writeIndex - readPosition;
+        if (lag < 0.0)
+            lag += size;
+        const double shorteningPerStep = std::max (readIncrement, 1.0) + std::abs (wobbleScale);
+        const double steps = (lag - shortestDelaySamples - 1.0) / shorteningPerStep;
+        return steps >= longestChunk ? longestChunk : std::max (1, static_cast<int> (steps));
+    }
+
+    // Whether `length` steps from here (read position just guarded) can leave out the wraps and the
+    // read guard: neither ring index reaches the ring's end and the lag stays clear of both guard limits,
+    // however the glide and the wobble move the read position.
+    bool guardsCannotActWithin (int length) const noexcept
+    {
+        const double wobble = std::abs (wobbleScale);
+        const double fastest = std::max (readIncrement, 1.0) + wobble;
+        const double slowest = std::min (readIncrement, 1.0) - wobble;
+        double lag = writeIndex - readPosition;
+        if (lag < 0.0)
+            lag += size;
+        return writeIndex + length < size && readPosition + length * fastest < size - 1.0 &&
+               readPosition + length * std::min (slowest, 0.0) >= 1.0 &&
+               lag - length * (fastest - 1.0) >= shortestDelaySamples + 1.0 &&
+               lag + length * std::max (1.0 - slowest, 0.0) <= size - 2.0;
+    }
+
+    // The read positions of `length` steps, moving on as processSample moves them (on locals, which the
+    // stores to the step arrays cannot be taken to alias). Unguarded: see guardsCannotActWithin.
+    template <bool modulated, bool guarded>
+    void stepReadPositions (int length) noexcept
+    {
+        double position = readPosition, phase = modPhase, increment = readIncrement;
+        float glide = glideCounter;
+        int write = writeIndex;
+        const double phaseStep = line.modIncrement;
+        const float glideLength = line.glideLength;
+        const double* const sine = line.modSine;
+        const int ringSize = size;
+
+        for (int n = 0; n < length; ++n)
         {
-            alignas (16) std::int32_t index[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_cvttpd_epi32 (readPosition));
-            const __m128d fraction = _mm_sub_pd (readPosition, _mm_cvtepi32_pd (_mm_load_si128 (reinterpret_cast<__m128i*> (index))));
-            // Each lane's four neighbours, loaded straight into their lanes.
-            const double* tap[2][4];
-            for (int lane = 0; lane < 2; ++lane)
+            if constexpr (guarded)
+                guardReadPosition (position, write, ringSize);
+            positions[n] = position;
+            writeSlots[n] = write;
+
+            if constexpr (modulated)
             {
-                const ModDelayLine& line = *lines[static_cast<std::size_t> (lane)];
-                const int i = index[lane];
-                const int ringSize = line.bufferSize;
-                const double* ring = line.buffer.data();
-                tap[lane][0] = ring + (i > 0 ? i - 1 : ringSize - 1);
-                tap[lane][1] = ring + i;
-                tap[lane][2] = ring + (i + 1 < ringSize ? i + 1 : i + 1 - ringSize);
-                tap[lane][3] = ring + (i + 2 < ringSize ? i + 2 : i + 2 - ringSize);
+                if (phase >= modTableSize)
+                    phase -= modTableSize;
+                const double wobble = wobbleScale * sine[static_cast<int> (phase)];
+                phase += phaseStep;
+                position = position + increment + wobble;
             }
-            const auto gather = [&tap] (int k) { return _mm_loadh_pd (_mm_load_sd (tap[0][k]), tap[1][k]); };
-            const __m128d yBefore = gather (0);
-            const __m128d y0 = gather (1);
-            const __m128d y1 = gather (2);
-            const __m128d y2 = gather (3);
+            else
+            {
+                position += increment;
+            }
+
+            if (glide >= glideLength)
+                increment = 1.0;
+            else
+                glide += 1.0f;
+            ++write;
+        }
+
+        readPosition = position;
+        modPhase = phase;
+        readIncrement = increment;
+        glideCounter = glide;
+        writeIndex = write;
+    }
+
+    // The read positions of `length` steps, without the guards where they cannot act.
+    void stepReadPositions (int length, bool modulated) noexcept
+    {
+        guardReadPosition (readPosition, writeIndex, size);
+        if (guardsCannotActWithin (length))
+            modulated ? stepReadPositions<true, false> (length) : stepReadPositions<false, false> (length);
+        else
+            modulated ? stepReadPositions<true, true> (length) : stepReadPositions<false, true> (length);
+    }
+
+    // The cubic reads, two steps per register: when the two steps' indices follow one another inside
+    // the ring, plain loads fetch both steps' four neighbours.
+    void readSteps (int length) noexcept
+    {
+        positions[length] = positions[length - 1];
+        for (int n = 0; n < length; n += 2)
+        {
+            const __m128d position = _mm_load_pd (positions + n);
+            const __m128i index = _mm_cvttpd_epi32 (position);
+            const __m128d fraction = _mm_sub_pd (position, _mm_cvtepi32_pd (index));
+            const int first = _mm_cvtsi128_si32 (index);
+            const int second = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1));
+
+            __m128d yBefore, y0, y1, y2;
+            if (second == first + 1 && first >= 1 && first + 3 < size)
+            {
+                yBefore = _mm_loadu_pd (ring + first - 1);
+                y0 = _mm_loadu_pd (ring + first);
+                y1 = _mm_loadu_pd (ring + first + 1);
+                y2 = _mm_loadu_pd (ring + first + 2);
+            }
+            else
+            {
+                const auto at = [this] (int i) { return ring + (i < 0 ? i + size : (i >= size ? i - size : i)); };
+                yBefore = _mm_loadh_pd (_mm_load_sd (at (first - 1)), at (second - 1));
+                y0 = _mm_loadh_pd (_mm_load_sd (at (first)), at (second));
+                y1 = _mm_loadh_pd (_mm_load_sd (at (first + 1)), at (second + 1));
+                y2 = _mm_loadh_pd (_mm_load_sd (at (first + 2)), at (second + 2));
+            }
             const __m128d a = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (y2, y1), yBefore), y0);
-            __m128d s = _mm_add_pd (_mm_mul_pd (a, fraction), _mm_sub_pd (_mm_sub_pd (yBefore, y0), a));
-            s = _mm_add_pd (_mm_mul_pd (s, fraction), _mm_sub_pd (y1, yBefore));
-            sample = _mm_add_pd (_mm_mul_pd (s, fraction), y0);
+            __m128d sum = _mm_add_pd (_mm_mul_pd (a, fraction), _mm_sub_pd (_mm_sub_pd (yBefore, y0), a));
+            sum = _mm_add_pd (_mm_mul_pd (sum, fraction), _mm_sub_pd (y1, yBefore));
+            _mm_storeu_pd (reads + n + 1, _mm_add_pd (_mm_mul_pd (sum, fraction), y0));
         }
+    }
 
-        if constexpr (modulated)
+    // The write path's constants and state, as locals of the write loop.
+    struct WriteState
+    {
+        double feedback, crossFeedback, oneMinusDamping, damping, wet, b0, a1;
+        bool highPassEnabled, highPassActive;
+        double state, x1, y1;
+        double previousWritten;
+        double* slots;
+    };
+
+    WriteState writeStateForChunk (bool watching) const noexcept
+    {
+        const ModDelayLine& l = line;
+        double previous = 0.0;
+        if (watching)
+            previous = ring[writeSlots[0] > 0 ? writeSlots[0] - 1 : size - 1];
+        return {l.feedback, l.crossFeedback, l.oneMinusDamping, l.damping, l.wet, l.highPassB0, l.highPassA1,
+                l.highPassEnabled, l.highPassA1 < 1.0, writeState, highPassX1, highPassY1, previous,
+                writableRing};
+    }
+
+    void keep (const WriteState& w) noexcept
+    {
+        writeState = w.state;
+        highPassX1 = w.x1;
+        highPassY1 = w.y1;
+    }
+
+    // One write of processSample. Flushing: values below the silence threshold are written as 0, as
+    // processSample writes them; otherwise (the common case, with the test off the chain of dependent
+    // operations) the caller checks afterwards that no value needed it. Returns the value written.
+    template <bool flushing>
+    static double write (WriteState& w, double input, double sample, double cross) noexcept
+    {
+        const double damped =
+            (input - sample * w.feedback - cross * w.crossFeedback) * w.oneMinusDamping + w.damping * w.state;
+        double written = damped;
+        if (w.highPassEnabled)
         {
-            const __m128d pastEnd = _mm_cmpge_pd (modPhase, tableSize);
-            if (_mm_movemask_pd (pastEnd) != 0)
-                modPhase = select (pastEnd, _mm_sub_pd (modPhase, tableSize), modPhase);
-            alignas (16) std::int32_t entry[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (entry), _mm_cvttpd_epi32 (modPhase));
-            const __m128d sine = pairOf (lines[0]->modSine[entry[0]], lines[1]->modSine[entry[1]]);
-            const __m128d wobble = _mm_mul_pd (wobbleScale, sine);
-            modPhase = _mm_add_pd (modPhase, modIncrement);
-            readPosition = _mm_add_pd (_mm_add_pd (readPosition, readIncrement), wobble);
+            if (w.highPassActive)
+                written = w.b0 * (damped - w.x1) + w.a1 * w.y1;
+            w.x1 = damped;
+            if (flushing && std::abs (written) < silenceThreshold)
+                written = 0.0;
+            w.y1 = written;
         }
-        else
+        else if (flushing && std::abs (written) < silenceThreshold)
         {
-            readPosition = _mm_add_pd (readPosition, readIncrement);
+            written = 0.0;
         }
+        w.state = damped;
+        return written;
+    }
 
-        const __m128d previousOutput = lastOutput;
-        lastOutput = sample;
+    // Whether the flush would have changed this value.
+    static bool needsFlush (double written) noexcept
+    {
+        return written != 0.0 && std::abs (written) < silenceThreshold;
+    }
 
-        const __m128d glideDone = _mm_cmpge_pd (glideCounter, glideLength);
-        if (_mm_movemask_pd (glideDone) == 3)
+    // The writes of both lines for `length` steps, side by side so that their chains of dependent
+    // operations overlap; cross arrays give what each line's cross feedback reads at each step.
+    // Watching: reports whether a step wrote or damped something other than the step before.
+    template <bool flushing, bool watching>
+    static bool writeBoth (ChunkLine& a, ChunkLine& b, WriteState& wa, WriteState& wb, int length,
+                           const double* inputA, const double* inputB, const double* crossA, const double* crossB,
+                           double* writtenA, double* writtenB, bool& changed) noexcept
+    {
+        bool flushNeeded = false;
+        for (int n = 0; n < length; ++n)
         {
-            readIncrement = _mm_set1_pd (1.0);
-        }
-        else
-        {
-            readIncrement = select (glideDone, _mm_set1_pd (1.0), readIncrement);
-            glideCounter = select (glideDone, glideCounter, _mm_add_pd (glideCounter, _mm_set1_pd (1.0)));
-        }
-
-        if constexpr (reading)
-        {
-            const __m128d cross = select (crossFromSelf, sample, _mm_shuffle_pd (previousOutput, sample, 1));
-            const __m128d damped =
-                _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_sub_pd (input, _mm_mul_pd (sample, feedback)),
-                                                    _mm_mul_pd (cross, crossFeedback)),
-                                        oneMinusDamping),
-                            _mm_mul_pd (damping, writeState));
-            __m128d value = select (
-                highPassActive,
-                _mm_add_pd (_mm_mul_pd (highPassB0, _mm_sub_pd (damped, highPassX1)), _mm_mul_pd (highPassA1, highPassY1)),
-                damped);
-            const __m128d tiny =
-                _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), value), _mm_set1_pd (silenceThreshold));
-            if (_mm_movemask_pd (tiny) != 0)
-                value = _mm_andnot_pd (tiny, value);
-
+            const double stateA = wa.state, stateB = wb.state;
+            writtenA[n] = write<flushing> (wa, inputA[n], a.reads[n + 1], crossA[n]);
+            writtenB[n] = write<flushing> (wb, inputB[n], b.reads[n + 1], crossB[n]);
+            if constexpr (!flushing)
+                flushNeeded = flushNeeded || needsFlush (writtenA[n]) || needsFlush (writtenB[n]);
             if constexpr (watching)
             {
-                const double* previousWritten[2];
-                for (int lane = 0; lane < 2; ++lane)
-                {
-                    const ModDelayLine& line = *lines[static_cast<std::size_t> (lane)];
-                    const int before = writeIndex[lane] > 0 ? writeIndex[lane] - 1 : line.bufferSize - 1;
-                    previousWritten[lane] = line.buffer.data() + before;
-                }
-                const __m128d same = _mm_and_pd (_mm_cmpeq_pd (value, _mm_loadh_pd (_mm_load_sd (previousWritten[0]), previousWritten[1])),
-                                                 _mm_cmpeq_pd (damped, writeState));
-                changed = changed || _mm_movemask_pd (same) != 3;
+                changed = changed || writtenA[n] != wa.previousWritten || wa.state != stateA ||
+                          writtenB[n] != wb.previousWritten || wb.state != stateB;
+                wa.previousWritten = writtenA[n];
+                wb.previousWritten = writtenB[n];
             }
-
-            highPassX1 = select (highPassEnabled, damped, highPassX1);
-            highPassY1 = select (highPassEnabled, value, highPassY1);
-            writeState = damped;
-
-            alignas (16) double values[2];
-            _mm_store_pd (values, value);
-            for (int lane = 0; lane < 2; ++lane)
-                lines[static_cast<std::size_t> (lane)]->buffer[static_cast<std::size_t> (writeIndex[lane])] = values[lane];
         }
-        ++writeIndex[0];
-        ++writeIndex[1];
-
-        return _mm_mul_pd (wet, sample);
+        return flushNeeded;
     }
 
-    template <bool modulated, bool reading, bool watching>
-    bool run (const double* firstInput, const double* secondInput, double* firstOutput, double* secondOutput,
-              int numSamples) noexcept
+    template <bool watching>
+    static bool writeChunk (ChunkLine& a, ChunkLine& b, int length, const double* inputA, const double* inputB,
+                            const double* crossA, const double* crossB, double* outputA, double* outputB) noexcept
     {
-        // The loop runs on a local copy: the rings' stores could otherwise alias the members and keep
-        // every state value in memory.
-        PairKernel work = *this;
+        alignas (16) double writtenA[longestChunk], writtenB[longestChunk];
+        WriteState wa = a.writeStateForChunk (watching), wb = b.writeStateForChunk (watching);
+        const WriteState startA = wa, startB = wb;
         bool changed = false;
-        for (int n = 0; n < numSamples; ++n)
+        if (writeBoth<false, watching> (a, b, wa, wb, length, inputA, inputB, crossA, crossB, writtenA, writtenB,
+                                        changed))
         {
-            const __m128d wetSample =
-                work.step<modulated, reading, watching> (pairOf (firstInput[n], secondInput[n]), changed);
-            // Each output gains the wet sample as processSample adds it.
-            const __m128d sum = _mm_add_pd (pairOf (firstOutput[n], secondOutput[n]), wetSample);
-            _mm_storel_pd (firstOutput + n, sum);
-            _mm_storeh_pd (secondOutput + n, sum);
+            // A value crossed the silence threshold: the chunk again, flushing as processSample does.
+            wa = startA;
+            wb = startB;
+            changed = false;
+            writeBoth<true, watching> (a, b, wa, wb, length, inputA, inputB, crossA, crossB, writtenA, writtenB,
+                                       changed);
         }
-        *this = work;
+        a.keep (wa);
+        b.keep (wb);
+
+        for (auto [line, written, output, w] : {std::tuple{&a, writtenA, outputA, &wa}, {&b, writtenB, outputB, &wb}})
+        {
+            for (int n = 0; n < length; ++n)
+            {
+                w->slots[line->writeSlots[n]] = written[n];
+                output[n] = output[n] + w->wet * line->reads[n + 1];
+            }
+            line->line.lastOutput = line->reads[length];
+        }
         return changed;
     }
 };
@@ -562,28 +629,55 @@ void ModDelayLine::processPairBlock (ModDelayLine& first, ModDelayLine& second, 
     { return std::all_of (input, input + numSamples, [value] (double x) { return x == value; }); };
     const bool held = holds (firstInput, first.steadyInput) && holds (secondInput, second.steadyInput);
     const bool steady = held && first.isSteady() && second.isSteady();
+    const bool modulated = first.modulationEnabled;
+    const bool firstFromSelf = first.crossSource == &first.lastOutput;
+    const bool secondFromSelf = second.crossSource == &second.lastOutput;
 
-    PairKernel kernel (first, second);
+    ChunkLine a (first), b (second);
     bool changed = false;
-    if (first.modulationEnabled)
+    for (int start = 0; start < numSamples;)
     {
+        const int remaining = numSamples - start;
         if (steady)
-            kernel.run<true, false, false> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
-        else if (held)
-            changed = kernel.run<true, true, true> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
+        {
+            // Every slot of both rings holds what the lines write: only the read positions move on,
+            // and each line repeats its last output.
+            const int length = std::min (remaining, longestChunk);
+            for (auto* line : {&a, &b})
+                line->stepReadPositions (length, modulated);
+            for (int n = 0; n < length; ++n)
+            {
+                firstOutput[start + n] = firstOutput[start + n] + first.wet * a.reads[0];
+                secondOutput[start + n] = secondOutput[start + n] + second.wet * b.reads[0];
+            }
+            start += length;
+            continue;
+        }
+
+        const int length = std::min ({remaining, a.stepsReadingOnlyOlderSamples(), b.stepsReadingOnlyOlderSamples()});
+        for (auto* line : {&a, &b})
+        {
+            line->stepReadPositions (length, modulated);
+            line->readSteps (length);
+        }
+
+        // The first line runs first in every sample: it hears the second's output of the sample
+        // before, and the second hears the first's of the same sample.
+        const double* firstCross = firstFromSelf ? a.reads + 1 : b.reads;
+        const double* secondCross = secondFromSelf ? b.reads + 1 : a.reads + 1;
+        if (held)
+            changed = ChunkLine::writeChunk<true> (a, b, length, firstInput + start, secondInput + start, firstCross,
+                                                   secondCross, firstOutput + start, secondOutput + start) ||
+                      changed;
         else
-            kernel.run<true, true, false> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
+            ChunkLine::writeChunk<false> (a, b, length, firstInput + start, secondInput + start, firstCross,
+                                          secondCross, firstOutput + start, secondOutput + start);
+        a.reads[0] = a.reads[length];
+        b.reads[0] = b.reads[length];
+        start += length;
     }
-    else
-    {
-        if (steady)
-            kernel.run<false, false, false> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
-        else if (held)
-            changed = kernel.run<false, true, true> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
-        else
-            kernel.run<false, true, false> (firstInput, secondInput, firstOutput, secondOutput, numSamples);
-    }
-    kernel.store();
+    a.store();
+    b.store();
 
     for (auto* line : {&first, &second})
         line->steadySteps = held && !changed ? line->steadySteps + numSamples : 0;

@@ -118,7 +118,7 @@ private:
     // of ringing down through 300 orders of magnitude.
     static constexpr double silenceThreshold = 1.0e-12;
 
-    struct PairKernel;
+    struct ChunkLine;
 
     bool resizeFor (double rate);
     double wrapIndex (double position) const noexcept;
