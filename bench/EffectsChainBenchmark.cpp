@@ -118,8 +118,7 @@ void inBlocks (EffectsChain& c, const ChainInput& in, float* out0, float* out1) 
         right[i] = c.highPass (1, static_cast<double> (wetAR[i] * m) + (static_cast<double> (f2[i]) + in.tone[i]) +
                                       static_cast<double> (f4[i]) + static_cast<double> (wetBR[i] * m));
     }
-    OversampledSaturator::processStereoBlock (c.saturatorLeft, c.saturatorRight, left.data(), right.data(),
-                                              chainBlock);
+    OversampledSaturator::processStereoBlock (c.saturatorLeft, c.saturatorRight, left.data(), right.data(), chainBlock);
     for (std::size_t i = 0; i < chainBlock; ++i)
     {
         out0[i] = static_cast<float> (left[i]);

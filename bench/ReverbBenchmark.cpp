@@ -136,9 +136,9 @@ static void matrixReverbBlockPath (benchmark::State& state)
         {
             for (std::size_t n = 0; n < blockSize; ++n)
             {
-                const auto wet = reference.processStereo (left[n], right[n], settings.preDelay, settings.size,
-                                                          settings.decay, settings.modFrequency, settings.modDepth,
-                                                          settings.tilt);
+                const auto wet =
+                    reference.processStereo (left[n], right[n], settings.preDelay, settings.size, settings.decay,
+                                             settings.modFrequency, settings.modDepth, settings.tilt);
                 outLeft[n] = wet.left;
                 outRight[n] = wet.right;
             }

@@ -467,8 +467,8 @@ void MatrixReverb::Network::readChunk (Chunk& chunk, int length, float lengthSca
         // before the ring's start (two samples of margin for the float rounding).
         const double shortest = (static_cast<double> (base) - widestSway) * line.lineSampleRate;
         const double longest = (static_cast<double> (base) + widestSway) * line.lineSampleRate;
-        const bool guarded = writesWrap || !(shortest >= 2.0 && longest <= line.lineLength - 2.0 &&
-                                             firstWrite - longest >= 2.0);
+        const bool guarded =
+            writesWrap || !(shortest >= 2.0 && longest <= line.lineLength - 2.0 && firstWrite - longest >= 2.0);
         if (guarded)
             readLineChunk<true> (line.lineBuffer.data(), lineSize, line.lineLength, base, line.lineSampleRate,
                                  k % 2 != 0, sway, writePositions, padded, outputs);
@@ -668,8 +668,8 @@ void MatrixReverb::skipSteadyBlock (float* wetLeft, float* wetRight, int numSamp
 }
 
 // Audio thread.
-void MatrixReverb::processBlock (const float* left, const float* right, float* wetLeft, float* wetRight,
-                                 int numSamples, const Settings& s) noexcept
+void MatrixReverb::processBlock (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
+                                 const Settings& s) noexcept
 {
     if (numSamples <= 0)
         return;

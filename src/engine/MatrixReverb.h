@@ -92,7 +92,8 @@ public:
         // samples long throughout, so that the reads find only samples written before the chunk. Arrays
         // hold `length` rounded up to a multiple of four values. The watch (`trackChanges`) sets
         // `changed` when a line wrote a value other than its previous one or the tilt filter moved.
-        void readChunk (Chunk& chunk, int length, float lengthScale, const float* modulation, float offset) const noexcept;
+        void readChunk (Chunk& chunk, int length, float lengthScale, const float* modulation,
+                        float offset) const noexcept;
         static void filterChunks (Network& a, Chunk& chunkA, float* wetA, Network& b, Chunk& chunkB, float* wetB,
                                   int length, float tilt, bool trackChanges, bool& changed) noexcept;
         void mixAndWriteChunk (Chunk& chunk, const float* input, int length, float gain, bool trackChanges,

@@ -391,8 +391,7 @@ struct ModDelayLine::ChunkLine
 
     // The read positions of `length` steps, moving on as processSample moves them (on locals, which the
     // stores to the step arrays cannot be taken to alias). Unguarded: see guardsCannotActWithin.
-    template <bool modulated, bool guarded>
-    void stepReadPositions (int length) noexcept
+    template <bool modulated, bool guarded> void stepReadPositions (int length) noexcept
     {
         double position = readPosition, phase = modPhase, increment = readIncrement;
         float glide = glideCounter;
@@ -498,9 +497,9 @@ struct ModDelayLine::ChunkLine
         double previous = 0.0;
         if (watching)
             previous = ring[writeSlots[0] > 0 ? writeSlots[0] - 1 : size - 1];
-        return {l.feedback, l.crossFeedback, l.oneMinusDamping, l.damping, l.wet, l.highPassB0, l.highPassA1,
-                l.highPassEnabled, l.highPassA1 < 1.0, writeState, highPassX1, highPassY1, previous,
-                writableRing};
+        return {l.feedback,   l.crossFeedback, l.oneMinusDamping, l.damping,          l.wet,
+                l.highPassB0, l.highPassA1,    l.highPassEnabled, l.highPassA1 < 1.0, writeState,
+                highPassX1,   highPassY1,      previous,          writableRing};
     }
 
     void keep (const WriteState& w) noexcept
@@ -513,8 +512,7 @@ struct ModDelayLine::ChunkLine
     // One write of processSample. Flushing: values below the silence threshold are written as 0, as
     // processSample writes them; otherwise (the common case, with the test off the chain of dependent
     // operations) the caller checks afterwards that no value needed it. Returns the value written.
-    template <bool flushing>
-    static double write (WriteState& w, double input, double sample, double cross) noexcept
+    template <bool flushing> static double write (WriteState& w, double input, double sample, double cross) noexcept
     {
         const double damped =
             (input - sample * w.feedback - cross * w.crossFeedback) * w.oneMinusDamping + w.damping * w.state;
@@ -537,18 +535,15 @@ struct ModDelayLine::ChunkLine
     }
 
     // Whether the flush would have changed this value.
-    static bool needsFlush (double written) noexcept
-    {
-        return written != 0.0 && std::abs (written) < silenceThreshold;
-    }
+    static bool needsFlush (double written) noexcept { return written != 0.0 && std::abs (written) < silenceThreshold; }
 
     // The writes of both lines for `length` steps, side by side so that their chains of dependent
     // operations overlap; cross arrays give what each line's cross feedback reads at each step.
     // Watching: reports whether a step wrote or damped something other than the step before.
     template <bool flushing, bool watching>
-    static bool writeBoth (ChunkLine& a, ChunkLine& b, WriteState& wa, WriteState& wb, int length,
-                           const double* inputA, const double* inputB, const double* crossA, const double* crossB,
-                           double* writtenA, double* writtenB, bool& changed) noexcept
+    static bool writeBoth (ChunkLine& a, ChunkLine& b, WriteState& wa, WriteState& wb, int length, const double* inputA,
+                           const double* inputB, const double* crossA, const double* crossB, double* writtenA,
+                           double* writtenB, bool& changed) noexcept
     {
         bool flushNeeded = false;
         for (int n = 0; n < length; ++n)

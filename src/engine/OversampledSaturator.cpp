@@ -3,9 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
-#include <cmath>
 
 #include <emmintrin.h>
 
@@ -118,10 +118,18 @@ forcedinline __m128d stereoTanh (__m128d x) noexcept
     const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2High))),
                                   _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2Low)));
 
-    constexpr double inverseFactorials[] = {1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0,
-                                            1.0 / 3628800.0,    1.0 / 362880.0,    1.0 / 40320.0,
-                                            1.0 / 5040.0,       1.0 / 720.0,       1.0 / 120.0,
-                                            1.0 / 24.0,         1.0 / 6.0,         0.5,
+    constexpr double inverseFactorials[] = {1.0 / 6227020800.0,
+                                            1.0 / 479001600.0,
+                                            1.0 / 39916800.0,
+                                            1.0 / 3628800.0,
+                                            1.0 / 362880.0,
+                                            1.0 / 40320.0,
+                                            1.0 / 5040.0,
+                                            1.0 / 720.0,
+                                            1.0 / 120.0,
+                                            1.0 / 24.0,
+                                            1.0 / 6.0,
+                                            0.5,
                                             1.0};
     __m128d series = _mm_set1_pd (inverseFactorials[0]);
     for (std::size_t i = 1; i < std::size (inverseFactorials); ++i)

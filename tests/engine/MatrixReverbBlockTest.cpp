@@ -79,7 +79,8 @@ StereoRendering renderInBlocks (MatrixReverb& reverb, const Signal& left, const 
             for (int n = 0; n < count; ++n)
             {
                 inLeft[static_cast<std::size_t> (n)] = static_cast<float> (left[start + static_cast<std::size_t> (n)]);
-                inRight[static_cast<std::size_t> (n)] = static_cast<float> (right[start + static_cast<std::size_t> (n)]);
+                inRight[static_cast<std::size_t> (n)] =
+                    static_cast<float> (right[start + static_cast<std::size_t> (n)]);
             }
             const auto& s = c.laterSettings && start >= settingsChangeAt (rate) ? *c.laterSettings : c.settings;
             out.wasSteady = out.wasSteady || reverb.isSteady();
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P (
     Settings, MatrixReverbBlockPath,
     ::testing::Values (
         ReverbCase{"Defaults", {0.1f, 0.2f, 0.5f, 1.0f, 0.3f, 0.0f}, 0.0, false},
-        ReverbCase{"SmallestSizeFullDecayDeepFastSwayDarkNoPreDelay", {0.0f, 0.0f, 1.0f, 5.0f, 1.0f, -1.0f}, 0.0, false},
+        ReverbCase{
+            "SmallestSizeFullDecayDeepFastSwayDarkNoPreDelay", {0.0f, 0.0f, 1.0f, 5.0f, 1.0f, -1.0f}, 0.0, false},
         ReverbCase{"LargestSizeFullDecayStillBrightLongestPreDelay", {1.0f, 1.0f, 1.0f, 0.05f, 0.0f, 1.0f}, 0.0, false},
         ReverbCase{"MiddleSettingsSlowSway", {0.03f, 0.5f, 0.8f, 0.05f, 0.7f, -0.4f}, 0.0, false},
         ReverbCase{"NoRecirculationFallsSilentAndSkips", {0.1f, 0.2f, 0.0f, 1.0f, 0.3f, 0.5f}, 0.0, true},

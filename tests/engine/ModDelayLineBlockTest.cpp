@@ -142,7 +142,8 @@ TEST_P (ModDelayLineBlockPath, GivesThePerSampleOutputAtEveryRateAndBlockSize)
             SCOPED_TRACE ("rate " + std::to_string (rate) + ", blocks of " + std::to_string (blockSize));
             auto fast = makePair();
             const auto actual = renderInBlocks (c, *fast, a, b, rate, blockSize);
-            for (const auto& [want, got] : {std::pair{&expected.first, &actual.first}, {&expected.second, &actual.second}})
+            for (const auto& [want, got] :
+                 {std::pair{&expected.first, &actual.first}, {&expected.second, &actual.second}})
             {
                 const auto comparison = compareRenderings (*want, *got, secondBurst);
                 EXPECT_LT (comparison.largestDifference, blockPathTolerance);
@@ -155,57 +156,57 @@ TEST_P (ModDelayLineBlockPath, GivesThePerSampleOutputAtEveryRateAndBlockSize)
 
 INSTANTIATE_TEST_SUITE_P (
     Settings, ModDelayLineBlockPath,
-    ::testing::Values (
-        DelayCase{"FreeTimesAtTheSectionDefaults", [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.7, 0.34); },
-                  nullptr},
-        DelayCase{"SyncedFractionalTimes",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.5, 0.3);
-                      l.setDelay ((i == 0 ? 0.3751234 : 0.1876543) * r);
-                  },
-                  nullptr},
-        DelayCase{"GlidesToAShorterAndALongerTime",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.6, 0.32);
-                      l.setJumpOnDelayChange (false);
-                  },
-                  [] (ModDelayLine& l, int i, double r)
-                  { l.setDelayWithGlide (static_cast<int> ((i == 0 ? 0.18 : 0.28) * r)); }},
-        DelayCase{"FullFeedbackFastDeepWobble",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.97, 0.4);
-                      l.setModDepth (0.25);
-                      l.setModRate (7.0);
-                  },
-                  nullptr},
-        DelayCase{"CrossedFeedbackChangedMidway",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.0, 0.36);
-                      l.setCrossMode (true);
-                      l.setFeedback (0.8);
-                  },
-                  [] (ModDelayLine& l, int, double) { l.setFeedback (0.4); }},
-        DelayCase{"FeedbackHighPassHalfAndFull",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.7, 0.34);
-                      l.setFeedbackHighPass (i == 0 ? 0.5 : 1.0);
-                  },
-                  nullptr},
-        DelayCase{"ShortestDelayHeldByTheReadGuard",
-                  [] (ModDelayLine& l, int i, double r)
-                  {
-                      sectionLine (l, i, r, 0.5, 0.3);
-                      l.setDelay (i == 0 ? 3.0 : 4.5);
-                  },
-                  nullptr},
-        DelayCase{"NoFeedbackFallsSilentAndSkips", [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.0, 0.3); },
-                  nullptr, 0.0, 12.5, true},
-        DelayCase{"NoFeedbackHoldsTheIdleOffsetAndSkips",
-                  [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.0, 0.3); }, nullptr, 4.0e-8, 12.5,
-                  true}),
+    ::testing::Values (DelayCase{"FreeTimesAtTheSectionDefaults",
+                                 [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.7, 0.34); }, nullptr},
+                       DelayCase{"SyncedFractionalTimes",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.5, 0.3);
+                                     l.setDelay ((i == 0 ? 0.3751234 : 0.1876543) * r);
+                                 },
+                                 nullptr},
+                       DelayCase{"GlidesToAShorterAndALongerTime",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.6, 0.32);
+                                     l.setJumpOnDelayChange (false);
+                                 },
+                                 [] (ModDelayLine& l, int i, double r)
+                                 { l.setDelayWithGlide (static_cast<int> ((i == 0 ? 0.18 : 0.28) * r)); }},
+                       DelayCase{"FullFeedbackFastDeepWobble",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.97, 0.4);
+                                     l.setModDepth (0.25);
+                                     l.setModRate (7.0);
+                                 },
+                                 nullptr},
+                       DelayCase{"CrossedFeedbackChangedMidway",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.0, 0.36);
+                                     l.setCrossMode (true);
+                                     l.setFeedback (0.8);
+                                 },
+                                 [] (ModDelayLine& l, int, double) { l.setFeedback (0.4); }},
+                       DelayCase{"FeedbackHighPassHalfAndFull",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.7, 0.34);
+                                     l.setFeedbackHighPass (i == 0 ? 0.5 : 1.0);
+                                 },
+                                 nullptr},
+                       DelayCase{"ShortestDelayHeldByTheReadGuard",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.5, 0.3);
+                                     l.setDelay (i == 0 ? 3.0 : 4.5);
+                                 },
+                                 nullptr},
+                       DelayCase{"NoFeedbackFallsSilentAndSkips",
+                                 [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.0, 0.3); }, nullptr,
+                                 0.0, 12.5, true},
+                       DelayCase{"NoFeedbackHoldsTheIdleOffsetAndSkips",
+                                 [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.0, 0.3); }, nullptr,
+                                 4.0e-8, 12.5, true}),
     caseName);
