@@ -262,17 +262,6 @@ void MatrixReverb::prepare (float sampleRate)
     steadySteps = 0;
 }
 
-void MatrixReverb::advanceLfo (float modFrequency) noexcept
-{
-    lfoPhase += modFrequency * lfoStep;
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-    else if (lfoPhase < 0.0f)
-        lfoPhase += 1.0f;
-    // A rate beyond one cycle per sample (never from the host range) must still leave a readable phase.
-    if (!(lfoPhase >= 0.0f && lfoPhase <= 1.0f))
-        lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
-}
 
 // Audio thread.
 MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right, float preDelay, float size,
@@ -582,23 +571,21 @@ void MatrixReverb::PreDelay::processChunk (const float* input, float* output, in
     delaySamples = static_cast<int> (std::clamp (delaySeconds * sampleRate, 0.0f, static_cast<float> (maximumDelay)));
     const int size = static_cast<int> (buffer.size());
 
+    // Both run as at most two contiguous copies, split where the ring wraps.
+    float* const ring = buffer.data();
     const auto read = [&]
     {
-        for (int n = 0; n < length; ++n)
-        {
-            int readIndex = writeIndex + n - delaySamples;
-            readIndex += readIndex < 0 ? size : 0;
-            readIndex -= readIndex >= size ? size : 0;
-            output[n] = buffer[static_cast<std::size_t> (readIndex)];
-        }
+        int readIndex = writeIndex - delaySamples;
+        readIndex += readIndex < 0 ? size : 0;
+        const int beforeWrap = std::min (length, size - readIndex);
+        std::copy (ring + readIndex, ring + readIndex + beforeWrap, output);
+        std::copy (ring, ring + (length - beforeWrap), output + beforeWrap);
     };
     const auto write = [&]
     {
-        for (int n = 0; n < length; ++n)
-        {
-            const int index = writeIndex + n;
-            buffer[static_cast<std::size_t> (index >= size ? index - size : index)] = input[n];
-        }
+        const int beforeWrap = std::min (length, size - writeIndex);
+        std::copy (input, input + beforeWrap, ring + writeIndex);
+        std::copy (input + beforeWrap, input + length, ring);
     };
 
     if (delaySamples >= length)

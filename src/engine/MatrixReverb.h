@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 class MatrixReverb
@@ -156,7 +157,18 @@ private:
     void processStepByStep (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
                             const Settings& settings) noexcept;
     void skipSteadyBlock (float* wetLeft, float* wetRight, int numSamples, const Settings& settings) noexcept;
-    void advanceLfo (float modFrequency) noexcept;
+    // Audio thread: one step of the LFO phase (inline: the block path runs it every step).
+    void advanceLfo (float modFrequency) noexcept
+    {
+        lfoPhase += modFrequency * lfoStep;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+        // A rate beyond one cycle per sample (never from the host range) must still leave a readable phase.
+        if (!(lfoPhase >= 0.0f && lfoPhase <= 1.0f))
+            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    }
     int longestChunkFor (const Settings& settings) const noexcept;
 
     Network networkA; // left

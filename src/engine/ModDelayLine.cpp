@@ -623,6 +623,9 @@ void ModDelayLine::processPairBlock (ModDelayLine& first, ModDelayLine& second, 
     const auto holds = [numSamples] (const double* input, double value)
     { return std::all_of (input, input + numSamples, [value] (double x) { return x == value; }); };
     const bool held = holds (firstInput, first.steadyInput) && holds (secondInput, second.steadyInput);
+    // Read now: an output array may be its input array.
+    const double lastFirstInput = firstInput[numSamples - 1];
+    const double lastSecondInput = secondInput[numSamples - 1];
     const bool steady = held && first.isSteady() && second.isSteady();
     const bool modulated = first.modulationEnabled;
     const bool firstFromSelf = first.crossSource == &first.lastOutput;
@@ -676,6 +679,6 @@ void ModDelayLine::processPairBlock (ModDelayLine& first, ModDelayLine& second, 
 
     for (auto* line : {&first, &second})
         line->steadySteps = held && !changed ? line->steadySteps + numSamples : 0;
-    first.steadyInput = firstInput[numSamples - 1];
-    second.steadyInput = secondInput[numSamples - 1];
+    first.steadyInput = lastFirstInput;
+    second.steadyInput = lastSecondInput;
 }

@@ -47,7 +47,8 @@ public:
     double processSample (double input, double& output) noexcept;
 
     // Audio thread: numSamples samples of two lines, giving what calling first.processSample and then
-    // second.processSample for each sample would give (each adds its wet output into its output array).
+    // second.processSample for each sample would give (each adds its wet output into its output array,
+    // which may be its input array: the processor's slots start as copies of the inputs).
     // The pair runs side by side when each line takes its cross feedback from itself or from the other;
     // with any other source it runs sample by sample. While both inputs hold a value that keeps both
     // lines writing what they wrote before, for longer than the rings are long, only the read positions
