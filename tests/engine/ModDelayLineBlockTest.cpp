@@ -101,9 +101,10 @@ PairRendering renderInBlocks (const DelayCase& c, LinePair& pair, const Signal& 
                 applyChange (c, pair, rate);
             const auto count = std::min (a.size() - start, static_cast<std::size_t> (blockSize));
             out.wasSteady = out.wasSteady || (pair.first->isSteady() && pair.second->isSteady());
-            ModDelayLine::processPairBlock (*pair.first, *pair.second, a.data() + start, b.data() + start,
-                                            out.first.data() + start, out.second.data() + start,
-                                            static_cast<int> (count));
+            // In place, as the processor's slots would run: each output starts as a copy of its input.
+            ModDelayLine::processPairBlock (*pair.first, *pair.second, out.first.data() + start,
+                                            out.second.data() + start, out.first.data() + start,
+                                            out.second.data() + start, static_cast<int> (count));
         }
     });
     return out;
