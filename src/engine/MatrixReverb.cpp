@@ -262,7 +262,6 @@ void MatrixReverb::prepare (float sampleRate)
     steadySteps = 0;
 }
 
-
 // Audio thread.
 MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right, float preDelay, float size,
                                                         float decay, float modFrequency, float modDepth,

@@ -3,8 +3,8 @@
 // its stereo delay section; every voice module runs two, unmodulated, for its pan stage.
 // setSampleRate allocates and runs where the owner prepares (never the audio thread); every other
 // member runs on the audio thread. processSample is the plain form, one sample of one line;
-// processPairBlock runs two partner lines a block at a time, side by side in the lanes of one register,
-// giving the same samples, and skips a pair whose held input keeps it in a steady state.
+// processPairBlock runs two partner lines a block at a time, in chunks whose reads go two steps per
+// register, giving the same samples, and skips a pair whose held input keeps it in a steady state.
 #pragma once
 
 #include <vector>
@@ -49,7 +49,7 @@ public:
     // Audio thread: numSamples samples of two lines, giving what calling first.processSample and then
     // second.processSample for each sample would give (each adds its wet output into its output array,
     // which may be its input array: the processor's slots start as copies of the inputs).
-    // The pair runs side by side when each line takes its cross feedback from itself or from the other;
+    // The pair runs in chunks when each line takes its cross feedback from itself or from the other;
     // with any other source it runs sample by sample. While both inputs hold a value that keeps both
     // lines writing what they wrote before, for longer than the rings are long, only the read positions
     // move on. No heap.

@@ -74,8 +74,9 @@ void OversampledSaturator::leaveRest() noexcept
 //==============================================================================
 // The block path: left and right in the two lanes of one register, every filter value computed with the
 // operations and in the order of step() and processSample(). The tanh is computed in the register too,
-// within a few units in the last place of the library's; the filters round to float after it, so the
-// samples match the per-sample units' to about 1e-15 of full scale.
+// within a few units in the last place of the library's; the filters round to float after it, so a
+// sample comes out the same as the per-sample units' or, where a sum lands within those last bits of a
+// float rounding boundary, one float step apart (below -130 dBFS, and dying away in the filters).
 // Each filter step is one chain of dependent additions; the interpolation chain of one sample and the
 // decimation chain of the sample before it are independent, which the processor overlaps.
 namespace

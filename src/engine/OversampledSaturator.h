@@ -1,8 +1,8 @@
 // The soft clipper at the very end of the output chain: a hyperbolic tangent run at twice the
 // sample rate between a sixth-order interpolation low-pass and the same low-pass for decimation.
 // The processor owns one per output channel; processSample (the plain form, one sample of one channel)
-// and processStereoBlock (both channels side by side, a block at a time, the same samples) run on the
-// audio thread.
+// and processStereoBlock (both channels side by side, a block at a time, the same samples to within a
+// float step) run on the audio thread.
 #pragma once
 
 class OversampledSaturator
@@ -15,10 +15,10 @@ public:
     // tanh(0.6 x).
     void processSample (double& sample) noexcept;
 
-    // Audio thread. Runs numSamples samples through left and right, each exactly as processSample would,
-    // the two channels in the two lanes of one register. A held input brings the filters to rest in a
-    // short cycle of states (its float rounding keeps them stepping round a few values rather than
-    // standing still); while both inputs hold, the block path replays that cycle at no cost. No heap.
+    // Audio thread. Runs numSamples samples through left and right in place, as processSample would (the
+    // tanh computed in the register: see the source), the two channels in the two lanes of one register. A held input
+    // brings the filters to rest in a short cycle of states (its float rounding keeps them stepping round a few values
+    // rather than standing still); while both inputs hold, the block path replays that cycle at no cost. No heap.
     static void processStereoBlock (OversampledSaturator& left, OversampledSaturator& right, double* leftSamples,
                                     double* rightSamples, int numSamples) noexcept;
 
@@ -61,7 +61,7 @@ private:
 
     State state;
 
-    // The rest watch of the block path. At rest, the held input steps the state round `restCycle`
+    // The rest watch of the block path. At rest, the held input steps the state round the cycle
     // (states and outputs, `restPeriod` long); `restPhase` is the entry the next sample gives. `state`
     // is brought up to date when the rest ends.
     bool atRest = true;
