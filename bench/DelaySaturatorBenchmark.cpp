@@ -298,3 +298,52 @@ static void delaySectionBlockPath (benchmark::State& state)
         state.counters["steady"] = (*fast)[0].isSteady() && (*fast)[2].isSteady() ? 1.0 : 0.0;
 }
 BENCHMARK (delaySectionBlockPath)->Arg (0)->Arg (1)->UseManualTime();
+
+// A voice module's pan pair on the pair block path beside the per-sample lines: the near line's 3-sample
+// delay allows chunks of one step only, so this shows what the block path costs at its worst.
+static void panLinePairBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto makePair = []
+    {
+        auto lines = std::make_unique<std::array<ModDelayLine, 2>>();
+        for (auto& line : *lines)
+        {
+            line.~ModDelayLine();
+            new (&line) ModDelayLine (0.001, 0.0);
+            line.setSampleRate (sampleRate);
+            line.setMix (1.0);
+            line.disableModulation();
+        }
+        (*lines)[0].setDamping (0.0);
+        (*lines)[0].setDelayWithGlide (0);
+        (*lines)[1].setDamping (0.2);
+        (*lines)[1].setDelayWithGlide (38);
+        return lines;
+    };
+    auto reference = makePair();
+    auto fast = makePair();
+    std::array<double, blockLength> near{}, far{};
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                near[n] = far[n] = 0.0;
+                (*reference)[0].processSample (input.left[n], near[n]);
+                (*reference)[1].processSample (input.left[n], far[n]);
+            }
+            benchmark::DoNotOptimize (near.data());
+        },
+        [&]
+        {
+            near.fill (0.0);
+            far.fill (0.0);
+            ModDelayLine::processPairBlock ((*fast)[0], (*fast)[1], input.left.data(), input.left.data(), near.data(),
+                                            far.data(), blockLength);
+            benchmark::DoNotOptimize (near.data());
+        });
+}
+BENCHMARK (panLinePairBlockPath)->UseManualTime();

@@ -290,6 +290,7 @@ void ModDelayLine::setFeedbackHighPass (double amount) noexcept
 namespace
 {
 constexpr int longestChunk = 128;
+constexpr int shortestWorthwhileChunk = 16;
 } // namespace
 
 struct ModDelayLine::ChunkLine
@@ -608,14 +609,18 @@ void ModDelayLine::processPairBlock (ModDelayLine& first, ModDelayLine& second, 
 
     const auto takesFeedbackFromPair = [&] (const ModDelayLine& line)
     { return line.crossSource == &first.lastOutput || line.crossSource == &second.lastOutput; };
-    if (&first == &second || first.modulationEnabled != second.modulationEnabled || !takesFeedbackFromPair (first) ||
-        !takesFeedbackFromPair (second))
+    const auto stepByStep = [&]
     {
         for (int n = 0; n < numSamples; ++n)
         {
             first.processSample (firstInput[n], firstOutput[n]);
             second.processSample (secondInput[n], secondOutput[n]);
         }
+    };
+    if (&first == &second || first.modulationEnabled != second.modulationEnabled || !takesFeedbackFromPair (first) ||
+        !takesFeedbackFromPair (second))
+    {
+        stepByStep();
         return;
     }
 
@@ -632,6 +637,14 @@ void ModDelayLine::processPairBlock (ModDelayLine& first, ModDelayLine& second, 
     const bool secondFromSelf = second.crossSource == &second.lastOutput;
 
     ChunkLine a (first), b (second);
+    // Delays of a few samples (a voice module's near pan side) allow only chunks too short to gain
+    // anything: such a block runs step by step.
+    if (!steady &&
+        std::min (a.stepsReadingOnlyOlderSamples(), b.stepsReadingOnlyOlderSamples()) < shortestWorthwhileChunk)
+    {
+        stepByStep();
+        return;
+    }
     bool changed = false;
     for (int start = 0; start < numSamples;)
     {

@@ -204,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P (
                                      l.setDelay (i == 0 ? 3.0 : 4.5);
                                  },
                                  nullptr},
+                       DelayCase{"ShortDelaysRunInShortChunks",
+                                 [] (ModDelayLine& l, int i, double r)
+                                 {
+                                     sectionLine (l, i, r, 0.6, 0.32);
+                                     l.setModDepth (0.25);
+                                     l.setModRate (7.0);
+                                     l.setDelay (i == 0 ? 24.0 : 70.5);
+                                 },
+                                 nullptr},
                        DelayCase{"NoFeedbackFallsSilentAndSkips",
                                  [] (ModDelayLine& l, int i, double r) { sectionLine (l, i, r, 0.0, 0.3); }, nullptr,
                                  0.0, 12.5, true},
