@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 #include <emmintrin.h>
@@ -102,7 +101,7 @@ __m128d roundToFloat (__m128d value) noexcept
 // The hyperbolic tangent of both lanes, as expm1(2|x|) / (expm1(2|x|) + 2) with the sign of x put back.
 // expm1 splits 2|x| into k ln 2 + r (ln 2 in two parts, so that k ln 2 is exact), sums the Taylor series
 // of expm1(r) to r^13 (|r| <= ln 2 / 2: the first term left out is below 1e-17 of the sum), and scales
-// by 2^k. Within 4 units in the last place of the library's tanh over the whole range; at 22 and above
+// by 2^k. Within 5 units in the last place of the library's tanh over the whole range; at 22 and above
 // the result is 1, as there.
 forcedinline __m128d stereoTanh (__m128d x) noexcept
 {
@@ -119,23 +118,27 @@ forcedinline __m128d stereoTanh (__m128d x) noexcept
     const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2High))),
                                   _mm_mul_pd (kAsDouble, _mm_set1_pd (ln2Low)));
 
-    constexpr double inverseFactorials[] = {1.0 / 6227020800.0,
-                                            1.0 / 479001600.0,
-                                            1.0 / 39916800.0,
-                                            1.0 / 3628800.0,
-                                            1.0 / 362880.0,
-                                            1.0 / 40320.0,
-                                            1.0 / 5040.0,
-                                            1.0 / 720.0,
-                                            1.0 / 120.0,
-                                            1.0 / 24.0,
-                                            1.0 / 6.0,
-                                            0.5,
-                                            1.0};
-    __m128d series = _mm_set1_pd (inverseFactorials[0]);
-    for (std::size_t i = 1; i < std::size (inverseFactorials); ++i)
-        series = _mm_add_pd (_mm_mul_pd (series, r), _mm_set1_pd (inverseFactorials[i]));
-    const __m128d expm1OfR = _mm_mul_pd (series, r);
+    // expm1(r) = r p(r), p's coefficients 1 / (i + 1)! up to r^12, in Estrin's scheme: four levels of
+    // independent products instead of a chain of twelve.
+    const auto coefficient = [] (double value) { return _mm_set1_pd (value); };
+    const auto pairTerm = [&coefficient, r] (double low, double high)
+    { return _mm_add_pd (coefficient (low), _mm_mul_pd (coefficient (high), r)); };
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d r4 = _mm_mul_pd (r2, r2);
+    const __m128d r8 = _mm_mul_pd (r4, r4);
+    const __m128d q0 = pairTerm (1.0, 1.0 / 2.0);
+    const __m128d q1 = pairTerm (1.0 / 6.0, 1.0 / 24.0);
+    const __m128d q2 = pairTerm (1.0 / 120.0, 1.0 / 720.0);
+    const __m128d q3 = pairTerm (1.0 / 5040.0, 1.0 / 40320.0);
+    const __m128d q4 = pairTerm (1.0 / 362880.0, 1.0 / 3628800.0);
+    const __m128d q5 = pairTerm (1.0 / 39916800.0, 1.0 / 479001600.0);
+    const __m128d q6 = coefficient (1.0 / 6227020800.0);
+    const __m128d s0 = _mm_add_pd (q0, _mm_mul_pd (q1, r2));
+    const __m128d s1 = _mm_add_pd (q2, _mm_mul_pd (q3, r2));
+    const __m128d s2 = _mm_add_pd (q4, _mm_mul_pd (q5, r2));
+    const __m128d t0 = _mm_add_pd (s0, _mm_mul_pd (s1, r4));
+    const __m128d t1 = _mm_add_pd (s2, _mm_mul_pd (q6, r4));
+    const __m128d expm1OfR = _mm_mul_pd (_mm_add_pd (t0, _mm_mul_pd (t1, r8)), r);
 
     // 2^k from its exponent bits; then expm1(y) = 2^k expm1(r) + (2^k - 1), exact in its second term.
     const __m128i exponent = _mm_add_epi64 (_mm_unpacklo_epi32 (k, _mm_setzero_si128()), _mm_set1_epi64x (1023));
@@ -310,8 +313,8 @@ void OversampledSaturator::processStereoBlock (OversampledSaturator& left, Overs
     // tanh, and the decimation filter. The two filters are long chains of dependent additions; with the
     // streams side by side in one loop their waits overlap instead of adding up.
     constexpr int chunk = 64;
-    constexpr int tanhLag = 2;
-    constexpr int decimationLag = 4;
+    constexpr int tanhLag = 3;
+    constexpr int decimationLag = 6;
     for (int chunkStart = start; chunkStart < numSamples; chunkStart += chunk)
     {
         const int length = std::min (chunk, numSamples - chunkStart);
