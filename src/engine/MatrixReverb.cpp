@@ -305,7 +305,8 @@ constexpr int chunkStorage = MatrixReverb::Network::Chunk::storage;
 // A held input leaves the network circulating values that flip between neighbouring floats for ever (a
 // rounding cycle far below hearing) rather than standing still. The watch takes a step that moves no
 // value by more than this (-240 dBFS) as standing still; a skipped block then repeats the last wet
-// values, which differ from the per-sample steps' by no more than such flips.
+// values. The per-sample steps would go on flipping those bits, or finish a decay that moves less than
+// this per step: over the longest decay's time constant that adds up to less than -140 dBFS.
 constexpr float restTolerance = 1.0e-12f;
 
 bool movesBeyondRest (float now, float before) noexcept
