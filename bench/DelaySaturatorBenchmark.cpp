@@ -1,5 +1,6 @@
 // Cost per stereo sample of the delay lines and the output saturators, next to a trivial stereo
 // gain in the same run so the figures can be compared across machines.
+#include "SideBySide.h"
 #include "engine/ModDelayLine.h"
 #include "engine/OversampledSaturator.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace
 {
@@ -186,3 +188,162 @@ static void saturatorStereoPair (benchmark::State& state)
     reportPerStereoSample (state);
 }
 BENCHMARK (saturatorStereoPair);
+
+// The stereo block path beside the two per-sample units, blocks of 512. Argument: 0 loud noise (the
+// tanh works hard), 1 the processor's idle input (a held tiny offset, after the units have come to
+// rest), 2 quiet noise at -40 dB (the filters' cost).
+static void saturatorBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const bool idle = state.range (0) == 1;
+    const double level = state.range (0) == 0 ? 1.5 : 0.01;
+    std::array<double, blockLength> sourceLeft{}, sourceRight{};
+    for (std::size_t n = 0; n < blockLength; ++n)
+    {
+        sourceLeft[n] = idle ? 1.0e-17 : level * input.left[n];
+        sourceRight[n] = idle ? 1.0e-17 : level * input.right[n];
+    }
+    OversampledSaturator referenceLeft, referenceRight, fastLeft, fastRight;
+    std::array<double, blockLength> left{}, right{};
+    for (int i = 0; idle && !fastLeft.isAtRest() && i < 100; ++i)
+    {
+        left = sourceLeft;
+        right = sourceRight;
+        OversampledSaturator::processStereoBlock (fastLeft, fastRight, left.data(), right.data(), blockLength);
+    }
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            left = sourceLeft;
+            right = sourceRight;
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                referenceLeft.processSample (left[n]);
+                referenceRight.processSample (right[n]);
+            }
+            benchmark::DoNotOptimize (left.data());
+        },
+        [&]
+        {
+            left = sourceLeft;
+            right = sourceRight;
+            OversampledSaturator::processStereoBlock (fastLeft, fastRight, left.data(), right.data(), blockLength);
+            benchmark::DoNotOptimize (left.data());
+        });
+}
+BENCHMARK (saturatorBlockPath)->Arg (0)->Arg (1)->Arg (2)->UseManualTime();
+
+// The processor's four lines as two partner pairs, block path beside the per-sample reference, blocks
+// of 512 (per stereo sample: both pairs). Argument 1: the idle case (the processor's held offset, once
+// the pairs are steady).
+static void delaySectionBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const bool idle = state.range (0) != 0;
+    std::array<double, blockLength> left{}, right{};
+    for (std::size_t n = 0; n < blockLength; ++n)
+    {
+        left[n] = idle ? 4.0e-8 : input.left[n];
+        right[n] = idle ? 4.0e-8 : input.right[n];
+    }
+
+    const auto makeSection = []
+    {
+        auto lines = std::make_unique<std::array<ModDelayLine, 4>>();
+        for (std::size_t k = 0; k < 4; ++k)
+            configureSectionLine ((*lines)[k], (*lines)[k ^ 1u], 9600 + 2400 * static_cast<int> (k));
+        return lines;
+    };
+    auto reference = makeSection();
+    auto fast = makeSection();
+    std::array<std::array<double, blockLength>, 4> outputs{};
+
+    const auto runFast = [&]
+    {
+        for (std::size_t pair = 0; pair < 4; pair += 2)
+        {
+            outputs[pair] = left;
+            outputs[pair + 1] = right;
+            ModDelayLine::processPairBlock ((*fast)[pair], (*fast)[pair + 1], left.data(), right.data(),
+                                            outputs[pair].data(), outputs[pair + 1].data(), blockLength);
+        }
+        benchmark::DoNotOptimize (outputs.data());
+    };
+    // The idle case: the section's feedback leaves a tail that takes a while to settle.
+    for (int i = 0; idle && !((*fast)[0].isSteady() && (*fast)[2].isSteady()) && i < 20000; ++i)
+        runFast();
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            for (std::size_t pair = 0; pair < 4; pair += 2)
+            {
+                outputs[pair] = left;
+                outputs[pair + 1] = right;
+            }
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                (*reference)[0].processSample (left[n], outputs[0][n]);
+                (*reference)[1].processSample (right[n], outputs[1][n]);
+                (*reference)[2].processSample (left[n], outputs[2][n]);
+                (*reference)[3].processSample (right[n], outputs[3][n]);
+            }
+            benchmark::DoNotOptimize (outputs.data());
+        },
+        runFast);
+    if (idle)
+        state.counters["steady"] = (*fast)[0].isSteady() && (*fast)[2].isSteady() ? 1.0 : 0.0;
+}
+BENCHMARK (delaySectionBlockPath)->Arg (0)->Arg (1)->UseManualTime();
+
+// A voice module's pan pair on the pair block path beside the per-sample lines: the near line's 3-sample
+// delay allows chunks of one step only, so this shows what the block path costs at its worst.
+static void panLinePairBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto makePair = []
+    {
+        auto lines = std::make_unique<std::array<ModDelayLine, 2>>();
+        for (auto& line : *lines)
+        {
+            line.~ModDelayLine();
+            new (&line) ModDelayLine (0.001, 0.0);
+            line.setSampleRate (sampleRate);
+            line.setMix (1.0);
+            line.disableModulation();
+        }
+        (*lines)[0].setDamping (0.0);
+        (*lines)[0].setDelayWithGlide (0);
+        (*lines)[1].setDamping (0.2);
+        (*lines)[1].setDelayWithGlide (38);
+        return lines;
+    };
+    auto reference = makePair();
+    auto fast = makePair();
+    std::array<double, blockLength> near{}, far{};
+
+    vorda::bench::runSideBySide (
+        state, blockLength,
+        [&]
+        {
+            for (std::size_t n = 0; n < blockLength; ++n)
+            {
+                near[n] = far[n] = 0.0;
+                (*reference)[0].processSample (input.left[n], near[n]);
+                (*reference)[1].processSample (input.left[n], far[n]);
+            }
+            benchmark::DoNotOptimize (near.data());
+        },
+        [&]
+        {
+            near.fill (0.0);
+            far.fill (0.0);
+            ModDelayLine::processPairBlock ((*fast)[0], (*fast)[1], input.left.data(), input.left.data(), near.data(),
+                                            far.data(), blockLength);
+            benchmark::DoNotOptimize (near.data());
+        });
+}
+BENCHMARK (panLinePairBlockPath)->UseManualTime();

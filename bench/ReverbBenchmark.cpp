@@ -1,3 +1,4 @@
+#include "SideBySide.h"
 #include "engine/MatrixReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -108,3 +109,45 @@ static void matrixReverbStereoSweptTilt (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 BENCHMARK (matrixReverbStereoSweptTilt);
+
+// The block path beside the per-sample reference, same input and settings, in blocks of 512.
+// Arguments: size in percent, and 1 for a silent input after the tail has died (the idle case).
+static void matrixReverbBlockPath (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const StereoInput input;
+    const bool idle = state.range (1) != 0;
+    const std::vector<float> silence (blockSize, 0.0f);
+    const float* left = idle ? silence.data() : input.left.data();
+    const float* right = idle ? silence.data() : input.right.data();
+    std::vector<float> outLeft (blockSize), outRight (blockSize);
+
+    MatrixReverb::Settings settings;
+    settings.size = static_cast<float> (state.range (0)) / 100.0f;
+    MatrixReverb reference (sampleRate), fast (sampleRate);
+
+    // The idle case starts once the block path has found the reverb steady (silent buffers).
+    for (int i = 0; idle && !fast.isSteady() && i < 1000; ++i)
+        fast.processBlock (left, right, outLeft.data(), outRight.data(), blockSize, settings);
+
+    vorda::bench::runSideBySide (
+        state, blockSize,
+        [&]
+        {
+            for (std::size_t n = 0; n < blockSize; ++n)
+            {
+                const auto wet =
+                    reference.processStereo (left[n], right[n], settings.preDelay, settings.size, settings.decay,
+                                             settings.modFrequency, settings.modDepth, settings.tilt);
+                outLeft[n] = wet.left;
+                outRight[n] = wet.right;
+            }
+            benchmark::DoNotOptimize (outLeft.data());
+        },
+        [&]
+        {
+            fast.processBlock (left, right, outLeft.data(), outRight.data(), blockSize, settings);
+            benchmark::DoNotOptimize (outLeft.data());
+        });
+}
+BENCHMARK (matrixReverbBlockPath)->Args ({20, 0})->Args ({100, 0})->Args ({20, 1})->UseManualTime();

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -248,12 +253,23 @@ void MatrixReverb::prepare (float sampleRate)
     preDelayLeft.prepare (sampleRate);
     preDelayRight.prepare (sampleRate);
     lfoStep = 1.0f / sampleRate;
+
+    // The chunked path needs every buffer, and rings far longer than a chunk, so that a pre-delay
+    // chunk never reaches round to its own writes.
+    const auto longEnough = [] (const PreDelay& p) { return p.buffer.size() > 2u * maximumChunk; };
+    chunkedPathReady = networkA.hasAllBuffers() && networkB.hasAllBuffers() && longEnough (preDelayLeft) &&
+                       longEnough (preDelayRight) && networkA.getLineSize() > 2 * maximumChunk;
+    steadySteps = 0;
 }
 
+// Audio thread.
 MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right, float preDelay, float size,
                                                         float decay, float modFrequency, float modDepth,
                                                         float tilt) noexcept
 {
+    // A step taken here is not watched for the steady state.
+    steadySteps = 0;
+
     const float delayedLeft = preDelayLeft.process (left, preDelay);
     const float delayedRight = preDelayRight.process (right, preDelay);
 
@@ -266,14 +282,7 @@ MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right,
     const float lfoValue = lfoLower + (lfoTable[static_cast<std::size_t> (lfoIndex + 1)] - lfoLower) *
                                           (lfoPosition - static_cast<float> (lfoIndex));
 
-    lfoPhase += modFrequency * lfoStep;
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-    else if (lfoPhase < 0.0f)
-        lfoPhase += 1.0f;
-    // A rate beyond one cycle per sample (never from the host range) must still leave a readable phase.
-    if (!(lfoPhase >= 0.0f && lfoPhase <= 1.0f))
-        lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    advanceLfo (modFrequency);
 
     const float modulation = lfoValue * modDepth * 0.001f;
 
@@ -281,4 +290,455 @@ MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right,
     out.left = networkA.processSample (delayedLeft, size, gain, modulation, tilt, -channelOffsetSeconds);
     out.right = networkB.processSample (delayedRight, size, gain, modulation, tilt, channelOffsetSeconds);
     return out;
+}
+
+//==============================================================================
+// The block path. Every line is at least a chunk long, so within a chunk no step reads what another step
+// of the chunk writes: all reads of the chunk come first, four steps per register, then the tilt filter
+// runs through the chunk, then the matrix mixes the chunk's feedback into what the lines write, again
+// four steps per register. Each value is computed with the same operations in the same order as
+// processStereo, so the samples are the same, bit for bit.
+namespace
+{
+constexpr int chunkStorage = MatrixReverb::Network::Chunk::storage;
+
+// A held input leaves the network circulating values that flip between neighbouring floats for ever (a
+// rounding cycle far below hearing) rather than standing still. The watch takes a step that moves no
+// value by more than this (-240 dBFS) as standing still; a skipped block then repeats the last wet
+// values. The per-sample steps would go on flipping those bits, or finish a decay that moves less than
+// this per step: over the longest decay's time constant that adds up to less than -140 dBFS.
+constexpr float restTolerance = 1.0e-12f;
+
+bool movesBeyondRest (float now, float before) noexcept
+{
+    return !(std::abs (now - before) <= restTolerance);
+}
+
+int roundUpToFour (int length) noexcept
+{
+    return (length + 3) & ~3;
+}
+
+// Whether the four steps' read indices follow one another inside the ring, so that two plain loads fetch
+// both neighbours of all four (the common case: the delays sway far less than a sample per step).
+bool isContiguousRun (__m128i indices, int first, int lineSize) noexcept
+{
+    const __m128i expected = _mm_add_epi32 (_mm_set1_epi32 (first), _mm_set_epi32 (3, 2, 1, 0));
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (indices, expected)) == 0xffff && first >= 1 && first + 3 < lineSize;
+}
+} // namespace
+
+// Row k of the matrix times the feedback terms, summed from column 0 up as processSample sums them (a sign
+// of -1 subtracts the term, which gives the same float as adding it times -1), then scaled and added to
+// the input.
+template <std::size_t k, std::size_t... j>
+__m128 mixRow (const __m128 (&terms)[MatrixReverb::lineCount], __m128 gain, __m128 input,
+               std::index_sequence<j...>) noexcept
+{
+    __m128 sum = _mm_setzero_ps();
+    ((sum = hadamard[k][j] > 0.0f ? _mm_add_ps (sum, terms[j]) : _mm_sub_ps (sum, terms[j])), ...);
+    return _mm_add_ps (_mm_mul_ps (sum, gain), input);
+}
+
+template <std::size_t... k>
+void mixRows (const __m128 (&terms)[MatrixReverb::lineCount], __m128 gain, __m128 input,
+              float (&written)[MatrixReverb::lineCount][chunkStorage], int n, std::index_sequence<k...>) noexcept
+{
+    ((_mm_store_ps (written[k] + n,
+                    mixRow<k> (terms, gain, input, std::make_index_sequence<MatrixReverb::lineCount>()))),
+     ...);
+}
+
+bool MatrixReverb::Network::hasAllBuffers() const noexcept
+{
+    for (const auto& line : lines)
+        if (line.lineBuffer.empty() || line.lineSize != lines[0].lineSize)
+            return false;
+    return true;
+}
+
+// Audio thread.
+void MatrixReverb::Network::advanceWriteIndices (int steps) noexcept
+{
+    const int size = lines[0].lineSize;
+    const int next = static_cast<int> ((static_cast<long long> (lines[0].lineWriteIndex) + steps) % size);
+    for (auto& line : lines)
+        line.lineWriteIndex = next;
+}
+
+namespace
+{
+// Reads one line for a chunk, four steps per register. Without guards the clamp of the delay, the wrap
+// of the read position and the index fix are left out: the caller has shown that none of them would
+// change a value in this chunk.
+template <bool guarded>
+void readLineChunk (const float* buffer, int lineSize, int lineLength, float base, float rate, bool negated,
+                    const float* sway, const float* writePositions, int padded, float* outputs) noexcept
+{
+    const __m128 lineSizeAsFloat = _mm_set1_ps (static_cast<float> (lineSize));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 baseLanes = _mm_set1_ps (base);
+    const __m128 rateLanes = _mm_set1_ps (rate);
+    const __m128 longest = _mm_set1_ps (static_cast<float> (lineLength));
+    const __m128 swaySign = _mm_set1_ps (negated ? -0.0f : 0.0f);
+
+    for (int n = 0; n < padded; n += 4)
+    {
+        const __m128 lineSway = _mm_xor_ps (_mm_load_ps (sway + n), swaySign);
+        __m128 delay = _mm_mul_ps (_mm_add_ps (baseLanes, lineSway), rateLanes);
+        if constexpr (guarded)
+            delay = _mm_min_ps (_mm_max_ps (delay, zero), longest);
+
+        __m128 position = _mm_sub_ps (_mm_load_ps (writePositions + n), delay);
+        if constexpr (guarded)
+            position = _mm_add_ps (position, _mm_and_ps (_mm_cmplt_ps (position, zero), lineSizeAsFloat));
+
+        __m128i index = _mm_cvttps_epi32 (position);
+        const __m128 fraction = _mm_sub_ps (position, _mm_cvtepi32_ps (index));
+        // Float rounding can carry a wrapped position onto lineSize itself.
+        if constexpr (guarded)
+            index = _mm_andnot_si128 (_mm_cmpgt_epi32 (index, _mm_set1_epi32 (lineSize - 1)), index);
+
+        __m128 older, newer;
+        const int first = _mm_cvtsi128_si32 (index);
+        if (isContiguousRun (index, first, lineSize))
+        {
+            older = _mm_loadu_ps (buffer + first - 1);
+            newer = _mm_loadu_ps (buffer + first);
+        }
+        else
+        {
+            alignas (16) std::int32_t indices[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+            alignas (16) float olderValues[4], newerValues[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int i = indices[lane];
+                olderValues[lane] = buffer[i == 0 ? lineSize - 1 : i - 1];
+                newerValues[lane] = buffer[i];
+            }
+            older = _mm_load_ps (olderValues);
+            newer = _mm_load_ps (newerValues);
+        }
+        _mm_storeu_ps (outputs + n, _mm_add_ps (older, _mm_mul_ps (_mm_sub_ps (newer, older), fraction)));
+    }
+}
+} // namespace
+
+// Audio thread.
+void MatrixReverb::Network::readChunk (Chunk& chunk, int length, float lengthScale, const float* modulation,
+                                       float offset) const noexcept
+{
+    const int padded = roundUpToFour (length);
+    const int lineSize = lines[0].lineSize;
+    const int firstWrite = lines[0].lineWriteIndex;
+
+    // The sway shared by every line (odd lines take it negated) and each step's write index as a float.
+    alignas (16) float sway[Chunk::storage];
+    alignas (16) float writePositions[Chunk::storage];
+    float widestSway = 0.0f;
+    for (int n = 0; n < padded; ++n)
+    {
+        sway[n] = offset + modulation[n];
+        widestSway = std::max (widestSway, std::abs (sway[n]));
+        const int write = firstWrite + n;
+        writePositions[n] = static_cast<float> (write >= lineSize ? write - lineSize : write);
+    }
+    const bool writesWrap = firstWrite + padded > lineSize;
+
+    for (std::size_t k = 0; k < lineCount; ++k)
+    {
+        const Line& line = lines[k];
+        float* outputs = k == 0 ? chunk.firstLineRaw : chunk.history[k] + 1;
+        const float base = lengthScale * baseLineTimes[k];
+
+        // The guards can only act when a delay may leave 0 .. lineLength or a read position may fall
+        // before the ring's start (two samples of margin for the float rounding).
+        const double shortest = (static_cast<double> (base) - widestSway) * line.lineSampleRate;
+        const double longest = (static_cast<double> (base) + widestSway) * line.lineSampleRate;
+        const bool guarded =
+            writesWrap || !(shortest >= 2.0 && longest <= line.lineLength - 2.0 && firstWrite - longest >= 2.0);
+        if (guarded)
+            readLineChunk<true> (line.lineBuffer.data(), lineSize, line.lineLength, base, line.lineSampleRate,
+                                 k % 2 != 0, sway, writePositions, padded, outputs);
+        else
+            readLineChunk<false> (line.lineBuffer.data(), lineSize, line.lineLength, base, line.lineSampleRate,
+                                  k % 2 != 0, sway, writePositions, padded, outputs);
+    }
+}
+
+// Audio thread. Both networks' tilt filters step through the chunk side by side: each is a chain of
+// dependent operations, and two chains in one loop keep the processor busy twice as well as one.
+void MatrixReverb::Network::filterChunks (Network& a, Chunk& chunkA, float* wetA, Network& b, Chunk& chunkB,
+                                          float* wetB, int length, float tilt, bool trackChanges,
+                                          bool& changed) noexcept
+{
+    const float lowCutTilt = std::max (0.0f, tilt);
+    const float highCutTilt = std::min (1.0f, tilt + 1.0f);
+    for (auto* network : {&a, &b})
+    {
+        network->lowCut.setFrequency (lowCutTilt * lowCutTilt * 1980.0f + 20.0f, network->radiansPerSample);
+        network->highCut.setFrequency (highCutTilt * highCutTilt * 19980.0f + 20.0f, network->radiansPerSample);
+    }
+
+    float lowA = a.lowCut.state, highA = a.highCut.state;
+    float lowB = b.lowCut.state, highB = b.highCut.state;
+    const float lowCoefficientA = a.lowCut.coefficient, highCoefficientA = a.highCut.coefficient;
+    const float lowCoefficientB = b.lowCut.coefficient, highCoefficientB = b.highCut.coefficient;
+    bool moved = false;
+
+    for (int n = 0; n < length; ++n)
+    {
+        const float inA = chunkA.firstLineRaw[n];
+        const float inB = chunkB.firstLineRaw[n];
+        const float newLowA = snapToZero (lowA + (inA - lowA) * lowCoefficientA);
+        const float newLowB = snapToZero (lowB + (inB - lowB) * lowCoefficientB);
+        const float newHighA = snapToZero (highA + ((inA - newLowA) - highA) * highCoefficientA);
+        const float newHighB = snapToZero (highB + ((inB - newLowB) - highB) * highCoefficientB);
+        moved = moved || movesBeyondRest (newLowA, lowA) || movesBeyondRest (newHighA, highA) ||
+                movesBeyondRest (newLowB, lowB) || movesBeyondRest (newHighB, highB);
+        lowA = newLowA;
+        highA = newHighA;
+        lowB = newLowB;
+        highB = newHighB;
+        chunkA.history[0][n + 1] = highA;
+        chunkB.history[0][n + 1] = highB;
+        wetA[n] = highA * outputScale;
+        wetB[n] = highB * outputScale;
+    }
+
+    a.lowCut.state = lowA;
+    a.highCut.state = highA;
+    b.lowCut.state = lowB;
+    b.highCut.state = highB;
+    if (trackChanges && moved)
+        changed = true;
+}
+
+// Audio thread.
+void MatrixReverb::Network::mixAndWriteChunk (Chunk& chunk, const float* input, int length, float gain,
+                                              bool trackChanges, bool& changed) noexcept
+{
+    const int padded = roundUpToFour (length);
+    const int lineSize = lines[0].lineSize;
+    const int firstWrite = lines[0].lineWriteIndex;
+
+    for (std::size_t j = 0; j < lineCount; ++j)
+        chunk.history[j][0] = feedback[j];
+    for (int n = length; n < padded; ++n)
+        chunk.history[0][n + 1] = 0.0f;
+
+    // The matrix, in the same column order as processSample's sums, then the writes.
+    const __m128 gainLanes = _mm_set1_ps (gain);
+    alignas (16) float written[lineCount][Chunk::storage];
+    for (int n = 0; n < padded; n += 4)
+    {
+        __m128 terms[lineCount];
+        for (std::size_t j = 0; j < lineCount; ++j)
+            terms[j] = _mm_loadu_ps (chunk.history[j] + n);
+        mixRows (terms, gainLanes, _mm_loadu_ps (input + n), written, n, std::make_index_sequence<lineCount>());
+    }
+
+    for (std::size_t k = 0; k < lineCount; ++k)
+    {
+        Line& line = lines[k];
+        float* buffer = line.lineBuffer.data();
+        if (trackChanges)
+        {
+            float previous = buffer[firstWrite == 0 ? lineSize - 1 : firstWrite - 1];
+            for (int n = 0; n < length; ++n)
+            {
+                changed = changed || movesBeyondRest (written[k][n], previous);
+                previous = written[k][n];
+            }
+        }
+        const int beforeWrap = std::min (length, lineSize - firstWrite);
+        std::memcpy (buffer + firstWrite, written[k], static_cast<std::size_t> (beforeWrap) * sizeof (float));
+        std::memcpy (buffer, written[k] + beforeWrap, static_cast<std::size_t> (length - beforeWrap) * sizeof (float));
+        line.lineOutput = k == 0 ? chunk.firstLineRaw[length - 1] : chunk.history[k][length];
+    }
+
+    for (std::size_t j = 0; j < lineCount; ++j)
+        feedback[j] = chunk.history[j][length];
+    advanceWriteIndices (length);
+}
+
+// Audio thread. The read comes before the chunk's writes when the delay is at least a chunk (every read
+// finds an older sample) and after them when it is shorter (every read finds a sample of this chunk or
+// one far older than the ring is long).
+void MatrixReverb::PreDelay::processChunk (const float* input, float* output, int length, float delaySeconds) noexcept
+{
+    delaySamples = static_cast<int> (std::clamp (delaySeconds * sampleRate, 0.0f, static_cast<float> (maximumDelay)));
+    const int size = static_cast<int> (buffer.size());
+
+    // Both run as at most two contiguous copies, split where the ring wraps.
+    float* const ring = buffer.data();
+    const auto read = [&]
+    {
+        int readIndex = writeIndex - delaySamples;
+        readIndex += readIndex < 0 ? size : 0;
+        const int beforeWrap = std::min (length, size - readIndex);
+        std::copy (ring + readIndex, ring + readIndex + beforeWrap, output);
+        std::copy (ring, ring + (length - beforeWrap), output + beforeWrap);
+    };
+    const auto write = [&]
+    {
+        const int beforeWrap = std::min (length, size - writeIndex);
+        std::copy (input, input + beforeWrap, ring + writeIndex);
+        std::copy (input + beforeWrap, input + length, ring);
+    };
+
+    if (delaySamples >= length)
+    {
+        read();
+        write();
+    }
+    else
+    {
+        write();
+        read();
+    }
+    writeIndex = (writeIndex + length) % size;
+}
+
+// Audio thread.
+void MatrixReverb::PreDelay::skip (int steps, float delaySeconds) noexcept
+{
+    delaySamples = static_cast<int> (std::clamp (delaySeconds * sampleRate, 0.0f, static_cast<float> (maximumDelay)));
+    writeIndex = static_cast<int> ((static_cast<long long> (writeIndex) + steps) % static_cast<int> (buffer.size()));
+}
+
+int MatrixReverb::longestChunkFor (const Settings& settings) const noexcept
+{
+    // The shortest line delay the settings can give: line 0's base minus the channel offset and the
+    // deepest sway, less two samples for the float rounding of the per-step delay.
+    const float lengthScale = 1.0f + 9.0f * settings.size;
+    const double shortestSeconds = static_cast<double> (lengthScale * baseLineTimes[0]) - channelOffsetSeconds -
+                                   std::abs (static_cast<double> (settings.modDepth)) * 0.001;
+    const double shortest = shortestSeconds * preDelayLeft.sampleRate - 2.0;
+    if (!(shortest >= 1.0))
+        return 0;
+    return static_cast<int> (std::min (shortest, static_cast<double> (maximumChunk)));
+}
+
+bool MatrixReverb::isSteady() const noexcept
+{
+    return steadySteps > networkA.getLineSize();
+}
+
+// Audio thread.
+void MatrixReverb::processStepByStep (const float* left, const float* right, float* wetLeft, float* wetRight,
+                                      int numSamples, const Settings& s) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto wet =
+            processStereo (left[n], right[n], s.preDelay, s.size, s.decay, s.modFrequency, s.modDepth, s.tilt);
+        wetLeft[n] = wet.left;
+        wetRight[n] = wet.right;
+    }
+}
+
+// Audio thread. A steady reverb repeats its last wet values; only the LFO, the write positions and the
+// pre-delays move on, exactly as the steps would move them.
+void MatrixReverb::skipSteadyBlock (float* wetLeft, float* wetRight, int numSamples, const Settings& s) noexcept
+{
+    std::fill (wetLeft, wetLeft + numSamples, steadyWet.left);
+    std::fill (wetRight, wetRight + numSamples, steadyWet.right);
+    for (int n = 0; n < numSamples; ++n)
+        advanceLfo (s.modFrequency);
+    networkA.advanceWriteIndices (numSamples);
+    networkB.advanceWriteIndices (numSamples);
+    preDelayLeft.skip (numSamples, s.preDelay);
+    preDelayRight.skip (numSamples, s.preDelay);
+    steadySteps += numSamples;
+}
+
+// Audio thread.
+void MatrixReverb::processBlock (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
+                                 const Settings& s) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const int longestChunk = chunkedPathReady ? longestChunkFor (s) : 0;
+    if (longestChunk < 1)
+    {
+        processStepByStep (left, right, wetLeft, wetRight, numSamples, s);
+        return;
+    }
+
+    const float decayRemainder = 1.0f - s.decay;
+    const float gain = (1.0f - decayRemainder * decayRemainder * decayRemainder) * maximumFeedbackGain;
+    const float tilt = std::clamp (s.tilt, -1.0f, 1.0f);
+
+    // The steady state is watched only while the input holds the value it had before the block.
+    bool inputHeld = true;
+    for (int n = 0; n < numSamples; ++n)
+        if (left[n] != steadyInputLeft || right[n] != steadyInputRight)
+        {
+            inputHeld = false;
+            break;
+        }
+    const bool settingsHeld = gain == steadyGain && tilt == steadyTilt;
+
+    if (inputHeld && settingsHeld && isSteady())
+    {
+        skipSteadyBlock (wetLeft, wetRight, numSamples, s);
+        return;
+    }
+
+    const float lengthScale = 1.0f + 9.0f * s.size;
+    bool changed = !inputHeld;
+    // Read before the wet values may overwrite them.
+    const float lastLeft = left[numSamples - 1];
+    const float lastRight = right[numSamples - 1];
+
+    Network::Chunk chunkA, chunkB;
+    for (int start = 0; start < numSamples;)
+    {
+        const int length = std::min (longestChunk, numSamples - start);
+        const int padded = roundUpToFour (length);
+
+        alignas (16) float delayedLeft[chunkStorage];
+        alignas (16) float delayedRight[chunkStorage];
+        alignas (16) float modulation[chunkStorage];
+        preDelayLeft.processChunk (left + start, delayedLeft, length, s.preDelay);
+        preDelayRight.processChunk (right + start, delayedRight, length, s.preDelay);
+
+        for (int n = 0; n < length; ++n)
+        {
+            const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
+            const int lfoIndex = static_cast<int> (lfoPosition);
+            const float lfoLower = lfoTable[static_cast<std::size_t> (lfoIndex)];
+            const float lfoValue = lfoLower + (lfoTable[static_cast<std::size_t> (lfoIndex + 1)] - lfoLower) *
+                                                  (lfoPosition - static_cast<float> (lfoIndex));
+            advanceLfo (s.modFrequency);
+            modulation[n] = lfoValue * s.modDepth * 0.001f;
+        }
+        // The padding lanes compute reads that are never used; they only need valid positions.
+        for (int n = length; n < padded; ++n)
+        {
+            delayedLeft[n] = delayedRight[n] = 0.0f;
+            modulation[n] = modulation[length - 1];
+        }
+
+        const bool trackChanges = !changed;
+        networkA.readChunk (chunkA, length, lengthScale, modulation, -channelOffsetSeconds);
+        networkB.readChunk (chunkB, length, lengthScale, modulation, channelOffsetSeconds);
+        Network::filterChunks (networkA, chunkA, wetLeft + start, networkB, chunkB, wetRight + start, length, tilt,
+                               trackChanges, changed);
+        networkA.mixAndWriteChunk (chunkA, delayedLeft, length, gain, trackChanges, changed);
+        networkB.mixAndWriteChunk (chunkB, delayedRight, length, gain, trackChanges, changed);
+        start += length;
+    }
+
+    // The whole block ran with the same input, settings and state as the step before it, or the watch
+    // starts again.
+    steadySteps = changed || !settingsHeld ? 0 : steadySteps + numSamples;
+    steadyInputLeft = lastLeft;
+    steadyInputRight = lastRight;
+    steadyGain = gain;
+    steadyTilt = tilt;
+    steadyWet = {wetLeft[numSamples - 1], wetRight[numSamples - 1]};
 }

@@ -1,10 +1,15 @@
 // The instrument's stereo "Matrix Reverb": per channel a pre-delay feeding a network of eight delay
 // lines mixed back through a Hadamard matrix of signs, their lengths swayed by a shared sine LFO, with
 // only the first line heard through a tilt filter. prepare() runs on the thread that prepares the
-// processor, never during processing; processStereo() runs on the audio thread. All arithmetic is float.
+// processor, never during processing; processStereo() and processBlock() run on the audio thread.
+// All arithmetic is float. processStereo() is the plain form, one step at a time; processBlock() gives
+// the same samples working the lines a chunk of steps at a time, and costs next to nothing while the
+// reverb sits in a steady state (silent, or holding the constant its input carries, give or take
+// rounding flips at -240 dBFS).
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 class MatrixReverb
@@ -19,9 +24,26 @@ public:
         float right = 0.0f;
     };
 
+    // The values processStereo takes, held for a whole block.
+    struct Settings
+    {
+        float preDelay = 0.1f;
+        float size = 0.2f;
+        float decay = 0.5f;
+        float modFrequency = 1.0f;
+        float modDepth = 0.3f;
+        float tilt = 0.0f;
+    };
+
+    // The most steps worked as one chunk: the lines' shortest delay (about 240 samples at 44.1 kHz)
+    // allows more, but this keeps the chunk's working arrays small.
+    static constexpr int maximumChunk = 128;
+
     // One delay line of up to lineMaxTime seconds, read with linear interpolation.
     class Line
     {
+        friend class MatrixReverb;
+
     public:
         static constexpr float lineMaxTime = 1.0f;
 
@@ -56,6 +78,32 @@ public:
         // odd lines the other, tilt -1..1 moves the high-cut down or the low-cut up.
         float processSample (float input, float size, float gain, float modulation, float tilt, float offset) noexcept;
 
+        // What one chunk of steps hands from stage to stage: history[j][0] is the feedback the chunk
+        // starts from, history[j][n + 1] what line j gives at step n (line 0 after the tilt filter), which
+        // feeds step n + 1; firstLineRaw holds line 0 before the filter.
+        struct Chunk
+        {
+            static constexpr int storage = maximumChunk + 8;
+            alignas (16) float history[lineCount][storage];
+            alignas (16) float firstLineRaw[storage];
+        };
+
+        // Audio thread. The three stages of `length` steps, exactly as processSample would run them with
+        // gain and the clamped tilt held and modulation[n] moving. Every line must be at least `length`
+        // samples long throughout, so that the reads find only samples written before the chunk. Arrays
+        // hold `length` rounded up to a multiple of four values. The watch (`trackChanges`) sets
+        // `changed` when a line wrote a value other than its previous one or the tilt filter moved.
+        void readChunk (Chunk& chunk, int length, float lengthScale, const float* modulation,
+                        float offset) const noexcept;
+        static void filterChunks (Network& a, Chunk& chunkA, float* wetA, Network& b, Chunk& chunkB, float* wetB,
+                                  int length, float tilt, bool trackChanges, bool& changed) noexcept;
+        void mixAndWriteChunk (Chunk& chunk, const float* input, int length, float gain, bool trackChanges,
+                               bool& changed) noexcept;
+
+        bool hasAllBuffers() const noexcept;
+        int getLineSize() const noexcept { return lines[0].lineSize; }
+        void advanceWriteIndices (int steps) noexcept;
+
     private:
         struct OnePole
         {
@@ -83,6 +131,14 @@ public:
     StereoSample processStereo (float left, float right, float preDelay, float size, float decay, float modFrequency,
                                 float modDepth, float tilt) noexcept;
 
+    // Audio thread. numSamples steps with the settings held, giving what processStereo would give for
+    // each (the wet arrays may be the input arrays). Touches no heap.
+    void processBlock (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
+                       const Settings& settings) noexcept;
+
+    // True while a constant input holds the reverb in a steady state that processBlock skips.
+    bool isSteady() const noexcept;
+
 private:
     struct PreDelay
     {
@@ -94,7 +150,26 @@ private:
 
         void prepare (float rate);
         float process (float input, float delaySeconds) noexcept;
+        void processChunk (const float* input, float* output, int length, float delaySeconds) noexcept;
+        void skip (int steps, float delaySeconds) noexcept;
     };
+
+    void processStepByStep (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
+                            const Settings& settings) noexcept;
+    void skipSteadyBlock (float* wetLeft, float* wetRight, int numSamples, const Settings& settings) noexcept;
+    // Audio thread: one step of the LFO phase (inline: the block path runs it every step).
+    void advanceLfo (float modFrequency) noexcept
+    {
+        lfoPhase += modFrequency * lfoStep;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+        // A rate beyond one cycle per sample (never from the host range) must still leave a readable phase.
+        if (!(lfoPhase >= 0.0f && lfoPhase <= 1.0f))
+            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    }
+    int longestChunkFor (const Settings& settings) const noexcept;
 
     Network networkA; // left
     Network networkB; // right
@@ -105,4 +180,17 @@ private:
     std::array<float, lfoTableSize + 1> lfoTable{};
     PreDelay preDelayLeft;
     PreDelay preDelayRight;
+
+    // Steady-state watch of processBlock: how many steps in a row took the same input and left every
+    // line writing, and the tilt filter holding, what it did the step before (to within a rounding
+    // flip far below hearing: see restTolerance); the input, gain and tilt of those steps and the wet
+    // values they gave. Once that has lasted longer than a line, every line and pre-delay holds one
+    // value throughout and each further step with that input repeats the last.
+    bool chunkedPathReady = false;
+    long long steadySteps = 0;
+    float steadyInputLeft = 0.0f;
+    float steadyInputRight = 0.0f;
+    float steadyGain = 0.0f;
+    float steadyTilt = 0.0f;
+    StereoSample steadyWet;
 };

@@ -2,7 +2,9 @@
 // or from a partner line, damping and a high-pass in the write path. The processor runs four for
 // its stereo delay section; every voice module runs two, unmodulated, for its pan stage.
 // setSampleRate allocates and runs where the owner prepares (never the audio thread); every other
-// member runs on the audio thread.
+// member runs on the audio thread. processSample is the plain form, one sample of one line;
+// processPairBlock runs two partner lines a block at a time, in chunks whose reads go two steps per
+// register, giving the same samples, and skips a pair whose held input keeps it in a steady state.
 #pragma once
 
 #include <vector>
@@ -44,6 +46,20 @@ public:
     // Audio thread: one sample in; adds the wet output into output and returns output's new value.
     double processSample (double input, double& output) noexcept;
 
+    // Audio thread: numSamples samples of two lines, giving what calling first.processSample and then
+    // second.processSample for each sample would give (each adds its wet output into its output array,
+    // which may be its input array: the processor's slots start as copies of the inputs).
+    // The pair runs in chunks when each line takes its cross feedback from itself or from the other;
+    // with any other source it runs sample by sample. While both inputs hold a value that keeps both
+    // lines writing what they wrote before, for longer than the rings are long, only the read positions
+    // move on. No heap.
+    static void processPairBlock (ModDelayLine& first, ModDelayLine& second, const double* firstInput,
+                                  const double* secondInput, double* firstOutput, double* secondOutput,
+                                  int numSamples) noexcept;
+
+    // True while a held input keeps the line in a steady state (what the block path watches for).
+    bool isSteady() const noexcept { return steadySteps > bufferSize; }
+
     // Audio thread: empties the ring and the filters' memory and restarts the wobble.
     void clear() noexcept;
 
@@ -56,7 +72,11 @@ public:
 
     // Audio thread: 0 to 0.97, to the cross path in cross mode, else to the direct path.
     void setFeedback (double amount) noexcept;
-    void setCrossMode (bool shouldTakeFeedbackFromSource) noexcept { crossMode = shouldTakeFeedbackFromSource; }
+    void setCrossMode (bool shouldTakeFeedbackFromSource) noexcept
+    {
+        crossMode = shouldTakeFeedbackFromSource;
+        steadySteps = 0;
+    }
     void setCrossSource (const double* source) noexcept;
 
     // Audio thread: damping coefficient 0 to 1 of the one-pole low-pass in the write path.
@@ -98,6 +118,8 @@ private:
     // Values below this (-240 dB) are written as 0, so a feedback tail ends in exact silence instead
     // of ringing down through 300 orders of magnitude.
     static constexpr double silenceThreshold = 1.0e-12;
+
+    struct ChunkLine;
 
     bool resizeFor (double rate);
     double wrapIndex (double position) const noexcept;
@@ -141,4 +163,10 @@ private:
     double highPassA1 = 1.0;
     bool highPassEnabled = false;
     bool modulationEnabled = true;
+
+    // The steady-state watch of the block path: steps in a row that took the input held in steadyInput
+    // and wrote (before and after the high-pass) what the step before wrote. Every setter that changes
+    // what a step writes starts it again.
+    long long steadySteps = 0;
+    double steadyInput = 0.0;
 };
