@@ -164,6 +164,8 @@ public:
 
     void setUsesChoiceNames (bool shouldUseChoiceNames) noexcept { usesChoiceNames = shouldUseChoiceNames; }
     void addChoiceName (std::string choiceName) { choiceNames.push_back (std::move (choiceName)); }
+    bool getUsesChoiceNames() const noexcept { return usesChoiceNames; }
+    const std::vector<std::string>& getChoiceNames() const noexcept { return choiceNames; }
 
 private:
     bool usesCubeLaw() const noexcept;
