@@ -10,20 +10,15 @@ SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeStat
     setName ("voices");
     children.reserve (static_cast<std::size_t> (moduleCount));
 
-    kbdModeParam = std::make_unique<SimpleParam> ("KBD Mode", 1.0f, 0.0f, 2.0f, SimpleParam::stepped, false, "");
-    unisonParam = std::make_unique<SimpleParam> ("Unison", 0.0f, 0.0f, 1.0f, SimpleParam::stepped, false, "");
-    continuousParam = std::make_unique<SimpleParam> ("Continuous", 0.0f, 0.0f, 1.0f, SimpleParam::toggle, false, "");
-    cyclePositionParam = std::make_unique<SimpleParam> ("--", 0.0f, 0.0f, 7.0f, SimpleParam::toggle, false, "");
-
-    addParamWithCallback (
-        kbdModeParam.get(), [this] (float value) { setKeyboardMode (value); }, "KeyboardVoiceMode", true);
-    addParamWithCallback (
-        unisonParam.get(), [this] (float value) { setUnison (value); }, "KeyboardUnison", true);
-    addParamWithCallback (
-        continuousParam.get(), [this] (float value) { setContinuous (value != 0.0f); }, "KeyboardPolyCycle", true);
-    addParamWithCallback (
-        cyclePositionParam.get(), [this] (float value) { setCyclePosition (static_cast<int> (value)); },
-        "GlobalCyclePosition", true);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& row = ParameterCatalogue::allocatorRows[i];
+        parameters[i] = ParameterCatalogue::createEngineParameter (row, 0);
+        addParamWithCallback (
+            parameters[i].get(), [this, action = parameterActions()[i]] (float value) { action (*this, value); },
+            ParameterCatalogue::engineHostIdOf (row, 0),
+            row.queueing == ParameterCatalogue::FirstQueueing::atConstruction);
+    }
 
     if (parameterState != nullptr)
         bindHostParameters (*parameterState);
@@ -31,6 +26,16 @@ SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeStat
 
 // The base destructor deletes the modules; the parameters go with their unique pointers.
 SimpleVoice::~SimpleVoice() = default;
+
+// The change actions of the catalogue's allocator rows, in row order. Audio thread.
+const std::array<SimpleVoice::Action, SimpleVoice::parameterCount>& SimpleVoice::parameterActions()
+{
+#define VORDA_ALLOCATOR_ACTION(name, row, action)                                                                      \
+    +[] ([[maybe_unused]] SimpleVoice& a, [[maybe_unused]] float x) { action; },
+    static constexpr std::array<Action, parameterCount> actions{VORDA_ALLOCATOR_PARAMETERS (VORDA_ALLOCATOR_ACTION)};
+#undef VORDA_ALLOCATOR_ACTION
+    return actions;
+}
 
 bool SimpleVoice::addChild (SimpleObject* module)
 {
@@ -417,9 +422,9 @@ void SimpleVoice::reset()
 
 void SimpleVoice::setKeyboardMode (float mode)
 {
-    const int keyboardMode = static_cast<int> (mode);
-    monoMode = keyboardMode == mono || keyboardMode == monoLegato;
-    legato = keyboardMode == monoLegato;
+    const int modeNumber = static_cast<int> (mode);
+    monoMode = modeNumber == mono || modeNumber == monoLegato;
+    legato = modeNumber == monoLegato;
 
     for (int index = 0; index < static_cast<int> (children.size()); ++index)
     {

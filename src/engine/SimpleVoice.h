@@ -7,6 +7,7 @@
 
 #include "engine/AllocatedVoice.h"
 #include "engine/LockFreeQueue.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/SimpleParam.h"
 
@@ -25,6 +26,12 @@ public:
     static constexpr int firstDrumNote = 48;
     // Every MIDI note fits: a key struck again moves to the top instead of taking a second slot.
     static constexpr int heldNoteCapacity = 128;
+
+    // The allocator's parameters, in creation order (rows of the parameter catalogue).
+    enum Parameter
+    {
+        VORDA_ALLOCATOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) parameterCount
+    };
 
     enum KeyboardMode
     {
@@ -106,10 +113,11 @@ public:
     int getHeldNoteCount (bool upperHalf) const noexcept { return (upperHalf ? upper : lower).heldCount; }
     int getCurrentChannel() const noexcept { return currentChannel; }
 
-    SimpleParam& getKeyboardModeParam() const noexcept { return *kbdModeParam; }
-    SimpleParam& getUnisonParam() const noexcept { return *unisonParam; }
-    SimpleParam& getContinuousParam() const noexcept { return *continuousParam; }
-    SimpleParam& getCyclePositionParam() const noexcept { return *cyclePositionParam; }
+    SimpleParam& getParameter (Parameter which) const noexcept { return *parameters[which]; }
+    SimpleParam& getKeyboardModeParam() const noexcept { return getParameter (keyboardMode); }
+    SimpleParam& getUnisonParam() const noexcept { return getParameter (unison); }
+    SimpleParam& getContinuousParam() const noexcept { return getParameter (continuousRotation); }
+    SimpleParam& getCyclePositionParam() const noexcept { return getParameter (cyclePosition); }
 
 private:
     // One keyboard half (all modules without split): its held keys oldest first, where its next
@@ -160,7 +168,10 @@ private:
     Half lower, upper;
     std::array<AllocatedVoice*, moduleCount> moduleControls{};
 
-    std::unique_ptr<SimpleParam> kbdModeParam, unisonParam, continuousParam, cyclePositionParam;
+    using Action = void (*) (SimpleVoice&, float);
+    static const std::array<Action, parameterCount>& parameterActions();
+
+    std::array<std::unique_ptr<SimpleParam>, parameterCount> parameters;
 
     const int voiceCount;
     bool monoMode = true;

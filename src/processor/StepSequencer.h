@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/LockFreeQueue.h"
+#include "engine/NoteLengths.h"
 #include "engine/RuntimeRandom.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ class StepSequencer
 {
 public:
     static constexpr int numSteps = 8;
-    static constexpr int numRates = 16;
+    static constexpr int numRates = NoteLengths::noteLengthCount;
     static constexpr int numScales = 48;
 
     enum Mode

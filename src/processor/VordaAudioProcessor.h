@@ -6,17 +6,16 @@
 #pragma once
 
 #include "engine/LockFreeQueue.h"
-#include "engine/MatrixReverb.h"
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
-#include "engine/OversampledSaturator.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
+#include "processor/OutputStage.h"
 #include "processor/PendingAction.h"
-#include "processor/ProcessorParameterTable.h"
 #include "processor/QueueItems.h"
 #include "processor/SequencerRhythms.h"
 #include "processor/StepSequencer.h"
@@ -43,6 +42,34 @@ class VordaAudioProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numVoiceModules = 8;
+
+    // The processor's own engine parameters, in creation order: the catalogue's processor rows.
+    enum EngineParameter
+    {
+        VORDA_PROCESSOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) engineParameterCount
+    };
+
+    // The group settings: which group, and which of the modules' parameters they set.
+    enum ModuleGroup
+    {
+        lowerGroup,
+        upperGroup
+    };
+
+    enum GroupSetting
+    {
+        soloSetting,
+        muteSetting,
+        lockSetting
+    };
+
+    // Host-parameter writes the audio thread hands to the message thread, one bit each.
+    enum ResetRequest
+    {
+        resetGatesRequest = 1,
+        resetVelocitiesRequest = 2,
+        resetSwingRequest = 4
+    };
 
     VordaAudioProcessor();
     ~VordaAudioProcessor() override;
@@ -136,7 +163,7 @@ public:
 
     std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
     SimpleVoice& getAllocator() noexcept { return *allocator; }
-    SimpleParam& getEngineParameter (int row) noexcept { return *engineParameters[static_cast<std::size_t> (row)]; }
+    SimpleParam& getEngineParameter (EngineParameter row) noexcept { return *engineParameters[row]; }
     NoiseSource& getNoiseSource() noexcept { return noise; }
     StepSequencer& getSequencer() noexcept { return *sequencer; }
 
@@ -155,13 +182,11 @@ public:
     LockFreeQueue<UiMidiEvent> uiMidiQueue;
 
     // Read by tests and the editor.
-    float getLowerVolume() const noexcept { return lowerVolume; }
+    float getLowerVolume() const noexcept { return outputStage.getLowerVolume(); }
     double getLastTempo() const noexcept { return lastTempo; }
     // Lines 1 to 4 of the delay section (index 0..3).
-    const ModDelayLine& getDelayLine (int index) const noexcept
-    {
-        return delayLines[static_cast<std::size_t> (index & 3)];
-    }
+    const ModDelayLine& getDelayLine (int index) const noexcept { return outputStage.getDelayLine (index); }
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
 private:
     struct PositionRecord
@@ -171,8 +196,11 @@ private:
         bool isPlaying = false;
     };
 
+    using Action = void (*) (VordaAudioProcessor&, float);
+    static const std::array<Action, engineParameterCount>& parameterActions();
+
     void createEngineParameters();
-    SimpleParam::ChangeCallback makeAction (const ProcessorParameterRow& row, int rowIndex);
+    juce::RangedAudioParameter* hostParameterOf (int row);
     void connectNoiseRings();
     void followEditMode();
 
@@ -197,15 +225,20 @@ private:
     void updateDelayFeedback() noexcept;
     void applyPortamentoSplit (int mode) noexcept;
     void applyVibratoSplit (int mode) noexcept;
-    void setGroupParameter (int groupSlot, float value) noexcept;
+    void setDetune (float amount) noexcept;
+    void setVintage (float amount) noexcept;
+    void setGroupParameter (ModuleGroup group, GroupSetting setting, float value) noexcept;
     void setFeedbackPath() noexcept;
+    void setFeedbackHighPass() noexcept;
     void setRecordMode (int mode) noexcept;
     void setHoldMode (int mode) noexcept;
+    void requestRhythm (float rhythm) noexcept;
+    void requestReset (ResetRequest request, float buttonValue) noexcept;
     TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
-    TempoTiming::DelayLines delayLinePointers() noexcept;
     void timerCallback() override;
 
-    float rowValue (int row) noexcept { return engineParameters[static_cast<std::size_t> (row)]->getSmoothedValue(); }
+    // Audio thread: the parameter's next smoothed value (a smoothed parameter moves one ramp step).
+    float read (EngineParameter row) noexcept { return engineParameters[row]->getSmoothedValue(); }
 
     LockFreeQueue<SimpleParam*> changedParameterQueue;
     std::array<SimpleParam*, LockFreeQueue<SimpleParam*>::capacity> changedParameterBuffer{};
@@ -224,13 +257,12 @@ private:
 
     std::array<vordavoice*, numVoiceModules> voiceModules{};
     ModWaveTables modTables;
-    std::array<ModDelayLine, 4> delayLines;
-    MatrixReverb reverbA{48000.0f}, reverbB{48000.0f};
+    OutputStage outputStage;
     NoiseSource noise;
-    OversampledSaturator saturatorLeft, saturatorRight;
     SimpleVoice* allocator = nullptr; // owned as the only child node
-    std::array<SimpleParam*, numProcessorParameters> engineParameters{};
-    std::array<juce::RangedAudioParameter*, 6 * 4> groupSettingTargets{}; // "voiceN" + solo/mute/lock
+    std::array<SimpleParam*, engineParameterCount> engineParameters{};
+    // The modules' solo, mute and lock host parameters, by group, setting and module in the group.
+    std::array<std::array<std::array<juce::RangedAudioParameter*, 4>, 3>, 2> groupSettingTargets{};
     juce::RangedAudioParameter* tempoHostParameter = nullptr;
     juce::RangedAudioParameter* editModeHostParameter = nullptr;
 
@@ -248,23 +280,6 @@ private:
     int heldKeyCount = 0;
     std::array<juce::RangedAudioParameter*, 8> stepNoteHostParameters{};
     std::array<juce::RangedAudioParameter*, 8> stepVelocityHostParameters{};
-    float lowerVolume = 1.0f, upperVolume = 1.0f;
-    float headroom = 0.4f;
-    bool effectsBypassed = true;
-    int delaySplit = 1, reverbSplit = 1;
-    float reverbPreDelay = 0.1f, reverbSize = 0.2f, reverbDecay = 0.5f, reverbModFrequency = 1.0f,
-          reverbModDepth = 0.3f, reverbDamping = 0.0f, reverbMix = 0.2f;
-    double vibratoPhase = 0.0, vibratoRate = 5.0, vibratoDepth = 0.0, vibratoIncrement = 65536.0 / 44100.0;
-    const float* vibratoTable = nullptr;
-    float vibratoMultiplier = 1.0f;
-    float unityMultiplier = 1.0f;
-    bool referenceToneOn = false;
-    float referenceTonePhase = 0.0f;
-    float referenceToneIncrement = 65536.0f * 440.0f / 44100.0f;
-    float referenceToneTuning = 440.0f;
-    const float* referenceToneTable = nullptr;
-    float hpFrequency = 60.0f, hpDamping = 1.6f;
-    std::array<float, 2> hpLow{}, hpBand{};
 
     // The step sequencer reaches the allocator's cycle position and module-8 reservation here.
     struct AllocatorCycle : StepSequencer::VoiceCycle

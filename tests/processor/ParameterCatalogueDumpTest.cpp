@@ -68,11 +68,11 @@ void dumpHostParameters (VordaAudioProcessor& processor, std::ostream& out)
 
         out << index << " | " << parameter->getParameterID() << " | " << parameter->getVersionHint() << " | "
             << parameter->getName (100) << " | " << hostClass (parameter) << " | " << number (range.start) << ".."
-            << number (range.end) << " step " << number (range.interval) << " skew " << number (range.skew)
-            << " | " << number (range.convertFrom0to1 (parameter->getDefaultValue())) << " | automatable "
-            << yesNo (parameter->isAutomatable()) << " meta " << yesNo (parameter->isMetaParameter())
-            << " discrete " << yesNo (parameter->isDiscrete()) << " boolean " << yesNo (parameter->isBoolean())
-            << " steps " << parameter->getNumSteps() << " label '" << parameter->getLabel() << "' |";
+            << number (range.end) << " step " << number (range.interval) << " skew " << number (range.skew) << " | "
+            << number (range.convertFrom0to1 (parameter->getDefaultValue())) << " | automatable "
+            << yesNo (parameter->isAutomatable()) << " meta " << yesNo (parameter->isMetaParameter()) << " discrete "
+            << yesNo (parameter->isDiscrete()) << " boolean " << yesNo (parameter->isBoolean()) << " steps "
+            << parameter->getNumSteps() << " label '" << parameter->getLabel() << "' |";
 
         for (float x : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f})
         {
@@ -89,7 +89,7 @@ void dumpEngineParameter (SimpleParam& parameter, std::ostream& out)
     out << "  " << parameter.getFullName() << " | host '" << parameter.getHostParameterId() << "' | "
         << number (parameter.getMinimum()) << ".." << number (parameter.getMaximum()) << " default "
         << number (parameter.getDefaultValue()) << " value " << number (parameter.getValue()) << " | kind "
-        << parameter.getKind() << " unit '" << parameter.getUnit() << "' ramp " << parameter.getRampLength()
+        << parameter.getKind() << " unit '" << parameter.getUnitCode() << "' ramp " << parameter.getRampLength()
         << " | callback " << yesNo (parameter.hasChangeCallback()) << " notify "
         << yesNo (parameter.hasNotifyCallback()) << " | group " << parameter.getGroup().size() << " mode "
         << parameter.getGroupMode();
