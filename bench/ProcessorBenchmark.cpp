@@ -2,6 +2,7 @@
 // modules sounding. Reports the real-time factor (seconds of audio per second of computing) next
 // to the cost per block.
 #include "processor/VordaAudioProcessor.h"
+#include "support/TemporaryXdgFolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@ void setPlain (VordaAudioProcessor& processor, const juce::String& id, float val
 void wholeProcessor (benchmark::State& state)
 {
     const int voices = static_cast<int> (state.range (0));
+    // The processor reads and writes its data files: never the real user folders.
+    const vorda::test::TemporaryXdgFolders folders;
     auto processor = std::make_unique<VordaAudioProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);

@@ -1,5 +1,7 @@
 #include "patches/FolderScheme.h"
 
+#include "patches/ValueTreeBinaryCheck.h"
+
 #include <cstdlib>
 
 namespace
@@ -41,7 +43,7 @@ juce::String underFolder (const juce::String& folder, const char* rest)
 
 juce::String shippedContentBase()
 {
-    return underFolder (baseDirectory ("XDG_DATA_HOME", "/.local/share"), productFolder);
+    return underFolder (getXdgDataHomeDirectory(), productFolder);
 }
 
 juce::String userDataBase()
@@ -54,6 +56,11 @@ juce::File fileFromPath (const juce::String& path)
     return path.startsWithChar ('/') ? juce::File (path) : juce::File();
 }
 } // namespace
+
+juce::String getXdgDataHomeDirectory()
+{
+    return baseDirectory ("XDG_DATA_HOME", "/.local/share");
+}
 
 juce::String getPresetsRootDirectory()
 {
@@ -166,8 +173,22 @@ juce::ValueTree loadCompressedTree (const juce::File& file)
     if (input.failedToOpen())
         return {};
 
+    // The whole stream is inflated first and checked before the framework reads it: its reader
+    // would take a truncated file as a smaller tree. The cap keeps a hostile file from filling
+    // memory; the largest real file, a library of thousands of patches, is a few megabytes.
+    constexpr juce::int64 largestTreeBytes = 256 * 1024 * 1024;
     juce::GZIPDecompressorInputStream decompressor (&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    return juce::ValueTree::readFromStream (decompressor);
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream inflated (bytes, false);
+        if (inflated.writeFromInputStream (decompressor, largestTreeBytes + 1) > largestTreeBytes)
+            return {};
+    }
+
+    if (!isOneCompleteValueTree (bytes.getData(), bytes.getSize()))
+        return {};
+
+    return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 }
 
 bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file)

@@ -30,6 +30,10 @@ juce::String getModulePresetsDirectory();
 juce::String getModulePresetsSaveDirectory();
 juce::String getSequencerPresetsSaveDirectory();
 
+// $XDG_DATA_HOME, or ~/.local/share: the base of the shipped content and of the desktop's trash.
+// Empty when there is no home folder.
+juce::String getXdgDataHomeDirectory();
+
 // User data: the data folder and the files in it.
 juce::String getDataDirectory();
 juce::String getMidiMappingFile();
@@ -51,7 +55,8 @@ juce::Array<juce::File> loadPresetDirectoryList();
 juce::String getDefaultPatchName();
 
 // Reads a file holding one zlib stream of a value tree's binary form. An invalid tree when the
-// file is missing, is a folder, or does not decode.
+// file is missing, is a folder, or does not decode to exactly one whole tree (a truncated or
+// corrupt file gives no tree, never part of one).
 juce::ValueTree loadCompressedTree (const juce::File& file);
 
 // Writes the tree as one zlib stream (level 6, window bits 15) of its binary form. The bytes go to

@@ -3,6 +3,9 @@
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
+#include "patches/FactoryPatchExtraction.h"
+#include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
 #include "processor/HostParameterLayout.h"
 #include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
@@ -16,6 +19,16 @@ VordaAudioProcessor::VordaAudioProcessor()
       midiCCHandler (std::make_unique<MidiCCHandler> (parameterState))
 {
     setName ({});
+
+    patchManager = FactoryPatches::startPatchManager (
+        FactoryPatches::getCompiledInBank(),
+        [this]
+        {
+            return std::make_unique<QVJuce_UniversalPatchManager> (
+                parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(),
+                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+        });
+
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
     outputStage.setModulationWave (modTables.getWave (ModWaveTables::triangleWave));
@@ -49,6 +62,7 @@ VordaAudioProcessor::VordaAudioProcessor()
     createEngineParameters();
     connectNoiseRings();
 
+    patchManager->addListener (this);
     bindHostParameters (parameterState);
 
     // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
@@ -105,8 +119,10 @@ VordaAudioProcessor::VordaAudioProcessor()
 VordaAudioProcessor::~VordaAudioProcessor()
 {
     stopTimer();
+    patchManager->removeListener (this);
     userSettings.removeListener (this);
     perInstanceState.removeListener (this);
+    saveGlobalData();
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->removeListener (this);
@@ -215,7 +231,10 @@ juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+    saveGlobalData();
+}
 
 void VordaAudioProcessor::setStateInformation (const void*, int) {}
 
@@ -249,13 +268,22 @@ void VordaAudioProcessor::setEditMode (int mode)
         module->setEditMode (mode);
 }
 
-void VordaAudioProcessor::patchAboutToLoad()
+void VordaAudioProcessor::patchAboutToLoad (QVJuce_UniversalPatchManager&)
 {
     stateLoading.exchange (true);
     patchLoading.exchange (true);
+    // The sequencer's key belongs to the audio thread; it drops it at its next block.
+    transposeKeyResetRequested.store (true);
 }
 
-void VordaAudioProcessor::patchChanged()
+void VordaAudioProcessor::patchChanged (QVJuce_UniversalPatchManager&)
+{
+    // The editor switches its learn display back on.
+    if (midiCCHandler->isLearnActive())
+        sendActionMessage ("setLearnMode");
+}
+
+void VordaAudioProcessor::patchLoadFinished (QVJuce_UniversalPatchManager&)
 {
     if (tempoHostParameter != nullptr && tempoHostParameter->getValue() == 0.0f)
     {
@@ -343,6 +371,9 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     juce::ScopedNoDenormals noDenormals;
 
     runPendingActions (pendingActions);
+
+    if (transposeKeyResetRequested.exchange (false))
+        sequencer->setTransposeKey (-1);
 
     // A new MIDI channel silences what the old one was playing.
     if (midiChannelChanged.exchange (false))
@@ -775,6 +806,18 @@ int VordaAudioProcessor::setMidiLearnActive (bool on)
 void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
 {
     midiCCHandler->setLearnTarget (parameter, control);
+}
+
+juce::ValueTree VordaAudioProcessor::loadUserSettings()
+{
+    const auto stored = GlobalDataFile::readUserSettings (juce::File (getGlobalDataFile()));
+    return stored.isValid() ? stored : createDefaultUserSettings();
+}
+
+bool VordaAudioProcessor::saveGlobalData()
+{
+    return GlobalDataFile::write (*publishedUserSettings.get(), patchManager->createBrowserStateForSaving(),
+                                  juce::File (getGlobalDataFile()));
 }
 
 juce::ValueTree VordaAudioProcessor::createDefaultUserSettings()

@@ -11,6 +11,8 @@
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
+#include "patches/PublishedTreeCopy.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
@@ -37,6 +39,7 @@ class VordaAudioProcessor : public juce::AudioProcessor,
                             public juce::ActionBroadcaster,
                             public SimpleObject,
                             public VoiceModuleHost,
+                            public QVJuce_UniversalPatchManager::Listener,
                             public juce::ValueTree::Listener,
                             private juce::Timer
 {
@@ -110,9 +113,12 @@ public:
     // Audio thread and constructor: one step of the noise source.
     void advanceNoise() noexcept { noise.advance(); }
 
-    // Patch loads bracket themselves with these (patch manager listener).
-    void patchAboutToLoad();
-    void patchChanged();
+    // --- patch manager listener: a load is bracketed by patchAboutToLoad and patchLoadFinished, both
+    // on the loading thread; patchChanged follows on the message thread.
+    void patchAboutToLoad (QVJuce_UniversalPatchManager& manager) override;
+    void patchLoadFinished (QVJuce_UniversalPatchManager& manager) override;
+    void patchChanged (QVJuce_UniversalPatchManager& manager) override;
+    QVJuce_UniversalPatchManager& getPatchManager() noexcept { return *patchManager; }
 
     // --- VoiceModuleHost ----------------------------------------------------------------------------
     LockFreeQueue<SimpleParam*>& getChangedParameterQueue() noexcept override { return changedParameterQueue; }
@@ -139,6 +145,11 @@ public:
     // The "user" settings tree; changes take effect at once (message or host thread).
     juce::ValueTree& getUserSettings() noexcept { return userSettings; }
     static juce::ValueTree createDefaultUserSettings();
+    // The "user" tree of the global data file, or the defaults when there is none (constructor).
+    static juce::ValueTree loadUserSettings();
+    // Writes the global data file from the published copies of the settings and browser state, so
+    // a host thread never reads a tree the message thread is changing. False when not written.
+    bool saveGlobalData();
     // Eight "voice" children {"id", "lock"}; a lock change reaches its module at the next block.
     juce::ValueTree& getPerInstanceState() noexcept { return perInstanceState; }
     void setPerInstanceState (const juce::ValueTree& newState);
@@ -248,7 +259,8 @@ private:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
     std::unique_ptr<MidiCCHandler> midiCCHandler;
-    juce::ValueTree userSettings{createDefaultUserSettings()};
+    juce::ValueTree userSettings{loadUserSettings()};
+    PublishedTreeCopy publishedUserSettings{userSettings};
     juce::ValueTree perInstanceState{"perInstanceState"};
 
     juce::MidiKeyboardState keyboardState;
@@ -301,6 +313,10 @@ private:
     // (-1 none) and the reset buttons (bit per target).
     std::atomic<int> requestedRhythm{-1};
     std::atomic<int> requestedResets{0};
+
+    // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
+    std::atomic<bool> transposeKeyResetRequested{false};
+    std::unique_ptr<QVJuce_UniversalPatchManager> patchManager;
 
     ModuleClipboard moduleClipboard{parameterState};
 

@@ -266,11 +266,11 @@ TEST_F (ProcessorTest, LinkGroupsFollowTheEditModeWithoutAnEditor)
 TEST_F (ProcessorTest, PatchLoadEndsOnTheLoadingThread)
 {
     auto processor = makeProcessor();
-    processor->patchAboutToLoad();
+    processor->patchAboutToLoad (processor->getPatchManager());
     EXPECT_TRUE (processor->patchLoading.load());
     EXPECT_TRUE (processor->stateLoading.load());
 
-    processor->patchChanged();
+    processor->patchLoadFinished (processor->getPatchManager());
     EXPECT_FALSE (processor->patchLoading.load());
 }
 
@@ -279,12 +279,12 @@ TEST_F (ProcessorTest, ChangesWaitWhileAPatchLoads)
     auto processor = makeProcessor();
     render (*processor, blockSize);
 
-    processor->patchAboutToLoad();
+    processor->patchAboutToLoad (processor->getPatchManager());
     setParameter (*processor, "LowerModuleAmp", 0.0f);
     render (*processor, blockSize);
     EXPECT_FLOAT_EQ (processor->getLowerVolume(), 1.0f);
 
-    processor->patchChanged();
+    processor->patchLoadFinished (processor->getPatchManager());
     render (*processor, blockSize);
     EXPECT_LT (processor->getLowerVolume(), 1.0f);
 }

@@ -1,0 +1,110 @@
+#include "patches/PatchFolders.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+namespace
+{
+using DirectoryIdentity = std::pair<dev_t, ino_t>;
+
+bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
+{
+    struct stat info
+    {
+    };
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR (info.st_mode))
+        return false;
+
+    identity = {info.st_dev, info.st_ino};
+    return true;
+}
+
+void collectFiles (const juce::File& folder, const juce::StringArray& patterns, std::set<DirectoryIdentity>& visited,
+                   juce::Array<juce::File>& found)
+{
+    DirectoryIdentity identity;
+    if (!identityOf (folder, identity) || !visited.insert (identity).second)
+        return;
+
+    auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    std::sort (entries.begin(), entries.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+
+    for (const auto& entry : entries)
+    {
+        const auto name = entry.getFileName();
+        if (name.startsWithChar ('.'))
+            continue;
+
+        if (entry.isDirectory())
+        {
+            collectFiles (entry, patterns, visited, found);
+            continue;
+        }
+
+        for (const auto& pattern : patterns)
+            if (name.matchesWildcard (pattern, true))
+            {
+                found.add (entry);
+                break;
+            }
+    }
+}
+
+juce::StringArray patternsOf (const juce::String& wildcard)
+{
+    auto patterns = juce::StringArray::fromTokens (wildcard, ";", {});
+    patterns.trim();
+    patterns.removeEmptyStrings();
+    return patterns;
+}
+
+juce::String realPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+    return juce::String (juce::CharPointer_UTF8 (resolved));
+}
+} // namespace
+
+namespace PatchFolders
+{
+bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard)
+{
+    for (const auto& pattern : patternsOf (wildcard))
+        if (fileName.matchesWildcard (pattern, true))
+            return true;
+    return false;
+}
+
+juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard)
+{
+    juce::Array<juce::File> found;
+    if (folder == juce::File())
+        return found;
+
+    std::set<DirectoryIdentity> visited;
+    collectFiles (folder, patternsOf (wildcard), visited, found);
+    return found;
+}
+
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    if (file == juce::File() || folder == juce::File())
+        return false;
+
+    const auto realFile = realPathOf (file);
+    const auto realFolder = realPathOf (folder);
+    if (realFile.isEmpty() || realFolder.isEmpty())
+        return false;
+
+    const auto folderPrefix = realFolder.endsWithChar ('/') ? realFolder : realFolder + "/";
+    return realFile.startsWith (folderPrefix);
+}
+} // namespace PatchFolders

@@ -1,0 +1,23 @@
+// How the library finds patch files in its folders and decides whether a file belongs to them:
+// a recursive listing that matches the wildcard without regard to case (as the Windows builds do),
+// leaves out hidden entries (a leading dot) and never loops through symbolic-link cycles; and a
+// containment test on real paths, so a link cannot smuggle a file outside into a folder. Any
+// thread (the scan runs on the browser's worker).
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace PatchFolders
+{
+// True when the file name matches one of the ";"-separated patterns, ignoring case.
+bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard);
+
+// Every matching, non-hidden file below the folder, in a stable order: each folder's entries by
+// name, a subfolder's files where the subfolder stands. A folder reached a second time (a link
+// back up the tree) is not entered again. Empty when the folder does not exist.
+juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard);
+
+// True when the file lies somewhere below the folder once both are resolved to real paths
+// (links followed, "." and ".." gone). False when either does not exist.
+bool isInsideFolder (const juce::File& file, const juce::File& folder);
+} // namespace PatchFolders

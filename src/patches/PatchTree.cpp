@@ -1,0 +1,173 @@
+#include "patches/PatchTree.h"
+
+#include "patches/FolderScheme.h"
+
+namespace
+{
+constexpr int numberOfJoinedTags = 10;
+
+juce::Identifier numberedTag (const juce::Identifier& listName, int index)
+{
+    return listName.toString() + juce::String (index);
+}
+} // namespace
+
+juce::ValueTree createDefaultMetadata()
+{
+    juce::ValueTree metadata (PatchIds::metadata);
+    for (const auto* property : {&PatchIds::name, &PatchIds::author, &PatchIds::collection, &PatchIds::notes,
+                                 &PatchIds::category, &PatchIds::types, &PatchIds::timbres})
+        metadata.setProperty (*property, juce::String(), nullptr);
+
+    metadata.setProperty (PatchIds::favourite, "0", nullptr);
+    metadata.setProperty (PatchIds::instrument, "Vorda", nullptr);
+    return metadata;
+}
+
+juce::ValueTree createEmptyPatchTree()
+{
+    juce::ValueTree patch (PatchIds::patch);
+    patch.appendChild (createDefaultMetadata(), nullptr);
+    patch.appendChild (juce::ValueTree (PatchIds::parameterData), nullptr);
+    return patch;
+}
+
+bool isInvalidPatchTree (const juce::ValueTree& patch, const juce::String& filePath)
+{
+    if (!patch.isValid())
+        return true;
+
+    const auto metadata = patch.getChildWithName (PatchIds::metadata);
+    if (!metadata.isValid() || !patch.getChildWithName (PatchIds::parameterData).isValid())
+        return true;
+
+    for (const auto* property : {&PatchIds::name, &PatchIds::author, &PatchIds::collection})
+        if (!metadata.hasProperty (*property))
+            return true;
+
+    if (metadata[PatchIds::collection].toString().isEmpty())
+        return true;
+
+    for (const auto* property : {&PatchIds::notes, &PatchIds::category, &PatchIds::favourite, &PatchIds::instrument,
+                                 &PatchIds::types, &PatchIds::timbres})
+        if (!metadata.hasProperty (*property))
+            return true;
+
+    // An empty path checks no file; any other must name an existing file (a folder does not count).
+    if (filePath.isEmpty())
+        return false;
+
+    if (!filePath.startsWithChar ('/'))
+        return true;
+
+    const juce::File file (filePath);
+    return file.getFileName().isNotEmpty() && !file.existsAsFile();
+}
+
+bool hasPatchStructure (const juce::ValueTree& tree)
+{
+    return tree.hasType (PatchIds::patch) && tree.getChildWithName (PatchIds::metadata).isValid() &&
+           tree.getChildWithName (PatchIds::parameterData).isValid();
+}
+
+void splitListIntoNumberedProperties (juce::ValueTree& tree, const juce::String& tagList,
+                                      const juce::Identifier& listName)
+{
+    int index = 0;
+    for (const auto& piece : juce::StringArray::fromTokens (tagList.trim(), ",", {}))
+    {
+        if (piece.isEmpty())
+            continue;
+
+        // A piece of blanks uses up its index, leaving a gap in the numbering.
+        const auto tag = piece.trim();
+        if (tag.isNotEmpty())
+            tree.setProperty (numberedTag (listName, index), tag, nullptr);
+        ++index;
+    }
+
+    tree.removeProperty (listName, nullptr);
+}
+
+void joinNumberedProperties (juce::ValueTree& tree, const juce::Identifier& listName)
+{
+    juce::String joined;
+    for (int index = 0; index < numberOfJoinedTags; ++index)
+    {
+        const auto property = numberedTag (listName, index);
+        const auto tag = tree[property].toString();
+        if (tag.isNotEmpty())
+            joined << tag << ',';
+        tree.removeProperty (property, nullptr);
+    }
+
+    tree.setProperty (listName, joined, nullptr);
+}
+
+bool isNumberedTagProperty (const juce::Identifier& property)
+{
+    const auto text = property.toString();
+    for (const auto* listName : {&PatchIds::types, &PatchIds::timbres})
+    {
+        const auto prefix = listName->toString();
+        if (text.length() > prefix.length() && text.startsWith (prefix) &&
+            text.substring (prefix.length()).containsOnly ("0123456789"))
+            return true;
+    }
+    return false;
+}
+
+void setPatchMetadataFromRecord (juce::ValueTree& patch, juce::ValueTree recordCopy)
+{
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    if (!metadata.isValid())
+        return;
+
+    joinNumberedProperties (recordCopy, PatchIds::types);
+    joinNumberedProperties (recordCopy, PatchIds::timbres);
+
+    for (int i = 0; i < recordCopy.getNumProperties(); ++i)
+    {
+        const auto property = recordCopy.getPropertyName (i);
+        // Tags past the tenth stay on the record; as "types10" they would be a property no reader
+        // knows.
+        if (property == PatchIds::path || property == PatchIds::selected || isNumberedTagProperty (property))
+            continue;
+
+        const auto text = recordCopy[property].toString();
+        if (text.isNotEmpty())
+            metadata.setProperty (property, text, nullptr);
+    }
+}
+
+juce::String createPatchFileText (const juce::ValueTree& patch)
+{
+    const auto xml = patch.createXml();
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
+{
+    const auto xml = patch.createXml();
+    if (xml == nullptr)
+        return false;
+
+    return writeFileAtomically (file,
+                                [&xml] (juce::OutputStream& output)
+                                {
+                                    xml->writeTo (output);
+                                    return true;
+                                });
+}
+
+juce::ValueTree readPatchFile (const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile())
+        return {};
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr)
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
+}

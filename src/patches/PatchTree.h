@@ -1,0 +1,75 @@
+// The patch as a value tree ("patch" with "metadata" and "parameter_data"), its defaults, the
+// validity test the library applies, the tag-list conversions between "Dirty,Warm," and numbered
+// properties, and the reading and writing of patch files. Free functions without shared state:
+// any thread may call them (the message thread, a host's state thread, the library's scan worker).
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace PatchIds
+{
+inline const juce::Identifier patch{"patch"};
+inline const juce::Identifier metadata{"metadata"};
+inline const juce::Identifier parameterData{"parameter_data"};
+inline const juce::Identifier param{"PARAM"};
+inline const juce::Identifier id{"id"};
+inline const juce::Identifier value{"value"};
+
+inline const juce::Identifier name{"name"};
+inline const juce::Identifier author{"author"};
+inline const juce::Identifier collection{"collection"};
+inline const juce::Identifier notes{"notes"};
+inline const juce::Identifier category{"category"};
+inline const juce::Identifier types{"types"};
+inline const juce::Identifier timbres{"timbres"};
+inline const juce::Identifier favourite{"favourite"};
+inline const juce::Identifier instrument{"instrument"};
+
+inline const juce::Identifier path{"path"};
+inline const juce::Identifier selected{"selected"};
+} // namespace PatchIds
+
+// A new "metadata" tree with the nine standard properties and their defaults, in file order.
+juce::ValueTree createDefaultMetadata();
+
+// A new "patch" tree: default metadata, then an empty "parameter_data".
+juce::ValueTree createEmptyPatchTree();
+
+// True when the tree is not a patch the library may list: no tree, a missing "metadata" or
+// "parameter_data", a missing standard property, an empty "collection", or a path that names no
+// existing file (an empty path checks no file).
+bool isInvalidPatchTree (const juce::ValueTree& patch, const juce::String& filePath);
+
+// True for a "patch" tree that has both "metadata" and "parameter_data": the only trees a load
+// accepts.
+bool hasPatchStructure (const juce::ValueTree& tree);
+
+// "Dirty, ,Warm," under "timbres" becomes timbres0 = "Dirty", timbres2 = "Warm" (a blank piece
+// uses up its index); the plain "timbres" property is removed.
+void splitListIntoNumberedProperties (juce::ValueTree& tree, const juce::String& tagList,
+                                      const juce::Identifier& listName);
+
+// The numbered tags 0 to 9 joined back into "Dirty,Warm," under the plain name; those ten
+// numbered properties are removed. Tags numbered 10 and up are left where they are.
+void joinNumberedProperties (juce::ValueTree& tree, const juce::Identifier& listName);
+
+// True for a numbered tag property such as "types3" or "timbres12".
+bool isNumberedTagProperty (const juce::Identifier& property);
+
+// Overwrites the patch's metadata from a library record: the tags are joined first (the record is
+// a copy the function may change), then every non-empty property is copied except "path",
+// "selected" and numbered tags the join left behind.
+void setPatchMetadataFromRecord (juce::ValueTree& patch, juce::ValueTree recordCopy);
+
+// The XML text of a patch file: the framework's writer with its standard header, CR LF line ends
+// and a line-wrap width of 60.
+juce::String createPatchFileText (const juce::ValueTree& patch);
+
+// Writes the patch file through a temporary file renamed over the target, so a failure leaves the
+// old file as it was. Returns false when nothing was written.
+bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
+
+// Parses a patch file into a tree, whatever its root; an invalid tree when the file is missing, a
+// folder or not well-formed XML.
+juce::ValueTree readPatchFile (const juce::File& file);

@@ -1,0 +1,458 @@
+#include "patches/QVJuce_UPB_MDL_Manager.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchFolders.h"
+#include "patches/PatchTree.h"
+#include "patches/XdgTrash.h"
+
+#include <atomic>
+#include <unordered_set>
+
+namespace
+{
+bool isOnMessageThreadOrWithoutLoop()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+}
+
+juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
+{
+    auto copy = library.createCopy();
+    for (auto record : copy)
+        record.removeProperty (PatchIds::selected, nullptr);
+    return copy;
+}
+
+juce::Result combinedResult (const juce::StringArray& failures)
+{
+    return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
+}
+} // namespace
+
+juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::String& path)
+{
+    juce::ValueTree record (LibraryIds::record);
+    record.copyPropertiesAndChildrenFrom (patch.getChildWithName (PatchIds::metadata), nullptr);
+    record.removeProperty (PatchIds::selected, nullptr); // a run-time flag, never taken from a file
+    record.setProperty (PatchIds::path, path, nullptr);
+    splitListIntoNumberedProperties (record, record[PatchIds::timbres].toString(), PatchIds::timbres);
+    splitListIntoNumberedProperties (record, record[PatchIds::types].toString(), PatchIds::types);
+    return record;
+}
+
+QVJuce_UPB_MDL_Manager::QVJuce_UPB_MDL_Manager (juce::File file, juce::UndoManager* undo)
+    : undoManager (undo), libraryFile (std::move (file))
+{
+    library.addListener (this);
+}
+
+QVJuce_UPB_MDL_Manager::~QVJuce_UPB_MDL_Manager()
+{
+    cancelPendingUpdate();
+    library.removeListener (this);
+}
+
+void QVJuce_UPB_MDL_Manager::setFileWildcard (const juce::String& wildcard)
+{
+    fileWildcard = wildcard;
+}
+
+//==============================================================================
+void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::Array<juce::File>& folders,
+                                              juce::Array<juce::File>& fileList, const AcceptFunction& accept)
+{
+    auto result = buildLibraryFromFolders (task, folders, fileList, accept);
+
+    if (isOnMessageThreadOrWithoutLoop())
+    {
+        installScanResult (std::move (result));
+        return;
+    }
+
+    std::atomic_store (&pendingScan, std::make_shared<ScanResult> (std::move (result)));
+    triggerAsyncUpdate();
+}
+
+QVJuce_UPB_MDL_Manager::ScanResult
+QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
+                                                 juce::Array<juce::File>& fileList, const AcceptFunction& accept) const
+{
+    ScanResult result;
+
+    // Each folder is listed once; the lists give the progress total too.
+    juce::Array<juce::Array<juce::File>> listings;
+    double total = 0.0;
+    for (const auto& folder : folders)
+    {
+        listings.add (PatchFolders::listPatchFiles (folder, fileWildcard));
+        total += listings.getReference (listings.size() - 1).size();
+    }
+
+    std::unordered_set<juce::String> namesTaken;
+    int processed = 0;
+
+    for (const auto& listing : listings)
+    {
+        fileList = listing;
+
+        for (const auto& file : fileList)
+        {
+            if (task != nullptr)
+            {
+                if (task->isExitRequested())
+                {
+                    result.stopped = true;
+                    break;
+                }
+                task->setProgress (++processed / total);
+            }
+
+            if (accept && accept (file))
+            {
+                result.legacyFiles.add (file);
+                continue;
+            }
+
+            const auto patch = readPatchFile (file);
+            if (!patch.hasType (PatchIds::patch))
+            {
+                result.invalidFiles.add (file);
+                continue;
+            }
+
+            const auto metadata = patch.getChildWithName (PatchIds::metadata);
+            if (!metadata.isValid())
+                continue;
+
+            const auto path = file.getFullPathName();
+            if (isInvalidPatchTree (patch, path))
+            {
+                result.invalidFiles.add (file);
+                continue;
+            }
+
+            if (!namesTaken.insert (metadata[PatchIds::name].toString()).second)
+            {
+                result.duplicateFiles.add (file);
+                continue;
+            }
+
+            result.library.appendChild (createLibraryRecord (patch, path), nullptr);
+        }
+
+        if (result.stopped)
+            break;
+    }
+
+    // Saved also after a stop: what was gathered so far is the library now.
+    result.saved = saveCompressedTree (result.library, libraryFile);
+    return result;
+}
+
+void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
+{
+    replaceAllRecords (result.library);
+    invalidFiles = std::move (result.invalidFiles);
+    legacyFiles = std::move (result.legacyFiles);
+    duplicateFiles = std::move (result.duplicateFiles);
+}
+
+void QVJuce_UPB_MDL_Manager::handleAsyncUpdate()
+{
+    if (auto scan = std::atomic_exchange (&pendingScan, std::shared_ptr<ScanResult>()))
+        installScanResult (std::move (*scan));
+}
+
+void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
+{
+    // The records move over rather than being copied; the browser keeps its reference to the same
+    // "MD_LIB" tree.
+    juce::Array<juce::ValueTree> records;
+    records.ensureStorageAllocated (newLibrary.getNumChildren());
+    for (const auto& record : newLibrary)
+        records.add (record);
+    newLibrary.removeAllChildren (nullptr);
+
+    library.removeAllChildren (nullptr);
+    for (auto& record : records)
+        library.appendChild (record, nullptr);
+}
+
+//==============================================================================
+bool QVJuce_UPB_MDL_Manager::loadLibrary()
+{
+    auto loaded = loadCompressedTree (libraryFile);
+    if (!loaded.hasType (LibraryIds::library))
+        return false;
+
+    // The loaded records are moved, not copied: they belong to nobody else.
+    juce::Array<juce::ValueTree> storedRecords;
+    storedRecords.ensureStorageAllocated (loaded.getNumChildren());
+    for (const auto& stored : loaded)
+        storedRecords.add (stored);
+    loaded.removeAllChildren (nullptr);
+
+    juce::ValueTree kept (LibraryIds::library);
+    std::unordered_set<juce::String> namesTaken;
+    int dropped = 0;
+
+    for (auto& record : storedRecords)
+    {
+        const auto name = record[PatchIds::name].toString();
+        const auto path = record[PatchIds::path].toString();
+
+        // A record whose file is gone, or that is not a record at all, is dropped.
+        if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
+            !juce::File (path).existsAsFile() || !namesTaken.insert (name).second)
+        {
+            ++dropped;
+            continue;
+        }
+
+        record.removeProperty (PatchIds::selected, nullptr);
+        kept.appendChild (record, nullptr);
+    }
+
+    replaceAllRecords (kept);
+
+    if (dropped > 0)
+        saveLibrary();
+
+    return true;
+}
+
+bool QVJuce_UPB_MDL_Manager::saveLibrary()
+{
+    return saveCompressedTree (createCopyForSaving(), libraryFile);
+}
+
+juce::ValueTree QVJuce_UPB_MDL_Manager::createCopyForSaving() const
+{
+    return copyWithoutSelection (library);
+}
+
+//==============================================================================
+bool QVJuce_UPB_MDL_Manager::addOrUpdatePatchFile (const juce::String& path)
+{
+    if (!path.startsWithChar ('/'))
+        return false;
+
+    const auto patch = readPatchFile (juce::File (path));
+    if (!hasPatchStructure (patch))
+        return false;
+
+    const auto record = createLibraryRecord (patch, path);
+    replaceRecord (record);
+    saveLibrary();
+    selectPatch (record[PatchIds::name].toString(), true);
+    return true;
+}
+
+int QVJuce_UPB_MDL_Manager::addPatchFiles (const juce::Array<juce::File>& files)
+{
+    int added = 0;
+    for (const auto& file : files)
+    {
+        const auto patch = readPatchFile (file);
+        const auto path = file.getFullPathName();
+        if (!patch.hasType (PatchIds::patch) || isInvalidPatchTree (patch, path) ||
+            containsPatchName (patch.getChildWithName (PatchIds::metadata)))
+            continue;
+
+        library.appendChild (createLibraryRecord (patch, path), nullptr);
+        ++added;
+    }
+
+    if (added > 0)
+        saveLibrary();
+
+    return added;
+}
+
+void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
+{
+    // Recorded selection steps would refer to records that are about to go.
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    if (auto existing = findRecord (record[PatchIds::name].toString()); existing.isValid())
+        library.removeChild (existing, nullptr);
+
+    library.appendChild (record, nullptr);
+    listeners.call ([&record] (Listener& l) { l.patchRecordAdded (record); });
+}
+
+bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    for (auto record : library)
+        if (static_cast<bool> (record[PatchIds::selected]))
+        {
+            record.setProperty (PatchIds::selected, false, undoManager);
+            break;
+        }
+
+    auto record = findRecord (name);
+    if (!record.isValid())
+        return false;
+
+    if (notify)
+        record.setProperty (PatchIds::selected, true, undoManager);
+    else
+        record.setPropertyExcludingListener (this, PatchIds::selected, true, undoManager);
+
+    return true;
+}
+
+bool QVJuce_UPB_MDL_Manager::containsPatchName (const juce::ValueTree& treeWithName) const
+{
+    return findRecord (treeWithName[PatchIds::name].toString()).isValid();
+}
+
+juce::ValueTree QVJuce_UPB_MDL_Manager::findRecord (const juce::String& name) const
+{
+    return library.getChildWithProperty (PatchIds::name, name);
+}
+
+//==============================================================================
+juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file) const
+{
+    if (!file.existsAsFile())
+        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not there any more.");
+
+    if (!PatchFolders::matchesWildcard (file.getFileName(), fileWildcard))
+        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a patch file.");
+
+    for (const auto& folder : listedFolders)
+        if (PatchFolders::isInsideFolder (file, folder))
+            return juce::Result::ok();
+
+    return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not in a patch folder.");
+}
+
+juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& record)
+{
+    const auto path = record[PatchIds::path].toString();
+    if (!path.startsWithChar ('/'))
+        return juce::Result::fail ("The patch \"" + record[PatchIds::name].toString() + "\" has no file.");
+
+    const juce::File file (path);
+    if (auto check = checkTrashable (file); check.failed())
+        return check;
+
+    return XdgTrash::moveToTrash (file);
+}
+
+juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    const auto record = findRecord (name);
+    if (!record.isValid())
+        return juce::Result::fail ("There is no patch named \"" + name + "\".");
+
+    if (auto moved = trashRecordFile (record); moved.failed())
+        return moved;
+
+    library.removeChild (record, nullptr);
+    saveLibrary();
+    notifyPatchRemoved (record);
+    return juce::Result::ok();
+}
+
+juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& names)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    juce::StringArray failures;
+    juce::ValueTree lastRecord;
+    bool anyRemoved = false;
+
+    for (const auto& name : names)
+    {
+        lastRecord = findRecord (name);
+        if (!lastRecord.isValid())
+        {
+            failures.add ("There is no patch named \"" + name + "\".");
+            continue;
+        }
+
+        if (auto moved = trashRecordFile (lastRecord); moved.failed())
+        {
+            failures.add (moved.getErrorMessage());
+            continue;
+        }
+
+        library.removeChild (lastRecord, nullptr);
+        anyRemoved = true;
+    }
+
+    if (anyRemoved)
+        saveLibrary();
+
+    notifyPatchRemoved (lastRecord);
+    return combinedResult (failures);
+}
+
+juce::Result QVJuce_UPB_MDL_Manager::trashInvalidPatchFiles (int count)
+{
+    if (count <= 0)
+        return juce::Result::ok();
+
+    juce::StringArray failures;
+    juce::Array<juce::File> remaining;
+
+    for (const auto& file : invalidFiles)
+    {
+        auto moved = checkTrashable (file);
+        if (moved.wasOk())
+            moved = XdgTrash::moveToTrash (file);
+
+        if (moved.failed())
+        {
+            failures.add (moved.getErrorMessage());
+            remaining.add (file);
+        }
+    }
+
+    invalidFiles = remaining;
+    return combinedResult (failures);
+}
+
+void QVJuce_UPB_MDL_Manager::notifyPatchRemoved (const juce::ValueTree& record)
+{
+    listeners.call ([&record] (Listener& l) { l.patchRecordRemoved (record); });
+}
+
+void QVJuce_UPB_MDL_Manager::setListedFolders (const juce::Array<juce::File>& folders)
+{
+    listedFolders = folders;
+}
+
+void QVJuce_UPB_MDL_Manager::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void QVJuce_UPB_MDL_Manager::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+//==============================================================================
+void QVJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Only a record's "selected" turning true selects it: a collection called "1980s" or any other
+    // property that happens to read as true must not load a patch.
+    if (property != PatchIds::selected || tree.getParent() != library || !static_cast<bool> (tree[property]))
+        return;
+
+    selectedRecord = tree;
+    listeners.call ([&tree] (Listener& l) { l.patchSelected (tree); });
+}

@@ -1,0 +1,156 @@
+// The metadata library: one record per known patch file (its metadata, its path and its tags as
+// numbered properties) in the tree "MD_LIB", so the patch browser can list, filter, select and
+// delete patches without opening their files. Kept between sessions in "UPB_md_lib.xml".
+//
+// Threads: everything touching the live tree runs on the message thread (or the constructing
+// thread before the library is shared). A scan builds a whole new library on the browser's worker
+// without touching the live tree; the message thread then swaps it in, so a selection never meets
+// a half-built library.
+#pragma once
+
+#include "patches/BackgroundTask.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+namespace LibraryIds
+{
+inline const juce::Identifier library{"MD_LIB"};
+inline const juce::Identifier record{"Patch"};
+} // namespace LibraryIds
+
+// A new record for the patch: its metadata's properties, "path", and the timbre and type tags as
+// numbered properties in place of the plain lists.
+juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::String& path);
+
+class QVJuce_UPB_MDL_Manager : public juce::ValueTree::Listener, private juce::AsyncUpdater
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        // A record became the selected record (message thread, or the constructing thread).
+        virtual void patchSelected (const juce::ValueTree& record) { juce::ignoreUnused (record); }
+        // replaceRecord added a record.
+        virtual void patchRecordAdded (const juce::ValueTree& record) { juce::ignoreUnused (record); }
+        // A deletion removed one or more records.
+        virtual void patchRecordRemoved (const juce::ValueTree& record) { juce::ignoreUnused (record); }
+    };
+
+    // Takes a file and answers whether the scan should set it aside for conversion.
+    using AcceptFunction = std::function<bool (const juce::File&)>;
+
+    // What one scan found: a new library and the files it could not take.
+    struct ScanResult
+    {
+        juce::ValueTree library{LibraryIds::library};
+        juce::Array<juce::File> invalidFiles;   // not a valid patch
+        juce::Array<juce::File> legacyFiles;    // taken by the accept function
+        juce::Array<juce::File> duplicateFiles; // a valid patch whose name came earlier
+        bool stopped = false;                   // the task asked the scan to stop
+        bool saved = false;                     // the library file was written
+    };
+
+    QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
+    ~QVJuce_UPB_MDL_Manager() override;
+
+    // Patterns separated by ";" ("*.xml", "*.xml;*.aupreset"), matched without regard to case. Set
+    // on the message thread before any scan starts.
+    void setFileWildcard (const juce::String& wildcard);
+    const juce::String& getFileWildcard() const noexcept { return fileWildcard; }
+
+    // Rebuilds the library from the patch files in the folders and saves it. On the message thread
+    // (or with no message loop) the new library is in place on return; on a worker it is built and
+    // saved there and then swapped in on the message thread. The task, when given, is asked before
+    // each file whether to stop and told the progress. `fileList` is the caller's working list.
+    void scanDirectories (BackgroundTask* task, const juce::Array<juce::File>& folders,
+                          juce::Array<juce::File>& fileList, const AcceptFunction& accept);
+
+    // The two halves of a scan. Building reads the patch files and writes the library file from
+    // its own new tree, touching nothing of the live library: any thread.
+    ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
+                                        juce::Array<juce::File>& fileList, const AcceptFunction& accept) const;
+    // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
+    // and its three lists replace the last scan's.
+    void installScanResult (ScanResult result);
+
+    // Replaces the records by the library file's, dropping records whose file is gone (and saving
+    // the file again when any was). Returns false, leaving the records as they were, when the file
+    // is missing or does not hold a whole "MD_LIB" tree (truncated, corrupt, foreign): the caller
+    // then rescans.
+    bool loadLibrary();
+
+    // Writes the records without "selected". False when the file could not be written.
+    bool saveLibrary();
+    juce::ValueTree createCopyForSaving() const;
+
+    // A patch file just written: adds or replaces its record, saves the library and selects the
+    // record with notification. False, changing nothing, when the file is not a patch.
+    bool addOrUpdatePatchFile (const juce::String& path);
+
+    // Adds records for valid patch files whose names are not in the library yet, without selecting
+    // or notifying (files written while the library was closed). Saves when any was added.
+    int addPatchFiles (const juce::Array<juce::File>& files);
+
+    // Puts the record in place of the record with the same "name" (or at the end).
+    void replaceRecord (const juce::ValueTree& record);
+
+    // Marks the record of that name "selected" as one undo step; with notify the listeners hear
+    // patchSelected. False when no record has the name.
+    bool selectPatch (const juce::String& name, bool notify);
+    bool containsPatchName (const juce::ValueTree& treeWithName) const;
+    juce::ValueTree findRecord (const juce::String& name) const;
+
+    // Moves the record's file to the trash and removes the record. Only a file that lies in one of
+    // the listed folders and matches the wildcard is ever trashed; the record goes only once its
+    // file has moved. A failure says why and changes nothing.
+    juce::Result deletePatch (const juce::String& name);
+    // As deletePatch for each name; the listeners hear patchRecordRemoved once at the end. Reports
+    // every name that could not be deleted.
+    juce::Result deletePatches (const juce::StringArray& names);
+    // When count > 0, moves the last scan's invalid files to the trash (same rules as deletePatch).
+    juce::Result trashInvalidPatchFiles (int count);
+
+    void notifyPatchRemoved (const juce::ValueTree& record);
+
+    // The folders whose files deletions may move to the trash (the patch manager's folder list).
+    void setListedFolders (const juce::Array<juce::File>& folders);
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    juce::ValueTree& getLibrary() noexcept { return library; }
+    const juce::ValueTree& getLibrary() const noexcept { return library; }
+    juce::ValueTree getSelectedRecord() const { return selectedRecord; }
+    const juce::File& getLibraryFile() const noexcept { return libraryFile; }
+    const juce::Array<juce::File>& getInvalidFiles() const noexcept { return invalidFiles; }
+    const juce::Array<juce::File>& getLegacyFiles() const noexcept { return legacyFiles; }
+    const juce::Array<juce::File>& getDuplicateFiles() const noexcept { return duplicateFiles; }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+private:
+    void handleAsyncUpdate() override;
+    void replaceAllRecords (juce::ValueTree newLibrary);
+    juce::Result checkTrashable (const juce::File& file) const;
+    juce::Result trashRecordFile (const juce::ValueTree& record);
+
+    juce::UndoManager* undoManager;
+    juce::String fileWildcard;
+    juce::ValueTree library{LibraryIds::library};
+    juce::ValueTree selectedRecord;
+    juce::ListenerList<Listener> listeners;
+    juce::File libraryFile;
+    juce::Array<juce::File> invalidFiles, legacyFiles, duplicateFiles;
+    juce::Array<juce::File> listedFolders;
+
+    // A scan finished on a worker, waiting for the message thread.
+    std::shared_ptr<ScanResult> pendingScan;
+
+    JUCE_DECLARE_NON_COPYABLE (QVJuce_UPB_MDL_Manager)
+};

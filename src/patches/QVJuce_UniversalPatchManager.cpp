@@ -1,0 +1,398 @@
+#include "patches/QVJuce_UniversalPatchManager.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchParameterAccess.h"
+#include "patches/PatchTree.h"
+
+#include <atomic>
+
+namespace
+{
+const juce::Identifier assignedPatch{"assigned_patch"};
+const juce::Identifier slotPath{"path"};
+const juce::Identifier stateProperty{"state"};
+const juce::Identifier sortId{"id"};
+const juce::Identifier typeFilter{"typeAndFilterState"};
+const juce::Identifier timbreFilter{"timbreAndFilterState"};
+constexpr int numberOfProgramChangeSlots = 128;
+
+bool isOnMessageThread()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+} // namespace
+
+//==============================================================================
+QVJuce_UPB_ProgChangeReciever::QVJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots)
+    : slots (programChangeSlots)
+{
+}
+
+QVJuce_UPB_ProgChangeReciever::~QVJuce_UPB_ProgChangeReciever()
+{
+    cancelPendingUpdate();
+}
+
+void QVJuce_UPB_ProgChangeReciever::handleAsyncUpdate()
+{
+    selectPatchNamed (currentSlot[assignedPatch].toString());
+}
+
+//==============================================================================
+QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& state,
+                                                            juce::Array<juce::File> folders,
+                                                            juce::Array<juce::File> defaultFolders,
+                                                            juce::File globalData, juce::File metadataLibraryFile)
+    : programChangeSlots (GlobalDataIds::programChangeSlots), andOrStates (GlobalDataIds::andOrStates),
+      quickSaveConfirmation (GlobalDataIds::quickSaveConfirmation),
+      overwriteConfirmation (GlobalDataIds::overwriteConfirmation), patchSort (GlobalDataIds::patchSort),
+      undoManager (state.undoManager), library (std::move (metadataLibraryFile), undoManager),
+      globalDataFile (std::move (globalData)), programChangeReceiver (programChangeSlots), parameterState (state),
+      directoryList (std::move (folders)), defaultDirectoryList (std::move (defaultFolders)),
+      publishedDirectoryList (std::make_shared<const juce::Array<juce::File>> (directoryList))
+{
+    library.setFileWildcard ("*.xml");
+    library.setListedFolders (directoryList);
+
+    initAndOrStates();
+    initQuickSaveConfirmationState();
+    initProgChangeOverwriteState();
+    initPatchSortState();
+    initProgChangeSlots();
+
+    programChangeReceiver.selectPatchNamed = [this] (const juce::String& name) { selectPatchIfNotCurrent (name); };
+
+    // Nothing shares the library yet, so the start-up scan is put in place at once on this thread.
+    if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary())
+        library.installScanResult (
+            library.buildLibraryFromFolders (nullptr, directoryList, scanFileList, acceptFunction));
+
+    library.addListener (this);
+}
+
+QVJuce_UniversalPatchManager::~QVJuce_UniversalPatchManager()
+{
+    library.removeListener (this);
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+void QVJuce_UniversalPatchManager::handleAsyncUpdate()
+{
+    cancelPendingUpdate();
+    listeners.call ([this] (Listener& l) { l.patchChanged (*this); });
+}
+
+juce::StringArray QVJuce_UniversalPatchManager::getDefaultPatchNames() const
+{
+    return {"Init"};
+}
+
+bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
+{
+    if (!hasPatchStructure (patch))
+        return false;
+
+    // A patchChanged not yet delivered is dropped; this load raises a new one.
+    cancelPendingUpdate();
+    listeners.call ([this] (Listener& l) { l.patchAboutToLoad (*this); });
+    applyPatchParameters (patch.getChildWithName (PatchIds::parameterData));
+    setCurrentPatch (patch);
+    listeners.call ([this] (Listener& l) { l.patchLoadFinished (*this); });
+    return true;
+}
+
+juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder)
+{
+    const auto target = makePatchFileTarget (folder, metadata[PatchIds::name].toString());
+    if (target.result.failed())
+        return target.result;
+
+    auto patch = createEmptyPatchTree();
+    setPatchMetadataFromRecord (patch, metadata.createCopy());
+    patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
+
+    if (!writePatchFile (patch, target.file))
+        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+
+    const auto path = target.file.getFullPathName();
+    setCurrentPatch (patch);
+
+    // The library selects the new record, which loads the file just written through patchSelected.
+    library.addOrUpdatePatchFile (path);
+
+    if (getCurrentPatchFile() != path)
+    {
+        setCurrentPatchFile (path);
+        return juce::Result::ok();
+    }
+
+    cancelPendingUpdate();
+    listeners.call ([this] (Listener& l) { l.currentPatchSaved (*this); });
+    return juce::Result::ok();
+}
+
+juce::Result QVJuce_UniversalPatchManager::writePatchWithMetadata (const juce::ValueTree& record,
+                                                                   const juce::String& folder)
+{
+    const auto sourcePath = record[PatchIds::path].toString();
+    auto patch = sourcePath.startsWithChar ('/') ? readPatchFile (juce::File (sourcePath)) : juce::ValueTree();
+    if (!hasPatchStructure (patch))
+        return juce::Result::fail ("\"" + sourcePath + "\" is not a readable patch file.");
+
+    const auto target = makePatchFileTarget (folder, record[PatchIds::name].toString());
+    if (target.result.failed())
+        return target.result;
+
+    setPatchMetadataFromRecord (patch, record.createCopy());
+
+    if (!writePatchFile (patch, target.file))
+        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+
+    return juce::Result::ok();
+}
+
+juce::ValueTree QVJuce_UniversalPatchManager::captureParameterData()
+{
+    auto data = parameterState.copyState();
+    for (auto child : data)
+    {
+        const auto* parameter =
+            PatchParameterAccess::findHostParameter (parameterState, child[PatchIds::id].toString());
+        if (parameter != nullptr)
+            child.setProperty (PatchIds::value,
+                               static_cast<double> (PatchParameterAccess::plainToNormalised (
+                                   *parameter, static_cast<float> (child[PatchIds::value]))),
+                               nullptr);
+    }
+    return data;
+}
+
+juce::Result QVJuce_UniversalPatchManager::importPresetFiles (BackgroundTask*, const juce::String&)
+{
+    return juce::Result::ok();
+}
+
+void QVJuce_UniversalPatchManager::applyFileWildcard()
+{
+    library.setFileWildcard ("*.xml");
+}
+
+void QVJuce_UniversalPatchManager::applyPatchParameters (const juce::ValueTree& parameterData)
+{
+    if (undoManager != nullptr && undoManager->isPerformingUndoRedo())
+        return;
+
+    for (const auto& child : parameterData)
+    {
+        auto* parameter = PatchParameterAccess::findHostParameter (parameterState, child[PatchIds::id].toString());
+        if (parameter == nullptr)
+            continue;
+
+        if (const auto value = PatchParameterAccess::normalisedFromFile (child[PatchIds::value]))
+            parameter->setValueNotifyingHost (*value);
+    }
+}
+
+bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
+{
+    if (!path.startsWithChar ('/'))
+        return false;
+
+    const auto patch = readPatchFile (juce::File (path));
+    if (!hasPatchStructure (patch))
+        return false;
+
+    // Set before the load so listeners hearing patchChanged already see the new file.
+    const auto previousFile = getCurrentPatchFile();
+    setCurrentPatchFile (path);
+
+    if (!loadPatch (patch))
+    {
+        setCurrentPatchFile (previousFile);
+        return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+void QVJuce_UniversalPatchManager::patchSelected (const juce::ValueTree& record)
+{
+    loadPatchFile (record[PatchIds::path].toString());
+}
+
+void QVJuce_UniversalPatchManager::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void QVJuce_UniversalPatchManager::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+juce::String QVJuce_UniversalPatchManager::getCurrentPatchName() const
+{
+    return currentMetadata[PatchIds::name].toString();
+}
+
+juce::ValueTree QVJuce_UniversalPatchManager::getCurrentPatchTree()
+{
+    juce::ValueTree patch (PatchIds::patch);
+    if (currentMetadata.isValid())
+        patch.appendChild (currentMetadata.createCopy(), nullptr);
+    patch.appendChild (captureParameterData(), nullptr);
+    return patch;
+}
+
+bool QVJuce_UniversalPatchManager::setCurrentPatch (const juce::ValueTree& patch)
+{
+    if (!hasPatchStructure (patch))
+        return false;
+
+    if (!currentPatch.isValid())
+        currentPatch = createEmptyPatchTree();
+
+    currentPatch.copyPropertiesAndChildrenFrom (patch, nullptr);
+    currentMetadata = currentPatch.getChildWithName (PatchIds::metadata);
+    deliverPatchChanged();
+    return true;
+}
+
+void QVJuce_UniversalPatchManager::deliverPatchChanged()
+{
+    if (isOnMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+juce::String QVJuce_UniversalPatchManager::getCurrentPatchFile() const
+{
+    return *std::atomic_load (&currentPatchFile);
+}
+
+void QVJuce_UniversalPatchManager::setCurrentPatchFile (const juce::String& path)
+{
+    std::atomic_store (&currentPatchFile, std::make_shared<const juce::String> (path));
+}
+
+bool QVJuce_UniversalPatchManager::selectPatchByName (const juce::String& name)
+{
+    return library.selectPatch (name, true);
+}
+
+void QVJuce_UniversalPatchManager::selectPatchIfNotCurrent (const juce::String& name)
+{
+    if (name.isNotEmpty() && name != getCurrentPatchName())
+        library.selectPatch (name, true);
+}
+
+void QVJuce_UniversalPatchManager::rescanDirectories (BackgroundTask* task)
+{
+    // The published list: a worker must not read the one the message thread edits.
+    const auto folders = std::atomic_load (&publishedDirectoryList);
+    library.scanDirectories (task, *folders, scanFileList, acceptFunction);
+}
+
+void QVJuce_UniversalPatchManager::setDirectoryList (const juce::Array<juce::File>& folders)
+{
+    directoryList = folders;
+    library.setListedFolders (directoryList);
+    std::atomic_store (&publishedDirectoryList, std::make_shared<const juce::Array<juce::File>> (directoryList));
+}
+
+//==============================================================================
+juce::ValueTree QVJuce_UniversalPatchManager::createDirectoryListTree() const
+{
+    juce::ValueTree tree (GlobalDataIds::directoryList);
+    for (int i = 0; i < directoryList.size(); ++i)
+        tree.setProperty ("Dir" + juce::String (i), directoryList.getReference (i).getFullPathName(), nullptr);
+    return tree;
+}
+
+juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateTree() const
+{
+    juce::ValueTree state (GlobalDataIds::browserState);
+    state.appendChild (createDirectoryListTree(), nullptr);
+    for (const auto* tree :
+         {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation, &patchSort})
+        state.appendChild (tree->createCopy(), nullptr);
+    return state;
+}
+
+juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateForSaving() const
+{
+    juce::ValueTree state (GlobalDataIds::browserState);
+
+    juce::ValueTree directories (GlobalDataIds::directoryList);
+    const auto folders = std::atomic_load (&publishedDirectoryList);
+    for (int i = 0; i < folders->size(); ++i)
+        directories.setProperty ("Dir" + juce::String (i), folders->getReference (i).getFullPathName(), nullptr);
+    state.appendChild (directories, nullptr);
+
+    for (const auto* published : {&publishedProgramChangeSlots, &publishedAndOrStates, &publishedQuickSaveConfirmation,
+                                  &publishedOverwriteConfirmation, &publishedPatchSort})
+        state.appendChild (published->get()->createCopy(), nullptr);
+
+    return state;
+}
+
+bool QVJuce_UniversalPatchManager::initStateTree (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    const auto stored = GlobalDataFile::findBrowserStateChild (GlobalDataFile::read (globalDataFile), type);
+    if (!stored.isValid())
+        return false;
+
+    tree = stored.createCopy();
+    return true;
+}
+
+void QVJuce_UniversalPatchManager::initAndOrStates()
+{
+    if (initStateTree (andOrStates, GlobalDataIds::andOrStates))
+        return;
+
+    andOrStates.setProperty (typeFilter, "or", nullptr);
+    andOrStates.setProperty (timbreFilter, "or", nullptr);
+}
+
+void QVJuce_UniversalPatchManager::initQuickSaveConfirmationState()
+{
+    if (!initStateTree (quickSaveConfirmation, GlobalDataIds::quickSaveConfirmation))
+        quickSaveConfirmation.setProperty (stateProperty, true, nullptr);
+}
+
+void QVJuce_UniversalPatchManager::initProgChangeOverwriteState()
+{
+    if (!initStateTree (overwriteConfirmation, GlobalDataIds::overwriteConfirmation))
+        overwriteConfirmation.setProperty (stateProperty, true, nullptr);
+}
+
+void QVJuce_UniversalPatchManager::initPatchSortState()
+{
+    if (!initStateTree (patchSort, GlobalDataIds::patchSort))
+        patchSort.setProperty (sortId, 4, nullptr);
+}
+
+void QVJuce_UniversalPatchManager::initProgChangeSlots()
+{
+    if (initStateTree (programChangeSlots, GlobalDataIds::programChangeSlots))
+        return;
+
+    // Built aside and put in place at once: the published copy is then renewed once, not per slot.
+    juce::ValueTree slots (GlobalDataIds::programChangeSlots);
+    for (int slot = 1; slot <= numberOfProgramChangeSlots; ++slot)
+    {
+        juce::ValueTree child ("Slot" + juce::String (slot));
+        child.setProperty (assignedPatch, "Empty", nullptr);
+        child.setProperty (slotPath, juce::String(), nullptr);
+        slots.appendChild (child, nullptr);
+    }
+    programChangeSlots = slots;
+}

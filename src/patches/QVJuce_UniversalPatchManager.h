@@ -1,0 +1,201 @@
+// The product-independent patch manager the processor owns for its whole life: it loads patch files
+// and applies their parameter data, keeps the current patch and the file it came from, saves the
+// sound with its metadata as a patch file, owns the metadata library (selecting a record loads its
+// file) and keeps the patch browser's persistent state trees and folder list.
+//
+// Threads: the browser and the views call it on the message thread; a host's state thread loads
+// patches through loadPatch; the library scan runs on the browser's worker. patchAboutToLoad and
+// patchLoadFinished reach listeners on the loading thread, patchChanged always on the message
+// thread. Anything another thread must read (the current patch file, the state written to the
+// global data file) is published atomically.
+#pragma once
+
+#include "patches/BackgroundTask.h"
+#include "patches/PublishedTreeCopy.h"
+#include "patches/QVJuce_UPB_MDL_Manager.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+// Selects the patch a program-change slot holds. Nothing points it at a slot yet, so incoming MIDI
+// program changes select nothing.
+class QVJuce_UPB_ProgChangeReciever : public juce::AsyncUpdater
+{
+public:
+    explicit QVJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots);
+    ~QVJuce_UPB_ProgChangeReciever() override;
+
+    // Message thread: passes the current slot's "assigned_patch" text to the callback.
+    void handleAsyncUpdate() override;
+
+    juce::ValueTree& slots;
+    juce::ValueTree currentSlot;
+    int lastProgram = -1;
+    std::function<void (const juce::String& patchName)> selectPatchNamed = [] (const juce::String&) {};
+};
+
+class QVJuce_UniversalPatchManager : public juce::AsyncUpdater, public QVJuce_UPB_MDL_Manager::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        // The loading thread, before any parameter changes.
+        virtual void patchAboutToLoad (QVJuce_UniversalPatchManager& manager) { juce::ignoreUnused (manager); }
+        // The message thread, after the current patch changed.
+        virtual void patchChanged (QVJuce_UniversalPatchManager& manager) { juce::ignoreUnused (manager); }
+        // The saving thread, after savePatch wrote the current patch's file.
+        virtual void currentPatchSaved (QVJuce_UniversalPatchManager& manager) { juce::ignoreUnused (manager); }
+        // The loading thread, once a load has applied its parameters and set the current patch:
+        // what must end with the load itself (the processor lets the audio thread apply the queued
+        // parameter changes again) cannot wait for patchChanged's trip to the message thread.
+        virtual void patchLoadFinished (QVJuce_UniversalPatchManager& manager) { juce::ignoreUnused (manager); }
+    };
+
+    using AcceptFunction = QVJuce_UPB_MDL_Manager::AcceptFunction;
+
+    // Reads the browser trees from the global data file, then loads the library file or, when it
+    // is missing or unreadable, scans the folders and writes it. Constructing thread.
+    QVJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& parameterState,
+                                  juce::Array<juce::File> directoryList, juce::Array<juce::File> defaultDirectoryList,
+                                  juce::File globalDataFile, juce::File metadataLibraryFile);
+    ~QVJuce_UniversalPatchManager() override;
+
+    // --- overridable operations, in the order a product overrides them ----------------------------
+    // Delivers patchChanged (message thread).
+    void handleAsyncUpdate() override;
+    virtual juce::StringArray getDefaultPatchNames() const;
+    // Applies a patch and makes it current. A tree that is not a "patch" with "metadata" and
+    // "parameter_data" loads nothing, tells no listener and returns false.
+    virtual bool loadPatch (const juce::ValueTree& patch);
+    // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
+    // current patch and updates the library. On failure (a refused name, an unwritable file) the
+    // current patch, its file, the library and any old file are as they were.
+    virtual juce::Result savePatch (const juce::ValueTree& metadata, const juce::String& folder);
+    // Rewrites the record's patch file with the record's metadata to folder + "/" + name + ".xml".
+    virtual juce::Result writePatchWithMetadata (const juce::ValueTree& record, const juce::String& folder);
+    // The parameter data of the current sound; this class stores normalised values.
+    virtual juce::ValueTree captureParameterData();
+    // Converts the library's legacy files into patches; this class has none to convert.
+    virtual juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder);
+    virtual void applyFileWildcard();
+    // Sets the host parameters from the data; this class reads normalised values.
+    virtual void applyPatchParameters (const juce::ValueTree& parameterData);
+    // Reads and loads a patch file; false, changing nothing, when it is not a readable patch.
+    virtual bool loadPatchFile (const juce::String& path);
+
+    // --- library listener ---------------------------------------------------------------------------
+    void patchSelected (const juce::ValueTree& record) override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    // --- current patch --------------------------------------------------------------------------------
+    juce::String getCurrentPatchName() const;
+    // A new "patch" tree: a copy of the current metadata (when there is one) and the captured data.
+    juce::ValueTree getCurrentPatchTree();
+    // Copies the patch into the current patch (the same tree object for the manager's life) and
+    // delivers patchChanged. False for a tree without the patch structure.
+    bool setCurrentPatch (const juce::ValueTree& patch);
+    const juce::ValueTree& getCurrentPatch() const noexcept { return currentPatch; }
+    const juce::ValueTree& getCurrentMetadata() const noexcept { return currentMetadata; }
+    // Any thread: the file the current patch was loaded from or saved to; empty at first.
+    juce::String getCurrentPatchFile() const;
+
+    bool selectPatchByName (const juce::String& name);
+    void selectPatchIfNotCurrent (const juce::String& name);
+    // Scans the folder list into the library; on a worker the result reaches the library through
+    // the message thread.
+    void rescanDirectories (BackgroundTask* task);
+
+    // --- library, folders, browser state --------------------------------------------------------------
+    QVJuce_UPB_MDL_Manager& getLibrary() noexcept { return library; }
+    const juce::Array<juce::File>& getDirectoryList() const noexcept { return directoryList; }
+    // Message thread: the browser's folder menu edits the list through here, so the library's
+    // trash rules and the copy written to the global data file follow.
+    void setDirectoryList (const juce::Array<juce::File>& folders);
+    const juce::Array<juce::File>& getDefaultDirectoryList() const noexcept { return defaultDirectoryList; }
+    juce::Array<juce::File>& getScanFileList() noexcept { return scanFileList; }
+    void setAcceptFunction (AcceptFunction function) { acceptFunction = std::move (function); }
+    const AcceptFunction& getAcceptFunction() const noexcept { return acceptFunction; }
+
+    juce::ValueTree& getProgramChangeSlots() noexcept { return programChangeSlots; }
+    juce::ValueTree& getAndOrStates() noexcept { return andOrStates; }
+    juce::ValueTree& getQuickSaveConfirmationState() noexcept { return quickSaveConfirmation; }
+    juce::ValueTree& getProgramChangeOverwriteState() noexcept { return overwriteConfirmation; }
+    juce::ValueTree& getPatchSortState() noexcept { return patchSort; }
+    QVJuce_UPB_ProgChangeReciever& getProgramChangeReceiver() noexcept { return programChangeReceiver; }
+
+    // The browser's view state ("GUIProperties"): empty until the first browser makes it; kept,
+    // never saved, so a later editor's browser finds its columns and filters again.
+    std::shared_ptr<juce::ValueTree> getBrowserViewState() const { return browserViewState; }
+    void setBrowserViewState (std::shared_ptr<juce::ValueTree> state) { browserViewState = std::move (state); }
+
+    juce::MidiKeyboardState& getAuditionKeyboard() noexcept { return auditionKeyboard; }
+    int getAuditionNote() const noexcept { return auditionNote; }
+    void setAuditionNote (int note) noexcept { auditionNote = note; }
+
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
+    juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
+    const juce::File& getGlobalDataFile() const noexcept { return globalDataFile; }
+
+    // Message thread: "UPB_Props" from the live trees and the folder list.
+    juce::ValueTree createBrowserStateTree() const;
+    juce::ValueTree createDirectoryListTree() const;
+    // Any thread: "UPB_Props" from the copies published at the latest change, for the global data
+    // file's writer on a host thread.
+    juce::ValueTree createBrowserStateForSaving() const;
+
+    // Each fills its tree from the global data file, or gives it the defaults.
+    void initAndOrStates();
+    void initQuickSaveConfirmationState();
+    void initProgChangeOverwriteState();
+    void initPatchSortState();
+    void initProgChangeSlots();
+
+protected:
+    // Calls every listener's patchChanged now when on the message thread, else through the
+    // asynchronous update.
+    void deliverPatchChanged();
+    void setCurrentPatchFile (const juce::String& path);
+
+private:
+    bool initStateTree (juce::ValueTree& tree, const juce::Identifier& type);
+
+    juce::ValueTree programChangeSlots;
+    juce::ValueTree andOrStates;
+    juce::ValueTree quickSaveConfirmation;
+    juce::ValueTree overwriteConfirmation;
+    juce::ValueTree patchSort;
+    juce::UndoManager* undoManager;
+    QVJuce_UPB_MDL_Manager library;
+    std::shared_ptr<juce::ValueTree> browserViewState;
+    juce::File globalDataFile;
+    juce::MidiKeyboardState auditionKeyboard;
+    int auditionNote = 60;
+    QVJuce_UPB_ProgChangeReciever programChangeReceiver;
+    juce::ListenerList<Listener> listeners;
+    juce::AudioProcessorValueTreeState& parameterState;
+    juce::Array<juce::File> directoryList;
+    juce::Array<juce::File> defaultDirectoryList;
+    juce::Array<juce::File> scanFileList;
+    juce::ValueTree currentPatch;
+    juce::ValueTree currentMetadata;
+    std::shared_ptr<const juce::String> currentPatchFile = std::make_shared<const juce::String>();
+    AcceptFunction acceptFunction;
+
+    // What the global data file's writer reads from other threads.
+    std::shared_ptr<const juce::Array<juce::File>> publishedDirectoryList;
+    PublishedTreeCopy publishedProgramChangeSlots{programChangeSlots};
+    PublishedTreeCopy publishedAndOrStates{andOrStates};
+    PublishedTreeCopy publishedQuickSaveConfirmation{quickSaveConfirmation};
+    PublishedTreeCopy publishedOverwriteConfirmation{overwriteConfirmation};
+    PublishedTreeCopy publishedPatchSort{patchSort};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UniversalPatchManager)
+};

@@ -1,0 +1,192 @@
+#include "patches/ValueTreeBinaryCheck.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// The markers of juce::var's binary form.
+enum VariantMarker : std::uint8_t
+{
+    intMarker = 1,
+    boolTrueMarker = 2,
+    boolFalseMarker = 3,
+    doubleMarker = 4,
+    stringMarker = 5,
+    int64Marker = 6,
+    arrayMarker = 7,
+    binaryMarker = 8,
+    undefinedMarker = 9
+};
+
+// Deeper than any tree the instrument writes; keeps a hostile file from exhausting the stack.
+constexpr int maximumDepth = 200;
+
+class Reader
+{
+public:
+    Reader (const std::uint8_t* start, std::size_t size) : position (start), end (start + size) {}
+
+    std::size_t remaining() const noexcept { return static_cast<std::size_t> (end - position); }
+    bool atEnd() const noexcept { return position == end; }
+
+    bool skip (std::size_t count) noexcept
+    {
+        if (count > remaining())
+            return false;
+        position += count;
+        return true;
+    }
+
+    bool readByte (std::uint8_t& byte) noexcept
+    {
+        if (atEnd())
+            return false;
+        byte = *position++;
+        return true;
+    }
+
+    // OutputStream::writeCompressedInt: a size byte (count of little-endian bytes, sign in the top
+    // bit) followed by at most four bytes.
+    bool readCompressedInt (std::int64_t& value) noexcept
+    {
+        std::uint8_t sizeByte = 0;
+        if (!readByte (sizeByte))
+            return false;
+
+        const int count = sizeByte & 0x7f;
+        if (count > 4 || static_cast<std::size_t> (count) > remaining())
+            return false;
+
+        std::uint32_t magnitude = 0;
+        for (int i = 0; i < count; ++i)
+            magnitude |= static_cast<std::uint32_t> (position[i]) << (8 * i);
+        position += count;
+
+        const auto signedMagnitude = static_cast<std::int64_t> (static_cast<std::int32_t> (magnitude));
+        value = (sizeByte & 0x80) != 0 ? -signedMagnitude : signedMagnitude;
+        return true;
+    }
+
+    // A zero-terminated string; `empty` tells whether it had no characters.
+    bool readString (bool& empty) noexcept
+    {
+        const auto* terminator = static_cast<const std::uint8_t*> (std::memchr (position, 0, remaining()));
+        if (terminator == nullptr)
+            return false;
+
+        empty = terminator == position;
+        position = terminator + 1;
+        return true;
+    }
+
+    const std::uint8_t* position;
+    const std::uint8_t* end;
+};
+
+bool readVariant (Reader& reader, int depth);
+
+bool readArrayContent (Reader content, int depth)
+{
+    std::int64_t count = 0;
+    if (!content.readCompressedInt (count) || count < 0 || static_cast<std::uint64_t> (count) > content.remaining())
+        return false;
+
+    for (std::int64_t i = 0; i < count; ++i)
+        if (!readVariant (content, depth + 1))
+            return false;
+
+    return content.atEnd();
+}
+
+bool readVariant (Reader& reader, int depth)
+{
+    if (depth > maximumDepth)
+        return false;
+
+    std::int64_t length = 0;
+    if (!reader.readCompressedInt (length) || length < 0 || static_cast<std::uint64_t> (length) > reader.remaining())
+        return false;
+
+    if (length == 0)
+        return true; // a void value
+
+    std::uint8_t marker = 0;
+    reader.readByte (marker);
+    const auto payload = static_cast<std::size_t> (length - 1);
+
+    switch (marker)
+    {
+    case intMarker:
+        return payload == 4 && reader.skip (payload);
+    case int64Marker:
+    case doubleMarker:
+        return payload == 8 && reader.skip (payload);
+    case boolTrueMarker:
+    case boolFalseMarker:
+    case undefinedMarker:
+        return payload == 0;
+    case arrayMarker:
+    {
+        const Reader content (reader.position, payload);
+        return readArrayContent (content, depth) && reader.skip (payload);
+    }
+    case stringMarker:
+    case binaryMarker:
+    default:
+        // The framework skips markers it does not know by their length, and so does this check.
+        return reader.skip (payload);
+    }
+}
+
+bool readTree (Reader& reader, int depth, bool allowInvalidTree)
+{
+    if (depth > maximumDepth)
+        return false;
+
+    bool typeIsEmpty = false;
+    if (!reader.readString (typeIsEmpty))
+        return false;
+
+    // An invalid tree is written as an empty type and two zero counts; the framework reads only
+    // the type, which is why it may stand only at the root.
+    if (typeIsEmpty)
+    {
+        std::int64_t properties = 0, children = 0;
+        return allowInvalidTree && reader.readCompressedInt (properties) && reader.readCompressedInt (children) &&
+               properties == 0 && children == 0;
+    }
+
+    std::int64_t numProperties = 0;
+    if (!reader.readCompressedInt (numProperties) || numProperties < 0 ||
+        static_cast<std::uint64_t> (numProperties) > reader.remaining())
+        return false;
+
+    for (std::int64_t i = 0; i < numProperties; ++i)
+    {
+        bool nameIsEmpty = false;
+        if (!reader.readString (nameIsEmpty) || nameIsEmpty || !readVariant (reader, depth + 1))
+            return false;
+    }
+
+    std::int64_t numChildren = 0;
+    if (!reader.readCompressedInt (numChildren) || numChildren < 0 ||
+        static_cast<std::uint64_t> (numChildren) > reader.remaining())
+        return false;
+
+    for (std::int64_t i = 0; i < numChildren; ++i)
+        if (!readTree (reader, depth + 1, false))
+            return false;
+
+    return true;
+}
+} // namespace
+
+bool isOneCompleteValueTree (const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+
+    Reader reader (static_cast<const std::uint8_t*> (data), size);
+    return readTree (reader, 0, true) && reader.atEnd();
+}

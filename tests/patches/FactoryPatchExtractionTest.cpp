@@ -1,0 +1,124 @@
+#include "patches/FactoryPatchExtraction.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// A bank of patch files the test owns; the strings stay alive as long as the bank.
+class TestBank
+{
+public:
+    void add (const juce::String& name)
+    {
+        names.push_back ((name + ".xml").toStdString());
+        texts.push_back (vorda::test::patchText (vorda::test::standardMetadata (name)).toStdString());
+    }
+
+    std::vector<FactoryPatchFile> files() const
+    {
+        std::vector<FactoryPatchFile> bank;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            bank.push_back ({names[i].c_str(), texts[i].data(), texts[i].size()});
+        return bank;
+    }
+
+private:
+    std::vector<std::string> names, texts;
+};
+
+class FactoryExtraction : public ::testing::Test
+{
+protected:
+    FactoryExtraction()
+    {
+        for (const char* name : {"Init", "Pluck", "Brass"})
+            bank.add (name);
+    }
+
+    FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), factory, note); }
+
+    static juce::StringArray namesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getFileName());
+        return names;
+    }
+
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File factory{getFactoryPresetsDirectory()};
+    const juce::File note = FactoryPatches::getExtractedBankNote();
+    TestBank bank;
+};
+
+TEST_F (FactoryExtraction, AFirstStartWritesEveryFileAndASecondStartNone)
+{
+    const auto first = extract();
+    EXPECT_TRUE (first.result.wasOk());
+    EXPECT_EQ (namesOf (first.writtenFiles), (juce::StringArray{"Init.xml", "Pluck.xml", "Brass.xml"}));
+    EXPECT_EQ (factory.getChildFile ("Pluck.xml").loadFileAsString(),
+               vorda::test::patchText (vorda::test::standardMetadata ("Pluck")));
+    EXPECT_EQ (note.loadFileAsString(), FactoryPatches::fingerprintOf (bank.files()));
+
+    // A patch the user deleted stays gone while the bank is the same.
+    ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile());
+    EXPECT_TRUE (extract().writtenFiles.isEmpty());
+    EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists());
+}
+
+TEST_F (FactoryExtraction, ANewBankWritesOnlyMissingFilesAndAnEditedFileSurvives)
+{
+    extract();
+    const auto pluck = factory.getChildFile ("Pluck.xml");
+    ASSERT_TRUE (pluck.replaceWithText ("edited by the user"));
+    ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile());
+
+    bank.add ("Strings");
+    const auto second = extract();
+    EXPECT_TRUE (second.result.wasOk());
+    EXPECT_EQ (namesOf (second.writtenFiles), (juce::StringArray{"Brass.xml", "Strings.xml"}));
+    EXPECT_EQ (pluck.loadFileAsString(), "edited by the user");
+}
+
+TEST_F (FactoryExtraction, AFailedWriteIsReportedAndTriedAgainNextStart)
+{
+    vorda::test::writeTextFile (factory, "a file where the folder should be");
+    EXPECT_TRUE (extract().result.failed());
+    EXPECT_FALSE (note.exists());
+
+    ASSERT_TRUE (factory.deleteFile());
+    EXPECT_EQ (extract().writtenFiles.size(), 3);
+}
+
+TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBeforeAnySelection)
+{
+    vorda::test::PatchTestHost host;
+    auto startInstrument = [&]
+    {
+        return FactoryPatches::startPatchManager (bank.files(),
+                                                  [&host]
+                                                  {
+                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
+                                                          host.state, getDefaultPresetDirectories(),
+                                                          getDefaultPresetDirectories(),
+                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+                                                  });
+    };
+
+    EXPECT_EQ (startInstrument()->getLibrary().getLibrary().getNumChildren(), 3);
+    ASSERT_TRUE (getMetadataLibraryFile().existsAsFile());
+
+    bank.add ("Strings");
+    auto manager = startInstrument();
+    EXPECT_TRUE (manager->getLibrary().findRecord ("Strings").isValid());
+    EXPECT_EQ (manager->getLibrary().getLibrary().getNumChildren(), 4);
+    EXPECT_TRUE (manager->selectPatchByName ("Strings"));
+}
+} // namespace

@@ -1,0 +1,277 @@
+#include "patches/QVJuce_UPB_MDL_Manager.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vorda::test::patchText;
+using vorda::test::standardMetadata;
+using vorda::test::writeTextFile;
+
+struct ListenerCounts : QVJuce_UPB_MDL_Manager::Listener
+{
+    void patchSelected (const juce::ValueTree& record) override { selected.add (record[PatchIds::name].toString()); }
+    void patchRecordAdded (const juce::ValueTree&) override { ++added; }
+    void patchRecordRemoved (const juce::ValueTree&) override { ++removed; }
+
+    juce::StringArray selected;
+    int added = 0, removed = 0;
+};
+
+// Two folders: a factory folder with one file of every kind a scan meets, and a user folder with a
+// duplicate name and one more patch.
+class MetadataLibrary : public ::testing::Test
+{
+protected:
+    MetadataLibrary()
+    {
+        write (factory, "Valid A.xml", standardMetadata ("Alpha", "Factory", "Bass,Mono,", "Dirty,Warm,"));
+        write (factory, "Empty Collection.xml", standardMetadata ("Nothing", ""));
+        writeTextFile (factory.getChildFile ("Saved.xml"), "<savedParams><PARAM id=\"a\" value=\"1\"/></savedParams>");
+        writeTextFile (factory.getChildFile ("Broken.xml"), "this is not XML");
+        write (factory, "nested/Deep.xml", standardMetadata ("Deep"));
+        write (factory, "Upper.XML", standardMetadata ("Upper"));
+        write (factory, ".dot.xml", standardMetadata ("Dot"));
+        writeTextFile (factory.getChildFile ("No Metadata.xml"), "<patch><parameter_data/></patch>");
+        writeTextFile (factory.getChildFile ("readme.txt"), "not a patch");
+        write (user, "Alpha Again.xml", standardMetadata ("Alpha", "Mine"));
+        write (user, "Beta.xml", standardMetadata ("Beta", "Mine"));
+
+        library.setFileWildcard ("*.xml");
+        library.setListedFolders ({factory, user});
+        library.addListener (&heard);
+    }
+
+    ~MetadataLibrary() override { library.removeListener (&heard); }
+
+    static juce::File write (const juce::File& folder, const juce::String& name, const juce::String& metadata)
+    {
+        return writeTextFile (folder.getChildFile (name), patchText (metadata));
+    }
+
+    void scan (QVJuce_UPB_MDL_Manager::AcceptFunction accept = {}, BackgroundTask* task = nullptr,
+               juce::Array<juce::File> folderList = {})
+    {
+        if (folderList.isEmpty())
+            folderList = {factory, user};
+        library.scanDirectories (task, folderList, workingList, accept);
+    }
+
+    static juce::StringArray namesOf (const juce::ValueTree& tree)
+    {
+        juce::StringArray names;
+        for (const auto& record : tree)
+            names.add (record[PatchIds::name].toString());
+        return names;
+    }
+
+    juce::StringArray fileNames (const juce::Array<juce::File>& files) const
+    {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getRelativePathFrom (folders.root));
+        return names;
+    }
+
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File factory = folders.root.getChildFile ("Factory");
+    const juce::File user = folders.root.getChildFile ("User");
+    const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
+    juce::UndoManager undoManager;
+    QVJuce_UPB_MDL_Manager library{libraryFile, &undoManager};
+    juce::Array<juce::File> workingList;
+    ListenerCounts heard;
+};
+
+TEST_F (MetadataLibrary, ATwoFolderScanGivesExactRecordsAndLists)
+{
+    scan();
+
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
+    EXPECT_EQ (fileNames (library.getInvalidFiles()),
+               (juce::StringArray{"Factory/Broken.xml", "Factory/Empty Collection.xml", "Factory/Saved.xml"}));
+    EXPECT_EQ (fileNames (library.getDuplicateFiles()), (juce::StringArray{"User/Alpha Again.xml"}));
+    EXPECT_TRUE (library.getLegacyFiles().isEmpty());
+
+    const auto alpha = library.findRecord ("Alpha");
+    juce::StringArray properties;
+    for (int i = 0; i < alpha.getNumProperties(); ++i)
+        properties.add (alpha.getPropertyName (i).toString());
+    EXPECT_EQ (properties.joinIntoString (" "),
+               "name author collection notes category favourite instrument path timbres0 timbres1 types0 types1");
+    EXPECT_EQ (alpha[PatchIds::path].toString(), factory.getChildFile ("Valid A.xml").getFullPathName());
+    EXPECT_EQ (alpha["types1"].toString(), "Mono");
+    EXPECT_EQ (alpha["timbres0"].toString(), "Dirty");
+
+    // The scan selects nothing and tells no listener.
+    EXPECT_TRUE (heard.selected.isEmpty());
+    EXPECT_EQ (heard.added, 0);
+
+    // And it saved what it found.
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), namesOf (library.getLibrary()));
+}
+
+TEST_F (MetadataLibrary, TheAcceptFunctionSetsOlderFilesAsideAndAMissingFolderAddsNothing)
+{
+    scan ([] (const juce::File& file) { return file.loadFileAsString().contains ("<savedParams"); }, nullptr,
+          {factory, folders.root.getChildFile ("missing"), user});
+
+    EXPECT_EQ (fileNames (library.getLegacyFiles()), (juce::StringArray{"Factory/Saved.xml"}));
+    EXPECT_EQ (fileNames (library.getInvalidFiles()),
+               (juce::StringArray{"Factory/Broken.xml", "Factory/Empty Collection.xml"}));
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
+}
+
+TEST_F (MetadataLibrary, AStopRequestKeepsWhatWasGatheredInTheLibraryAndItsFile)
+{
+    vorda::test::CountingTask task (3);
+    scan ({}, &task);
+
+    // Broken, Empty Collection and Deep were taken before the request was seen.
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep"}));
+    EXPECT_DOUBLE_EQ (task.getProgress(), 3.0 / 9.0);
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), (juce::StringArray{"Deep"}));
+
+    vorda::test::CountingTask unstopped;
+    scan ({}, &unstopped);
+    EXPECT_DOUBLE_EQ (unstopped.getProgress(), 1.0);
+}
+
+TEST_F (MetadataLibrary, LoadingDropsRecordsWhoseFileVanishedAndNeverKeepsTheSelection)
+{
+    scan();
+    ASSERT_TRUE (library.selectPatch ("Beta", false));
+    ASSERT_TRUE (library.saveLibrary());
+    ASSERT_TRUE (user.getChildFile ("Beta.xml").deleteFile());
+
+    QVJuce_UPB_MDL_Manager reloaded (libraryFile, nullptr);
+    ASSERT_TRUE (reloaded.loadLibrary());
+    EXPECT_EQ (namesOf (reloaded.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha"}));
+    for (const auto& record : reloaded.getLibrary())
+        EXPECT_FALSE (record.hasProperty (PatchIds::selected));
+
+    // The file was written again without the dropped record.
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), (juce::StringArray{"Deep", "Upper", "Alpha"}));
+}
+
+TEST_F (MetadataLibrary, ALibraryFileThatIsNotAWholeLibraryLoadsNothing)
+{
+    scan();
+    const auto names = namesOf (library.getLibrary());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (libraryFile.loadFileAsData (bytes));
+    ASSERT_TRUE (libraryFile.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    EXPECT_FALSE (library.loadLibrary());
+    EXPECT_EQ (namesOf (library.getLibrary()), names);
+
+    ASSERT_TRUE (saveCompressedTree (juce::ValueTree ("props"), libraryFile));
+    EXPECT_FALSE (library.loadLibrary());
+    EXPECT_EQ (namesOf (library.getLibrary()), names);
+}
+
+TEST_F (MetadataLibrary, OnlySelectedBecomingTrueSelectsARecord)
+{
+    scan();
+
+    ASSERT_TRUE (library.selectPatch ("Upper", false));
+    EXPECT_TRUE (heard.selected.isEmpty());
+    EXPECT_TRUE (static_cast<bool> (library.findRecord ("Upper")[PatchIds::selected]));
+
+    ASSERT_TRUE (library.selectPatch ("Alpha", true));
+    EXPECT_EQ (heard.selected, (juce::StringArray{"Alpha"}));
+    EXPECT_FALSE (static_cast<bool> (library.findRecord ("Upper")[PatchIds::selected]));
+    EXPECT_EQ (library.getSelectedRecord()[PatchIds::name].toString(), "Alpha");
+
+    // Properties that merely read as true are not a selection.
+    auto beta = library.findRecord ("Beta");
+    beta.setProperty (PatchIds::collection, "80s Pads", nullptr);
+    beta.setProperty (PatchIds::author, "1", nullptr);
+    beta.setProperty (PatchIds::favourite, "1", nullptr);
+    EXPECT_EQ (heard.selected, (juce::StringArray{"Alpha"}));
+
+    EXPECT_FALSE (library.selectPatch ("Nobody", true));
+    EXPECT_FALSE (static_cast<bool> (library.findRecord ("Alpha")[PatchIds::selected]));
+
+    // A selection is an undo step; undoing it selects the record before again.
+    undoManager.undo();
+    EXPECT_EQ (heard.selected, (juce::StringArray{"Alpha", "Alpha"}));
+}
+
+TEST_F (MetadataLibrary, AddingAFileJustWrittenReplacesItsRecordAndSelectsIt)
+{
+    scan();
+    const auto file = write (user, "Alpha New.xml", standardMetadata ("Alpha", "Mine", "Pad,"));
+
+    ASSERT_TRUE (library.addOrUpdatePatchFile (file.getFullPathName()));
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Beta", "Alpha"}));
+    EXPECT_EQ (library.findRecord ("Alpha")[PatchIds::path].toString(), file.getFullPathName());
+    EXPECT_EQ (heard.added, 1);
+    EXPECT_EQ (heard.selected, (juce::StringArray{"Alpha"}));
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), namesOf (library.getLibrary()));
+
+    EXPECT_FALSE (library.addOrUpdatePatchFile (factory.getChildFile ("Saved.xml").getFullPathName()));
+    EXPECT_FALSE (library.addOrUpdatePatchFile (factory.getChildFile ("Broken.xml").getFullPathName()));
+    EXPECT_EQ (heard.added, 1);
+}
+
+TEST_F (MetadataLibrary, OnlyPatchFilesInsideTheListedFoldersAreEverTrashed)
+{
+    scan();
+    const auto outside = write (folders.root.getChildFile ("elsewhere"), "Outside.xml", standardMetadata ("Outside"));
+    const auto wrongKind = writeTextFile (user.getChildFile ("Notes.txt"), "keep me");
+    library.replaceRecord (createLibraryRecord (readPatchFile (outside), outside.getFullPathName()));
+    auto notes = createLibraryRecord (readPatchFile (user.getChildFile ("Beta.xml")), wrongKind.getFullPathName());
+    notes.setProperty (PatchIds::name, "Notes", nullptr);
+    library.replaceRecord (notes);
+
+    EXPECT_TRUE (library.deletePatch ("Outside").failed());
+    EXPECT_TRUE (library.deletePatch ("Notes").failed());
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (wrongKind.existsAsFile());
+    EXPECT_TRUE (library.findRecord ("Outside").isValid());
+    EXPECT_EQ (heard.removed, 0);
+
+    const auto beta = user.getChildFile ("Beta.xml");
+    ASSERT_TRUE (library.deletePatch ("Beta").wasOk());
+    EXPECT_FALSE (beta.exists());
+    EXPECT_TRUE (folders.data.getChildFile ("Trash/files/Beta.xml").existsAsFile());
+    EXPECT_FALSE (library.findRecord ("Beta").isValid());
+    EXPECT_FALSE (namesOf (loadCompressedTree (libraryFile)).contains ("Beta"));
+    EXPECT_EQ (heard.removed, 1);
+
+    // A record whose file is already gone stays, and the caller hears why.
+    ASSERT_TRUE (factory.getChildFile ("Upper.XML").deleteFile());
+    EXPECT_TRUE (library.deletePatch ("Upper").failed());
+    EXPECT_TRUE (library.findRecord ("Upper").isValid());
+    EXPECT_EQ (heard.removed, 1);
+}
+
+TEST_F (MetadataLibrary, DeletingSeveralPatchesTellsTheListenersOnceAndReportsFailures)
+{
+    scan();
+    const auto result = library.deletePatches ({"Deep", "Nobody", "Alpha"});
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("Nobody"));
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Upper", "Beta"}));
+    EXPECT_EQ (heard.removed, 1);
+}
+
+TEST_F (MetadataLibrary, InvalidFilesOfTheLastScanGoToTheTrash)
+{
+    scan();
+    EXPECT_TRUE (library.trashInvalidPatchFiles (0).wasOk());
+    EXPECT_EQ (library.getInvalidFiles().size(), 3);
+
+    EXPECT_TRUE (library.trashInvalidPatchFiles (3).wasOk());
+    EXPECT_TRUE (library.getInvalidFiles().isEmpty());
+    EXPECT_FALSE (factory.getChildFile ("Broken.xml").exists());
+    EXPECT_TRUE (folders.data.getChildFile ("Trash/files/Saved.xml").existsAsFile());
+}
+} // namespace

@@ -1,0 +1,371 @@
+#include "patches/QVJuce_UniversalPatchManager.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using vorda::test::pumpMessagesUntil;
+using vorda::test::standardMetadata;
+using vorda::test::writePatch;
+using vorda::test::writeTextFile;
+
+struct ListenerCounts : QVJuce_UniversalPatchManager::Listener
+{
+    void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++aboutToLoad; }
+    void patchLoadFinished (QVJuce_UniversalPatchManager&) override { ++loadFinished; }
+    void currentPatchSaved (QVJuce_UniversalPatchManager&) override { ++saved; }
+    void patchChanged (QVJuce_UniversalPatchManager&) override
+    {
+        ++changed;
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++changedOffMessageThread;
+    }
+
+    int total() const { return aboutToLoad + loadFinished + saved + changed; }
+
+    std::atomic<int> aboutToLoad{0}, loadFinished{0}, saved{0}, changed{0}, changedOffMessageThread{0};
+};
+
+// A manager over a factory and a user folder, with the test thread as its message thread.
+class UniversalPatchManager : public ::testing::Test
+{
+protected:
+    UniversalPatchManager()
+    {
+        writePatch (factory, "Init.xml", "Init",
+                    "<PARAM id=\"level\" value=\"0.2\"/><PARAM id=\"mode\" value=\"1.0\"/>");
+        writePatch (factory, "Pluck.xml", "Pluck", "<PARAM id=\"level\" value=\"0.9\"/>");
+    }
+
+    ~UniversalPatchManager() override
+    {
+        if (manager != nullptr)
+            manager->removeListener (&heard);
+    }
+
+    QVJuce_UniversalPatchManager& makeManager()
+    {
+        manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, juce::Array<juce::File>{factory, user},
+                                                                  juce::Array<juce::File>{factory, user}, dataFile,
+                                                                  libraryFile);
+        manager->addListener (&heard);
+        return *manager;
+    }
+
+    juce::ValueTree metadataNamed (const juce::String& name)
+    {
+        auto metadata = createDefaultMetadata();
+        metadata.setProperty (PatchIds::name, name, nullptr);
+        metadata.setProperty (PatchIds::collection, "Mine", nullptr);
+        metadata.setProperty ("types0", "Bass", nullptr);
+        return metadata;
+    }
+
+    void setLevel (float normalised) { host.state.getParameter ("level")->setValueNotifyingHost (normalised); }
+
+    vorda::test::PatchTestHost host;
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File factory = folders.root.getChildFile ("Factory");
+    const juce::File user = folders.root.getChildFile ("User");
+    const juce::File dataFile = folders.root.getChildFile ("Data/data.tavrin");
+    const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
+    ListenerCounts heard;
+    std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+};
+
+TEST_F (UniversalPatchManager, WithoutAnyFileItStartsFromTheDefaultsAndScansItsFolders)
+{
+    auto& m = makeManager();
+
+    EXPECT_EQ (m.getDefaultPatchNames(), juce::StringArray ("Init"));
+    EXPECT_EQ (m.getProgramChangeSlots().getNumChildren(), 128);
+    EXPECT_EQ (m.getProgramChangeSlots().getChild (127).getType().toString(), "Slot128");
+    EXPECT_EQ (m.getProgramChangeSlots().getChild (0)["assigned_patch"].toString(), "Empty");
+    EXPECT_EQ (static_cast<int> (m.getPatchSortState()["id"]), 4);
+    EXPECT_EQ (m.getAndOrStates()["typeAndFilterState"].toString(), "or");
+    EXPECT_EQ (m.getAndOrStates()["timbreAndFilterState"].toString(), "or");
+    EXPECT_TRUE (static_cast<bool> (m.getQuickSaveConfirmationState()["state"]));
+    EXPECT_TRUE (static_cast<bool> (m.getProgramChangeOverwriteState()["state"]));
+    EXPECT_EQ (m.getLibrary().getLibrary().getNumChildren(), 2);
+    EXPECT_TRUE (libraryFile.existsAsFile());
+
+    EXPECT_FALSE (m.getCurrentPatch().isValid());
+    EXPECT_EQ (m.getCurrentPatchName(), "");
+    EXPECT_EQ (m.getCurrentPatchFile(), "");
+    EXPECT_EQ (m.getBrowserViewState(), nullptr);
+    EXPECT_EQ (m.getAuditionNote(), 60);
+}
+
+TEST_F (UniversalPatchManager, SelectingARecordLoadsItsFile)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Init"));
+
+    EXPECT_EQ (heard.aboutToLoad, 1);
+    EXPECT_EQ (heard.loadFinished, 1);
+    EXPECT_EQ (heard.changed, 1);
+    EXPECT_EQ (m.getCurrentPatchName(), "Init");
+    EXPECT_EQ (m.getCurrentPatchFile(), factory.getChildFile ("Init.xml").getFullPathName());
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.2f);
+    EXPECT_FLOAT_EQ (host.normalised ("mode"), 1.0f);
+
+    EXPECT_FALSE (m.selectPatchByName ("Nobody"));
+    EXPECT_EQ (heard.aboutToLoad, 1);
+}
+
+TEST_F (UniversalPatchManager, SavingWritesTheSoundReloadsItAndReportsOneSave)
+{
+    auto& m = makeManager();
+    setLevel (0.75f);
+
+    ASSERT_TRUE (m.savePatch (metadataNamed ("My Bass"), user.getFullPathName()).wasOk());
+
+    const auto file = user.getChildFile ("My Bass.xml");
+    EXPECT_EQ (heard.aboutToLoad, 1); // the reload of the file just written
+    EXPECT_EQ (heard.changed, 2);     // the new current patch, then the reload
+    EXPECT_EQ (heard.saved, 1);
+    EXPECT_EQ (m.getCurrentPatchFile(), file.getFullPathName());
+    EXPECT_EQ (m.getCurrentPatchName(), "My Bass");
+    EXPECT_EQ (m.getCurrentMetadata()[PatchIds::types].toString(), "Bass,");
+    EXPECT_TRUE (static_cast<bool> (m.getLibrary().findRecord ("My Bass")[PatchIds::selected]));
+
+    const auto written = readPatchFile (file);
+    ASSERT_TRUE (hasPatchStructure (written));
+    const auto level = written.getChildWithName (PatchIds::parameterData).getChildWithProperty (PatchIds::id, "level");
+    EXPECT_DOUBLE_EQ (static_cast<double> (level[PatchIds::value]), 0.75);
+
+    // Saved again into its own file: one more save, nothing else new.
+    ASSERT_TRUE (m.savePatch (m.getCurrentMetadata(), user.getFullPathName()).wasOk());
+    EXPECT_EQ (heard.saved, 2);
+    EXPECT_EQ (heard.aboutToLoad, 2);
+
+    // And it loads back.
+    setLevel (0.1f);
+    ASSERT_TRUE (m.loadPatchFile (file.getFullPathName()));
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.75f);
+}
+
+TEST_F (UniversalPatchManager, ANameThatIsAPathIsRefusedAndNothingLandsOutsideTheFolder)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Init"));
+    const int before = heard.total();
+    const auto libraryBefore = m.getLibrary().getLibrary().createCopy();
+
+    for (const char* name : {"../x", "a/b", "..", ".hidden", ""})
+    {
+        const auto result = m.savePatch (metadataNamed (name), user.getFullPathName());
+        EXPECT_TRUE (result.failed()) << name;
+    }
+
+    EXPECT_FALSE (folders.root.getChildFile ("x.xml").exists());
+    EXPECT_FALSE (user.getChildFile ("a").exists());
+    EXPECT_FALSE (user.exists());
+    EXPECT_EQ (heard.total(), before);
+    EXPECT_EQ (m.getCurrentPatchName(), "Init");
+    EXPECT_TRUE (m.getLibrary().getLibrary().isEquivalentTo (libraryBefore));
+}
+
+TEST_F (UniversalPatchManager, AFailedWriteLeavesTheCurrentPatchItsFileAndTheLibraryAlone)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+    const auto keeper = user.getChildFile ("Keeper.xml");
+    const auto keeperText = keeper.loadFileAsString();
+    const auto libraryBefore = m.getLibrary().getLibrary().createCopy();
+    const int before = heard.total();
+
+    // A file where the folder should be, and a folder where the file should be (root cannot be
+    // kept out by permissions).
+    const auto blocker = writeTextFile (folders.root.getChildFile ("Blocked"), "a file");
+    ASSERT_TRUE (user.getChildFile ("Taken.xml").createDirectory().wasOk());
+    setLevel (0.3f);
+
+    EXPECT_TRUE (m.savePatch (metadataNamed ("Other"), blocker.getFullPathName()).failed());
+    EXPECT_TRUE (m.savePatch (metadataNamed ("Taken"), user.getFullPathName()).failed());
+
+    EXPECT_EQ (heard.total(), before);
+    EXPECT_EQ (m.getCurrentPatchName(), "Keeper");
+    EXPECT_EQ (m.getCurrentPatchFile(), keeper.getFullPathName());
+    EXPECT_EQ (keeper.loadFileAsString(), keeperText);
+    EXPECT_EQ (blocker.loadFileAsString(), "a file");
+    EXPECT_TRUE (m.getLibrary().getLibrary().isEquivalentTo (libraryBefore));
+}
+
+TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Pluck"));
+    const int before = heard.total();
+
+    const auto pluck = factory.getChildFile ("Pluck.xml");
+    const auto whole = pluck.loadFileAsString();
+    const auto truncated = writeTextFile (user.getChildFile ("Truncated.xml"), whole.substring (0, whole.length() / 2));
+    const auto saved = writeTextFile (user.getChildFile ("Saved.xml"),
+                                      "<savedParams><parameter_data><PARAM id=\"level\" value=\"0\"/></parameter_data>"
+                                      "</savedParams>");
+    const auto noData = writeTextFile (user.getChildFile ("NoData.xml"),
+                                       "<patch><metadata " + standardMetadata ("NoData") + "/></patch>");
+
+    for (const auto& file : {truncated, saved, noData, user.getChildFile ("Missing.xml"), user})
+        EXPECT_FALSE (m.loadPatchFile (file.getFullPathName())) << file.getFileName();
+
+    EXPECT_FALSE (m.loadPatch (juce::ValueTree ("patch")));
+    EXPECT_FALSE (m.loadPatch ({}));
+    EXPECT_FALSE (m.setCurrentPatch (juce::ValueTree ("savedParams")));
+
+    EXPECT_EQ (heard.total(), before);
+    EXPECT_EQ (m.getCurrentPatchName(), "Pluck");
+    EXPECT_EQ (m.getCurrentPatchFile(), pluck.getFullPathName());
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f);
+}
+
+// Threaded: run by the ThreadSanitizer pass too.
+class UniversalPatchManagerConcurrency : public UniversalPatchManager
+{
+};
+
+TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOnTheMessageThread)
+{
+    auto& m = makeManager();
+    const auto path = factory.getChildFile ("Pluck.xml").getFullPathName();
+
+    std::thread loader (
+        [&m, &path]
+        {
+            m.loadPatchFile (path);
+            m.loadPatchFile (path);
+        });
+    loader.join();
+
+    EXPECT_EQ (heard.aboutToLoad, 2);
+    EXPECT_EQ (heard.loadFinished, 2);
+    EXPECT_EQ (heard.changed, 0);
+    EXPECT_EQ (m.getCurrentPatchFile(), path);
+
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return heard.changed >= 1; }));
+    vorda::test::pumpMessages();
+    EXPECT_EQ (heard.changed, 1); // two triggers before delivery give one delivery
+    EXPECT_EQ (heard.changedOffMessageThread, 0);
+}
+
+TEST_F (UniversalPatchManager, SelectingTheCurrentOrAnEmptyNameDoesNothing)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Init"));
+    const int before = heard.total();
+
+    m.selectPatchIfNotCurrent ("Init");
+    m.selectPatchIfNotCurrent ("");
+    m.selectPatchIfNotCurrent ("Nobody");
+    EXPECT_EQ (heard.total(), before);
+
+    m.selectPatchIfNotCurrent ("Pluck");
+    EXPECT_EQ (m.getCurrentPatchName(), "Pluck");
+}
+
+TEST_F (UniversalPatchManager, ApplyingDuringAnUndoChangesNoParameter)
+{
+    auto& m = makeManager();
+    const auto pluck = readPatchFile (factory.getChildFile ("Pluck.xml"));
+
+    struct ApplyOnUndo : juce::UndoableAction
+    {
+        ApplyOnUndo (QVJuce_UniversalPatchManager& target, juce::ValueTree data) : manager (target), patchData (data) {}
+        bool perform() override { return true; }
+        bool undo() override
+        {
+            manager.applyPatchParameters (patchData);
+            return true;
+        }
+        QVJuce_UniversalPatchManager& manager;
+        juce::ValueTree patchData;
+    };
+
+    host.undoManager.beginNewTransaction();
+    host.undoManager.perform (new ApplyOnUndo (m, pluck.getChildWithName (PatchIds::parameterData)));
+    host.undoManager.undo();
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.5f);
+
+    m.applyPatchParameters (pluck.getChildWithName (PatchIds::parameterData));
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f);
+}
+
+TEST_F (UniversalPatchManager, ValuesThatAreNotNumbersOrOutOfRangeAreIgnoredOrClamped)
+{
+    auto& m = makeManager();
+    juce::ValueTree data (PatchIds::parameterData);
+    for (const auto& [id, value] :
+         {std::pair<const char*, const char*>{"level", "loud"}, {"mode", "7.5"}, {"nope", "1"}})
+    {
+        juce::ValueTree param (PatchIds::param);
+        param.setProperty (PatchIds::id, id, nullptr);
+        param.setProperty (PatchIds::value, value, nullptr);
+        data.appendChild (param, nullptr);
+    }
+
+    m.applyPatchParameters (data);
+    EXPECT_FLOAT_EQ (host.normalised ("level"), 0.5f);
+    EXPECT_FLOAT_EQ (host.normalised ("mode"), 1.0f);
+}
+
+TEST_F (UniversalPatchManager, RewritingARecordWritesItsMetadataUnderItsNameAndNothingElse)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Init"));
+    const int before = heard.total();
+    const auto source = factory.getChildFile ("Pluck.xml");
+    const auto sourceText = source.loadFileAsString();
+
+    auto record = m.getLibrary().findRecord ("Pluck").createCopy();
+    record.setProperty (PatchIds::name, "Pluck Favourite", nullptr);
+    record.setProperty (PatchIds::favourite, "1", nullptr);
+    ASSERT_TRUE (m.writePatchWithMetadata (record, user.getFullPathName()).wasOk());
+
+    const auto rewritten = readPatchFile (user.getChildFile ("Pluck Favourite.xml"));
+    ASSERT_TRUE (hasPatchStructure (rewritten));
+    const auto metadata = rewritten.getChildWithName (PatchIds::metadata);
+    EXPECT_EQ (metadata[PatchIds::favourite].toString(), "1");
+    EXPECT_EQ (metadata[PatchIds::types].toString(), "Bass,");
+    EXPECT_FALSE (metadata.hasProperty (PatchIds::path));
+    EXPECT_EQ (source.loadFileAsString(), sourceText);
+    EXPECT_EQ (heard.total(), before);
+    EXPECT_EQ (m.getCurrentPatchName(), "Init");
+
+    record.setProperty (PatchIds::name, "../Escape", nullptr);
+    EXPECT_TRUE (m.writePatchWithMetadata (record, user.getFullPathName()).failed());
+    EXPECT_FALSE (folders.root.getChildFile ("Escape.xml").exists());
+
+    record.setProperty (PatchIds::path, user.getChildFile ("Missing.xml").getFullPathName(), nullptr);
+    record.setProperty (PatchIds::name, "Fine", nullptr);
+    EXPECT_TRUE (m.writePatchWithMetadata (record, user.getFullPathName()).failed());
+}
+
+TEST_F (UniversalPatchManager, AnUnreadableLibraryFileMeansARescan)
+{
+    writeTextFile (libraryFile, "truncated or foreign");
+    auto& m = makeManager();
+
+    EXPECT_EQ (m.getLibrary().getLibrary().getNumChildren(), 2);
+    EXPECT_EQ (loadCompressedTree (libraryFile).getNumChildren(), 2);
+}
+
+TEST_F (UniversalPatchManager, TheBrowsersViewStateOutlivesTheBrowser)
+{
+    auto& m = makeManager();
+    auto state = std::make_shared<juce::ValueTree> ("GUIProperties");
+    state->setProperty ("column", 3, nullptr);
+    m.setBrowserViewState (state);
+    state.reset();
+
+    ASSERT_NE (m.getBrowserViewState(), nullptr);
+    EXPECT_EQ (static_cast<int> ((*m.getBrowserViewState())["column"]), 3);
+}
+} // namespace

@@ -1,0 +1,311 @@
+#include "Vst3StateFuzz.h"
+
+#include "Vst3TestHost.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+#include <vector>
+
+namespace vorda::plugincheck
+{
+namespace
+{
+struct StateMutation
+{
+    juce::String description;
+    juce::MemoryBlock componentState;
+};
+
+// The end of every component state the VST3 wrapper writes: the size of its private section as a
+// little-endian 64-bit number, then this identifier. In front of the section sits an 8-byte zero
+// marker, so a section of size n fits in a state of length L when n <= L - 31.
+constexpr char privateDataIdentifier[] = "JUCEPrivateData";
+constexpr size_t identifierLength = sizeof (privateDataIdentifier) - 1;
+constexpr size_t sizeFieldLength = sizeof (juce::uint64);
+constexpr size_t trailerLength = sizeFieldLength + identifierLength;
+
+// The wrapper's private section is a value tree holding "Bypass" as a boolean; in the saved form
+// the property's name is followed by the value's length (a compressed 1) and a type marker.
+constexpr unsigned char varMarkerTrue = 2;
+constexpr unsigned char varMarkerFalse = 3;
+
+// Offset of the bypass flag's type marker in a state saved while not bypassed; -1 when absent.
+int bypassFlagOffset (const juce::MemoryBlock& state)
+{
+    constexpr char pattern[] = {'B', 'y', 'p', 'a', 's', 's', 0, 1, 1, static_cast<char> (varMarkerFalse)};
+    const auto* begin = static_cast<const char*> (state.getData());
+    const auto* end = begin + state.getSize();
+    const auto* found = std::search (begin, end, std::begin (pattern), std::end (pattern));
+    return found == end ? -1 : static_cast<int> (found - begin) + static_cast<int> (sizeof (pattern)) - 1;
+}
+
+juce::MemoryBlock randomBytes (juce::Random& random, size_t length)
+{
+    juce::MemoryBlock bytes (length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char> (random.nextInt (256));
+    return bytes;
+}
+
+size_t randomIndex (juce::Random& random, size_t size)
+{
+    return static_cast<size_t> (random.nextInt64() & 0x7fffffffffffffffLL) % size;
+}
+
+juce::MemoryBlock withSizeField (juce::MemoryBlock state, juce::uint64 size)
+{
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+    state.copyFrom (&littleEndian, static_cast<int> (state.getSize() - trailerLength), sizeFieldLength);
+    return state;
+}
+
+juce::MemoryBlock concatenated (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    auto joined = first;
+    joined.append (second.getData(), second.getSize());
+    return joined;
+}
+
+juce::MemoryBlock slice (const juce::MemoryBlock& state, size_t begin, size_t end)
+{
+    return juce::MemoryBlock (static_cast<const char*> (state.getData()) + begin, end - begin);
+}
+
+// Lengths to cut at: every one for a small state, a seeded sample plus the last 64 for a large one.
+std::vector<size_t> cutLengths (juce::Random& random, size_t size)
+{
+    std::vector<size_t> lengths;
+    if (size <= 256)
+    {
+        for (size_t length = 0; length < size; ++length)
+            lengths.push_back (length);
+        return lengths;
+    }
+
+    for (int i = 0; i < 128; ++i)
+        lengths.push_back (randomIndex (random, size));
+    for (size_t length = size - 64; length < size; ++length)
+        lengths.push_back (length);
+    return lengths;
+}
+
+void addSizeFieldMutations (std::vector<StateMutation>& mutations, juce::Random& random, const juce::String& baseName,
+                            const juce::MemoryBlock& base)
+{
+    if (base.getSize() < trailerLength)
+        return;
+
+    const juce::uint64 length = base.getSize();
+    constexpr juce::uint64 one = 1;
+
+    struct SizeCase
+    {
+        const char* name;
+        juce::uint64 value;
+    };
+
+    std::vector<SizeCase> cases{
+        {"0", 0},
+        {"1", 1},
+        {"the largest that fits (length - 31)", length - 31},
+        {"length - 30", length - 30},
+        {"length - 23", length - 23},
+        {"length - 22", length - 22},
+        {"the state's length", length},
+        {"the length + 1", length + 1},
+        {"twice the length", 2 * length},
+        {"2^31 - 1", (one << 31) - 1},
+        {"2^31", one << 31},
+        {"2^32 - 1", (one << 32) - 1},
+        {"2^32", one << 32},
+        {"2^32 + length", (one << 32) + length},
+        {"2^62", one << 62},
+        {"2^63 - 1", (one << 63) - 1},
+        {"2^63", one << 63},
+        {"2^63 + 1", (one << 63) + 1},
+        {"2^63 + length", (one << 63) + length},
+        {"2^64 - length", ~juce::uint64{} - length + 1},
+        {"2^64 - 1", ~juce::uint64{}},
+    };
+
+    for (int i = 0; i < 16; ++i)
+        cases.push_back ({"a random 64-bit value", static_cast<juce::uint64> (random.nextInt64())});
+    for (int i = 0; i < 8; ++i)
+        cases.push_back ({"a random value between 2^31 and 2^40",
+                          (one << 31) + static_cast<juce::uint64> (random.nextInt64()) % ((one << 40) - (one << 31))});
+
+    for (const auto& sizeCase : cases)
+        mutations.push_back (
+            {baseName + ", private-data size field = " + sizeCase.name + " (" + juce::String (sizeCase.value) + ")",
+             withSizeField (base, sizeCase.value)});
+}
+
+void flipRandomBits (juce::MemoryBlock& state, juce::Random& random, size_t begin, int bitCount)
+{
+    for (int i = 0; i < bitCount; ++i)
+    {
+        const auto byte = begin + randomIndex (random, state.getSize() - begin);
+        state[byte] = static_cast<char> (static_cast<juce::uint8> (state[byte]) ^ (1u << random.nextInt (8)));
+    }
+}
+
+// The mutation being restored, for the crash report; written before each restore.
+char mutationInProgress[512] = "";
+
+extern "C" void reportCrashAndDie (int signalNumber)
+{
+    constexpr char prefix[] = "VST3 state fuzz: the plug-in crashed while restoring: ";
+    [[maybe_unused]] auto written = ::write (STDERR_FILENO, prefix, sizeof (prefix) - 1);
+    written = ::write (STDERR_FILENO, mutationInProgress, std::strlen (mutationInProgress));
+    written = ::write (STDERR_FILENO, "\n", 1);
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+void restoreComponentState (juce::AudioPluginInstance& plugin, juce::XmlElement& hostState,
+                            const juce::MemoryBlock& componentState)
+{
+    auto* component = hostState.getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+    plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << "VST3 state fuzz failed: " << message << std::endl;
+    return 1;
+}
+
+// Seeded corruptions of a component state as the wrapper writes it: the size field set to 0, the
+// state's length, the length + 1, 2^63 and other huge values (on states of several lengths), bit
+// flips, truncations at either end, insertions and garbage.
+std::vector<StateMutation> makeStateMutations (const juce::MemoryBlock& componentState, juce::int64 seed)
+{
+    juce::Random random (seed);
+    std::vector<StateMutation> mutations;
+    const auto size = componentState.getSize();
+
+    // The size field, on states of several lengths.
+    addSizeFieldMutations (mutations, random, "saved state", componentState);
+    addSizeFieldMutations (mutations, random, "saved state behind 4096 bytes of processor data",
+                           concatenated (randomBytes (random, 4096), componentState));
+    if (size > trailerLength + 16)
+        addSizeFieldMutations (mutations, random, "saved state without its first 16 bytes",
+                               slice (componentState, 16, size));
+    addSizeFieldMutations (mutations, random, "the wrapper's size field and identifier alone",
+                           slice (componentState, size - trailerLength, size));
+
+    // Bit flips anywhere, and in the wrapper's end of the state, where they reach the size field.
+    for (int i = 0; i < 250; ++i)
+    {
+        auto flipped = componentState;
+        const auto bitCount = 1 + random.nextInt (8);
+        const bool nearTheEnd = i >= 150 && size > 64;
+        flipRandomBits (flipped, random, nearTheEnd ? size - 64 : 0, bitCount);
+        mutations.push_back (
+            {juce::String (bitCount) + " bit(s) flipped" + (nearTheEnd ? " in the last 64 bytes" : ""), flipped});
+    }
+
+    for (auto length : cutLengths (random, size))
+        mutations.push_back ({"truncated to " + juce::String (length) + " bytes", slice (componentState, 0, length)});
+
+    for (auto length : cutLengths (random, size))
+        mutations.push_back (
+            {"first " + juce::String (size - length) + " bytes removed", slice (componentState, size - length, size)});
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto position = randomIndex (random, size + 1);
+        const size_t count = i < 4 ? 65536 : 1 + randomIndex (random, 64);
+        mutations.push_back (
+            {juce::String (count) + " random bytes inserted at " + juce::String (position),
+             concatenated (concatenated (slice (componentState, 0, position), randomBytes (random, count)),
+                           slice (componentState, position, size))});
+    }
+
+    for (int i = 0; i < 30; ++i)
+    {
+        auto garbage = randomBytes (random, randomIndex (random, 513));
+        const bool endsWithIdentifier = i % 2 == 0;
+        if (endsWithIdentifier)
+            garbage.append (privateDataIdentifier, identifierLength);
+        mutations.push_back ({juce::String (garbage.getSize()) + " bytes of garbage" +
+                                  (endsWithIdentifier ? " ending with the identifier" : ""),
+                              garbage});
+    }
+
+    return mutations;
+}
+} // namespace
+
+int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed)
+{
+    juce::MemoryBlock savedHostState;
+    plugin.getStateInformation (savedHostState);
+    auto hostState =
+        juce::AudioProcessor::getXmlFromBinary (savedHostState.getData(), static_cast<int> (savedHostState.getSize()));
+    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
+        return fail ("the host's state holds no component state");
+
+    juce::MemoryBlock componentState;
+    if (!componentState.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText()) ||
+        componentState.getSize() < trailerLength ||
+        std::memcmp (static_cast<const char*> (componentState.getData()) + componentState.getSize() - identifierLength,
+                     privateDataIdentifier, identifierLength) != 0)
+        return fail ("the component state does not end with the wrapper's private section");
+
+    // The corruptions only mean something if the restores reach the wrapper's private section: the
+    // saved state with its bypass flag set must switch the wrapper's bypass on.
+    const auto bypassOffset = bypassFlagOffset (componentState);
+    if (bypassOffset < 0 || plugin.getBypassParameter() == nullptr)
+        return fail ("the wrapper's private section holds no bypass flag");
+
+    for (auto signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal (signalNumber, reportCrashAndDie);
+
+    auto bypassedState = componentState;
+    bypassedState[static_cast<size_t> (bypassOffset)] = static_cast<char> (varMarkerTrue);
+    juce::String ("the saved state with its bypass flag set")
+        .copyToUTF8 (mutationInProgress, sizeof (mutationInProgress));
+    restoreComponentState (plugin, *hostState, bypassedState);
+    if (plugin.getBypassParameter()->getValue() < 0.5f)
+        return fail ("restoring a state does not reach the wrapper: its bypass flag had no effect");
+
+    const auto mutations = makeStateMutations (componentState, seed);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer noMidi;
+
+    for (const auto& mutation : mutations)
+    {
+        mutation.description.copyToUTF8 (mutationInProgress, sizeof (mutationInProgress));
+        restoreComponentState (plugin, *hostState, mutation.componentState);
+
+        // The audio path keeps running between restores, as it does in a host.
+        buffer.clear();
+        plugin.processBlock (buffer, noMidi);
+    }
+
+    juce::String ("the saved state, after the corrupted ones")
+        .copyToUTF8 (mutationInProgress, sizeof (mutationInProgress));
+    restoreComponentState (plugin, *hostState, componentState);
+
+    const auto level = playNoteAndMeasureLevel (plugin);
+    std::cout << "restored " << mutations.size() << " corrupted states (seed " << seed << ", component state of "
+              << componentState.getSize() << " bytes); note level afterwards (RMS): " << level << std::endl;
+
+    if (!(level >= audibleLevel))
+        return fail ("the note did not sound after the corrupted states (a level of nan: a parameter is "
+                     "missing or the output is not finite)");
+
+    std::cout << "VST3 state fuzz passed" << std::endl;
+    return 0;
+}
+} // namespace vorda::plugincheck

@@ -1,0 +1,16 @@
+// Restores hundreds of corrupted states into the built VST3 plug-in through JUCE's VST3 hosting
+// and checks that it survives every one and still plays a note afterwards. Runs on the message
+// thread of the check program.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vorda::plugincheck
+{
+// The host keeps the component state as base64 inside its own XML; each corruption replaces those
+// bytes, among them the private-data size field the wrapper reads from the end of the state (0, the
+// state's length, the length + 1, 2^63 and other huge values). After them the saved state is
+// restored and a note played. Returns 0 when the plug-in still sounds; a crash ends the process
+// with the corruption that caused it printed. The seed makes the run repeatable.
+int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed);
+} // namespace vorda::plugincheck
