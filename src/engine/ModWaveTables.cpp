@@ -52,10 +52,10 @@ void ModWaveTables::generate (RuntimeRandom& random)
 
         slot (linearSlot)[i] = static_cast<float> (r);
 
-        const double quarterSine = std::sin (r * pi / 2.0);
+        const double quarterSineValue = std::sin (r * pi / 2.0);
         for (std::size_t p = 0; p < sineExponents.size(); ++p)
             slot (sineCurveFirstSlot + static_cast<int> (p))[i] =
-                static_cast<float> (std::pow (quarterSine, sineExponents[p]));
+                static_cast<float> (std::pow (quarterSineValue, sineExponents[p]));
     }
 
     allTables.clear();

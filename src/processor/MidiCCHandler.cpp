@@ -4,7 +4,6 @@
 #include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
 #include "processor/ParameterIdTables.h"
-#include "widgets/QVJuce_View.h"
 
 #include <algorithm>
 #include <thread>
@@ -142,11 +141,11 @@ int MidiCCHandler::setLearnActive (bool shouldLearn)
     return learnQueue.popAll (drainBuffer.data());
 }
 
-void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
+void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (auto* previous = learnTargetControl.getComponent())
+    if (auto* previous = learnTargetControl.get())
         previous->setLearnHighlight (false);
 
     learnTargetParameter = parameter;
@@ -156,9 +155,9 @@ void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, QVJuc
         control->setLearnHighlight (true);
 }
 
-QVJuce_View* MidiCCHandler::getLearnTargetControl() const noexcept
+MidiLearnControl* MidiCCHandler::getLearnTargetControl() const noexcept
 {
-    return learnTargetControl.getComponent();
+    return learnTargetControl.get();
 }
 
 void MidiCCHandler::timerCallback()
@@ -350,9 +349,9 @@ void MidiCCHandler::clearAllMappings()
     }
 }
 
-void MidiCCHandler::clearMapping (const QVJuce_View& control)
+void MidiCCHandler::clearMapping (const MidiLearnControl& control)
 {
-    const auto& parameterID = control.getParameterID();
+    const auto parameterID = control.getLearnParameterID();
     if (parameterID.isEmpty())
         return;
 

@@ -803,7 +803,7 @@ int VordaAudioProcessor::setMidiLearnActive (bool on)
     return midiCCHandler->setLearnActive (on);
 }
 
-void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
+void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control)
 {
     midiCCHandler->setLearnTarget (parameter, control);
 }

@@ -138,7 +138,7 @@ public:
     // --- MIDI learn (message thread) ---------------------------------------------------------------
     // Returns the number of controller messages still waiting when learning is switched off.
     int setMidiLearnActive (bool on);
-    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control);
+    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control);
     MidiCCHandler& getMidiCCHandler() noexcept { return *midiCCHandler; }
 
     // --- settings and module locks ----------------------------------------------------------------

@@ -2,9 +2,11 @@
 // ID of the host parameter it is bound to and whether it shows the learn highlight. Message thread.
 #pragma once
 
+#include "processor/MidiLearnControl.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class QVJuce_View : public juce::Component
+class QVJuce_View : public juce::Component, public MidiLearnControl
 {
 public:
     QVJuce_View() = default;
@@ -14,8 +16,11 @@ public:
     void setParameterID (const juce::String& newParameterID) { parameterID = newParameterID; }
     const juce::String& getParameterID() const noexcept { return parameterID; }
 
+    // --- MidiLearnControl ---
+    juce::String getLearnParameterID() const override { return parameterID; }
+
     // The control is the current MIDI learn target.
-    void setLearnHighlight (bool shouldHighlight);
+    void setLearnHighlight (bool shouldHighlight) override;
     bool isLearnHighlighted() const noexcept { return learnHighlight; }
 
 private:
