@@ -80,11 +80,17 @@ VordaAudioProcessor::VordaAudioProcessor()
                         ParameterCatalogue::engineHostIdOf (*groupRows[setting], moduleNumber));
             }
 
+    KeyboardInput::Connections keys;
+    keys.engine = this;
+    keys.allocator = allocator;
+    keys.sequencer = sequencer.get();
+    keys.modules = voiceModules;
     for (int step = 0; step < StepSequencer::numSteps; ++step)
     {
-        stepNoteHostParameters[static_cast<std::size_t> (step)] = hostParameterOf (stepNote1 + step);
-        stepVelocityHostParameters[static_cast<std::size_t> (step)] = hostParameterOf (stepVelocity1 + step);
+        keys.stepNotes[static_cast<std::size_t> (step)] = hostParameterOf (stepNote1 + step);
+        keys.stepVelocities[static_cast<std::size_t> (step)] = hostParameterOf (stepVelocity1 + step);
     }
+    keyboardInput = std::make_unique<KeyboardInput> (keys);
 
     midiCCHandler->initialiseMappings (parameterState);
 
@@ -479,27 +485,27 @@ void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) no
         {
         case 0x90:
             if (data2 > 0)
-                handleNoteOn (data1, data2, midiChannel, position);
+                keyboardInput->noteOn (data1, data2, midiChannel, position);
             else
-                handleNoteOff (data1, position);
+                keyboardInput->noteOff (data1, position);
             break;
         case 0x80:
-            handleNoteOff (data1, position);
+            keyboardInput->noteOff (data1, position);
             break;
         case 0xa0:
-            handlePolyPressure (midiChannel, data1, data2);
+            keyboardInput->polyPressure (midiChannel, data1, data2);
             break;
         case 0xd0:
-            handleChannelPressure (midiChannel, data1);
+            keyboardInput->channelPressure (midiChannel, data1);
             break;
         case 0xe0:
-            handlePitchBend (midiChannel, data2 * 128 + data1);
+            keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
             break;
         case 0xb0:
             if (data1 == 123)
-                allNotesOff();
+                keyboardInput->allNotesOff();
             else if (data1 == 64)
-                handleSustain (data2 >= 64);
+                keyboardInput->sustain (data2 >= 64);
             else if (midiCCHandler->isLearnActive())
                 midiCCHandler->pushLearnController (data1);
             else
@@ -511,130 +517,6 @@ void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) no
     }
 
     playUiMidiEvents();
-}
-
-void VordaAudioProcessor::handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept
-{
-    allocator->setCurrentChannel (midiChannel);
-
-    if (!sequencer->takesKeyboard())
-    {
-        for (auto* child : children)
-            child->noteOn (noteNumber, noteVelocity, samplePosition);
-        return;
-    }
-
-    // The keys belong to the sequencer: they transpose it, or record into its steps.
-    if (heldKeyCount < static_cast<int> (heldKeys.size()))
-        heldKeys[static_cast<std::size_t> (heldKeyCount++)] = noteNumber;
-
-    if (!recordArmed)
-    {
-        sequencer->setTransposeKey (noteNumber);
-        if (sequencer->getHold() == StepSequencer::playWhileKeyHeld)
-        {
-            sequencer->restartFromStart();
-            if (sequencer->getLength() == 1)
-                recordStep = sequencer->getStart();
-        }
-        return;
-    }
-
-    allocator->setCyclePosition (sequencer->getStartModule());
-
-    if (recordSetsLength)
-    {
-        sequencer->setRecordedLength (juce::jlimit (1, 8, heldKeyCount));
-        sequencer->restartFromStart();
-        if (heldKeyCount <= 1)
-            recordStep = sequencer->getStart();
-    }
-
-    const auto step = static_cast<std::size_t> (juce::jlimit (0, 7, recordStep));
-    if (auto* noteParameter = stepNoteHostParameters[step])
-        noteParameter->setValueNotifyingHost (static_cast<float> (noteNumber) / 127.0f);
-    if (auto* velocityParameter = stepVelocityHostParameters[step])
-        velocityParameter->setValueNotifyingHost (static_cast<float> (noteVelocity) / 127.0f);
-    if (step == 0)
-        sequencer->setTransposeKey (noteNumber);
-
-    recordStep = recordStep >= 7 ? 0 : recordStep + 1;
-}
-
-void VordaAudioProcessor::removeHeldKey (int noteNumber) noexcept
-{
-    for (int i = 0; i < heldKeyCount; ++i)
-        if (heldKeys[static_cast<std::size_t> (i)] == noteNumber)
-        {
-            for (int j = i + 1; j < heldKeyCount; ++j)
-                heldKeys[static_cast<std::size_t> (j - 1)] = heldKeys[static_cast<std::size_t> (j)];
-            --heldKeyCount;
-            return;
-        }
-}
-
-void VordaAudioProcessor::handleNoteOff (int noteNumber, int samplePosition) noexcept
-{
-    removeHeldKey (noteNumber);
-
-    if (!sequencer->takesKeyboard())
-    {
-        // At its own sample position, so a noteNumber that starts and ends inside one block still sounds.
-        allocator->noteOff (noteNumber, 0, samplePosition);
-        return;
-    }
-
-    if (recordSetsLength)
-    {
-        if (heldKeyCount == 0)
-            sequencer->setTransposeKey (-1);
-    }
-    else if (noteNumber == sequencer->getTransposeKey() && sequencer->getHold() == StepSequencer::playWhileKeyHeld)
-    {
-        sequencer->setTransposeKey (-1);
-    }
-}
-
-void VordaAudioProcessor::allNotesOff() noexcept
-{
-    heldKeyCount = 0;
-    for (auto* child : children)
-        child->noteOff (-1, 0);
-    sequencer->setTransposeKey (-1);
-}
-
-void VordaAudioProcessor::handleSustain (bool on) noexcept
-{
-    // The allocator holds or releases the keyboard's modules; the sequencer's module 8 is never
-    // sustained while the sequencer plays it.
-    allocator->setSustain (on);
-}
-
-void VordaAudioProcessor::handlePitchBend (int midiChannel, int value) noexcept
-{
-    const float bend = static_cast<float> (value - 8192) / 8192.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel)
-            module->setMidiBendTarget (std::pow (2.0, module->getBendRange() * bend / 12.0));
-}
-
-void VordaAudioProcessor::handleChannelPressure (int midiChannel, int value) noexcept
-{
-    const float amount = static_cast<float> (value) / 127.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel)
-            module->setPressure (amount * amount);
-}
-
-void VordaAudioProcessor::handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept
-{
-    const float amount = static_cast<float> (value) / 127.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel && module->getNote() == noteNumber)
-            module->setPressure (amount * amount);
 }
 
 void VordaAudioProcessor::handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept
@@ -761,17 +643,13 @@ void VordaAudioProcessor::setGroupParameter (ModuleGroup group, GroupSetting set
 
 void VordaAudioProcessor::setRecordMode (int mode) noexcept
 {
-    if (mode < 0 || mode > 2)
+    if (!keyboardInput->setRecordMode (mode))
         return;
 
     // Recording and hold exclude each other: arming the recorder takes the hold off.
-    recordArmed = mode != 1;
-    recordSetsLength = mode == 2;
-
-    if (recordArmed && read (sequencerHold) != 0.0f)
+    if (keyboardInput->isRecordArmed() && read (sequencerHold) != 0.0f)
         engineParameters[sequencerHold]->setValue (0.0f);
 
-    recordStep = 0;
     noteOff (-1, 0);
     sequencer->setRecordedLength (static_cast<int> (read (sequencerLength)));
 }

@@ -13,6 +13,7 @@
 #include "engine/VoiceModuleHost.h"
 #include "patches/PublishedTreeCopy.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "processor/KeyboardInput.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
@@ -219,17 +220,9 @@ private:
     PositionRecord readHostPosition() const noexcept;
     void handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept;
     void playUiMidiEvents() noexcept;
-    void handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept;
-    void handleNoteOff (int noteNumber, int samplePosition) noexcept;
     void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
-    void handleChannelPressure (int midiChannel, int value) noexcept;
-    void handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept;
-    void handleSustain (bool on) noexcept;
-    void handlePitchBend (int midiChannel, int value) noexcept;
-    void allNotesOff() noexcept;
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
     void initialiseModuleLockTree();
-    void removeHeldKey (int noteNumber) noexcept;
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
     void updateDelayTimes() noexcept;
@@ -288,10 +281,6 @@ private:
     bool channelFilterEnabled = false;
     std::atomic<int> activeMidiChannel{0};
     std::atomic<bool> midiChannelChanged{false}; // the modules are reset at the next block start
-    std::array<int, 128> heldKeys{};
-    int heldKeyCount = 0;
-    std::array<juce::RangedAudioParameter*, 8> stepNoteHostParameters{};
-    std::array<juce::RangedAudioParameter*, 8> stepVelocityHostParameters{};
 
     // The step sequencer reaches the allocator's cycle position and module-8 reservation here.
     struct AllocatorCycle : StepSequencer::VoiceCycle
@@ -304,10 +293,7 @@ private:
     AllocatorCycle allocatorCycle;
     std::unique_ptr<StepSequencer> sequencer;
 
-    // Step recording ("SEQ Set").
-    bool recordArmed = false;
-    bool recordSetsLength = false;
-    int recordStep = 0;
+    std::unique_ptr<KeyboardInput> keyboardInput;
 
     // Host-parameter writes the audio thread asks the message thread to make: a rhythm preset
     // (-1 none) and the reset buttons (bit per target).
