@@ -92,6 +92,17 @@ AllocatedVoice* SimpleVoice::controls (int index) const noexcept
     return index >= 0 && index < moduleCount ? moduleControls[static_cast<std::size_t> (index)] : nullptr;
 }
 
+// Events of a block arrive in time order, so a release a module still waits for has happened by
+// the time of the event being handled: the allocator sees the module as it will be then.
+bool SimpleVoice::holdsNote (int index) const noexcept
+{
+    if (const auto* voiceControls = controls (index))
+        return voiceControls->holdsNoteAfterPendingRelease();
+
+    const auto* voice = module (index);
+    return voice != nullptr && voice->hasNote();
+}
+
 void SimpleVoice::wrapStart (int& start, const Group& group) noexcept
 {
     if (start < 0 || start + group.count > group.size)
@@ -217,7 +228,7 @@ void SimpleVoice::polyphonicNoteOn (const Group& group, int noteNumber, int note
     for (int attempt = 0; attempt < group.size; ++attempt)
     {
         const auto* candidate = module (group.base + start);
-        if (candidate != nullptr && !candidate->hasNote())
+        if (candidate != nullptr && !holdsNote (group.base + start))
         {
             const int started = startModules (group, start, noteNumber, noteVelocity, sampleOffset);
             group.half.lastNote = noteNumber;
@@ -246,21 +257,41 @@ void SimpleVoice::monoNoteOn (const Group& group, int noteNumber, int noteVeloci
         start = 0;
     wrapStart (start, group);
 
-    // In mono only this note's modules may sound: that ends the previous note when the start has
-    // rotated, and anything a solo or a moved start position left behind.
+    // With "Continuous" each note moves on to the next modules and the previous note is cut short
+    // (the fast release), so a mono line never rings on like a chord.
+    const bool rotating = continuous && group.count != group.size;
+    const auto isTarget = [&] (int position, const SimpleObject& voice)
+    { return position >= start && position < start + group.count && !voice.mutedBySolo; };
+    const auto isPreviousNote = [&] (int position)
+    {
+        return rotating && group.half.previousStart >= 0 && position >= group.half.previousStart &&
+               position < group.half.previousStart + group.count;
+    };
+
     for (int position = 0; position < group.size; ++position)
     {
         const int index = group.base + position;
         const auto* voice = module (index);
         if (voice == nullptr)
             break;
+        if (isTarget (position, *voice))
+            continue;
 
-        const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
-        if (!target && voice->hasNote())
+        // Otherwise only this note's modules may sound: anything a solo or a moved start position
+        // left behind ends as it would at its key's release.
+        if (isPreviousNote (position))
+        {
+            if (!voice->isIdle())
+                releaseModule (index, -1, 0, sampleOffset);
+        }
+        else if (holdsNote (index))
+        {
             releaseModule (index, voice->getNote(), 0, sampleOffset);
+        }
     }
 
-    // Free modules follow the last pitch, so the next rotation glides from it.
+    // Free modules follow the last pitch, so the next rotation glides from it. One still waiting for
+    // its release is left alone: a note-off now would replace that release.
     if (continuous && group.count != group.size && group.half.lastNote >= 0)
     {
         for (int position = 0; position < group.size; ++position)
@@ -272,6 +303,7 @@ void SimpleVoice::monoNoteOn (const Group& group, int noteNumber, int noteVeloci
     }
 
     group.half.lastNote = noteNumber;
+    group.half.previousStart = start;
 
     if (legato)
     {
@@ -366,7 +398,7 @@ void SimpleVoice::monoNoteOff (const Group& group, int noteNumber, int noteVeloc
             const auto* voice = module (index);
             if (voice == nullptr)
                 break;
-            if (voice->hasNote())
+            if (holdsNote (index))
                 releaseModule (index, voice->getNote(), noteVelocity, sampleOffset);
         }
         if (legato && continuous)
@@ -386,11 +418,12 @@ void SimpleVoice::monoNoteOff (const Group& group, int noteNumber, int noteVeloc
             break;
 
         const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
-        if (voice->hasNote() && (rotating || !target))
+        if (holdsNote (index) && (rotating || !target))
             releaseModule (index, rotating ? -1 : voice->getNote(), noteVelocity, sampleOffset);
     }
 
     group.half.lastNote = newTop;
+    group.half.previousStart = start;
     for (int i = 0; i < group.count; ++i)
     {
         auto* voice = module (group.base + start + i);
@@ -436,6 +469,7 @@ void SimpleVoice::setKeyboardMode (float mode)
     }
 
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
     releaseKeyboardModules();
 }
 
@@ -444,6 +478,7 @@ void SimpleVoice::setUnison (float value)
     releaseKeyboardModules();
     voicesPerNote = value != 0.0f ? unisonVoices : 1;
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
 }
 
 void SimpleVoice::setCyclePosition (int position) noexcept
@@ -475,6 +510,7 @@ void SimpleVoice::setLastVoiceReserved (bool on)
     releaseAll();
     lastVoiceReserved = on;
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
 
     auto* reserved = module (reservedModuleIndex);
     auto* reservedControls = controls (reservedModuleIndex);

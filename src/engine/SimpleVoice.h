@@ -129,6 +129,7 @@ private:
         int start = 0;
         int velocity = 0;
         int lastNote = -1;
+        int previousStart = -1; // where the latest mono note started its modules
 
         int top() const noexcept { return heldCount > 0 ? held[static_cast<std::size_t> (heldCount - 1)] : -1; }
         void push (int noteNumber) noexcept;
@@ -149,6 +150,7 @@ private:
     Group groupFor (int noteNumber) noexcept;
     SimpleObject* module (int index) const noexcept;
     AllocatedVoice* controls (int index) const noexcept;
+    bool holdsNote (int index) const noexcept;
     bool isKeyboardModule (int index) const noexcept { return index < maxVoices; }
 
     // Keeps a start position where all of a note's modules fit inside the group, so no note

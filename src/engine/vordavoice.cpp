@@ -171,12 +171,18 @@ void vordavoice::reset()
 
 void vordavoice::noteOn (int noteNumber, int noteVelocity, int sampleOffset)
 {
+    // A release still waiting belongs to a note-off that came before this note.
+    if (releasePending)
+    {
+        releasePending = false;
+        releaseNow (pendingReleaseNote, pendingReleaseVelocity);
+    }
+
     pendingNote = noteNumber;
     pendingVelocity = noteVelocity;
     pendingOffset = sampleOffset;
     sampleCounter = 0;
     notePending = true;
-    releasePending = false;
 
     idle = false;
     note = noteNumber;

@@ -51,8 +51,13 @@ public:
 
     // Audio thread. A note-off that takes effect at `sampleOffset` samples into the current block,
     // shifted by the same start delay as a note-on there, so a note keeps its played length even
-    // when it starts and ends inside one block. A note-on cancels a release still pending.
+    // when it starts and ends inside one block. A later note-on makes a release still pending
+    // happen first: its note-off came earlier.
     void noteOffAt (int note, int velocity, int sampleOffset) noexcept override;
+    bool holdsNoteAfterPendingRelease() const noexcept override
+    {
+        return note != -1 && !(releasePending && !sustainHold);
+    }
 
     // --- links set by the processor once, before audio runs --------------------------------------
     void setVibratoSource (const float* multiplier) noexcept { vibratoMultiplier = multiplier; }
