@@ -131,10 +131,9 @@ void StepSequencer::resetTransport() noexcept
 // Audio thread.
 void StepSequencer::restartFromStart() noexcept
 {
+    // The step in progress runs to its end; the advance that follows starts the start step.
     sequencerStep = sequencerStart;
     stepCounter = -1;
-    // Finishing the step in progress makes the next tick start the start step at once.
-    sequencerPhase = currentStepLength;
     clockFollowsHost = false;
 }
 

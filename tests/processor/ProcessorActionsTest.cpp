@@ -291,7 +291,8 @@ TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)
         setParameter (*processor, "SequencerOn", 1.0f);
         takeUiEvents (*processor);
         std::vector<std::pair<int, bool>> played;
-        run (*processor, 8 * 2756 + 1000, 1, nullptr,
+        // Switched on from rest, the first step starts once a step's time has passed.
+        run (*processor, 9 * 2756 + 1000, 1, nullptr,
              [&] (int, int)
              {
                  for (const auto code : takeUiEvents (*processor))

@@ -138,7 +138,8 @@ TEST_F (SequencerProcessorTest, SwingLengthensOddStepsAndTheGateIsAShareOfTheSte
     int lastNote = -1;
     long sample = 0;
     std::vector<StepStart> starts;
-    run (*processor, static_cast<int> (4.2 * eighthNoteSamples), 1, nullptr,
+    // Switched on from rest, the first step starts once a step's time has passed.
+    run (*processor, static_cast<int> (5.2 * eighthNoteSamples), 1, nullptr,
          [&] (int, int)
          {
              for (const auto code : takeUiEvents (*processor))
