@@ -20,7 +20,7 @@ vordavoice::vordavoice (const ModWaveTables& waveTables, int number, juce::Audio
                         VoiceModuleHost& owner)
     : SimpleObject (&owner.getChangedParameterQueue()), tables (waveTables), moduleNumber (number),
       parameterState (state), host (owner), treeId (ModuleParameterId::compose (number, {})),
-      random (static_cast<std::uint32_t> (number))
+      random (owner.getRuntimeRandom())
 {
     setName ("KVO" + std::to_string (number) + "/");
 

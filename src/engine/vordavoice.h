@@ -337,7 +337,7 @@ private:
     std::unique_ptr<float[]> lfoTable;
     std::unique_ptr<float[]> compensationTable;
     std::unique_ptr<WaveTableRef> cosineTable;
-    RuntimeRandom random;
+    RuntimeRandom& random; // the host's, shared by all modules
 
     // --- the two main oscillators and the two envelopes ---
     // VCO1 starts as a full-level sawtooth modulated by ENV1, VCO2 silent and modulated by ENV2,

@@ -128,6 +128,7 @@ public:
     void setModuleSolo (int moduleIndex, bool isSoloed) noexcept override;
     void setReferenceToneTuning (float tuningHz) noexcept override;
     vordavoice* getVoiceModule (int moduleNumber) noexcept override;
+    RuntimeRandom& getRuntimeRandom() noexcept override { return runtimeRandom; }
 
     // Message thread: plays a note on one module (1..8) in the next block. Dropped when the queue
     // is full.
@@ -262,6 +263,7 @@ private:
 
     std::array<vordavoice*, numVoiceModules> voiceModules{};
     ModWaveTables modTables;
+    RuntimeRandom runtimeRandom;
     OutputStage outputStage;
     NoiseSource noise;
     SimpleVoice* allocator = nullptr; // owned as the only child node

@@ -260,7 +260,9 @@ TEST_F (VoiceModuleTest, NoteThatStartsAndEndsInsideOneBlockStillSounds)
     voice().noteOn (60, 100, 5);
     voice().noteOffAt (60, 0, 40);
     const auto out = harness.render (1, 48000);
-    EXPECT_GT (vorda::test::peak (out.left), 1.0e-3);
+    // 35 samples of attack: how loud they get depends on the oscillators' random starting phases,
+    // but a silent module stays many times below this.
+    EXPECT_GT (vorda::test::peak (out.left), 1.0e-4);
     EXPECT_TRUE (voice().isIdle());
     EXPECT_LT (vorda::test::peak (out.left, 40000), 1.0e-6);
 }
