@@ -492,3 +492,63 @@ TEST (MidiInputConcurrency, LearningWhilePlayingKeepsBothThreadsApart)
     processor->setMidiLearnActive (false);
     SUCCEED();
 }
+
+namespace
+{
+// Holds the on-screen keyboard's state busy from another thread, the way a slow drawing of the
+// keyboard would: its listener is called with the state's own lock held.
+struct KeyboardHeldBusy : juce::MidiKeyboardState::Listener
+{
+    juce::WaitableEvent inside, release;
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
+    {
+        inside.signal();
+        release.wait (10000);
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+};
+} // namespace
+
+// The on-screen keyboard's keys reach the audio thread through a lock-free queue: a block is
+// rendered while the keyboard state is busy, and the key plays in the next block.
+TEST (OnScreenKeyboardConcurrency, TheAudioThreadNeverWaitsForTheKeyboardState)
+{
+    auto processor = std::make_unique<VordaAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    makeAudible (*processor);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    KeyboardHeldBusy busy;
+    auto& keyboard = processor->getKeyboardState();
+    keyboard.addListener (&busy);
+    std::thread editor ([&] { keyboard.noteOn (1, 60, 0.8f); });
+    ASSERT_TRUE (busy.inside.wait (10000));
+
+    std::atomic<bool> rendered{false};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> audioBuffer (2, 256);
+            juce::MidiBuffer audioMidi;
+            processor->processBlock (audioBuffer, audioMidi);
+            rendered = true;
+        });
+
+    for (int wait = 0; wait < 200 && !rendered; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_TRUE (rendered.load()) << "the audio thread waited for the keyboard state";
+
+    busy.release.signal();
+    editor.join();
+    audio.join();
+    keyboard.removeListener (&busy);
+
+    processor->processBlock (buffer, midi);
+    int sounding = 0;
+    for (auto* module : processor->getVoiceModules())
+        sounding += module->getNote() == 60 ? 1 : 0;
+    EXPECT_GE (sounding, 1) << "the key pressed on the on-screen keyboard plays";
+}
