@@ -459,64 +459,73 @@ void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
     outputStage.mixSample (lowL, lowR, upL, upR, out0, out1, i);
 }
 
+// Audio thread.
 void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    // The on-screen keyboard's keys join the host's events (the keyboard state takes its own lock).
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-
     const int filterChannel = channelFilterEnabled ? activeMidiChannel.load() : 0;
+
+    // Keys pressed on the on-screen keyboard start the block.
+    onScreenKeyboard.takeKeys ([this, filterChannel] (const juce::MidiMessage& key)
+                               { handleMidiMessage (key.getRawData(), key.getRawDataSize(), 0, filterChannel); });
 
     for (const auto metadata : midi)
     {
-        const auto* data = metadata.data;
-        if (metadata.numBytes < 1)
-            continue;
-
-        const int status = data[0];
-        const int midiChannel = status < 0xf0 ? (status & 0x0f) + 1 : 0;
+        onScreenKeyboard.showHostMessage (metadata.getMessage());
         const int position = juce::jlimit (0, juce::jmax (0, numSamples - 1), metadata.samplePosition);
-        const int data1 = metadata.numBytes > 1 ? data[1] : 0;
-        const int data2 = metadata.numBytes > 2 ? data[2] : 0;
-
-        if (filterChannel != 0 && midiChannel != filterChannel)
-            continue;
-
-        switch (status & 0xf0)
-        {
-        case 0x90:
-            if (data2 > 0)
-                keyboardInput->noteOn (data1, data2, midiChannel, position);
-            else
-                keyboardInput->noteOff (data1, position);
-            break;
-        case 0x80:
-            keyboardInput->noteOff (data1, position);
-            break;
-        case 0xa0:
-            keyboardInput->polyPressure (midiChannel, data1, data2);
-            break;
-        case 0xd0:
-            keyboardInput->channelPressure (midiChannel, data1);
-            break;
-        case 0xe0:
-            keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
-            break;
-        case 0xb0:
-            if (data1 == 123)
-                keyboardInput->allNotesOff();
-            else if (data1 == 64)
-                keyboardInput->sustain (data2 >= 64);
-            else if (midiCCHandler->isLearnActive())
-                midiCCHandler->pushLearnController (data1);
-            else
-                handleControllerMessage (midiChannel, data1, data2);
-            break;
-        default:
-            break;
-        }
+        handleMidiMessage (metadata.data, metadata.numBytes, position, filterChannel);
     }
 
     playUiMidiEvents();
+}
+
+// Audio thread.
+void VordaAudioProcessor::handleMidiMessage (const juce::uint8* data, int numBytes, int position,
+                                             int filterChannel) noexcept
+{
+    if (numBytes < 1)
+        return;
+
+    const int status = data[0];
+    const int midiChannel = status < 0xf0 ? (status & 0x0f) + 1 : 0;
+    const int data1 = numBytes > 1 ? data[1] : 0;
+    const int data2 = numBytes > 2 ? data[2] : 0;
+
+    if (filterChannel != 0 && midiChannel != filterChannel)
+        return;
+
+    switch (status & 0xf0)
+    {
+    case 0x90:
+        if (data2 > 0)
+            keyboardInput->noteOn (data1, data2, midiChannel, position);
+        else
+            keyboardInput->noteOff (data1, position);
+        break;
+    case 0x80:
+        keyboardInput->noteOff (data1, position);
+        break;
+    case 0xa0:
+        keyboardInput->polyPressure (midiChannel, data1, data2);
+        break;
+    case 0xd0:
+        keyboardInput->channelPressure (midiChannel, data1);
+        break;
+    case 0xe0:
+        keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
+        break;
+    case 0xb0:
+        if (data1 == 123)
+            keyboardInput->allNotesOff();
+        else if (data1 == 64)
+            keyboardInput->sustain (data2 >= 64);
+        else if (midiCCHandler->isLearnActive())
+            midiCCHandler->pushLearnController (data1);
+        else
+            handleControllerMessage (midiChannel, data1, data2);
+        break;
+    default:
+        break;
+    }
 }
 
 void VordaAudioProcessor::handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept
@@ -804,6 +813,7 @@ void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
 void VordaAudioProcessor::timerCallback()
 {
     applyRequestedParameterWrites();
+    onScreenKeyboard.showHostNotes();
 }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()

@@ -17,6 +17,7 @@
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
+#include "processor/OnScreenKeyboard.h"
 #include "processor/OutputStage.h"
 #include "processor/PendingAction.h"
 #include "processor/QueueItems.h"
@@ -158,6 +159,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    OnScreenKeyboard& getOnScreenKeyboard() noexcept { return onScreenKeyboard; }
     int getActiveMidiChannel() const noexcept { return activeMidiChannel.load(); }
     int getTransposeKey() const noexcept { return sequencer->getTransposeKey(); }
 
@@ -220,6 +222,7 @@ private:
     // Audio thread.
     PositionRecord readHostPosition() const noexcept;
     void handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void handleMidiMessage (const juce::uint8* data, int numBytes, int position, int filterChannel) noexcept;
     void playUiMidiEvents() noexcept;
     void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
@@ -258,6 +261,7 @@ private:
     juce::ValueTree perInstanceState{"perInstanceState"};
 
     juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboard onScreenKeyboard{keyboardState};
     PendingActionSlots pendingActions;
     std::atomic<int> currentEditMode{1};
 

@@ -217,6 +217,30 @@ TEST_F (MidiInputTest, TheBlockSizeDoesNotChangeWhichModulePlaysWhat)
     }
 }
 
+// The host's notes show on the on-screen keyboard (the message thread applies them) and do not
+// come back from it as keys pressed a second time.
+TEST_F (MidiInputTest, HostNotesShowOnTheOnScreenKeyboardAndPlayOnce)
+{
+    auto processor = makeProcessor();
+    auto& keyboard = processor->getKeyboardState();
+
+    play (*processor, {{noteOn (1, 60), 0}});
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60)) << "only the message thread touches the keyboard state";
+    processor->getOnScreenKeyboard().showHostNotes();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 60));
+
+    play (*processor, {});
+    EXPECT_EQ (soundingModules (*processor), 1);
+
+    play (*processor, {{noteOff (1, 60), 0}});
+    processor->getOnScreenKeyboard().showHostNotes();
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
+
+    keyboard.noteOn (1, 67, 0.5f); // a key clicked on the keyboard
+    play (*processor, {});
+    EXPECT_EQ (processor->getVoiceModules()[0]->getNote(), 67);
+}
+
 TEST_F (MidiInputTest, SustainHoldsReleasedKeysUntilThePedalLifts)
 {
     auto processor = makeProcessor();
