@@ -151,6 +151,26 @@ std::unique_ptr<SimpleParam> createEngineParameter (const Row& row, int moduleNu
     return parameter;
 }
 
+juce::String legacyParameterId (int number)
+{
+    // Numbers 92 to 627 are the eight modules' blocks of 67, in the module block's order.
+    constexpr int firstModuleNumber = moduleBlockStart;
+    constexpr int lastModuleNumber = moduleBlockStart + numberOfModules * moduleBlockSize - 1;
+    const bool inModuleBlocks = number >= firstModuleNumber && number <= lastModuleNumber;
+    const int moduleNumber = inModuleBlocks ? (number - firstModuleNumber) / moduleBlockSize + 1 : 0;
+    const int numberInBlock = inModuleBlocks ? (number - firstModuleNumber) % moduleBlockSize : number;
+
+    juce::String id;
+    forEachRow (
+        [&] (const Row& row)
+        {
+            if (row.legacyNumber != numberInBlock || (row.block == HostBlock::module) != inModuleBlocks)
+                return;
+            id = inModuleBlocks ? ModuleParameterId::compose (moduleNumber, row.id) : juce::String (row.id);
+        });
+    return id;
+}
+
 const HostSlot* findHostSlot (const juce::String& hostId)
 {
     const auto& map = slotsById();

@@ -1140,6 +1140,11 @@ juce::String engineHostIdOf (const Row& row, int moduleNumber);
 // for module moduleNumber (0 outside the modules). Construction thread.
 std::unique_ptr<SimpleParam> createEngineParameter (const Row& row, int moduleNumber);
 
+// The earlier versions' parameter numbers, 0 to 703: the host ID each stood for (a base ID for
+// module copy and paste), or an empty text for a number no parameter has now.
+inline constexpr int numberOfLegacyNumbers = 704;
+juce::String legacyParameterId (int number);
+
 // The place with exactly this host ID, or null.
 const HostSlot* findHostSlot (const juce::String& hostId);
 
