@@ -1,7 +1,7 @@
 // What a voice module needs from the processor that owns it: the changed-parameter queue, the
 // module-activity events for the editor, the solo bookkeeping of the voice allocator, the
-// reference tone, the list of sibling modules and the random generator they share. The processor implements it; tests
-// stand in.
+// reference tone, the list of sibling modules and the random generator they share. The
+// processor implements it; tests stand in.
 #pragma once
 
 #include "engine/LockFreeQueue.h"
