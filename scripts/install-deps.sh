@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-cabin fonts-open-sans fonts-roboto-unhinted
 )
 
 missing=()

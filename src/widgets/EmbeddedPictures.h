@@ -1,0 +1,22 @@
+// The editor's pictures, compiled into the program and decoded once through the framework's image
+// cache (every caller shares one decoded copy). The pictures are drawn by the art program in
+// tools/art. Message thread (the image cache is not meant for the audio thread).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+struct EmbeddedPictures
+{
+    // The image buttons' two key faces, 2048 x 1024: left half off, right half on.
+    static juce::Image imageButtonFaces();
+    // The patch-name display's face, 1082 x 136.
+    static juce::Image displayFace();
+    // The tempo display's screen, 212 x 136.
+    static juce::Image tempoScreen();
+    // The light wordmark of the in-editor alerts, 400 x 152.
+    static juce::Image alertLogo();
+    // Picture `index` (0..4) of the LED image set, normal or double size.
+    static juce::Image ledSetPicture (int index, bool doubleSize);
+    // The settings icon: a 256 x 256 SVG document drawn in opaque black only.
+    static juce::String settingsIconSvg();
+};

@@ -1,0 +1,99 @@
+#include "widgets/QVJuce_AlertWithThread.h"
+
+QVJuce_AlertWithThread::QVJuce_AlertWithThread (juce::String titleToShow, AlertManager& manager)
+    : juce::Thread ("QVJuce_AlertWithThread"), title (std::move (titleToShow)), alertManager (manager)
+{
+}
+
+QVJuce_AlertWithThread::~QVJuce_AlertWithThread()
+{
+    stopWorker();
+
+    if (auto* shown = alert.getComponent())
+        shown->dismiss();
+}
+
+void QVJuce_AlertWithThread::stopWorker()
+{
+    stopTimer();
+    // A negative time-out waits as long as the job takes to see the request.
+    stopThread (-1);
+}
+
+void QVJuce_AlertWithThread::setStatusMessage (const juce::String& text)
+{
+    const juce::ScopedLock lock (messageLock);
+    message = text;
+}
+
+juce::String QVJuce_AlertWithThread::getStatusMessage() const
+{
+    const juce::ScopedLock lock (messageLock);
+    return message;
+}
+
+void QVJuce_AlertWithThread::launchThread()
+{
+    wasCancelled = false;
+    stopRequested = false;
+    shownProgress = getProgress();
+
+    startThread();
+    startTimer (checkIntervalMs);
+
+    alertManager.presentAlert ([] (int) {}, title, {}, {}, {}, {}, true, false);
+    if (alertManager.getAlerts().empty())
+        return;
+    alert = alertManager.getAlerts().back().get();
+
+    if (showProgressBar)
+        alert->setProgressBar (std::make_unique<juce::ProgressBar> (shownProgress));
+
+    alert->setMessage (getStatusMessage());
+}
+
+void QVJuce_AlertWithThread::timerCallback()
+{
+    auto* shown = alert.getComponent();
+
+    if (!stopRequested && isThreadRunning() && shown != nullptr && shown->isCurrentlyModal (false))
+    {
+        shownProgress = getProgress();
+        shown->setMessage (getStatusMessage());
+        return;
+    }
+
+    if (!stopRequested)
+    {
+        stopRequested = true;
+        wasCancelled = isThreadRunning();
+        signalThreadShouldExit();
+    }
+
+    // The job returns at its next poll of the exit request; until then the check keeps coming back.
+    if (isThreadRunning())
+        return;
+
+    finish();
+}
+
+void QVJuce_AlertWithThread::finish()
+{
+    stopTimer();
+    stopThread (-1); // already returned: this only tidies up
+
+    // Removed at once (not on the next message-loop turn, as after a click): the completion may show a
+    // new alert on the same manager and must find this one gone. The manager outlives its alerts, so
+    // it is still there while the alert is.
+    if (auto* shown = alert.getComponent())
+    {
+        shown->dismiss();
+        while (alertManager.removeDismissed())
+        {
+        }
+    }
+    alert = nullptr;
+    stopRequested = false;
+
+    threadComplete (wasCancelled);
+}

@@ -1,0 +1,363 @@
+#include "widgets/QVJuce_UPB_Alert.h"
+
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/TextBar.h"
+#include "widgets/UPB_StyleSheet.h"
+
+QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (int)> onButtonClickedToUse,
+                                    const juce::String& titleToShow, const juce::String& messageToShow,
+                                    const juce::String& text1, const juce::String& text2, const juce::String& text3,
+                                    bool ownerWasHiddenAtCreation, bool showsProgressBar, bool showsTextEntry)
+    : onButtonClicked (std::move (onButtonClickedToUse)), ownerComponent (owner), title (titleToShow),
+      message (messageToShow), ownerWasHidden (ownerWasHiddenAtCreation), hasProgressBar (showsProgressBar),
+      hasTextEntry (showsTextEntry)
+{
+    setOpaque (false);
+    setVisible (false);
+
+    const std::pair<juce::TextButton*, const juce::String*> buttons[] = {
+        {&button1, &text1}, {&button2, &text2}, {&button3, &text3}};
+    int number = 1;
+    for (const auto& [button, text] : buttons)
+    {
+        if (text->isNotEmpty())
+        {
+            addAndMakeVisible (*button);
+            button->setButtonText (*text);
+            button->setName ("b" + juce::String (number));
+            button->onClick = [this, target = button] { buttonClicked (*target); };
+        }
+        ++number;
+    }
+}
+
+QVJuce_UPB_Alert::~QVJuce_UPB_Alert()
+{
+    cancelPendingUpdate();
+}
+
+int QVJuce_UPB_Alert::buttonIndex (const juce::Component& button)
+{
+    const auto name = button.getName();
+    if (name == "b1")
+        return 0;
+    if (name == "b2")
+        return 1;
+    if (name == "b3")
+        return 2;
+    return -1;
+}
+
+juce::TextButton& QVJuce_UPB_Alert::getButton (int index)
+{
+    return index <= 0 ? button1 : index == 1 ? button2 : button3;
+}
+
+void QVJuce_UPB_Alert::buttonClicked (juce::Button& button)
+{
+    if (dismissed)
+        return;
+
+    const int index = buttonIndex (button);
+    // The callbacks may close the editor, and with it the manager that owns this alert.
+    juce::Component::SafePointer<QVJuce_UPB_Alert> self (this);
+
+    if (hasTextEntry && textEntry != nullptr && onTextEntered)
+    {
+        const auto callback = onTextEntered;
+        callback (textEntry->getText());
+        if (self == nullptr)
+            return;
+    }
+
+    if (onButtonClicked)
+    {
+        const auto callback = onButtonClicked;
+        callback (index);
+        if (self == nullptr)
+            return;
+    }
+
+    dismiss();
+}
+
+void QVJuce_UPB_Alert::dismiss()
+{
+    if (dismissed)
+        return;
+
+    cancelPendingUpdate();
+    exitModalState (1);
+    setVisible (false);
+    if (auto* owner = ownerComponent.getComponent())
+        owner->setVisible (!ownerWasHidden);
+    dismissed = true;
+
+    if (onDismissed)
+        onDismissed();
+}
+
+void QVJuce_UPB_Alert::handleAsyncUpdate()
+{
+    if (dismissed)
+        return;
+
+    // Visible before modal: the modal state then starts on a shown component and stays.
+    setVisible (true);
+    enterModalState (true, nullptr, false);
+    toFront (true);
+
+    if (textEntry != nullptr)
+        textEntry->grabKeyboardFocus();
+}
+
+void QVJuce_UPB_Alert::paint (juce::Graphics& g)
+{
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        look->drawAlert (g, getLocalBounds(), title, message);
+}
+
+juce::Rectangle<int> QVJuce_UPB_Alert::boxFraction (float fx, float fy, float fw, float fh) const
+{
+    const auto w = static_cast<float> (layoutBox.getWidth()), h = static_cast<float> (layoutBox.getHeight());
+    return {layoutBox.getX() + static_cast<int> (w * fx), layoutBox.getY() + static_cast<int> (h * fy),
+            static_cast<int> (w * fw), static_cast<int> (h * fh)};
+}
+
+void QVJuce_UPB_Alert::resized()
+{
+    const int width = getWidth(), height = getHeight();
+    const int w = static_cast<int> (width * 0.5), h = static_cast<int> (height * 0.5);
+    boxBounds = {(width - w) / 2, (height - h) / 2, w, h};
+
+    if (browserFontScale != 1.0f)
+    {
+        const int scaledW = static_cast<int> (static_cast<float> (w) * browserFontScale);
+        const int scaledH = static_cast<int> (static_cast<float> (h) * browserFontScale);
+        boxBounds = {boxBounds.getX() + (w - scaledW) / 2, boxBounds.getY() + (h - scaledH) / 2, scaledW, scaledH};
+    }
+
+    layoutBox = boxBounds;
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        layoutBox = look->getAlertLayout (getLocalBounds()).box;
+
+    if (hasProgressBar && progressBar != nullptr)
+    {
+        // Where an answer's buttons would be: the message above it stays readable.
+        progressBar->setBounds (boxFraction (0.2375f, 0.7375f, 0.525f, 0.1f));
+        return;
+    }
+
+    if (hasTextEntry && textEntry != nullptr)
+        textEntry->setBounds (boxFraction (0.2375f, 0.5875f, 0.525f, 0.125f));
+
+    layOutButtons();
+}
+
+void QVJuce_UPB_Alert::layOutButtons()
+{
+    const bool second = button2.isVisible(), third = button3.isVisible();
+    if (!second && third)
+        return;
+
+    std::vector<juce::TextButton*> row{&button1};
+    if (!second)
+    {
+        button1.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
+    }
+    else if (!third)
+    {
+        row.push_back (&button2);
+        button1.setBounds (boxFraction (0.3375f, 0.7875f, 0.125f, 0.125f));
+        button2.setBounds (boxFraction (0.5375f, 0.7875f, 0.125f, 0.125f));
+        for (auto* button : row)
+            button->setSize (
+                std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())),
+                button->getHeight());
+    }
+    else
+    {
+        row.push_back (&button2);
+        row.push_back (&button3);
+        button1.setBounds (boxFraction (0.2375f, 0.7875f, 0.125f, 0.125f));
+        button2.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
+        button3.setBounds (boxFraction (0.6375f, 0.7875f, 0.125f, 0.125f));
+    }
+
+    // Longer answers ("Overwrite") would be squeezed or run into their neighbour in the places above:
+    // then the row is laid out again, centred, each button as wide as its text asks for.
+    const auto boxWidth = static_cast<float> (layoutBox.getWidth());
+    const int minimumGap = static_cast<int> (0.02f * boxWidth);
+    bool fits = true;
+    for (std::size_t i = 0; i < row.size(); ++i)
+    {
+        auto* button = row[i];
+        const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+        const int textRoom = font.getStringWidth (button->getButtonText()) + button->getHeight() / 2;
+        fits = fits && button->getWidth() >= textRoom && button->getRight() <= layoutBox.getRight();
+        if (i > 0)
+            fits = fits && row[i - 1]->getRight() + minimumGap <= button->getX();
+    }
+    if (fits)
+        return;
+
+    const int slotWidth = static_cast<int> (0.125f * boxWidth);
+    std::vector<int> needed;
+    int total = 0;
+    for (auto* button : row)
+    {
+        needed.push_back (
+            std::max (slotWidth, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())));
+        total += needed.back();
+    }
+    // Within the box (a little margin kept): the gaps shrink first, then the buttons.
+    const int count = static_cast<int> (row.size());
+    const int room = static_cast<int> (0.95f * boxWidth);
+    int gap = count > 1
+                  ? std::max (minimumGap, std::min (static_cast<int> (0.075f * boxWidth), (room - total) / (count - 1)))
+                  : 0;
+    if (total + gap * (count - 1) > room && total > 0)
+    {
+        const float shrink = static_cast<float> (room - gap * (count - 1)) / static_cast<float> (total);
+        total = 0;
+        for (auto& width : needed)
+        {
+            width = static_cast<int> (static_cast<float> (width) * shrink);
+            total += width;
+        }
+    }
+    int x = layoutBox.getCentreX() - (total + gap * (count - 1)) / 2;
+    for (std::size_t i = 0; i < row.size(); ++i)
+    {
+        row[i]->setBounds (x, row[i]->getY(), needed[i], row[i]->getHeight());
+        x += needed[i] + gap;
+    }
+}
+
+void QVJuce_UPB_Alert::setMessage (juce::String text)
+{
+    message.swapWith (text);
+}
+
+void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
+{
+    hasTextEntry = true;
+    auto field = std::make_unique<TextBar> (false);
+    field->setFont (getBrowserTextFont());
+    field->setText (initialText, true);
+    // Return answers with the first button, as a click on it would.
+    field->onReturnKey = [this]
+    {
+        if (button1.isVisible())
+            buttonClicked (button1);
+    };
+    addAndMakeVisible (*field);
+    textEntry = std::move (field);
+    resized();
+}
+
+void QVJuce_UPB_Alert::setProgressBar (std::unique_ptr<juce::ProgressBar> bar)
+{
+    hasProgressBar = true;
+    if (progressBar != nullptr)
+        removeChildComponent (progressBar.get());
+    progressBar = std::move (bar);
+    if (progressBar != nullptr)
+        addAndMakeVisible (*progressBar);
+    resized();
+}
+
+//==============================================================================
+AlertManager::AlertManager (juce::Component* ownerToUse) : owner (ownerToUse) {}
+
+AlertManager::~AlertManager()
+{
+    clear();
+}
+
+std::unique_ptr<QVJuce_UPB_Alert> AlertManager::createAlert (std::function<void (int)> onButtonClicked,
+                                                             const juce::String& title, const juce::String& message,
+                                                             const juce::String& text1, const juce::String& text2,
+                                                             const juce::String& text3, bool ownerWasHidden,
+                                                             bool hasProgressBar, bool hasTextEntry)
+{
+    return std::make_unique<QVJuce_UPB_Alert> (owner, std::move (onButtonClicked), title, message, text1, text2, text3,
+                                               ownerWasHidden, hasProgressBar, hasTextEntry);
+}
+
+QVJuce_UPB_Alert& AlertManager::addAlert (std::unique_ptr<QVJuce_UPB_Alert> alert)
+{
+    auto& added = *alert;
+    owner->setVisible (true);
+    owner->addChildComponent (added);
+    added.onDismissed = [this] { deferredRemoval.triggerAsyncUpdate(); };
+    alerts.push_back (std::move (alert));
+    added.triggerAsyncUpdate();
+    owner->resized();
+    return added;
+}
+
+void AlertManager::showAlert (std::function<void (int)> onButtonClicked, const juce::String& title,
+                              const juce::String& message, QVJuce_UPB_LookAndFeel* lookAndFeel,
+                              const juce::String& text1, const juce::String& text2, const juce::String& text3)
+{
+    if (owner == nullptr)
+        return;
+
+    auto alert = createAlert (std::move (onButtonClicked), title, message, text1, text2, text3, !owner->isVisible(),
+                              false, false);
+    if (lookAndFeel != nullptr && &alert->getLookAndFeel() != lookAndFeel)
+        alert->setLookAndFeel (lookAndFeel);
+    addAlert (std::move (alert));
+}
+
+void AlertManager::presentAlert (std::function<void (int)> onButtonClicked, const juce::String& title,
+                                 const juce::String& message, const juce::String& text1, const juce::String& text2,
+                                 const juce::String& text3, bool hasProgressBar, bool hasTextEntry)
+{
+    if (owner == nullptr)
+        return;
+
+    addAlert (createAlert (std::move (onButtonClicked), title, message, text1, text2, text3, !owner->isVisible(),
+                           hasProgressBar, hasTextEntry));
+}
+
+bool AlertManager::removeDismissed()
+{
+    const auto found =
+        std::find_if (alerts.begin(), alerts.end(), [] (const auto& alert) { return alert->isDismissed(); });
+    if (found == alerts.end())
+        return false;
+
+    // Out of the list first, so the list is whole while the alert goes.
+    auto removed = std::move (*found);
+    alerts.erase (found);
+    removed.reset();
+    return true;
+}
+
+void AlertManager::layoutAlerts()
+{
+    if (owner == nullptr)
+        return;
+
+    for (auto& alert : alerts)
+        alert->setBounds (0, 0, owner->getWidth(), owner->getHeight());
+}
+
+void AlertManager::clear()
+{
+    deferredRemoval.cancelPendingUpdate();
+    auto doomed = std::move (alerts);
+    alerts.clear();
+    alerts.shrink_to_fit();
+    owner = nullptr;
+    doomed.clear();
+}
+
+void AlertManager::DeferredRemoval::handleAsyncUpdate()
+{
+    while (manager.removeDismissed())
+    {
+    }
+}

@@ -1,0 +1,143 @@
+// In-editor alerts. A QVJuce_UPB_Alert lies transparently over its owner component, becomes modal,
+// has its look draw a centred box (title, message, logo) and offers up to three text buttons, a text
+// field or a progress bar; the answer is the button's index 0, 1 or 2. An AlertManager keeps the
+// alerts of one owner, oldest first, shows them and removes them once answered: never while the
+// answering click is still being handled. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QVJuce_UPB_LookAndFeel;
+
+class QVJuce_UPB_Alert : public juce::Component, public juce::AsyncUpdater
+{
+public:
+    QVJuce_UPB_Alert (juce::Component* ownerComponent, std::function<void (int)> onButtonClicked,
+                      const juce::String& title, const juce::String& message, const juce::String& text1,
+                      const juce::String& text2, const juce::String& text3, bool ownerWasHidden, bool hasProgressBar,
+                      bool hasTextEntry);
+    ~QVJuce_UPB_Alert() override;
+
+    // Makes the alert visible, modal and frontmost (the manager triggers it once the alert is added).
+    void handleAsyncUpdate() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    // A new look may draw a box of another size: the children follow it.
+    void lookAndFeelChanged() override { resized(); }
+    void parentHierarchyChanged() override { resized(); }
+
+    // The text the box shows from its next repaint on.
+    void setMessage (juce::String text);
+    // A text field (the browser's TextBar, without its icon) over the buttons.
+    void addTextEntry (juce::String initialText);
+    // Replaces the progress bar, lays it out in place of the buttons.
+    void setProgressBar (std::unique_ptr<juce::ProgressBar> bar);
+
+    // What an answer does: leaves the modal state, gives the owner back its visibility, marks the alert
+    // dismissed and tells the manager. Also how an alert without buttons is closed.
+    void dismiss();
+
+    // 0 for "b1", 1 for "b2", 2 for "b3", -1 for any other name.
+    static int buttonIndex (const juce::Component& button);
+
+    const juce::String& getTitle() const noexcept { return title; }
+    const juce::String& getMessage() const noexcept { return message; }
+    bool isDismissed() const noexcept { return dismissed; }
+    bool ownerWasHiddenAtStart() const noexcept { return ownerWasHidden; }
+    // The box at half the alert's size, times the browser font scale, centred.
+    juce::Rectangle<int> getBoxBounds() const noexcept { return boxBounds; }
+    // The box the children are placed in: the one the look in effect draws (the instrument's browser
+    // look draws a larger one around the half-size box), else the half-size box.
+    juce::Rectangle<int> getLayoutBox() const noexcept { return layoutBox; }
+    juce::TextButton& getButton (int index);
+    juce::ProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
+    juce::TextEditor* getTextEntry() const noexcept { return textEntry.get(); }
+
+    juce::Component* getOwnerComponent() const noexcept { return ownerComponent.getComponent(); }
+
+    std::function<void (int)> onButtonClicked;
+    std::function<void()> onDismissed;
+    std::function<void (const juce::String&)> onTextEntered;
+
+private:
+    void buttonClicked (juce::Button& button);
+    // (fx, fy, fw, fh) of the layout box, products truncated.
+    juce::Rectangle<int> boxFraction (float fx, float fy, float fw, float fh) const;
+    void layOutButtons();
+
+    // Not owned; an owner that goes first is simply no longer shown or hidden.
+    juce::Component::SafePointer<juce::Component> ownerComponent;
+    bool dismissed = false;
+    juce::Rectangle<int> boxBounds;
+    juce::Rectangle<int> layoutBox;
+    juce::String title;
+    juce::String message;
+    juce::TextButton button1, button2, button3;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<juce::TextEditor> textEntry;
+    const bool ownerWasHidden;
+    bool hasProgressBar;
+    bool hasTextEntry;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_Alert)
+};
+
+class AlertManager
+{
+public:
+    explicit AlertManager (juce::Component* owner);
+    ~AlertManager();
+
+    std::unique_ptr<QVJuce_UPB_Alert> createAlert (std::function<void (int)> onButtonClicked, const juce::String& title,
+                                                   const juce::String& message, const juce::String& text1,
+                                                   const juce::String& text2, const juce::String& text3,
+                                                   bool ownerWasHidden, bool hasProgressBar, bool hasTextEntry);
+
+    // Shows an alert drawn by the given look (which must outlive it) with up to three buttons; empty
+    // texts give no button. The alert becomes visible and modal on the next message-loop turn.
+    void showAlert (std::function<void (int)> onButtonClicked, const juce::String& title, const juce::String& message,
+                    QVJuce_UPB_LookAndFeel* lookAndFeel, const juce::String& text1, const juce::String& text2 = {},
+                    const juce::String& text3 = {});
+    // The same with the owner's look, optionally with a progress bar or a text field.
+    void presentAlert (std::function<void (int)> onButtonClicked, const juce::String& title,
+                       const juce::String& message, const juce::String& text1, const juce::String& text2,
+                       const juce::String& text3, bool hasProgressBar, bool hasTextEntry);
+
+    // Removes and destroys the oldest dismissed alert; false when none is dismissed.
+    bool removeDismissed();
+    // Every alert over the whole owner.
+    void layoutAlerts();
+    // Destroys every alert (modal ones included) and forgets the owner: the owner's last act.
+    void clear();
+
+    const std::vector<std::unique_ptr<QVJuce_UPB_Alert>>& getAlerts() const noexcept { return alerts; }
+    juce::Component* getOwner() const noexcept { return owner; }
+
+    // Kept here for an owner that lays its alerts out in an area of its own.
+    juce::Rectangle<int> alertArea;
+
+private:
+    // Removes answered alerts once the click that answered them has been handled.
+    class DeferredRemoval : public juce::AsyncUpdater
+    {
+    public:
+        explicit DeferredRemoval (AlertManager& managerToServe) : manager (managerToServe) {}
+        ~DeferredRemoval() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+    private:
+        AlertManager& manager;
+    };
+
+    QVJuce_UPB_Alert& addAlert (std::unique_ptr<QVJuce_UPB_Alert> alert);
+
+    juce::Component* owner;
+    std::vector<std::unique_ptr<QVJuce_UPB_Alert>> alerts;
+    DeferredRemoval deferredRemoval{*this};
+
+    JUCE_DECLARE_NON_COPYABLE (AlertManager)
+};

@@ -1,0 +1,122 @@
+// The patch browser's looks. QVJuce_UPB_LookAndFeel is the maker's reusable look: every colour comes
+// from the style sheet it owns, and it draws the browser's buttons, scroll bars, text fields, knobs,
+// progress bars, image buttons, its three kinds of list rows, the audition-note slider and the
+// in-editor alert box. VORDA_UPB_LF is the instrument's flavour: flatter buttons, a larger alert box
+// and a smaller logo. The browser's list models, note slider and alerts find the look in effect and
+// call the operations the framework has no slot for. Message thread.
+#pragma once
+
+#include "widgets/EmbeddedFonts.h"
+#include "widgets/UPB_StyleSheet.h"
+
+#include <memory>
+
+class QVJuce_UPB_LookAndFeel : public EmbeddedTypefaceLookAndFeel
+{
+public:
+    explicit QVJuce_UPB_LookAndFeel (std::unique_ptr<UPB_StyleSheet> sheet);
+    ~QVJuce_UPB_LookAndFeel() override;
+
+    //==============================================================================
+    // Operations of the browser's own components.
+    virtual void drawMidiNoteSlider (juce::Graphics& g, juce::Slider& slider);
+    // The alert component's whole drawing, with its local bounds (the area it covers).
+    virtual void drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title, juce::String message);
+    // Sets the 24 colour ids from the style sheet; the sheet's onChange calls it again.
+    virtual void applyStyleSheetColours();
+
+    //==============================================================================
+    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                        bool isMouseDown) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool isHighlighted, bool isDown) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    void drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
+                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button) override;
+    void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
+    juce::Font getPopupMenuFont() override;
+    juce::Font getLabelFont (juce::Label& label) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    void drawProgressBar (juce::Graphics& g, juce::ProgressBar& progressBar, int width, int height, double progress,
+                          const juce::String& textToShow) override;
+    // The bar is drawn with round ends: the corners show what lies beneath.
+    bool isProgressBarOpaque (juce::ProgressBar&) override { return false; }
+
+    //==============================================================================
+    // Row painters of the browser's lists; odd rows take the background colour, even rows the panel.
+    // textWidth: the part of the row the name may use (the rest holds the row's icons).
+    void drawPatchListRow (int rowNumber, juce::Graphics& g, int width, int height, int textWidth,
+                           const juce::String& text, bool isSelected);
+    void drawProgramChangeRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& patchText,
+                               const juce::String& slotText, bool isSelected);
+    void drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text,
+                      bool isSelected);
+
+    //==============================================================================
+    // What the painters decide, for the components that use them and for the tests.
+    struct AlertLayout
+    {
+        juce::Rectangle<int> box;
+        juce::Rectangle<float> logo;
+        juce::Rectangle<int> titleArea;
+        juce::Rectangle<int> messageArea;
+        juce::Font titleFont;
+        juce::Font messageFont;
+        float messageMinimumHorizontalScale = 1.0f;
+    };
+    virtual AlertLayout getAlertLayout (juce::Rectangle<int> bounds) const;
+
+    struct ProgramChangeRowColours
+    {
+        juce::Colour fill;
+        juce::Colour patchText; // dimmed for an "Empty" slot, once more when selected
+        juce::Colour slotText;
+    };
+    ProgramChangeRowColours getProgramChangeRowColours (int rowNumber, const juce::String& patchText,
+                                                        bool isSelected) const;
+    // The browser's image buttons ask for white, light grey or the accent by the overlay colours
+    // FFFF0000, FF008000 and FF0000FF; any other overlay is drawn as it is.
+    juce::Colour getImageButtonOverlayColour (juce::Colour overlayColour) const;
+    // A disabled button (or one inside a disabled parent) draws at 30 % of the given opacity.
+    static float getImageButtonOpacity (const juce::Component& button, float imageOpacity);
+    juce::Colour getScrollbarThumbColour (const juce::ScrollBar& scrollbar, bool isMouseOver) const;
+
+    UPB_StyleSheet& getStyleSheet() const noexcept { return *styleSheet; }
+
+    const float textInsetProportion = 0.015f;
+    const float buttonFontHeightProportion = 0.8f;
+
+protected:
+    // The style sheet's colours by role.
+    juce::Colour accent() const;
+    juce::Colour background() const;
+    juce::Colour panel() const;
+    juce::Colour text() const;
+    juce::Font textFont() const;
+
+    // Fills the layout's box, logo and text areas for an alert box with a logo logoHeight high.
+    static void placeAlertParts (AlertLayout& layout, juce::Rectangle<int> box, float logoHeight);
+    // The logo and the texts of the alert, into the layout's areas.
+    void paintAlertContent (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,
+                            const juce::String& message) const;
+    // The area a row painter fills: the row grown by one pixel on every side.
+    static juce::Rectangle<float> rowArea (int width, int height);
+    juce::Colour rowColour (int rowNumber) const;
+
+    std::unique_ptr<UPB_StyleSheet> styleSheet;
+};
+
+class VORDA_UPB_LF : public QVJuce_UPB_LookAndFeel
+{
+public:
+    explicit VORDA_UPB_LF (std::unique_ptr<UPB_StyleSheet> sheet);
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool isHighlighted, bool isDown) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    void drawMidiNoteSlider (juce::Graphics& g, juce::Slider& slider) override;
+    AlertLayout getAlertLayout (juce::Rectangle<int> bounds) const override;
+};

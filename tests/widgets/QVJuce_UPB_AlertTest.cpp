@@ -1,0 +1,288 @@
+#include "widgets/QVJuce_UPB_Alert.h"
+
+#include "widgets/QVJuce_VORDA_AlertLF.h"
+#include "widgets/QVJuce_VORDA_DefaultLookAndFeel.h"
+#include "widgets/TextBar.h"
+#include "widgets/UPB_StyleSheet.h"
+#include "widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vorda::test::runMessageLoop;
+
+// An owner as the browser is one: it lays its alerts over itself.
+class Owner : public juce::Component
+{
+public:
+    Owner() { setSize (1000, 600); }
+    ~Owner() override { manager.clear(); }
+    void resized() override { manager.layoutAlerts(); }
+
+    AlertManager manager{this};
+};
+
+class AlertTest : public ::testing::Test
+{
+protected:
+    // The editor's default look names the faces the alerts ask for.
+    AlertTest() { juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook); }
+    ~AlertTest() override
+    {
+        owner.manager.clear();
+        browserFontScale = 1.0f;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    // The root view's way: its look passed with every alert.
+    QVJuce_UPB_Alert& show (const juce::String& text1, const juce::String& text2 = {}, const juce::String& text3 = {})
+    {
+        owner.manager.showAlert ([this] (int index) { answers.push_back (index); }, "TITLE", "Message.", &look, text1,
+                                 text2, text3);
+        return *owner.manager.getAlerts().back();
+    }
+
+    // A click as the framework delivers it: the button's click callback.
+    static void click (juce::Button& button) { button.onClick(); }
+
+    static juce::Rectangle<int> fraction (juce::Rectangle<int> box, float fx, float fy, float fw, float fh)
+    {
+        const auto w = static_cast<float> (box.getWidth()), h = static_cast<float> (box.getHeight());
+        return {box.getX() + static_cast<int> (w * fx), box.getY() + static_cast<int> (h * fy),
+                static_cast<int> (w * fw), static_cast<int> (h * fh)};
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    QVJuce_VORDA_DefaultLookAndFeel defaultLook;
+    QVJuce_VORDA_AlertLF look;
+    Owner owner;
+    std::vector<int> answers;
+};
+
+TEST_F (AlertTest, ButtonsAreNamedAndPlacedForOneTwoAndThreeAnswers)
+{
+    const juce::Rectangle<int> box (250, 150, 500, 300);
+
+    auto& one = show ("OK");
+    EXPECT_EQ (one.getBoxBounds(), box);
+    EXPECT_EQ (one.getButton (0).getName(), "b1");
+    EXPECT_EQ (one.getButton (0).getBounds(), fraction (box, 0.4375f, 0.7875f, 0.125f, 0.125f));
+    EXPECT_EQ (one.getButton (1).getParentComponent(), nullptr) << "an empty text gives no button";
+
+    auto& two = show ("Yes", "Cancel");
+    for (int index : {0, 1})
+    {
+        auto& button = two.getButton (index);
+        const auto slot = fraction (box, index == 0 ? 0.3375f : 0.5375f, 0.7875f, 0.125f, 0.125f);
+        EXPECT_EQ (button.getName(), index == 0 ? "b1" : "b2");
+        EXPECT_EQ (button.getPosition(), slot.getPosition());
+        EXPECT_EQ (button.getHeight(), slot.getHeight());
+        EXPECT_EQ (button.getWidth(), look.getTextButtonWidthToFitText (button, button.getHeight()));
+    }
+
+    auto& three = show ("A", "B", "C");
+    for (int index : {0, 1, 2})
+    {
+        EXPECT_EQ (three.getButton (index).getName(), "b" + juce::String (index + 1));
+        EXPECT_EQ (three.getButton (index).getBounds(),
+                   fraction (box, 0.2375f + 0.2f * static_cast<float> (index), 0.7875f, 0.125f, 0.125f));
+    }
+
+    auto& thirdOnly = show ({}, {}, "Odd");
+    EXPECT_TRUE (thirdOnly.getButton (2).getBounds().isEmpty()) << "a third answer without a second is not placed";
+}
+
+TEST_F (AlertTest, LongAnswersGetButtonsWideEnoughApartAndInsideTheBox)
+{
+    for (const auto& texts : {juce::StringArray{"Overwrite", "Rename", "Cancel"},
+                              juce::StringArray{"Overwrite all the patches", "Rename the new ones", "Cancel"}})
+    {
+        auto& alert = show (texts[0], texts[1], texts[2]);
+        const auto box = alert.getBoxBounds();
+        const bool roomForAll = texts[0].length() < 10;
+
+        for (int index : {0, 1, 2})
+        {
+            auto& button = alert.getButton (index);
+            EXPECT_TRUE (box.contains (button.getBounds()))
+                << button.getBounds().toString() << " in " << box.toString();
+            if (roomForAll)
+            {
+                EXPECT_GE (button.getWidth(), look.getTextButtonWidthToFitText (button, button.getHeight()));
+            }
+            if (index > 0)
+            {
+                EXPECT_LT (alert.getButton (index - 1).getRight(), button.getX());
+            }
+        }
+        EXPECT_NEAR (alert.getButton (0).getX() - box.getX(), box.getRight() - alert.getButton (2).getRight(), 2)
+            << "the row is centred";
+    }
+}
+
+TEST_F (AlertTest, EachButtonAnswersWithItsIndex)
+{
+    for (int index : {0, 1, 2})
+    {
+        auto& alert = show ("Save", "Discard", "Cancel");
+        click (alert.getButton (index));
+        EXPECT_TRUE (alert.isDismissed());
+    }
+    EXPECT_EQ (answers, (std::vector<int>{0, 1, 2}));
+
+    juce::TextButton stranger ("x");
+    EXPECT_EQ (QVJuce_UPB_Alert::buttonIndex (stranger), -1);
+}
+
+TEST_F (AlertTest, AnAlertTurnsModalOnTheNextLoopAndLeavesTheModalStateWhenAnswered)
+{
+    auto& alert = show ("OK");
+    EXPECT_FALSE (alert.isVisible());
+    runMessageLoop();
+    EXPECT_TRUE (alert.isVisible());
+    EXPECT_TRUE (alert.isCurrentlyModal (false));
+
+    click (alert.getButton (0));
+    EXPECT_FALSE (alert.isCurrentlyModal (false));
+}
+
+TEST_F (AlertTest, AHiddenOwnerIsShownWhileTheAlertIsUpAndHiddenAfterTheAnswer)
+{
+    owner.setVisible (false);
+    auto& alert = show ("OK");
+    EXPECT_TRUE (owner.isVisible());
+    runMessageLoop();
+
+    click (alert.getButton (0));
+    EXPECT_FALSE (owner.isVisible());
+
+    owner.setVisible (true);
+    click (show ("OK").getButton (0));
+    EXPECT_TRUE (owner.isVisible()) << "a visible owner stays visible";
+}
+
+TEST_F (AlertTest, AnAnsweredAlertIsRemovedOnlyAfterItsClickHasBeenHandled)
+{
+    auto& alert = show ("OK");
+    juce::Component::SafePointer<QVJuce_UPB_Alert> watch (&alert);
+    bool presentDuringCallback = false;
+    alert.onButtonClicked = [&] (int) { presentDuringCallback = owner.manager.getAlerts().size() == 1; };
+
+    click (alert.getButton (0));
+    EXPECT_TRUE (presentDuringCallback);
+    EXPECT_NE (watch, nullptr) << "still there when the click handler returns";
+
+    runMessageLoop();
+    EXPECT_EQ (watch, nullptr);
+    EXPECT_TRUE (owner.manager.getAlerts().empty());
+}
+
+TEST_F (AlertTest, StackedAnsweredAlertsAreRemovedOldestFirst)
+{
+    auto& first = show ("OK");
+    auto& second = show ("OK");
+    juce::Component::SafePointer<QVJuce_UPB_Alert> older (&first), newer (&second);
+    click (second.getButton (0));
+    click (first.getButton (0));
+
+    EXPECT_TRUE (owner.manager.removeDismissed());
+    EXPECT_EQ (older, nullptr);
+    EXPECT_NE (newer, nullptr);
+    EXPECT_TRUE (owner.manager.removeDismissed());
+    EXPECT_EQ (newer, nullptr);
+    EXPECT_FALSE (owner.manager.removeDismissed());
+}
+
+TEST_F (AlertTest, ClearingTheManagerFromAnAnswerOrWhileModalBreaksNothing)
+{
+    // The editor closes in answer to its own alert.
+    auto& alert = show ("Close");
+    alert.onButtonClicked = [this] (int) { owner.manager.clear(); };
+    runMessageLoop();
+    click (alert.getButton (0));
+    EXPECT_TRUE (owner.manager.getAlerts().empty());
+    EXPECT_EQ (owner.manager.getOwner(), nullptr);
+    runMessageLoop();
+
+    // The editor closes while an alert is up.
+    Owner another;
+    another.manager.showAlert ([] (int) {}, "T", "M", &look, "OK");
+    runMessageLoop();
+    ASSERT_TRUE (another.manager.getAlerts().back()->isCurrentlyModal (false));
+    another.manager.clear();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    runMessageLoop();
+}
+
+TEST_F (AlertTest, AtFontScaleOnePointTwoTheBoxGrowsAroundTheCentre)
+{
+    browserFontScale = 1.2f;
+    auto& alert = show ("OK");
+    EXPECT_EQ (alert.getBoxBounds(), juce::Rectangle<int> (200, 120, 600, 360));
+    EXPECT_TRUE (alert.getBoxBounds().contains (alert.getButton (0).getBounds()));
+}
+
+TEST_F (AlertTest, ChildrenArePlacedInTheBoxTheLookDraws)
+{
+    VORDA_UPB_LF browserLook (std::make_unique<VORDA_UPB_StyleSheet>());
+    owner.setLookAndFeel (&browserLook);
+    owner.manager.presentAlert ([] (int) {}, "T", "M", "OK", {}, {}, false, false);
+    auto& alert = *owner.manager.getAlerts().back();
+
+    EXPECT_EQ (alert.getBoxBounds(), juce::Rectangle<int> (250, 150, 500, 300));
+    EXPECT_EQ (alert.getLayoutBox(), juce::Rectangle<int> (150, 90, 700, 420));
+    EXPECT_EQ (alert.getButton (0).getBounds(), fraction (alert.getLayoutBox(), 0.4375f, 0.7875f, 0.125f, 0.125f));
+    owner.manager.clear();
+    owner.setLookAndFeel (nullptr);
+}
+
+TEST_F (AlertTest, ATextEntryHandsItsTextOverBeforeTheAnswer)
+{
+    owner.manager.presentAlert ([this] (int index) { answers.push_back (index); }, "NAME", "Name it.", "Create",
+                                "Cancel", {}, false, true);
+    auto& alert = *owner.manager.getAlerts().back();
+    alert.addTextEntry ("Evening Pads");
+    ASSERT_NE (dynamic_cast<TextBar*> (alert.getTextEntry()), nullptr);
+    EXPECT_EQ (alert.getTextEntry()->getFont().getHeight(), getBrowserTextFont().getHeight());
+    EXPECT_EQ (alert.getTextEntry()->getBounds(), fraction (alert.getBoxBounds(), 0.2375f, 0.5875f, 0.525f, 0.125f));
+
+    juce::String entered;
+    alert.onTextEntered = [&] (const juce::String& text)
+    {
+        entered = text;
+        EXPECT_TRUE (answers.empty()) << "the text arrives first";
+    };
+    alert.getTextEntry()->setText ("Night Pads", false);
+    click (alert.getButton (1));
+    EXPECT_EQ (entered, "Night Pads");
+    EXPECT_EQ (answers, std::vector<int>{1});
+}
+
+TEST_F (AlertTest, AProgressAlertHasNoButtonsAndKeepsItsBarBelowTheMessage)
+{
+    owner.manager.presentAlert ([] (int) {}, "REFRESHING...", {}, {}, {}, {}, true, false);
+    auto& alert = *owner.manager.getAlerts().back();
+    double progress = 0.5;
+    alert.setProgressBar (std::make_unique<juce::ProgressBar> (progress));
+
+    for (int index : {0, 1, 2})
+        EXPECT_EQ (alert.getButton (index).getParentComponent(), nullptr);
+    ASSERT_NE (alert.getProgressBar(), nullptr);
+    const auto box = alert.getBoxBounds();
+    EXPECT_TRUE (box.contains (alert.getProgressBar()->getBounds()));
+    EXPECT_GE (alert.getProgressBar()->getY(), box.getY() + static_cast<int> (0.65f * box.getHeight()))
+        << "below the message area";
+
+    alert.setMessage ("Bass One.xml");
+    EXPECT_EQ (alert.getMessage(), "Bass One.xml");
+}
+
+TEST_F (AlertTest, AnAlertClosedBeforeItWasShownNeverTurnsModal)
+{
+    show ({}).dismiss();
+    runMessageLoop();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (owner.manager.getAlerts().empty());
+}
+} // namespace

@@ -1,0 +1,242 @@
+// The quick-slot keys and the SVG icon button, in the temporary user folders every test gets.
+#include "widgets/QVJuce_VORDA_PatchRecallButton.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "processor/ProcessorTestHost.h"
+#include "widgets/EmbeddedPictures.h"
+#include "widgets/SVG_Button.h"
+#include "widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vorda::test::mouseEvent;
+
+class QuickSlotTest : public ::testing::Test
+{
+protected:
+    // A patch file named as the library and the slots know it.
+    juce::File writePatch (const juce::File& folder, const juce::String& name)
+    {
+        return vorda::test::writePatch (folder, name + ".xml", name);
+    }
+
+    void altClick (QVJuce_View& key)
+    {
+        const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        key.mouseDown (mouseEvent (key, {5.0f, 5.0f}, alt));
+        key.mouseUp (mouseEvent (key, {5.0f, 5.0f}, alt));
+    }
+
+    void click (QVJuce_View& key)
+    {
+        key.mouseDown (mouseEvent (key, {5.0f, 5.0f}));
+        key.mouseUp (mouseEvent (key, {5.0f, 5.0f}));
+    }
+
+    QVJuce_UniversalPatchManager& manager() { return processor->getPatchManager(); }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<VordaAudioProcessor> processor = vorda::test::makeProcessor (48000.0, 256);
+    const juce::File patches = juce::File (getUserPresetsDirectory());
+    const juce::File quickSlotsFile = juce::File (getQuickSlotsFile());
+};
+
+TEST_F (QuickSlotTest, AltClickStoresTheCurrentPatchAndWritesTheFourSlots)
+{
+    const auto bassOne = writePatch (patches, "Bass One");
+    ASSERT_TRUE (manager().loadPatchFile (bassOne.getFullPathName()));
+
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m2");
+    altClick (key);
+
+    EXPECT_EQ (key.getPatchPath(), bassOne.getFullPathName());
+    EXPECT_EQ (key.getPatchName(), "Bass One");
+    const auto slots = processor->getParameterState().state.getChildWithName ("PresetBrowser");
+    EXPECT_EQ (slots.getChildWithProperty ("name", "m2")["path"].toString(), bassOne.getFullPathName());
+    EXPECT_EQ (key.getValue(), 0.0f) << "a store changes no value";
+
+    ASSERT_TRUE (quickSlotsFile.existsAsFile());
+    juce::MemoryBlock bytes;
+    quickSlotsFile.loadFileAsData (bytes);
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "every line ends in CR LF";
+
+    const auto written = juce::ValueTree::fromXml (text);
+    ASSERT_TRUE (written.hasType ("PresetBrowser"));
+    EXPECT_EQ (written.getNumChildren(), 4);
+    EXPECT_EQ (written.getChildWithProperty ("name", "m2")["path"].toString(), bassOne.getFullPathName());
+}
+
+TEST_F (QuickSlotTest, APlainOrRightClickRecallsTheStoredPatch)
+{
+    const auto bassOne = writePatch (patches, "Bass One");
+    const auto other = writePatch (patches, "Glass Choir");
+    manager().getLibrary().addOrUpdatePatchFile (bassOne.getFullPathName());
+    manager().loadPatchFile (bassOne.getFullPathName());
+
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m2");
+    altClick (key);
+
+    for (const auto buttons : {juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::rightButtonModifier})
+    {
+        manager().loadPatchFile (other.getFullPathName());
+        key.mouseDown (mouseEvent (key, {5.0f, 5.0f}, buttons));
+        key.mouseUp (mouseEvent (key, {5.0f, 5.0f}, buttons));
+        EXPECT_EQ (manager().getCurrentPatchFile(), bassOne.getFullPathName());
+        EXPECT_EQ (manager().getCurrentPatchName(), "Bass One");
+    }
+}
+
+TEST_F (QuickSlotTest, RecallLoadsTheSlotsOwnFileNotAnotherOfTheSameName)
+{
+    const auto inLibrary = writePatch (patches, "Bass One");
+    const auto stored = writePatch (patches.getChildFile ("Elsewhere"), "Bass One");
+    manager().getLibrary().addOrUpdatePatchFile (inLibrary.getFullPathName());
+
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m1");
+    key.setPatchPath (stored.getFullPathName());
+    click (key);
+    EXPECT_EQ (manager().getCurrentPatchFile(), stored.getFullPathName());
+
+    // A file that has gone is looked for by name.
+    stored.deleteFile();
+    click (key);
+    EXPECT_EQ (manager().getCurrentPatchFile(), inLibrary.getFullPathName());
+}
+
+TEST_F (QuickSlotTest, AnEmptySlotRecallsNothing)
+{
+    // A library record with an empty name must not be what an empty slot loads.
+    const auto nameless = vorda::test::writePatch (patches, "Nameless.xml", "");
+    manager().getLibrary().addOrUpdatePatchFile (nameless.getFullPathName());
+
+    const auto current = writePatch (patches, "Glass Choir");
+    manager().loadPatchFile (current.getFullPathName());
+
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m3");
+    ASSERT_TRUE (key.getPatchPath().isEmpty());
+    click (key);
+    EXPECT_EQ (manager().getCurrentPatchFile(), current.getFullPathName());
+}
+
+TEST_F (QuickSlotTest, InLearnModeAClickDoesNothingButAnAltClickStillStores)
+{
+    const auto bassOne = writePatch (patches, "Bass One");
+    const auto other = writePatch (patches, "Glass Choir");
+    manager().loadPatchFile (bassOne.getFullPathName());
+
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m4");
+    key.setMidiLearnMode (true, processor->getParameterState());
+    int clicks = 0;
+    key.onClick = [&clicks] (float) { ++clicks; };
+
+    altClick (key);
+    EXPECT_EQ (key.getPatchPath(), bassOne.getFullPathName());
+
+    manager().loadPatchFile (other.getFullPathName());
+    click (key);
+    EXPECT_EQ (manager().getCurrentPatchFile(), other.getFullPathName());
+    EXPECT_EQ (clicks, 0);
+    EXPECT_FALSE (key.isPressed());
+}
+
+TEST_F (QuickSlotTest, PatchNamesComeFromEitherKindOfPath)
+{
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m1");
+    const std::pair<const char*, const char*> cases[] = {{"C:\\Patches\\Pad.XML", "Pad"},
+                                                         {"C:/Patches/Bass One.xml", "Bass One"},
+                                                         {"/home/user/Lead", "Lead"},
+                                                         {"Solo.xml.bak", "Solo"},
+                                                         {"", ""}};
+    for (const auto& [path, name] : cases)
+    {
+        key.setPatchPath (path);
+        EXPECT_EQ (key.getPatchName(), name) << path;
+    }
+}
+
+TEST_F (QuickSlotTest, ASlotKeyBuiltLaterShowsTheStoredPath)
+{
+    const auto bassOne = writePatch (patches, "Bass One");
+    manager().loadPatchFile (bassOne.getFullPathName());
+    {
+        QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m3");
+        altClick (key);
+    }
+    QVJuce_VORDA_PatchRecallButton again (processor->getParameterState(), "m3");
+    EXPECT_EQ (again.getPatchName(), "Bass One");
+}
+
+// Something in the way of the file: the store still holds for this session, and says so in the log.
+TEST_F (QuickSlotTest, AFailedWriteIsLoggedAndKeepsTheSlotsInMemory)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } log;
+    juce::Logger::setCurrentLogger (&log);
+
+    ASSERT_TRUE (quickSlotsFile.createDirectory());
+    const auto bassOne = writePatch (patches, "Bass One");
+    manager().loadPatchFile (bassOne.getFullPathName());
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m1");
+    altClick (key);
+    juce::Logger::setCurrentLogger (nullptr);
+
+    EXPECT_EQ (key.getPatchPath(), bassOne.getFullPathName());
+    EXPECT_EQ (processor->getParameterState()
+                   .state.getChildWithName ("PresetBrowser")
+                   .getChildWithProperty ("name", "m1")["path"]
+                   .toString(),
+               bassOne.getFullPathName());
+    EXPECT_TRUE (quickSlotsFile.isDirectory());
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains (quickSlotsFile.getFullPathName()));
+}
+
+TEST_F (QuickSlotTest, TheFileLeavesOutThePatchesInitMark)
+{
+    juce::ValueTree slots ("PresetBrowser");
+    juce::ValueTree patch ("Patch");
+    patch.setProperty ("init", true, nullptr);
+    patch.setProperty ("name", "Bass One", nullptr);
+    slots.appendChild (patch, nullptr);
+
+    ASSERT_TRUE (QuickSlots::writeFile (slots, quickSlotsFile));
+    const auto written = juce::ValueTree::fromXml (quickSlotsFile.loadFileAsString());
+    EXPECT_FALSE (written.getChildWithName ("Patch").hasProperty ("init"));
+    EXPECT_EQ (written.getChildWithName ("Patch")["name"].toString(), "Bass One");
+    EXPECT_TRUE (slots.getChildWithName ("Patch").hasProperty ("init")) << "the live tree keeps it";
+}
+
+//==============================================================================
+TEST_F (QuickSlotTest, TheIconIsRecolouredOnceAndDrawnOnlyWithBothPictures)
+{
+    tavrin::gui::SVG_Button icon;
+    EXPECT_EQ (icon.getName(), "button");
+    ASSERT_TRUE (icon.setPicturesFromSvg (EmbeddedPictures::settingsIconSvg()));
+
+    const juce::Colour grey (0xFFB5B5B1), red (0xFFFF0000);
+    icon.setColours (grey, grey);
+    icon.setColours (red, red);
+    for (auto* picture : {icon.getDownPicture(), icon.getUpPicture()})
+    {
+        EXPECT_FALSE (picture->replaceColour (juce::Colours::black, juce::Colours::black));
+        EXPECT_FALSE (picture->replaceColour (red, red)) << "no black was left for the second call";
+        EXPECT_TRUE (picture->replaceColour (grey, grey));
+    }
+
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (image);
+    icon.setSize (40, 40);
+    icon.paintButton (g, false, true);
+    icon.setPictures (nullptr, nullptr);
+    icon.paintButton (g, false, false);
+    EXPECT_FALSE (icon.setPicturesFromSvg ("not svg"));
+}
+} // namespace
