@@ -202,31 +202,34 @@ private:
 
         OscillatorSettings (Parameters parametersToRead, SpreadRows rows, ModulationSource initialSource,
                             float initialSawLevel)
-            : frequencyParameter (parametersToRead.frequency), coarseParameter (parametersToRead.coarse),
-              pulseWidthParameter (parametersToRead.pulseWidth), velocityParameter (parametersToRead.velocity),
+            : sawLevel (initialSawLevel), source (initialSource), frequencyParameter (parametersToRead.frequency),
+              coarseParameter (parametersToRead.coarse), pulseWidthParameter (parametersToRead.pulseWidth),
+              velocityParameter (parametersToRead.velocity),
               modulationVelocityParameter (parametersToRead.modulationVelocity),
               modulationPressureParameter (parametersToRead.modulationPressure), trackingRow (rows.tracking),
-              widthRow (rows.width), referenceRow (rows.reference), sawLevel (initialSawLevel), source (initialSource)
+              widthRow (rows.width), referenceRow (rows.reference)
         {
         }
 
+        // Read every sample: kept together, first.
+        double phase = 0.0;
+        GlidedFrequency glide;
+        double fmAmount = 0.0, pwmAmount = 0.0;
+        float sawLevel, pulseLevel = 0.0f;
+        float width = 0.5f;
+        float sawVelocity = 0.0f, pulseVelocity = 0.0f, widthVelocity = 0.0f, fmVelocity = 0.0f;
+        float fmPressure = 0.0f, widthPressure = 0.0f;
+        ModulationSource source;
+        int driftReadPosition = 0;
+
+        // Read when a note starts or a setting changes.
         const Parameter frequencyParameter, coarseParameter, pulseWidthParameter, velocityParameter,
             modulationVelocityParameter, modulationPressureParameter;
         const vorda::voice::ModuleSpreadRow* const trackingRow;
         const vorda::voice::ModuleSpreadRow* const widthRow;
         const vorda::voice::ModuleSpreadRow* const referenceRow;
-
         float randomOffset = 0.0f;
-        GlidedFrequency glide;
-        float sawLevel, pulseLevel = 0.0f;
-        float width = 0.5f;
-        double fmAmount = 0.0, pwmAmount = 0.0;
-        ModulationSource source;
-        float sawVelocity = 0.0f, pulseVelocity = 0.0f, widthVelocity = 0.0f, fmVelocity = 0.0f;
-        float fmPressure = 0.0f, widthPressure = 0.0f;
         float trackingSpread = 0.0f, pitchOffset = 0.0f, widthSpread = 0.0f;
-        int driftReadPosition = 0;
-        double phase = 0.0;
     };
 
     // What ENV1 or ENV2 brings to the module: the envelope itself, its velocity parameter, its

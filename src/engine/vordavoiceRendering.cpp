@@ -1,6 +1,7 @@
 // The voice module's per-sample rendering: note timing, glides, envelopes, LFO, the three
 // oscillators, the filter, the amplifier and the pan stage. Audio thread only; nothing here
-// allocates, locks or looks anything up by name.
+// allocates, locks or looks anything up by name. The steps of one sample are written as functions
+// of their own and forced inline, so the compiler keeps the whole sample in one body as before.
 #include "engine/vordavoice.h"
 
 #include "engine/CutoffLaw.h"
@@ -71,7 +72,7 @@ float vordavoice::compensationGain (double frequency) const noexcept
 }
 
 // Note start and pending release at their offsets inside the block.
-void vordavoice::advanceNoteTiming() noexcept
+forcedinline void vordavoice::advanceNoteTiming() noexcept
 {
     if (notePending)
     {
@@ -99,7 +100,7 @@ void vordavoice::advanceNoteTiming() noexcept
     }
 }
 
-void vordavoice::advanceGlides() noexcept
+forcedinline void vordavoice::advanceGlides() noexcept
 {
     for (auto* oscillator : {&vco1Settings.glide, &vco2Settings.glide, &vco3})
     {
@@ -117,7 +118,7 @@ void vordavoice::advanceGlides() noexcept
 
 // A short synced period at a high tempo, plus the pressure term, can step more than one cycle per
 // sample: the wrap is a single remainder, so its cost never depends on the step.
-void vordavoice::advanceLfo() noexcept
+forcedinline void vordavoice::advanceLfo() noexcept
 {
     advanceIntro (lfoIntroPhase, lfoIntroIncrement);
     lfoPhase += std::max (0.0f, lfoIncrement + lfoPressureTerm);
@@ -132,7 +133,7 @@ void vordavoice::advanceLfo() noexcept
 }
 
 // VCO3's output, and the modulation signal it makes from its wave or the noise and an envelope.
-double vordavoice::renderVco3 (double bend) noexcept
+forcedinline double vordavoice::renderVco3 (double bend) noexcept
 {
     vco3Sine = cosineTable->table[static_cast<int> (tableScale * vco3Phase) & (tableSize - 1)];
     vco3Noise = readDrift (vco3ReadPosition);
@@ -161,7 +162,7 @@ double vordavoice::renderVco3 (double bend) noexcept
 }
 
 // VCO1 (rising) and VCO2 (falling, or hard-synced to VCO1) with their modulation.
-double vordavoice::renderVco1AndVco2 (double bend) noexcept
+forcedinline double vordavoice::renderVco1AndVco2 (double bend) noexcept
 {
     auto& o1 = vco1Settings;
     auto& o2 = vco2Settings;
@@ -208,7 +209,7 @@ double vordavoice::renderVco1AndVco2 (double bend) noexcept
     return vco1Output + vco2Output;
 }
 
-double vordavoice::renderFilter (double input) noexcept
+forcedinline double vordavoice::renderFilter (double input) noexcept
 {
     smoothedCutoff = 0.01 * (pressureFilterTerm + cutoffTerm + cutoffOffset) + 0.99 * smoothedCutoff;
     const double control =
