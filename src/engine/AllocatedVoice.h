@@ -10,8 +10,12 @@ public:
 
     // Audio thread. Releases the note `sampleOffset` samples into the current block; note -1
     // releases whatever sounds. On a module holding no note, a note other than -1 only moves the
-    // pitch the module follows. A later noteOn cancels a release still waiting.
+    // pitch the module follows. A later noteOn lets a release still waiting happen first.
     virtual void noteOffAt (int note, int velocity, int sampleOffset) noexcept = 0;
+
+    // Audio thread. Whether the module still holds a note once the release it waits for (a note-off
+    // earlier in this block) has happened; false when that release frees it.
+    virtual bool holdsNoteAfterPendingRelease() const noexcept = 0;
 
     // Audio thread. Mono legato keyboard mode: the module's legato flag and the no-retrigger flag
     // of its envelopes, so an overlapping note changes pitch without a new attack.

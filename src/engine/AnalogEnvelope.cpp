@@ -1,6 +1,7 @@
 #include "engine/AnalogEnvelope.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -19,24 +20,26 @@ AnalogEnvelope::AnalogEnvelope (std::string nameOfEnvelope, unsigned int moduleN
 {
     setName (envelopeName);
 
-    const std::string parameterPrefix = "ENV" + envelopeName;
-    const juce::String hostPrefix = "voice" + juce::String (voiceNumber) + "env" + juce::String (envelopeName);
+    // ENV1 takes the catalogue's first four envelope rows, ENV2 the next four.
+    const std::size_t firstRow = envelopeName == "2" ? ParameterCatalogue::parametersPerEnvelope : 0;
+    const std::array<std::unique_ptr<SimpleParam>*, ParameterCatalogue::parametersPerEnvelope> members{
+        &attackParam, &decayParam, &sustainParam, &scaleParam};
 
-    attackParam = std::make_unique<SimpleParam> (parameterPrefix + "/Attack", 0.0f, 0.0f, 2.2f, SimpleParam::continuous,
-                                                 false, "ae");
-    decayParam = std::make_unique<SimpleParam> (parameterPrefix + "/Decay", 0.1f, 0.0f, 4.5f, SimpleParam::continuous,
-                                                false, "ae");
-    sustainParam = std::make_unique<SimpleParam> (parameterPrefix + "/Sustain", 1.0f, 0.0f, 1.0f,
-                                                  SimpleParam::continuous, false, "%");
-    scaleParam = std::make_unique<SimpleParam> ("Scale", 0.0f, -1.0f, 1.0f, SimpleParam::continuous, false, "");
+    for (std::size_t part = 0; part < members.size(); ++part)
+    {
+        const auto& row = ParameterCatalogue::envelopeRows[firstRow + part];
+        *members[part] = ParameterCatalogue::createEngineParameter (row, static_cast<int> (voiceNumber));
+        auto* parameter = members[part]->get();
 
-    addParamWithCallback (
-        attackParam.get(), [this] (float) { updateAttack(); }, hostPrefix + "attack", true);
-    addParamWithCallback (
-        decayParam.get(), [this] (float decay) { updateDecay (decay); }, hostPrefix + "decay", true);
-    addParamWithCallback (
-        sustainParam.get(), [this] (float sustain) { sustainLevel = sustain; }, hostPrefix + "sustain", true);
-    addParam (scaleParam.get());
+        if (!row.hasHostParameter())
+            addParam (parameter);
+        else
+            addParamWithCallback (
+                parameter,
+                [this, action = parameterActions()[firstRow + part]] (float value) { action (*this, value); },
+                ParameterCatalogue::engineHostIdOf (row, static_cast<int> (voiceNumber)),
+                row.queueing == ParameterCatalogue::FirstQueueing::atConstruction);
+    }
 
     // Usable before the first block has run the queued callbacks.
     updateAttack();
@@ -44,6 +47,16 @@ AnalogEnvelope::AnalogEnvelope (std::string nameOfEnvelope, unsigned int moduleN
 }
 
 AnalogEnvelope::~AnalogEnvelope() = default;
+
+// The change actions of the catalogue's envelope rows, in row order. Audio thread.
+const std::array<AnalogEnvelope::Action, AnalogEnvelope::parameterCount>& AnalogEnvelope::parameterActions()
+{
+#define VORDA_ENVELOPE_ACTION(name, row, action)                                                                       \
+    +[] ([[maybe_unused]] AnalogEnvelope& e, [[maybe_unused]] float x) { action; },
+    static constexpr std::array<Action, parameterCount> actions{VORDA_ENVELOPE_PARAMETERS (VORDA_ENVELOPE_ACTION)};
+#undef VORDA_ENVELOPE_ACTION
+    return actions;
+}
 
 double AnalogEnvelope::coefficientFor (double seconds) const
 {

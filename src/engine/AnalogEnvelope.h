@@ -4,14 +4,22 @@
 // Constructed with its voice module; everything else runs on the audio thread.
 #pragma once
 
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 class AnalogEnvelope : public SimpleObject
 {
 public:
+    // Both envelopes' parameters, in catalogue order: ENV1's four, then ENV2's.
+    enum Parameter
+    {
+        VORDA_ENVELOPE_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) parameterCount
+    };
+
     enum Stage
     {
         attackStage = 0,
@@ -19,7 +27,8 @@ public:
         releaseStage = 3
     };
 
-    // envelopeName is "1" or "2"; voiceNumber 1 to 8 forms the host IDs ("voice3env2decay").
+    // envelopeName is "1" or "2" (which of the catalogue's envelope rows it takes); voiceNumber 1 to 8
+    // forms the host IDs ("voice3env2decay").
     // The attack, decay and sustain parameters queue themselves in changedParameterQueue at once,
     // so their callbacks run at the start of the first block; the voice module binds them.
     AnalogEnvelope (std::string envelopeName, unsigned int voiceNumber,
@@ -75,6 +84,9 @@ public:
     static constexpr float decayOffset = 0.005f;
 
 private:
+    using Action = void (*) (AnalogEnvelope&, float);
+    static const std::array<Action, parameterCount>& parameterActions();
+
     void updateAttack();
     void updateDecay (float decayControl);
     double coefficientFor (double seconds) const;

@@ -10,7 +10,8 @@ constexpr double pi = 3.14159265358979323846;
 // Triangle shape over one doubled index: rises 0 to 1 over the first half, falls back to 0 over the second.
 double triangleHalf (int k)
 {
-    return k < 32768 ? k / 32768.0 : (65536 - k) / 32768.0;
+    constexpr double half = ModWaveTables::tableSize / 2;
+    return k < half ? k / half : (ModWaveTables::tableSize - k) / half;
 }
 
 [[noreturn]] void throwInvalidSubscript()
@@ -52,10 +53,10 @@ void ModWaveTables::generate (RuntimeRandom& random)
 
         slot (linearSlot)[i] = static_cast<float> (r);
 
-        const double quarterSine = std::sin (r * pi / 2.0);
+        const double quarterSineValue = std::sin (r * pi / 2.0);
         for (std::size_t p = 0; p < sineExponents.size(); ++p)
             slot (sineCurveFirstSlot + static_cast<int> (p))[i] =
-                static_cast<float> (std::pow (quarterSine, sineExponents[p]));
+                static_cast<float> (std::pow (quarterSineValue, sineExponents[p]));
     }
 
     allTables.clear();

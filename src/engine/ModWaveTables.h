@@ -25,7 +25,33 @@ class ModWaveTables
 public:
     static constexpr int tableSize = 65536;
     static constexpr int responseCurveCount = 18;
-    static constexpr int linearCurveIndex = 7;
+
+    // The response curves by index: pairs share an exponent, the even one shaped like a quarter sine
+    // (sin(r pi / 2)^p: fast start, gentle end), the odd one a power r^p; index 7 is r itself. The
+    // parameters that choose a curve ("Filter Vel Fnc", the internal "FQ Scale") store these numbers.
+    enum ResponseCurve
+    {
+        sinePower0_25 = 0,
+        power0_25,
+        sinePower0_5,
+        power0_5,
+        sinePower0_75,
+        power0_75,
+        quarterSine,
+        linear,
+        sinePower1_5,
+        power1_5,
+        sinePower2,
+        power2,
+        sinePower3,
+        power3,
+        sinePower4,
+        power4,
+        sinePower6,
+        power6
+    };
+
+    static constexpr int linearCurveIndex = linear;
 
     // Positions in the LFO wave list; the voice modules' "LFO Wave" parameter indexes it.
     enum LfoWave
@@ -53,6 +79,7 @@ public:
     // gentle end), odd ones power curves, exponents rising with the index; any index outside
     // 0..17 gives the linear curve. Null before generate().
     const float* curve (int index) const noexcept;
+    const float* curve (ResponseCurve which) const noexcept { return curve (static_cast<int> (which)); }
 
     // Audio thread. The LFO wave of that index; an index outside the list throws std::out_of_range
     // ("invalid vector subscript"), so callers bound their index with waveCount().

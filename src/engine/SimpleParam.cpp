@@ -1,5 +1,6 @@
 #include "engine/SimpleParam.h"
 
+#include "engine/CutoffLaw.h"
 #include "engine/SimpleObject.h"
 
 #include <algorithm>
@@ -27,11 +28,19 @@ std::string blendText (const std::string& name, float v, const char* belowHalf, 
 } // namespace
 
 SimpleParam::SimpleParam (std::string parameterName, float defaultPlainValue, float minimumValue, float maximumValue,
-                          int parameterKind, bool smoothed, std::string unitCode)
+                          int parameterKind, bool smoothed, const std::string& code)
+    : SimpleParam (std::move (parameterName), defaultPlainValue, minimumValue, maximumValue, parameterKind, smoothed,
+                   ParameterUnits::fromCode (code))
+{
+    unitCode = code;
+}
+
+SimpleParam::SimpleParam (std::string parameterName, float defaultPlainValue, float minimumValue, float maximumValue,
+                          int parameterKind, bool smoothed, ParameterUnit parameterUnit)
     : minimum (minimumValue), maximum (maximumValue), kind (parameterKind), name (std::move (parameterName)),
-      unit (std::move (unitCode)), lastHostValue (defaultPlainValue), defaultValue (defaultPlainValue),
-      value (defaultPlainValue), rampCurrent (defaultPlainValue), rampTarget (defaultPlainValue),
-      rampTime (smoothed ? smoothingTime : 0.0f)
+      unit (parameterUnit), unitCode (ParameterUnits::codeOf (parameterUnit)), lastHostValue (defaultPlainValue),
+      defaultValue (defaultPlainValue), value (defaultPlainValue), rampCurrent (defaultPlainValue),
+      rampTarget (defaultPlainValue), rampTime (smoothed ? smoothingTime : 0.0f)
 {
     rampLength = static_cast<int> (std::floor (initialRampSampleRate * static_cast<double> (rampTime)));
 }
@@ -136,7 +145,7 @@ void SimpleParam::setNormalisedValue (float normalisedValue)
     if (!std::isfinite (normalisedValue))
         return;
 
-    if (usesCubeLaw())
+    if (ParameterUnits::usesCubeLaw (unit))
         normalisedValue = normalisedValue * normalisedValue * normalisedValue;
 
     setValue (minimum + (maximum - minimum) * normalisedValue);
@@ -285,7 +294,7 @@ float SimpleParam::getNormalisedValue() noexcept
         return 0.0f;
 
     const float position = (smoothed - minimum) / span;
-    return usesCubeLaw() ? std::cbrt (position) : position;
+    return ParameterUnits::usesCubeLaw (unit) ? std::cbrt (position) : position;
 }
 
 void SimpleParam::setSampleRate (double sampleRate) noexcept
@@ -317,21 +326,23 @@ void SimpleParam::addToGroup (SimpleParam* member)
 
 // --- description ---
 
-bool SimpleParam::usesCubeLaw() const noexcept
-{
-    return unit == "ae" || unit == "s";
-}
-
 std::string SimpleParam::getFullName() const
 {
     return owner != nullptr ? owner->getPath() + name : name;
 }
 
-void SimpleParam::setUnit (std::string unitCode)
+void SimpleParam::setUnit (ParameterUnit newUnit)
 {
-    unit = std::move (unitCode);
+    unit = newUnit;
+    unitCode = ParameterUnits::codeOf (newUnit);
     if (owner != nullptr)
         owner->paramUnitChanged (this);
+}
+
+void SimpleParam::setUnit (const std::string& newUnitCode)
+{
+    setUnit (ParameterUnits::fromCode (newUnitCode));
+    unitCode = newUnitCode;
 }
 
 std::string SimpleParam::getText()
@@ -350,49 +361,54 @@ std::string SimpleParam::getText()
                 throw std::out_of_range ("invalid vector subscript");
             return name + ":" + choiceNames[static_cast<std::size_t> (index)];
         }
-        return name + ":" + std::to_string (index) + unit;
+        return name + ":" + std::to_string (index) + unitCode;
     }
 
-    if (unit == "%")
+    switch (unit)
+    {
+    case ParameterUnit::percent:
         return name + ":" + wholeNumber (v * 100) + "%";
 
-    if (unit == "cf")
-    {
-        const auto hertz = static_cast<float> (std::pow (static_cast<double> (v), 4.0) * 21960 + 40);
-        return name + ":" + wholeNumber (hertz) + "Hz";
-    }
+    case ParameterUnit::cutoff:
+        return name + ":" + wholeNumber (static_cast<float> (CutoffLaw::hertzFromPosition (v))) + "Hz";
 
-    if (unit == "wx")
+    case ParameterUnit::waveMix:
         return blendText (name, v, "% Saw", "% Square");
 
-    if (unit == "3x")
+    case ParameterUnit::vco3Mix:
         return blendText (name, v, "% VCO3 Wave", "% Noise");
 
-    if (unit == "mx")
+    case ParameterUnit::modulationMix:
         return blendText (name, v, "% Freq", "% Pulse");
 
-    if (unit == "fm")
-    {
+    case ParameterUnit::filterModulation:
         if (v < 0.5f)
             return name + ":-" + wholeNumber ((0.5 - v) * 200) + "%";
         if (v > 0.5f)
             return name + ":+" + wholeNumber ((v - 0.5) * 200) + "%";
         return name + ":Off";
-    }
 
-    if (unit == "pn")
+    case ParameterUnit::pan:
     {
         const int right = static_cast<int> (v * 100);
         return name + ":" + std::to_string (100 - right) + "/" + std::to_string (right);
     }
 
-    if (unit == "ae")
+    case ParameterUnit::envelopeTime:
         return name + ":" + wholeNumber (v * 3 * 1000) + "ms";
 
-    if (unit == "ms")
+    case ParameterUnit::milliseconds:
         return name + ":" + wholeNumber (v * 1000) + "ms";
+
+    case ParameterUnit::none:
+    case ParameterUnit::seconds:
+    case ParameterUnit::hertz:
+    case ParameterUnit::lowercaseHertz:
+    case ParameterUnit::other:
+        break;
+    }
 
     char number[64];
     std::snprintf (number, sizeof (number), "%.4f", static_cast<double> (v));
-    return name + ":" + number + unit;
+    return name + ":" + number + unitCode;
 }

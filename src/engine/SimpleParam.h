@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/LockFreeQueue.h"
+#include "engine/ParameterUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,7 +43,12 @@ public:
     static constexpr double initialRampSampleRate = 48000.0;
 
     SimpleParam (std::string name, float defaultValue, float minimum, float maximum, int kind, bool smoothed,
-                 std::string unit);
+                 ParameterUnit unit);
+
+    // The same with the unit given by its code text ("%", "cf", "ae", ...); a code that names no
+    // unit is kept and shown after the number.
+    SimpleParam (std::string name, float defaultValue, float minimum, float maximum, int kind, bool smoothed,
+                 const std::string& unitCode);
 
     // Stops listening to the host parameter, so no host change can reach a destroyed parameter.
     ~SimpleParam() override;
@@ -146,7 +152,8 @@ public:
     SimpleObject* getOwner() const noexcept { return owner; }
 
     const std::string& getName() const noexcept { return name; }
-    const std::string& getUnit() const noexcept { return unit; }
+    ParameterUnit getUnit() const noexcept { return unit; }
+    const std::string& getUnitCode() const noexcept { return unitCode; }
     int getKind() const noexcept { return kind; }
     float getMinimum() const noexcept { return minimum; }
     float getMaximum() const noexcept { return maximum; }
@@ -159,14 +166,16 @@ public:
     // std::out_of_range for a choice index outside the choice names.
     virtual std::string getText();
 
-    // Replaces the unit code and tells the owner.
-    virtual void setUnit (std::string unitCode);
+    // Replaces the unit and tells the owner.
+    virtual void setUnit (ParameterUnit newUnit);
+    void setUnit (const std::string& newUnitCode);
 
     void setUsesChoiceNames (bool shouldUseChoiceNames) noexcept { usesChoiceNames = shouldUseChoiceNames; }
     void addChoiceName (std::string choiceName) { choiceNames.push_back (std::move (choiceName)); }
+    bool getUsesChoiceNames() const noexcept { return usesChoiceNames; }
+    const std::vector<std::string>& getChoiceNames() const noexcept { return choiceNames; }
 
 private:
-    bool usesCubeLaw() const noexcept;
     float plainFromNormalised (float normalisedValue) const;
     float normalisedFromPlain (float plainValue) const;
     void propagateLinked (float normalisedValue);
@@ -182,7 +191,8 @@ private:
     float maximum;
     int kind;
     std::string name;
-    std::string unit;
+    ParameterUnit unit;
+    std::string unitCode;
     SimpleObject* owner = nullptr;
     std::atomic<float> groupOffset{0.0f};
     std::atomic<int> groupMode{ungrouped};

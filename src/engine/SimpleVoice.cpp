@@ -10,20 +10,15 @@ SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeStat
     setName ("voices");
     children.reserve (static_cast<std::size_t> (moduleCount));
 
-    kbdModeParam = std::make_unique<SimpleParam> ("KBD Mode", 1.0f, 0.0f, 2.0f, SimpleParam::stepped, false, "");
-    unisonParam = std::make_unique<SimpleParam> ("Unison", 0.0f, 0.0f, 1.0f, SimpleParam::stepped, false, "");
-    continuousParam = std::make_unique<SimpleParam> ("Continuous", 0.0f, 0.0f, 1.0f, SimpleParam::toggle, false, "");
-    cyclePositionParam = std::make_unique<SimpleParam> ("--", 0.0f, 0.0f, 7.0f, SimpleParam::toggle, false, "");
-
-    addParamWithCallback (
-        kbdModeParam.get(), [this] (float value) { setKeyboardMode (value); }, "KeyboardVoiceMode", true);
-    addParamWithCallback (
-        unisonParam.get(), [this] (float value) { setUnison (value); }, "KeyboardUnison", true);
-    addParamWithCallback (
-        continuousParam.get(), [this] (float value) { setContinuous (value != 0.0f); }, "KeyboardPolyCycle", true);
-    addParamWithCallback (
-        cyclePositionParam.get(), [this] (float value) { setCyclePosition (static_cast<int> (value)); },
-        "GlobalCyclePosition", true);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& row = ParameterCatalogue::allocatorRows[i];
+        parameters[i] = ParameterCatalogue::createEngineParameter (row, 0);
+        addParamWithCallback (
+            parameters[i].get(), [this, action = parameterActions()[i]] (float value) { action (*this, value); },
+            ParameterCatalogue::engineHostIdOf (row, 0),
+            row.queueing == ParameterCatalogue::FirstQueueing::atConstruction);
+    }
 
     if (parameterState != nullptr)
         bindHostParameters (*parameterState);
@@ -31,6 +26,16 @@ SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeStat
 
 // The base destructor deletes the modules; the parameters go with their unique pointers.
 SimpleVoice::~SimpleVoice() = default;
+
+// The change actions of the catalogue's allocator rows, in row order. Audio thread.
+const std::array<SimpleVoice::Action, SimpleVoice::parameterCount>& SimpleVoice::parameterActions()
+{
+#define VORDA_ALLOCATOR_ACTION(name, row, action)                                                                      \
+    +[] ([[maybe_unused]] SimpleVoice& a, [[maybe_unused]] float x) { action; },
+    static constexpr std::array<Action, parameterCount> actions{VORDA_ALLOCATOR_PARAMETERS (VORDA_ALLOCATOR_ACTION)};
+#undef VORDA_ALLOCATOR_ACTION
+    return actions;
+}
 
 bool SimpleVoice::addChild (SimpleObject* module)
 {
@@ -85,6 +90,17 @@ SimpleObject* SimpleVoice::module (int index) const noexcept
 AllocatedVoice* SimpleVoice::controls (int index) const noexcept
 {
     return index >= 0 && index < moduleCount ? moduleControls[static_cast<std::size_t> (index)] : nullptr;
+}
+
+// Events of a block arrive in time order, so a release a module still waits for has happened by
+// the time of the event being handled: the allocator sees the module as it will be then.
+bool SimpleVoice::holdsNote (int index) const noexcept
+{
+    if (const auto* voiceControls = controls (index))
+        return voiceControls->holdsNoteAfterPendingRelease();
+
+    const auto* voice = module (index);
+    return voice != nullptr && voice->hasNote();
 }
 
 void SimpleVoice::wrapStart (int& start, const Group& group) noexcept
@@ -215,7 +231,7 @@ void SimpleVoice::polyphonicNoteOn (const Group& group, int noteNumber, int note
     for (int attempt = 0; attempt < group.size; ++attempt)
     {
         const auto* candidate = module (group.base + start);
-        if (candidate != nullptr && !candidate->hasNote())
+        if (candidate != nullptr && !holdsNote (group.base + start))
         {
             const int started = startModules (group, start, noteNumber, noteVelocity, sampleOffset);
             group.half.lastNote = noteNumber;
@@ -244,21 +260,41 @@ void SimpleVoice::monoNoteOn (const Group& group, int noteNumber, int noteVeloci
         start = 0;
     wrapStart (start, group);
 
-    // In mono only this note's modules may sound: that ends the previous note when the start has
-    // rotated, and anything a solo or a moved start position left behind.
+    // With "Continuous" each note moves on to the next modules and the previous note is cut short
+    // (the fast release), so a mono line never rings on like a chord.
+    const bool rotating = continuous && group.count != group.size;
+    const auto isTarget = [&] (int position, const SimpleObject& voice)
+    { return position >= start && position < start + group.count && !voice.mutedBySolo; };
+    const auto isPreviousNote = [&] (int position)
+    {
+        return rotating && group.half.previousStart >= 0 && position >= group.half.previousStart &&
+               position < group.half.previousStart + group.count;
+    };
+
     for (int position = 0; position < group.size; ++position)
     {
         const int index = group.base + position;
         const auto* voice = module (index);
         if (voice == nullptr)
             break;
+        if (isTarget (position, *voice))
+            continue;
 
-        const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
-        if (!target && voice->hasNote())
+        // Otherwise only this note's modules may sound: anything a solo or a moved start position
+        // left behind ends as it would at its key's release.
+        if (isPreviousNote (position))
+        {
+            if (!voice->isIdle())
+                releaseModule (index, -1, 0, sampleOffset);
+        }
+        else if (holdsNote (index))
+        {
             releaseModule (index, voice->getNote(), 0, sampleOffset);
+        }
     }
 
-    // Free modules follow the last pitch, so the next rotation glides from it.
+    // Free modules follow the last pitch, so the next rotation glides from it. One still waiting for
+    // its release is left alone: a note-off now would replace that release.
     if (continuous && group.count != group.size && group.half.lastNote >= 0)
     {
         for (int position = 0; position < group.size; ++position)
@@ -270,6 +306,7 @@ void SimpleVoice::monoNoteOn (const Group& group, int noteNumber, int noteVeloci
     }
 
     group.half.lastNote = noteNumber;
+    group.half.previousStart = start;
 
     if (legato)
     {
@@ -364,7 +401,7 @@ void SimpleVoice::monoNoteOff (const Group& group, int noteNumber, int noteVeloc
             const auto* voice = module (index);
             if (voice == nullptr)
                 break;
-            if (voice->hasNote())
+            if (holdsNote (index))
                 releaseModule (index, voice->getNote(), noteVelocity, sampleOffset);
         }
         if (legato && continuous)
@@ -384,11 +421,12 @@ void SimpleVoice::monoNoteOff (const Group& group, int noteNumber, int noteVeloc
             break;
 
         const bool target = position >= start && position < start + group.count && !voice->mutedBySolo;
-        if (voice->hasNote() && (rotating || !target))
+        if (holdsNote (index) && (rotating || !target))
             releaseModule (index, rotating ? -1 : voice->getNote(), noteVelocity, sampleOffset);
     }
 
     group.half.lastNote = newTop;
+    group.half.previousStart = start;
     for (int i = 0; i < group.count; ++i)
     {
         auto* voice = module (group.base + start + i);
@@ -420,9 +458,9 @@ void SimpleVoice::reset()
 
 void SimpleVoice::setKeyboardMode (float mode)
 {
-    const int keyboardMode = static_cast<int> (mode);
-    monoMode = keyboardMode == mono || keyboardMode == monoLegato;
-    legato = keyboardMode == monoLegato;
+    const int modeNumber = static_cast<int> (mode);
+    monoMode = modeNumber == mono || modeNumber == monoLegato;
+    legato = modeNumber == monoLegato;
 
     for (int index = 0; index < static_cast<int> (children.size()); ++index)
     {
@@ -434,6 +472,7 @@ void SimpleVoice::setKeyboardMode (float mode)
     }
 
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
     releaseKeyboardModules();
 }
 
@@ -442,6 +481,7 @@ void SimpleVoice::setUnison (float value)
     releaseKeyboardModules();
     voicesPerNote = value != 0.0f ? unisonVoices : 1;
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
 }
 
 void SimpleVoice::setCyclePosition (int position) noexcept
@@ -473,6 +513,7 @@ void SimpleVoice::setLastVoiceReserved (bool on)
     releaseAll();
     lastVoiceReserved = on;
     lower.start = upper.start = 0;
+    lower.previousStart = upper.previousStart = -1;
 
     auto* reserved = module (reservedModuleIndex);
     auto* reservedControls = controls (reservedModuleIndex);

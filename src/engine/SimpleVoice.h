@@ -7,6 +7,7 @@
 
 #include "engine/AllocatedVoice.h"
 #include "engine/LockFreeQueue.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/SimpleParam.h"
 
@@ -25,6 +26,12 @@ public:
     static constexpr int firstDrumNote = 48;
     // Every MIDI note fits: a key struck again moves to the top instead of taking a second slot.
     static constexpr int heldNoteCapacity = 128;
+
+    // The allocator's parameters, in creation order (rows of the parameter catalogue).
+    enum Parameter
+    {
+        VORDA_ALLOCATOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) parameterCount
+    };
 
     enum KeyboardMode
     {
@@ -111,10 +118,11 @@ public:
     int getHeldNoteCount (bool upperHalf) const noexcept { return (upperHalf ? upper : lower).heldCount; }
     int getCurrentChannel() const noexcept { return currentChannel; }
 
-    SimpleParam& getKeyboardModeParam() const noexcept { return *kbdModeParam; }
-    SimpleParam& getUnisonParam() const noexcept { return *unisonParam; }
-    SimpleParam& getContinuousParam() const noexcept { return *continuousParam; }
-    SimpleParam& getCyclePositionParam() const noexcept { return *cyclePositionParam; }
+    SimpleParam& getParameter (Parameter which) const noexcept { return *parameters[which]; }
+    SimpleParam& getKeyboardModeParam() const noexcept { return getParameter (keyboardMode); }
+    SimpleParam& getUnisonParam() const noexcept { return getParameter (unison); }
+    SimpleParam& getContinuousParam() const noexcept { return getParameter (continuousRotation); }
+    SimpleParam& getCyclePositionParam() const noexcept { return getParameter (cyclePosition); }
 
 private:
     // One keyboard half (all modules without split): its held keys oldest first, where its next
@@ -126,6 +134,7 @@ private:
         int start = 0;
         int velocity = 0;
         int lastNote = -1;
+        int previousStart = -1; // where the latest mono note started its modules
 
         int top() const noexcept { return heldCount > 0 ? held[static_cast<std::size_t> (heldCount - 1)] : -1; }
         void push (int noteNumber) noexcept;
@@ -146,6 +155,7 @@ private:
     Group groupFor (int noteNumber) noexcept;
     SimpleObject* module (int index) const noexcept;
     AllocatedVoice* controls (int index) const noexcept;
+    bool holdsNote (int index) const noexcept;
     bool isKeyboardModule (int index) const noexcept { return index < maxVoices; }
 
     // Keeps a start position where all of a note's modules fit inside the group, so no note
@@ -165,7 +175,10 @@ private:
     Half lower, upper;
     std::array<AllocatedVoice*, moduleCount> moduleControls{};
 
-    std::unique_ptr<SimpleParam> kbdModeParam, unisonParam, continuousParam, cyclePositionParam;
+    using Action = void (*) (SimpleVoice&, float);
+    static const std::array<Action, parameterCount>& parameterActions();
+
+    std::array<std::unique_ptr<SimpleParam>, parameterCount> parameters;
 
     const int voiceCount;
     bool monoMode = true;

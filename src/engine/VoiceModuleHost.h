@@ -1,9 +1,11 @@
 // What a voice module needs from the processor that owns it: the changed-parameter queue, the
 // module-activity events for the editor, the solo bookkeeping of the voice allocator, the
-// reference tone and the list of sibling modules. The processor implements it; tests stand in.
+// reference tone, the list of sibling modules and the random generator they share. The
+// processor implements it; tests stand in.
 #pragma once
 
 #include "engine/LockFreeQueue.h"
+#include "engine/RuntimeRandom.h"
 
 class SimpleParam;
 class vordavoice;
@@ -31,4 +33,9 @@ public:
 
     // Construction thread: module 1..8, or null when it does not exist (yet).
     virtual vordavoice* getVoiceModule (int moduleNumber) noexcept = 0;
+
+    // The one generator every module draws its random values from (offsets at construction, in
+    // construction order; phases at reset and glide lengths on the audio thread), as from the C
+    // runtime's one rand(). Lives as long as the modules.
+    virtual RuntimeRandom& getRuntimeRandom() noexcept = 0;
 };

@@ -9,9 +9,11 @@
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
 #include "engine/OversampledStateVariableFilter.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/RuntimeRandom.h"
 #include "engine/SimpleObject.h"
 #include "engine/SimpleParam.h"
+#include "engine/VoiceModuleConstants.h"
 #include "engine/VoiceModuleHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,80 +27,10 @@
 class vordavoice : public SimpleObject, public AllocatedVoice, public juce::ChangeBroadcaster
 {
 public:
-    // The module's own engine parameters, in creation order.
+    // The module's own engine parameters, in creation order: the catalogue's voice-module rows.
     enum Parameter
     {
-        portamento,
-        pitchbendAmount,
-        pitchbend,
-        pan,
-        vco1AmplitudeVelocity,
-        lfoWave,
-        lfoRate,
-        lfoDepth,
-        lfoSync,
-        lfoSyncRate,
-        lfoRetrigger,
-        lfoIntro,
-        vco1Frequency,
-        vco1PulseWidth,
-        vco2PulseWidth,
-        vco1Mix,
-        vco2Mix,
-        vco1Modulation,
-        vco2Modulation,
-        vco1ModulationSource,
-        vco2ModulationSource,
-        vco2Frequency,
-        fqScale,
-        filterCutoff,
-        filterResonance,
-        filterMode,
-        filterModulationDepth,
-        filterModulationSource,
-        filterVelocity,
-        filterVelocityFunction,
-        filterKeyscale,
-        filterKeyscaleCentre,
-        filterKeyscaleMode,
-        vcoSync,
-        amplitude,
-        mute,
-        solo,
-        lock,
-        octave,
-        bandpass,
-        vco2Velocity,
-        vco3Mix,
-        vco3Velocity,
-        vco3Frequency,
-        vco3ExternalSource,
-        vco3LfoMode,
-        vco3EnvSource,
-        vco3OutWave,
-        pressureAmount,
-        pressureDestination,
-        filterResonanceVelocity,
-        filterModeVelocity,
-        vco1ModulationVelocity,
-        vco2ModulationVelocity,
-        env1Velocity,
-        env2Velocity,
-        globalTune,
-        vco1Coarse,
-        vco2Coarse,
-        vco3Intro,
-        vco3Retrigger,
-        amplitudeVelocity,
-        amplitudePressure,
-        vco1ModulationPressure,
-        vco2ModulationPressure,
-        lfoRatePressure,
-        lfoSyncIntro,
-        vco3SyncRate,
-        vco3SyncIntro,
-        vco3LfoRate,
-        parameterCount
+        VORDA_VOICE_MODULE_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) parameterCount
     };
 
     using ParamIdMap = std::map<juce::String, SimpleParam*>;
@@ -119,16 +51,21 @@ public:
 
     // Audio thread. A note-off that takes effect at `sampleOffset` samples into the current block,
     // shifted by the same start delay as a note-on there, so a note keeps its played length even
-    // when it starts and ends inside one block. A note-on cancels a release still pending.
+    // when it starts and ends inside one block. A later note-on makes a release still pending
+    // happen first: its note-off came earlier.
     void noteOffAt (int note, int velocity, int sampleOffset) noexcept override;
+    bool holdsNoteAfterPendingRelease() const noexcept override
+    {
+        return note != -1 && !(releasePending && !sustainHold);
+    }
 
     // --- links set by the processor once, before audio runs --------------------------------------
     void setVibratoSource (const float* multiplier) noexcept { vibratoMultiplier = multiplier; }
     void setDriftTable (const double* ring) noexcept { driftRing = ring; }
     void setNoiseTable (const double* ring) noexcept { noiseRing = ring; }
     void setNoiseReadIndex (int index) noexcept { vco3ReadPosition = index; }
-    void setVco1DriftIndex (int index) noexcept { vco1ReadPosition = index; }
-    void setVco2DriftIndex (int index) noexcept { vco2ReadPosition = index; }
+    void setVco1DriftIndex (int index) noexcept { vco1Settings.driftReadPosition = index; }
+    void setVco2DriftIndex (int index) noexcept { vco2Settings.driftReadPosition = index; }
 
     // --- grouped editing and lock ------------------------------------------------------------------
     // Message or audio thread: the module's parameter bound to a per-module host ID, or null. Never
@@ -184,8 +121,8 @@ public:
 
     // --- read-only views for the processor, the editor and tests -----------------------------------
     SimpleParam& getParameter (Parameter which) const noexcept { return *parameters[which]; }
-    AnalogEnvelope& getEnvelope1() const noexcept { return *envelope1; }
-    AnalogEnvelope& getEnvelope2() const noexcept { return *envelope2; }
+    AnalogEnvelope& getEnvelope1() const noexcept { return *env1Settings.envelope; }
+    AnalogEnvelope& getEnvelope2() const noexcept { return *env2Settings.envelope; }
     const ParamIdMap& getParamIdMap() const noexcept { return paramIdMap; }
     int getModuleNumber() const noexcept { return moduleNumber; }
     int getModuleIndex() const noexcept { return moduleNumber - 1; }
@@ -196,11 +133,11 @@ public:
     bool isSustainHeld() const noexcept { return sustainHold; }
     bool isMuted() const noexcept { return muted; }
     int getGlideLength() const noexcept { return glideLength; }
-    double getVco1Target() const noexcept { return vco1.target; }
-    double getVco2Target() const noexcept { return vco2.target; }
+    double getVco1Target() const noexcept { return vco1Settings.glide.target; }
+    double getVco2Target() const noexcept { return vco2Settings.glide.target; }
     double getVco3Target() const noexcept { return vco3.target; }
-    float getVco1Current() const noexcept { return vco1.current; }
-    float getVco2Current() const noexcept { return vco2.current; }
+    float getVco1Current() const noexcept { return vco1Settings.glide.current; }
+    float getVco2Current() const noexcept { return vco2Settings.glide.current; }
     float getVco3Current() const noexcept { return vco3.current; }
     float getLeftGain() const noexcept { return leftGain; }
     float getRightGain() const noexcept { return rightGain; }
@@ -211,18 +148,21 @@ public:
     float getResonanceTotal() const noexcept { return resonanceTotal; }
     float getHighPassWeight() const noexcept { return highPassWeight; }
     float getFilterCoefficientG() const noexcept { return static_cast<float> (filter.coefficientG()); }
-    std::array<float, 3> getRandomFrequencyOffsets() const noexcept { return randomOffsets; }
+    std::array<float, 3> getRandomFrequencyOffsets() const noexcept
+    {
+        return {vco1Settings.randomOffset, vco2Settings.randomOffset, vco3RandomOffset};
+    }
 
     static constexpr float oscillatorFrequencyLimit = 11500.0f;
     static constexpr float panLaw = 0.7f;
     // The pan lines delay the far channel by at most 1 ms (with room to spare) and go down to the
     // delay line's 3-sample floor instead of its usual 10 ms, which would make every note late.
     static constexpr double panLineLongestDelaySeconds = 0.002;
-    static constexpr int tableSize = 65536;
+    static constexpr int tableSize = ModWaveTables::tableSize;
 
 private:
-    struct ParameterRow;
-    static const std::array<ParameterRow, parameterCount>& parameterRows();
+    using Action = void (*) (vordavoice&, float);
+    static const std::array<Action, parameterCount>& parameterActions();
 
     // A glided oscillator frequency: the target, where the glide has reached and its step.
     struct GlidedFrequency
@@ -242,8 +182,86 @@ private:
         constantOne
     };
 
+    // Everything VCO1 or VCO2 keeps: the parameters it reads, its per-module constants and random
+    // offset, its pitch glide, its wave levels and width, its modulation source and amounts, its
+    // velocity, pressure and spread terms, its drift read position and its phase. The two
+    // oscillators differ only in these values, so every action and update takes one of them.
+    struct OscillatorSettings
+    {
+        struct Parameters
+        {
+            Parameter frequency, coarse, pulseWidth, velocity, modulationVelocity, modulationPressure;
+        };
+
+        struct SpreadRows
+        {
+            const vorda::voice::ModuleSpreadRow* tracking; // forwards: tracking spread; reversed: pitch offset
+            const vorda::voice::ModuleSpreadRow* width;
+            const vorda::voice::ModuleSpreadRow* reference; // Hz the tracking spread pivots on
+        };
+
+        OscillatorSettings (Parameters parametersToRead, SpreadRows rows, ModulationSource initialSource,
+                            float initialSawLevel)
+            : sawLevel (initialSawLevel), source (initialSource), frequencyParameter (parametersToRead.frequency),
+              coarseParameter (parametersToRead.coarse), pulseWidthParameter (parametersToRead.pulseWidth),
+              velocityParameter (parametersToRead.velocity),
+              modulationVelocityParameter (parametersToRead.modulationVelocity),
+              modulationPressureParameter (parametersToRead.modulationPressure), trackingRow (rows.tracking),
+              widthRow (rows.width), referenceRow (rows.reference)
+        {
+        }
+
+        // Read every sample: kept together, first.
+        double phase = 0.0;
+        GlidedFrequency glide;
+        double fmAmount = 0.0, pwmAmount = 0.0;
+        float sawLevel, pulseLevel = 0.0f;
+        float width = 0.5f;
+        float sawVelocity = 0.0f, pulseVelocity = 0.0f, widthVelocity = 0.0f, fmVelocity = 0.0f;
+        float fmPressure = 0.0f, widthPressure = 0.0f;
+        ModulationSource source;
+        int driftReadPosition = 0;
+
+        // Read when a note starts or a setting changes.
+        const Parameter frequencyParameter, coarseParameter, pulseWidthParameter, velocityParameter,
+            modulationVelocityParameter, modulationPressureParameter;
+        const vorda::voice::ModuleSpreadRow* const trackingRow;
+        const vorda::voice::ModuleSpreadRow* const widthRow;
+        const vorda::voice::ModuleSpreadRow* const referenceRow;
+        float randomOffset = 0.0f;
+        float trackingSpread = 0.0f, pitchOffset = 0.0f, widthSpread = 0.0f;
+    };
+
+    // What ENV1 or ENV2 brings to the module: the envelope itself, its velocity parameter, its
+    // Vintage spread rows with their scaling (amount x perAmount + floor), and its latest output.
+    struct EnvelopeSettings
+    {
+        struct Spread
+        {
+            const vorda::voice::ModuleSpreadRow* row;
+            float perAmount;
+            float floor;
+
+            float at (float amount, int moduleNumber) const noexcept
+            {
+                return (perAmount * amount + floor) * row->forModule (moduleNumber);
+            }
+        };
+
+        EnvelopeSettings (Parameter velocity, Spread gainSpread, Spread attackSpread, Spread decaySpread)
+            : velocityParameter (velocity), gain (gainSpread), attack (attackSpread), decay (decaySpread)
+        {
+        }
+
+        const Parameter velocityParameter;
+        const Spread gain, attack, decay;
+        AnalogEnvelope* envelope = nullptr; // a child: owned through the node tree
+        double output = 0.0;
+    };
+
     void createParameters();
     void afterParameterCreated (Parameter which);
+    void createEnvelope (EnvelopeSettings& settings, const char* envelopeName);
     void buildParamMap();
     float value (Parameter which) const noexcept { return appliedValues[which]; }
     float glideSamples (float seconds);
@@ -252,15 +270,12 @@ private:
     void applyPortamento (float seconds) noexcept;
     void applyPitchbendAmount (float range) noexcept;
     void applyOctave (float octaveValue) noexcept;
-    void applyCoarse (GlidedFrequency& oscillator, void (vordavoice::*update)() noexcept) noexcept;
+    void applyCoarse (OscillatorSettings& oscillator) noexcept;
     void applyGlobalTune (float tuningHz) noexcept;
-    void applyVco1Mix (float mix) noexcept;
-    void applyVco2Mix (float mix) noexcept;
+    void applyWaveMix (OscillatorSettings& oscillator, float mix) noexcept;
     void applyVco3Mix (float mix) noexcept;
-    void applyVco1PulseWidth (float width) noexcept;
-    void applyVco2PulseWidth (float width) noexcept;
-    void applyVco1Modulation (float amount) noexcept;
-    void applyVco2Modulation (float amount) noexcept;
+    void applyPulseWidth (OscillatorSettings& oscillator, float width) noexcept;
+    void applyModulationAmount (OscillatorSettings& oscillator, float amount) noexcept;
     void applyModulationSource (ModulationSource& source, ModulationSource envelope, float selection) noexcept;
     void applyFilterCutoff (float cutoff) noexcept;
     void applyFilterResonance (float resonance) noexcept;
@@ -280,6 +295,16 @@ private:
     void applyVco3EnvSource (float source) noexcept;
     void applyPressureTrim (float) noexcept { setPressure (pressure); }
 
+    // The shared steps of VCO1 and VCO2 (audio thread).
+    void updateOscillatorPitch (OscillatorSettings& oscillator) noexcept;
+    void updateOscillatorVelocity (OscillatorSettings& oscillator) noexcept;
+    void updateOscillatorModVelocity (OscillatorSettings& oscillator) noexcept;
+    void updateOscillatorPressure (OscillatorSettings& oscillator, float newPressure) noexcept;
+    void updateOscillatorDetune (OscillatorSettings& oscillator, float amount) noexcept;
+    void updateOscillatorWidth (OscillatorSettings& oscillator) noexcept;
+    void updateEnvelopeVelocity (EnvelopeSettings& envelope, float amount) noexcept;
+    void updateEnvelopeVintage (EnvelopeSettings& envelope, float amount) noexcept;
+
     void startGlide (GlidedFrequency& oscillator) noexcept;
     void jumpToTarget (GlidedFrequency& oscillator, bool keepRoundingRemainder) noexcept;
     int computeKeyscaleIndex (int note) const noexcept;
@@ -289,6 +314,15 @@ private:
     double modulationValue (ModulationSource source) const noexcept;
     float compensationGain (double frequency) const noexcept;
     void releaseNow (int note, int velocity) noexcept;
+    float syncedSamplesOfIntro (float introValue) noexcept;
+
+    // Audio thread: the renderer's steps for one sample.
+    void advanceNoteTiming() noexcept;
+    void advanceGlides() noexcept;
+    void advanceLfo() noexcept;
+    double renderVco3 (double bend) noexcept;
+    double renderVco1AndVco2 (double bend) noexcept;
+    double renderFilter (double input) noexcept;
 
     // --- links ---
     const ModWaveTables& tables;
@@ -302,20 +336,42 @@ private:
     // --- owned ---
     std::array<SimpleParam*, parameterCount> parameters{};
     std::array<float, parameterCount> appliedValues{};
-    AnalogEnvelope* envelope1 = nullptr; // children: owned through the node tree
-    AnalogEnvelope* envelope2 = nullptr;
     std::unique_ptr<ModDelayLine> leftLine, rightLine;
     std::unique_ptr<float[]> lfoTable;
     std::unique_ptr<float[]> compensationTable;
     std::unique_ptr<WaveTableRef> cosineTable;
-    std::array<float, 3> randomOffsets{};
-    RuntimeRandom random;
+    RuntimeRandom& random; // the host's, shared by all modules
+
+    // --- the two main oscillators and the two envelopes ---
+    // VCO1 starts as a full-level sawtooth modulated by ENV1, VCO2 silent and modulated by ENV2,
+    // until their actions run.
+    OscillatorSettings vco1Settings{{vco1Frequency, vco1Coarse, vco1PulseWidth, vco1AmplitudeVelocity,
+                                     vco1ModulationVelocity, vco1ModulationPressure},
+                                    {&vorda::voice::ModuleSpreadConstants::vco1Tracking,
+                                     &vorda::voice::ModuleSpreadConstants::vco1Width,
+                                     &vorda::voice::ModuleSpreadConstants::vco1ReferenceHz},
+                                    ModulationSource::envelope1,
+                                    1.0f};
+    OscillatorSettings vco2Settings{
+        {vco2Frequency, vco2Coarse, vco2PulseWidth, vco2Velocity, vco2ModulationVelocity, vco2ModulationPressure},
+        {&vorda::voice::ModuleSpreadConstants::vco2Tracking, &vorda::voice::ModuleSpreadConstants::vco2Width,
+         &vorda::voice::ModuleSpreadConstants::vco2ReferenceHz},
+        ModulationSource::envelope2,
+        0.0f};
+    EnvelopeSettings env1Settings{env1Velocity,
+                                  {&vorda::voice::ModuleSpreadConstants::env1Gain, 0.11f, 0.02f},
+                                  {&vorda::voice::ModuleSpreadConstants::env1Attack, 0.01f, 0.001f},
+                                  {&vorda::voice::ModuleSpreadConstants::env1Decay, 0.01f, 0.002f}};
+    EnvelopeSettings env2Settings{env2Velocity,
+                                  {&vorda::voice::ModuleSpreadConstants::env2Gain, 0.3f, 0.05f},
+                                  {&vorda::voice::ModuleSpreadConstants::env2Attack, 0.011f, 0.001f},
+                                  {&vorda::voice::ModuleSpreadConstants::env2Decay, 0.011f, 0.001f}};
 
     // --- links set after construction ---
     const float* vibratoMultiplier = &unityVibrato;
     const double* driftRing = silentRing;
     const double* noiseRing = silentRing;
-    int vco3ReadPosition = 0, vco1ReadPosition = 0, vco2ReadPosition = 0;
+    int vco3ReadPosition = 0;
     static constexpr float unityVibrato = 1.0f;
     static const double silentRing[];
 
@@ -337,50 +393,42 @@ private:
     float keyscaleRatio = 1.0f;
     const float* velocityCurve = nullptr;
     const float* keyscaleCurve = nullptr;
-    GlidedFrequency vco1, vco2, vco3;
+    GlidedFrequency vco3;
+    float vco3RandomOffset = 0.0f;
     int glideLength = 150;
     float octaveFactor = 1.0f;
     int bendRange = 2;
     double internalBendFactor = 1.0, internalBend = 1.0, midiBendTarget = 1.0, midiBend = 1.0;
 
-    // --- velocity terms ---
-    float vco1SawVelocity = 0, vco1PulseVelocity = 0, vco2SawVelocity = 0, vco2PulseVelocity = 0;
+    // --- velocity terms of VCO3, the amplifier and the filter ---
     float vco3WaveVelocity = 0, vco3NoiseVelocity = 0, amplitudeVelocityTerm = 0, cutoffOffset = 0;
     float resonanceVelocityTerm = 0, modeVelocityTerm = 0;
-    float vco1WidthVelocity = 0, vco1FmVelocity = 0, vco2WidthVelocity = 0, vco2FmVelocity = 0;
     float amplitudeTotal = 1.0f;
 
-    // --- spread offsets (set by Detune and Vintage; zero until then) ---
-    float cutoffSpread = 0, resonanceSpread = 0, modeSpread = 0, vco1TrackingSpread = 0, vco2TrackingSpread = 0;
-    float vco1PitchOffset = 0, vco2PitchOffset = 0, vco1WidthSpread = 0, vco2WidthSpread = 0, lfoSpread = 0;
+    // --- spread offsets of the filter and the LFO (set by Vintage; zero until then) ---
+    float cutoffSpread = 0, resonanceSpread = 0, modeSpread = 0, lfoSpread = 0;
 
     // --- pressure ---
     float pressure = 0, pressureFilterTerm = 0, pressureAmplitudeTerm = 0, lfoPressureTerm = 0;
-    float vco1FmPressure = 0, vco1WidthPressure = 0, vco2FmPressure = 0, vco2WidthPressure = 0;
 
-    // --- oscillators ---
-    double vco1Phase = 0, vco2Phase = 0, vco3Phase = 0;
-    float vco1SawLevel = 1, vco1PulseLevel = 0, vco2SawLevel = 0, vco2PulseLevel = 0;
+    // --- VCO3 and sync ---
+    double vco3Phase = 0;
     float vco3WaveLevel = 0, vco3NoiseLevel = 0;
-    float vco1Width = 0.5f, vco2Width = 0.5f;
     bool hardSync = false;
-    double vco1FmAmount = 0, vco1PwmAmount = 0, vco2FmAmount = 0, vco2PwmAmount = 0;
-    ModulationSource vco1Source = ModulationSource::envelope1, vco2Source = ModulationSource::envelope2;
     ModulationSource filterSource = ModulationSource::envelope2;
 
     // --- LFO and VCO3 modulator ---
     int lfoWaveIndex = 0;
-    float lfoPhase = 0, lfoIncrement = 0, lfoPeriod = 1, lfoIntroPhase = 0, lfoIntroIncrement = 65536;
+    float lfoPhase = 0, lfoIncrement = 0, lfoPeriod = 1, lfoIntroPhase = 0, lfoIntroIncrement = tableSize;
     bool lfoSynced = false;
     double lfoValue = 0;
     const float* lfoIntroCurve = nullptr;
-    float vco3IntroPhase = 0, vco3IntroIncrement = 65536;
+    float vco3IntroPhase = 0, vco3IntroIncrement = tableSize;
     const float* vco3IntroCurve = nullptr;
     int vco3WaveChoice = 1;
     bool vco3UsesNoise = false;
     ModulationSource vco3EnvelopeInput = ModulationSource::constantOne;
     double vco3ModulationSignal = 0;
-    double envelope1Output = 0, envelope2Output = 0;
     double vco3Saw = 0, vco3Square = 0, vco3Sine = 0, vco3Noise = 0;
 
     // --- filter and amplifier ---

@@ -1,74 +1,34 @@
 #include "processor/HostParameterLayout.h"
 
+#include "engine/ModuleParameterId.h"
 #include "processor/ParameterValueTexts.h"
 #include "processor/QV_AudioParameters.h"
-
-#include <map>
 
 namespace HostParameterLayout
 {
 namespace
 {
 using namespace ParameterValueTexts;
+using ParameterCatalogue::HostClass;
+using ParameterCatalogue::ValueText;
+using HostParameterRow = ParameterCatalogue::Row;
 
-HostParameterEntry makeEntry (int hostIndex, const HostParameterRow& row, int moduleNumber)
-{
-    juce::String id;
-
-    if (moduleNumber == 0)
-        id = row.id;
-    else if (row.parameterClass == HostParameterClass::placeholder)
-        id = juce::String (row.id) + juce::String (moduleNumber); // "kvo3", "vcfTypePlaceholder3"
-    else
-        id = moduleParameterId (moduleNumber, row.id);
-
-    juce::String name;
-
-    if (row.name == nullptr)
-        name = id;
-    else if (moduleNumber == 0 || row.sameNameInEveryModule)
-        name = row.name;
-    else
-        name = "KVO " + juce::String (moduleNumber) + " " + row.name;
-
-    return {hostIndex, &row, moduleNumber, id, name};
-}
-
-std::vector<HostParameterEntry> expandBlocks()
+std::vector<HostParameterEntry> expandHostList()
 {
     std::vector<HostParameterEntry> list;
-    list.reserve ((std::size_t)HostParameterTables::numberOfHostParameters);
+    list.reserve (ParameterCatalogue::hostList.size());
 
-    for (const auto& block : HostParameterTables::hostParameterBlocks)
-    {
-        const int modules = block.perModule ? HostParameterTables::numberOfModules : 1;
-
-        for (int module = 1; module <= modules; ++module)
-            for (int row = 0; row < block.rowCount; ++row)
-                list.push_back (makeEntry ((int)list.size(), block.rows[row], block.perModule ? module : 0));
-    }
+    for (const auto& slot : ParameterCatalogue::hostList)
+        list.push_back ({(int)list.size(), slot.row, slot.moduleNumber, ParameterCatalogue::hostIdOf (slot),
+                         ParameterCatalogue::hostNameOf (slot)});
 
     return list;
 }
 
-struct Lookup
+const std::vector<HostParameterEntry>& hostEntries()
 {
-    std::vector<HostParameterEntry> list = expandBlocks();
-    std::map<juce::String, int> indexById = [this]
-    {
-        std::map<juce::String, int> map;
-
-        for (const auto& entry : list)
-            map.emplace (entry.id, entry.hostIndex);
-
-        return map;
-    }();
-};
-
-const Lookup& lookup()
-{
-    static const Lookup instance;
-    return instance;
+    static const auto list = expandHostList();
+    return list;
 }
 
 using FloatText = std::function<juce::String (float, int)>;
@@ -154,12 +114,12 @@ booleanTexts (const HostParameterRow& row)
 
 juce::String moduleParameterId (int moduleNumber, const char* baseId)
 {
-    return "voice" + juce::String (moduleNumber) + baseId;
+    return ModuleParameterId::compose (moduleNumber, baseId);
 }
 
 const std::vector<HostParameterEntry>& entries()
 {
-    return lookup().list;
+    return hostEntries();
 }
 
 const HostParameterEntry* findEntry (const juce::String& parameterId)
@@ -170,9 +130,7 @@ const HostParameterEntry* findEntry (const juce::String& parameterId)
 
 int findHostIndex (const juce::String& parameterId)
 {
-    const auto& map = lookup().indexById;
-    const auto found = map.find (parameterId);
-    return found == map.end() ? -1 : found->second;
+    return ParameterCatalogue::findHostIndex (parameterId);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> createParameter (const HostParameterEntry& entry)
@@ -180,13 +138,13 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const HostParameter
     const auto& row = *entry.row;
     const juce::ParameterID versionedId{entry.id, row.versionHint};
 
-    switch (row.parameterClass)
+    switch (row.hostClass)
     {
-    case HostParameterClass::qvInt:
+    case HostClass::qvInt:
     {
         auto [text, reader] = integerTexts (row);
         auto parameter = std::make_unique<QV_AudioParameterInt> (
-            entry.id, row.versionHint, entry.name, (int)row.minimum, (int)row.maximum, (int)row.defaultValue,
+            entry.id, row.versionHint, entry.name, (int)row.minimum, (int)row.maximum, (int)row.hostDefault,
             juce::String(), std::move (text), std::move (reader));
 
         if (row.meta)
@@ -198,43 +156,46 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const HostParameter
         return parameter;
     }
 
-    case HostParameterClass::qvBool:
+    case HostClass::qvBool:
     {
         auto [text, reader] = booleanTexts (row);
-        return std::make_unique<QV_AudioParameterBool> (entry.id, row.versionHint, entry.name, row.defaultValue != 0.0f,
+        return std::make_unique<QV_AudioParameterBool> (entry.id, row.versionHint, entry.name, row.hostDefault != 0.0f,
                                                         row.meta, juce::String(), std::move (text), std::move (reader));
     }
 
-    case HostParameterClass::placeholder:
+    case HostClass::placeholder:
         return std::make_unique<QV_AudioParameterPlaceholder> (entry.id, row.versionHint, entry.name, false,
                                                                juce::String(), nullptr, nullptr);
 
-    case HostParameterClass::continuousFloat:
+    case HostClass::continuousFloat:
     {
         auto [text, reader] = floatTexts (row);
         return std::make_unique<juce::AudioParameterFloat> (
-            versionedId, entry.name, juce::NormalisableRange<float> (row.minimum, row.maximum), row.defaultValue,
+            versionedId, entry.name, juce::NormalisableRange<float> (row.minimum, row.maximum), row.hostDefault,
             juce::AudioParameterFloatAttributes()
                 .withStringFromValueFunction (std::move (text))
                 .withValueFromStringFunction (std::move (reader)));
     }
 
-    case HostParameterClass::hundredthsFloat:
+    case HostClass::hundredthsFloat:
         return std::make_unique<juce::AudioParameterFloat> (versionedId, entry.name, row.minimum, row.maximum,
-                                                            row.defaultValue);
+                                                            row.hostDefault);
 
-    case HostParameterClass::frameworkBool:
+    case HostClass::frameworkBool:
     {
         auto [text, reader] = booleanTexts (row);
-        return std::make_unique<juce::AudioParameterBool> (versionedId, entry.name, row.defaultValue != 0.0f,
+        return std::make_unique<juce::AudioParameterBool> (versionedId, entry.name, row.hostDefault != 0.0f,
                                                            juce::AudioParameterBoolAttributes()
                                                                .withStringFromValueFunction (std::move (text))
                                                                .withValueFromStringFunction (std::move (reader)));
     }
 
-    case HostParameterClass::frameworkInt:
+    case HostClass::frameworkInt:
         return std::make_unique<juce::AudioParameterInt> (versionedId, entry.name, (int)row.minimum, (int)row.maximum,
-                                                          (int)row.defaultValue);
+                                                          (int)row.hostDefault);
+
+    case HostClass::none:
+        break;
     }
 
     jassertfalse;

@@ -1,20 +1,21 @@
-// The host parameter list expanded from the row tables: the 753 parameters in host order with their
-// composed IDs and names, lookups by ID, and the creation of the framework parameter objects.
+// The host parameter list made from the parameter catalogue: the 753 parameters in host order with
+// their composed IDs and names, lookups by ID, and the creation of the framework parameter objects.
 // Expanded once on first use (the first processor's constructor); afterwards read-only from any thread.
 #pragma once
 
-#include "processor/HostParameterTables.h"
+#include "engine/ParameterCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <vector>
 
-// One host parameter: where it stands, the row it comes from and, for a voice-module row, its module.
+// One host parameter: where it stands, the catalogue row it comes from and, for a voice-module row,
+// its module.
 struct HostParameterEntry
 {
     int hostIndex;
-    const HostParameterRow* row;
+    const ParameterCatalogue::Row* row;
     int moduleNumber; // 1 to 8 for a voice-module row, 0 otherwise
     juce::String id;
     juce::String name;
@@ -22,27 +23,15 @@ struct HostParameterEntry
 
 namespace HostParameterLayout
 {
-// Host index of the first parameter of each block in HostParameterTables::hostParameterBlocks.
-constexpr int firstHostIndexOfBlock (std::size_t blockNumber)
-{
-    int index = 0;
+inline constexpr int moduleBlockStart = ParameterCatalogue::moduleBlockStart;
+inline constexpr int sequencerAndDelayStart = ParameterCatalogue::sequencerAndDelayStart;
+inline constexpr int moduleActionStart = ParameterCatalogue::moduleActionStart;
+inline constexpr int reverbAndGlobalStart = ParameterCatalogue::reverbAndGlobalStart;
+inline constexpr int moduleFilterCurveStart = ParameterCatalogue::moduleFilterCurveStart;
+inline constexpr int legatoPortamentoIndex = ParameterCatalogue::legatoPortamentoIndex;
 
-    for (std::size_t block = 0; block < blockNumber; ++block)
-        index += HostParameterTables::hostParameterBlocks[block].rowCount *
-                 (HostParameterTables::hostParameterBlocks[block].perModule ? HostParameterTables::numberOfModules : 1);
-
-    return index;
-}
-
-inline constexpr int moduleBlockStart = firstHostIndexOfBlock (1);
-inline constexpr int sequencerAndDelayStart = firstHostIndexOfBlock (2);
-inline constexpr int moduleActionStart = firstHostIndexOfBlock (3);
-inline constexpr int reverbAndGlobalStart = firstHostIndexOfBlock (4);
-inline constexpr int moduleFilterCurveStart = firstHostIndexOfBlock (5);
-inline constexpr int legatoPortamentoIndex = firstHostIndexOfBlock (6);
-
-inline constexpr int moduleBlockSize = (int)HostParameterTables::moduleRows.size();
-inline constexpr int moduleActionBlockSize = (int)HostParameterTables::moduleActionRows.size();
+inline constexpr int moduleBlockSize = ParameterCatalogue::moduleBlockSize;
+inline constexpr int moduleActionBlockSize = ParameterCatalogue::moduleActionBlockSize;
 
 // Host index of row `row` of module `moduleNumber` (1 to 8) in each per-module block.
 constexpr int moduleParameterIndex (int moduleNumber, int row)

@@ -1,9 +1,9 @@
 #include "processor/MidiCCHandler.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
-#include "processor/HostParameterLayout.h"
 #include "processor/ParameterIdTables.h"
-#include "widgets/QVJuce_View.h"
 
 #include <algorithm>
 #include <thread>
@@ -20,18 +20,6 @@ constexpr int noController = -1;
 bool isControllerNumber (int number)
 {
     return number >= 0 && number < MidiCCHandler::numberOfControllers;
-}
-
-// "voice" + module digit 1 to 8 + base ID.
-bool isModuleParameterId (const juce::String& parameterID)
-{
-    return parameterID.startsWith ("voice") && parameterID.length() > 6 && parameterID[5] >= '1' &&
-           parameterID[5] <= '8';
-}
-
-juce::String moduleSuffix (const juce::String& parameterID)
-{
-    return parameterID.substring (6);
 }
 
 juce::File mappingFile()
@@ -52,7 +40,7 @@ void appendDefaultMappings (juce::ValueTree& mappings)
 {
     for (int module = 1; module <= MidiCCHandler::numberOfModules; ++module)
         for (const char* baseId : ParameterIdTables::voiceParameterTable)
-            mappings.appendChild (makeMapping (HostParameterLayout::moduleParameterId (module, baseId)), nullptr);
+            mappings.appendChild (makeMapping (ModuleParameterId::compose (module, baseId)), nullptr);
 
     for (const char* parameterID : ParameterIdTables::midiDefaultParameterTable)
         mappings.appendChild (makeMapping (parameterID), nullptr);
@@ -88,7 +76,8 @@ MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& state) : param
     for (auto& table : tables)
         table.targets.resize (parameterCount);
 
-    if (auto* editModeParameter = state.getParameter ("EditMode"))
+    if (auto* editModeParameter =
+            state.getParameter (ParameterCatalogue::hostOnlyRows[ParameterCatalogue::editMode].id))
     {
         editModeListener.attachToParameter (editModeParameter);
         editMode = static_cast<int> (editModeListener.getValue());
@@ -152,11 +141,11 @@ int MidiCCHandler::setLearnActive (bool shouldLearn)
     return learnQueue.popAll (drainBuffer.data());
 }
 
-void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
+void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (auto* previous = learnTargetControl.getComponent())
+    if (auto* previous = learnTargetControl.get())
         previous->setLearnHighlight (false);
 
     learnTargetParameter = parameter;
@@ -166,9 +155,9 @@ void MidiCCHandler::setLearnTarget (juce::RangedAudioParameter* parameter, QVJuc
         control->setLearnHighlight (true);
 }
 
-QVJuce_View* MidiCCHandler::getLearnTargetControl() const noexcept
+MidiLearnControl* MidiCCHandler::getLearnTargetControl() const noexcept
 {
-    return learnTargetControl.getComponent();
+    return learnTargetControl.get();
 }
 
 void MidiCCHandler::timerCallback()
@@ -211,10 +200,11 @@ bool MidiCCHandler::learnWithoutSaving (int controllerNumber)
 
     // Group edit drives all eight modules' copy of a module parameter; anything else, the target alone.
     juce::StringArray parameterIds;
-    if (editMode == 0 && isModuleParameterId (targetId))
+    const auto moduleTarget = ModuleParameterId::parse (targetId, numberOfModules);
+    if (editMode == 0 && moduleTarget.has_value())
     {
         for (int module = 1; module <= numberOfModules; ++module)
-            parameterIds.add ("voice" + juce::String (module) + moduleSuffix (targetId));
+            parameterIds.add (moduleTarget->withModule (module).toString());
     }
     else
     {
@@ -359,9 +349,9 @@ void MidiCCHandler::clearAllMappings()
     }
 }
 
-void MidiCCHandler::clearMapping (const QVJuce_View& control)
+void MidiCCHandler::clearMapping (const MidiLearnControl& control)
 {
-    const auto& parameterID = control.getParameterID();
+    const auto parameterID = control.getLearnParameterID();
     if (parameterID.isEmpty())
         return;
 
@@ -406,17 +396,13 @@ ControllerTarget MidiCCHandler::resolveTarget (const juce::String& parameterID,
     ControllerTarget target;
     target.parameter = parameter;
 
-    if (isModuleParameterId (parameterID))
+    if (const auto* slot = ParameterCatalogue::findHostSlot (parameterID))
+        target.cubicResponse = slot->row->cubicControllerResponse;
+
+    if (const auto moduleParameter = ModuleParameterId::parse (parameterID, numberOfModules))
     {
-        const auto suffix = moduleSuffix (parameterID);
-        target.moduleNumber = parameterID[5] - '0';
-        target.groupParameter = parameterState.getParameter ("voice1" + suffix);
-        target.cubicResponse =
-            suffix == "env1attack" || suffix == "env2attack" || suffix == "env1decay" || suffix == "env2decay";
-    }
-    else
-    {
-        target.cubicResponse = parameterID == "GlobalPortamento";
+        target.moduleNumber = moduleParameter->getModuleNumber();
+        target.groupParameter = parameterState.getParameter (moduleParameter->withModule (1).toString());
     }
 
     return target;

@@ -6,6 +6,7 @@
 
 #include "engine/LockFreeQueue.h"
 #include "processor/AsyncAudioParameterListener.h"
+#include "processor/MidiLearnControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +14,6 @@
 #include <atomic>
 #include <map>
 #include <vector>
-
-class QVJuce_View;
 
 // One parameter a controller drives, resolved when the assignment is made so the audio thread needs no
 // lookups by ID.
@@ -59,9 +58,9 @@ public:
 
     // Remembers the parameter and control that the next learned controller goes to, and moves the
     // learn highlight to the control. The control may die with its editor; the handler then forgets it.
-    void setLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control);
+    void setLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control);
     juce::RangedAudioParameter* getLearnTargetParameter() const noexcept { return learnTargetParameter; }
-    QVJuce_View* getLearnTargetControl() const noexcept;
+    MidiLearnControl* getLearnTargetControl() const noexcept;
 
     // Assigns the controller to the learn target (all eight modules' parameter in group edit mode).
     void learnController (int controllerNumber);
@@ -82,7 +81,7 @@ public:
     // Forget every assignment, or the one of the control's bound parameter. The file is written at the
     // next assignment or at destruction.
     void clearAllMappings();
-    void clearMapping (const QVJuce_View& control);
+    void clearMapping (const MidiLearnControl& control);
 
     // Writes the mapping tree to "midicc.xml" now; false when there is no tree or the write failed.
     bool writeMappingFile();
@@ -153,7 +152,7 @@ private:
     mutable std::atomic<int> tableInUse{-1};
 
     juce::RangedAudioParameter* learnTargetParameter = nullptr;
-    juce::Component::SafePointer<QVJuce_View> learnTargetControl;
+    juce::WeakReference<MidiLearnControl> learnTargetControl;
 
     LockFreeQueue<int> learnQueue;
     std::array<int, LockFreeQueue<int>::capacity> drainBuffer{};

@@ -1,21 +1,17 @@
 #include "processor/ModuleClipboard.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/ParameterIdTables.h"
 #include "processor/ParameterStateSync.h"
 
-#include <cstring>
-
 namespace
 {
-juce::String modulePrefix (int moduleNumber)
-{
-    return "voice" + juce::String (moduleNumber);
-}
-
 // A module keeps its own level and place in the stereo field when another module is pasted onto it.
 bool staysWithTheModule (const char* suffix)
 {
-    return std::strcmp (suffix, "master") == 0 || std::strcmp (suffix, "pan") == 0;
+    const auto* slot = ParameterCatalogue::findHostSlot (ModuleParameterId::compose (1, suffix));
+    return slot != nullptr && slot->row->staysWithModuleOnPaste;
 }
 } // namespace
 
@@ -28,7 +24,6 @@ void ModuleClipboard::copy (int moduleNumber)
 
     ParameterStateSync::resyncModuleParameters (state, moduleNumber);
 
-    const auto prefix = modulePrefix (moduleNumber);
     std::array<Entry, numEntries> copied;
     std::size_t next = 0;
 
@@ -39,7 +34,7 @@ void ModuleClipboard::copy (int moduleNumber)
 
         auto& entry = copied[next++];
         entry.suffix = suffix;
-        if (const auto* held = state.getRawParameterValue (prefix + suffix))
+        if (const auto* held = state.getRawParameterValue (ModuleParameterId::compose (moduleNumber, suffix)))
             entry.value = held->load();
     }
 
@@ -59,9 +54,8 @@ void ModuleClipboard::paste (int moduleNumber)
     if (!valid)
         return;
 
-    const auto prefix = modulePrefix (moduleNumber);
-
     for (const auto& entry : entries)
         if (entry.suffix.isNotEmpty())
-            ParameterStateSync::setPlainValue (state, prefix + entry.suffix, entry.value, state.undoManager);
+            ParameterStateSync::setPlainValue (state, ModuleParameterId::compose (moduleNumber, entry.suffix),
+                                               entry.value, state.undoManager);
 }

@@ -1,5 +1,6 @@
 #include "processor/ParameterStateSync.h"
 
+#include "engine/ModuleParameterId.h"
 #include "processor/ParameterIdTables.h"
 
 #include <cmath>
@@ -43,14 +44,12 @@ void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int modu
     if (moduleNumber < 1 || moduleNumber > 8)
         return;
 
-    const auto prefix = "voice" + juce::String (moduleNumber);
-
     for (const char* suffix : ParameterIdTables::voiceParameterTable)
     {
         if (ParameterIdTables::isDeactivated (suffix))
             continue;
 
-        const auto id = prefix + suffix;
+        const auto id = ModuleParameterId::compose (moduleNumber, suffix);
         auto* parameter = state.getParameter (id);
         const auto* held = state.getRawParameterValue (id);
         if (parameter == nullptr || held == nullptr)

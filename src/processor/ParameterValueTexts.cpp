@@ -1,5 +1,7 @@
 #include "processor/ParameterValueTexts.h"
 
+#include "engine/CutoffLaw.h"
+
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -66,7 +68,7 @@ juce::String splitText (float value, int)
 
 juce::String cutoffText (float value, int)
 {
-    const auto hertz = std::pow ((double)value, 4.0) * 21960.0 + 40.0;
+    const auto hertz = CutoffLaw::hertzFromPosition (value);
     return juce::String (roundHalfAwayFromZero (hertz)) + "Hz";
 }
 
@@ -128,12 +130,7 @@ float cutoffValue (const juce::String& text)
     if (text.compare ("0") <= 0)
         return 0.0f;
 
-    const auto proportion = (float)((readLeadingNumber (text) - 40.0) / 21960.0);
-
-    if (proportion <= 0.0f)
-        return 0.0f;
-
-    return juce::jlimit (0.0f, 1.0f, std::pow (proportion, 0.25f));
+    return CutoffLaw::positionFromHertz (readLeadingNumber (text));
 }
 
 float decibelValue (const juce::String& text)

@@ -3,6 +3,8 @@
 // Stateless; called from whichever message or host thread asks for a display text, never the audio thread.
 #pragma once
 
+#include "engine/NoteLengths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -61,19 +63,14 @@ struct BalanceValue
 };
 
 // Choice lists of integer parameters: entry i is the text of value i.
-inline constexpr std::array<const char*, 16> noteLengthText{"16/4", "12/4", "8/4",  "7/4", "6/4", "5/4",
-                                                            "4/4",  "3/4",  "2/4",  "3/8", "1/4", "3/16",
-                                                            "1/8",  "1/8T", "1/16", "1/32"};
+inline constexpr const auto& noteLengthText = NoteLengths::noteLengthNames;
 
 // The intro lengths run the other way: the engine reads an intro value v as note length 15 - v.
-inline constexpr std::array<const char*, 16> introLengthText{"1/32", "1/16", "1/8T", "1/8", "3/16", "1/4",
-                                                             "3/8",  "2/4",  "3/4",  "4/4", "5/4",  "6/4",
-                                                             "7/4",  "8/4",  "12/4", "16/4"};
+inline constexpr const auto& introLengthText = NoteLengths::introLengthNames;
 
-inline constexpr std::array<const char*, 14> delayLengthText{"1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8",  "1/8d",
-                                                             "1/4T", "1/4",   "1/4d", "2/4T",  "2/4",  "2/4d", "4/4"};
+inline constexpr const auto& delayLengthText = NoteLengths::delayLengthNames;
 
-inline constexpr std::array<const char*, 5> sequencerModeText{"->", "<-", "-><-", "Random", "Chord"};
+inline constexpr const auto& sequencerModeText = NoteLengths::sequencerModeNames;
 
 struct ChoiceList
 {

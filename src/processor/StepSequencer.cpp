@@ -13,11 +13,6 @@ namespace
 constexpr int lowestNote = 0;
 constexpr int highestNote = 127;
 
-// Quarter notes per step of the sixteen rate choices "16/4" .. "1/32". The triplet eighth is
-// 0.3333 as the instrument has always played it, not an exact third.
-constexpr std::array<float, StepSequencer::numRates> beatsPerStepTable{
-    16.0f, 12.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.3333f, 0.25f, 0.125f};
-
 // How far each pitch class above the scale's root lies from the nearest scale note, for the major,
 // harmonic minor, natural minor and melodic minor scales.
 using ScaleOffsets = std::array<int, 12>;
@@ -78,9 +73,7 @@ StepSequencer::StepSequencer (const Connections& connections, std::uint32_t rand
 
 float StepSequencer::beatsPerStepForRate (int rateIndex) noexcept
 {
-    if (rateIndex < 0 || rateIndex >= numRates)
-        return 0.0f;
-    return beatsPerStepTable[static_cast<std::size_t> (rateIndex)];
+    return NoteLengths::noteLengthBeats (rateIndex);
 }
 
 void StepSequencer::setSampleRate (double newSampleRate) noexcept
@@ -138,10 +131,9 @@ void StepSequencer::resetTransport() noexcept
 // Audio thread.
 void StepSequencer::restartFromStart() noexcept
 {
+    // The step in progress runs to its end; the advance that follows starts the start step.
     sequencerStep = sequencerStart;
     stepCounter = -1;
-    // Finishing the step in progress makes the next tick start the start step at once.
-    sequencerPhase = currentStepLength;
     clockFollowsHost = false;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/LockFreeQueue.h"
+#include "engine/NoteLengths.h"
 #include "engine/RuntimeRandom.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ class StepSequencer
 {
 public:
     static constexpr int numSteps = 8;
-    static constexpr int numRates = 16;
+    static constexpr int numRates = NoteLengths::noteLengthCount;
     static constexpr int numScales = 48;
 
     enum Mode
@@ -107,7 +108,8 @@ public:
     // Back to the start step; the allocator restarts at the start module.
     void resetTransport() noexcept;
 
-    // The next tick starts the start step (switching on, a new key in hold mode 2).
+    // The start step begins when the step in progress ends (switching on, a new key in hold mode 2,
+    // a record press that sets the length).
     void restartFromStart() noexcept;
 
     // --- settings, from the engine parameters' change actions (audio thread) ---
@@ -163,6 +165,8 @@ public:
     float getBeatsPerStep() const noexcept { return beatsPerStep; }
     double getPhaseIncrement() const noexcept { return sequencerPhaseIncrement; }
     double getPhase() const noexcept { return sequencerPhase; }
+    // Length (in step units) of the step in progress; the next step starts when the phase reaches it.
+    float getRunningStepLength() const noexcept { return currentStepLength; }
     int getStepCounter() const noexcept { return stepCounter; }
     int getOctaveIndex() const noexcept { return octaveIndex; }
     float getStepLength (int step) const noexcept { return stepLengths[static_cast<std::size_t> (step & 7)]; }

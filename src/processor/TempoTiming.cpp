@@ -1,6 +1,7 @@
 #include "processor/TempoTiming.h"
 
 #include "engine/ModDelayLine.h"
+#include "engine/NoteLengths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +10,6 @@ namespace TempoTiming
 {
 namespace
 {
-// Quarter notes of "1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8", "1/8d", "1/4T", "1/4", "1/4d",
-// "2/4T", "2/4", "2/4d", "4/4", in single precision as the delay has always been timed.
-constexpr std::array<float, numSyncedDelayChoices> syncedBeats{
-    0.125f, 0.16666667f, 0.25f, 0.375f, 0.33333334f, 0.5f, 0.75f, 0.6666667f, 1.0f, 1.5f, 1.3333334f, 2.0f, 3.0f, 4.0f};
-
 // Damping rises from 0.3 at half feedback to 0.4 at full, so long tails darken as they repeat.
 constexpr double baseDamping = 0.3;
 constexpr double dampingPerFeedback = 0.2;
@@ -32,7 +28,7 @@ float syncedDelayBeats (int choice) noexcept
 {
     if (choice < 0 || choice >= numSyncedDelayChoices)
         return 0.0f;
-    return syncedBeats[static_cast<std::size_t> (choice)];
+    return NoteLengths::delayLengths[static_cast<std::size_t> (choice)].beats;
 }
 
 double syncedDelaySamples (int choice, double beatsPerMinute, double sampleRate) noexcept

@@ -4,6 +4,8 @@
 // also where the processor prepares).
 #pragma once
 
+#include "engine/NoteLengths.h"
+
 #include <array>
 
 class ModDelayLine;
@@ -13,7 +15,7 @@ namespace TempoTiming
 // Lines 1 to 4: 1 and 3 take the left time, 2 and 4 the right time.
 using DelayLines = std::array<ModDelayLine*, 4>;
 
-constexpr int numSyncedDelayChoices = 14;
+constexpr int numSyncedDelayChoices = NoteLengths::delayLengthCount;
 
 // The delay section's time settings, plain values of their parameters.
 struct DelayTimeSettings

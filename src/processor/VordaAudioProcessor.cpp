@@ -12,44 +12,6 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr std::array<const char*, 3> groupSuffixes{"solo", "mute", "lock"};
-
-constexpr bool sameText (const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-// Row of the engine parameter bound to a host ID; resolved at compile time for the rows the
-// actions read, so the audio thread never searches.
-constexpr int rowIndex (const char* hostId)
-{
-    for (int i = 0; i < numProcessorParameters; ++i)
-        if (sameText (processorParameterRows[static_cast<std::size_t> (i)].hostId, hostId))
-            return i;
-
-    return -1;
-}
-
-constexpr int delaySyncRow = rowIndex ("DelaySync");
-constexpr int delayLeftRow = rowIndex ("DelayTimeLeft");
-constexpr int delayRightRow = rowIndex ("DelayTimeRight");
-constexpr int delayLeftSyncRow = rowIndex ("DelayTimeLeftSynced");
-constexpr int delayRightSyncRow = rowIndex ("DelayTimeRightSynced");
-constexpr int delayFeedbackRow = rowIndex ("DelayFeedback");
-constexpr int delayCrossoverRow = rowIndex ("DelayCrossover");
-constexpr int sequencerHoldRow = rowIndex ("SequencerHold");
-constexpr int sequencerLengthRow = rowIndex ("SequencerSteps");
-constexpr int sequencerSetRow = rowIndex ("SequencerSet");
-static_assert (delaySyncRow >= 0 && delayCrossoverRow >= 0 && sequencerSetRow >= 0);
-} // namespace
-
 VordaAudioProcessor::VordaAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       SimpleObject (&changedParameterQueue),
@@ -69,8 +31,7 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
-    vibratoTable = modTables.getWave (0);
-    referenceToneTable = modTables.getWave (0);
+    outputStage.setModulationWave (modTables.getWave (ModWaveTables::triangleWave));
 
     allocator = new SimpleVoice (numVoiceModules, &parameterState, &changedParameterQueue);
 
@@ -96,21 +57,9 @@ VordaAudioProcessor::VordaAudioProcessor()
         module->linkParameterGroups();
 
     for (auto* module : voiceModules)
-        module->setVibratoSource (&vibratoMultiplier);
+        module->setVibratoSource (outputStage.getVibratoMultiplier());
 
     createEngineParameters();
-
-    for (std::size_t i = 0; i < delayLines.size(); ++i)
-    {
-        auto& line = delayLines[i];
-        line.setFeedback (0.5);
-        line.setMix (0.5);
-        line.setDamping (0.2);
-        line.setCrossMode (false);
-        line.setCrossSource (delayLines[i ^ 1u].getLastOutputAddress());
-        line.enableFeedbackHighPass();
-    }
-
     connectNoiseRings();
 
     patchManager->addListener (this);
@@ -118,26 +67,36 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
     // them once here so the action does no string work or lookups there.
-    for (int slot = 0; slot < 6; ++slot)
-        for (int k = 0; k < 4; ++k)
-        {
-            const int moduleNumber = (slot < 3 ? 1 : 5) + k;
-            const auto id = "voice" + juce::String (moduleNumber) + groupSuffixes[static_cast<std::size_t> (slot % 3)];
-            groupSettingTargets[static_cast<std::size_t> (slot * 4 + k)] = parameterState.getParameter (id);
-        }
+    const std::array<const ParameterCatalogue::Row*, 3> groupRows{
+        &ParameterCatalogue::voiceModuleRows[vordavoice::solo], &ParameterCatalogue::voiceModuleRows[vordavoice::mute],
+        &ParameterCatalogue::voiceModuleRows[vordavoice::lock]};
+    for (int group = lowerGroup; group <= upperGroup; ++group)
+        for (std::size_t setting = 0; setting < groupRows.size(); ++setting)
+            for (int k = 0; k < 4; ++k)
+            {
+                const int moduleNumber = (group == lowerGroup ? 1 : 5) + k;
+                groupSettingTargets[static_cast<std::size_t> (group)][setting][static_cast<std::size_t> (k)] =
+                    parameterState.getParameter (
+                        ParameterCatalogue::engineHostIdOf (*groupRows[setting], moduleNumber));
+            }
 
-    for (int step = 0; step < 8; ++step)
+    KeyboardInput::Connections keys;
+    keys.engine = this;
+    keys.allocator = allocator;
+    keys.sequencer = sequencer.get();
+    keys.modules = voiceModules;
+    for (int step = 0; step < StepSequencer::numSteps; ++step)
     {
-        const auto number = juce::String (step + 1);
-        stepNoteHostParameters[static_cast<std::size_t> (step)] = parameterState.getParameter ("Sequencer" + number);
-        stepVelocityHostParameters[static_cast<std::size_t> (step)] =
-            parameterState.getParameter ("Sequencer" + number + "Velo");
+        keys.stepNotes[static_cast<std::size_t> (step)] = hostParameterOf (stepNote1 + step);
+        keys.stepVelocities[static_cast<std::size_t> (step)] = hostParameterOf (stepVelocity1 + step);
     }
+    keyboardInput = std::make_unique<KeyboardInput> (keys);
 
     midiCCHandler->initialiseMappings (parameterState);
 
-    tempoHostParameter = parameterState.getParameter ("GlobalTempo");
-    editModeHostParameter = parameterState.getParameter ("EditMode");
+    tempoHostParameter = hostParameterOf (tempo);
+    editModeHostParameter =
+        parameterState.getParameter (ParameterCatalogue::hostOnlyRows[ParameterCatalogue::editMode].id);
 
     auto state = parameterState.state;
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
@@ -189,203 +148,44 @@ VordaAudioProcessor::~VordaAudioProcessor()
     allocator = nullptr;
 }
 
-void VordaAudioProcessor::createEngineParameters()
+// The change actions of the catalogue's processor rows, in row order. Audio thread.
+const std::array<VordaAudioProcessor::Action, VordaAudioProcessor::engineParameterCount>&
+VordaAudioProcessor::parameterActions()
 {
-    for (int i = 0; i < numProcessorParameters; ++i)
-    {
-        const auto& row = processorParameterRows[static_cast<std::size_t> (i)];
-        auto* parameter =
-            new SimpleParam (row.name, row.defaultValue, row.minimum, row.maximum, row.kind, row.smoothed, row.unit);
-        engineParameters[static_cast<std::size_t> (i)] = parameter;
-
-        if (row.queueing == FirstQueueing::internal)
-        {
-            addParam (parameter);
-
-            // "SEQ Gate" is reachable through the processor's own parameter listener by index.
-            if (juce::String (row.name) == "SEQ Gate")
-                indexedParameters.push_back (parameter);
-        }
-        else
-        {
-            addParamWithCallback (parameter, makeAction (row, i), row.hostId,
-                                  row.queueing == FirstQueueing::atConstruction);
-
-            if (juce::String (row.name) == "SEQ Output")
-                indexedParameters.push_back (parameter);
-        }
-    }
-
-    const char* rateNames[] = {"16/4", "12/4", "8/4", "7/4",  "6/4", "5/4",  "4/4",  "3/4",
-                               "2/4",  "3/8",  "1/4", "3/16", "1/8", "1/8T", "1/16", "1/32"};
-    const char* modeNames[] = {"->", "<-", "-><-", "Random", "Chord"};
-    const char* delayNames[] = {"1/32", "1/16T", "1/16", "1/16d", "1/8T", "1/8",  "1/8d",
-                                "1/4T", "1/4",   "1/4d", "2/4T",  "2/4",  "2/4d", "4/4"};
-
-    auto giveChoices = [this] (const char* hostId, auto& names)
-    {
-        auto& parameter = *engineParameters[static_cast<std::size_t> (rowIndex (hostId))];
-        parameter.setUsesChoiceNames (true);
-        for (const char* choice : names)
-            parameter.addChoiceName (choice);
-    };
-    giveChoices ("SequencerRate", rateNames);
-    giveChoices ("SequencerMode", modeNames);
-    giveChoices ("DelayTimeLeftSynced", delayNames);
-    giveChoices ("DelayTimeRightSynced", delayNames);
+#define VORDA_PROCESSOR_ACTION(name, row, action)                                                                      \
+    +[] ([[maybe_unused]] VordaAudioProcessor& p, [[maybe_unused]] float x) { action; },
+    static constexpr std::array<Action, engineParameterCount> actions{
+        VORDA_PROCESSOR_PARAMETERS (VORDA_PROCESSOR_ACTION)};
+#undef VORDA_PROCESSOR_ACTION
+    return actions;
 }
 
-SimpleParam::ChangeCallback VordaAudioProcessor::makeAction (const ProcessorParameterRow& row, int rowNumber)
+void VordaAudioProcessor::createEngineParameters()
 {
-    const int index = row.actionIndex;
-    auto reads = [this, rowNumber] { return rowValue (rowNumber); };
+    const auto& actions = parameterActions();
 
-    switch (row.action)
+    for (std::size_t i = 0; i < engineParameters.size(); ++i)
     {
-    case ProcessorAction::portamentoSplit:
-        return [this, reads] (float) { applyPortamentoSplit (static_cast<int> (reads())); };
-    case ProcessorAction::lowerVolume:
-        return [this] (float v) { lowerVolume = v; };
-    case ProcessorAction::upperVolume:
-        return [this] (float v) { upperVolume = v; };
-    case ProcessorAction::tempo:
-        return [this] (float v) { tempoChanged (v); };
-    case ProcessorAction::keyboardSplit:
-        return [this, reads] (float) { allocator->setSplit (reads() != 0.0f); };
-    case ProcessorAction::splitNote:
-        return [this, reads] (float) { allocator->setSplitNote (static_cast<int> (reads())); };
-    case ProcessorAction::detune:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            for (auto* module : voiceModules)
-                module->setDetune (v);
-        };
-    case ProcessorAction::vintage:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            for (auto* module : voiceModules)
-                module->setVintage (v);
-        };
-    case ProcessorAction::vibratoRate:
-        return [this, reads] (float) { vibratoRate = reads(); };
-    case ProcessorAction::vibratoAmount:
-        return [this, reads] (float) { vibratoDepth = std::pow (static_cast<double> (reads()) * 0.6, 3.0); };
-    case ProcessorAction::vibratoSplit:
-        return [this, reads] (float) { applyVibratoSplit (static_cast<int> (reads())); };
-    case ProcessorAction::groupSetting:
-        return [this, index] (float v) { setGroupParameter (index, v); };
-    case ProcessorAction::hostSync:
-        return [this, reads] (float) { sequencer->setFollowHostTransport (reads()); };
-    case ProcessorAction::effectsBypass:
-        return [this, reads] (float) { effectsBypassed = reads() == 0.0f; };
-    case ProcessorAction::delayTimes:
-        return [this] (float) { updateDelayTimes(); };
-    case ProcessorAction::delayFeedback:
-        return [this] (float) { updateDelayFeedback(); };
-    case ProcessorAction::delayMix:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            for (auto& line : delayLines)
-                line.setMix (v);
-        };
-    case ProcessorAction::delayModDepth:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            for (auto& line : delayLines)
-                line.setModDepth (v);
-        };
-    case ProcessorAction::delayModRate:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            for (auto& line : delayLines)
-                line.setModRate (v);
-        };
-    case ProcessorAction::feedbackPath:
-        return [this] (float) { setFeedbackPath(); };
-    case ProcessorAction::delaySplit:
-        return [this, reads] (float) { delaySplit = static_cast<int> (reads()); };
-    case ProcessorAction::feedbackHighPass:
-        return [this, reads] (float)
-        {
-            for (auto& line : delayLines)
-                line.setFeedbackHighPass (reads());
-        };
-    case ProcessorAction::drumMapping:
-        return [this] (float v) { allocator->setDrumMapping (v != 0.0f); };
-    case ProcessorAction::reverbSplit:
-        return [this, reads] (float) { reverbSplit = static_cast<int> (reads()); };
-    case ProcessorAction::reverbSetting:
-    {
-        float* const settings[] = {&reverbPreDelay, &reverbSize,    &reverbDecay, &reverbModFrequency,
-                                   &reverbModDepth, &reverbDamping, &reverbMix};
-        float* target = settings[index];
-        return [target, reads] (float) { *target = reads(); };
-    }
-    case ProcessorAction::referenceTone:
-        return [this, reads] (float) { referenceToneOn = reads() != 0.0f; };
+        const auto& row = ParameterCatalogue::processorRows[i];
+        auto* parameter = ParameterCatalogue::createEngineParameter (row, 0).release();
+        engineParameters[i] = parameter;
 
-    case ProcessorAction::sequencerOn:
-        return [this, reads] (float) { sequencer->setSequencerOn (reads()); };
-    case ProcessorAction::stepNote:
-        return [this, reads, index] (float) { sequencer->setStepNote (index, reads()); };
-    case ProcessorAction::stepGate:
-        return [this, index] (float v) { sequencer->setStepGate (index, v); };
-    case ProcessorAction::stepVelocity:
-        return [this, reads, index] (float) { sequencer->setStepVelocity (index, reads()); };
-    case ProcessorAction::swing:
-        return [this, reads] (float) { sequencer->setSwing (reads()); };
-    case ProcessorAction::sequencerRate:
-        return [this, reads] (float) { sequencer->setRate (reads()); };
-    case ProcessorAction::sequenceLength:
-        return [this, reads] (float) { sequencer->setLength (reads()); };
-    case ProcessorAction::startStep:
-        return [this, reads] (float) { sequencer->setStart (reads()); };
-    case ProcessorAction::recordMode:
-        return [this, reads] (float) { setRecordMode (static_cast<int> (reads())); };
-    case ProcessorAction::holdMode:
-        return [this, reads] (float) { setHoldMode (static_cast<int> (reads())); };
-    case ProcessorAction::sequencerOutput:
-        return [this, reads] (float) { sequencer->setOutput (reads()); };
-    case ProcessorAction::startModule:
-        return [this, reads] (float) { sequencer->setStartModule (reads()); };
-    case ProcessorAction::stepOrder:
-        return [this, reads] (float) { sequencer->setMode (reads()); };
-    case ProcessorAction::octaveRange:
-        return [this, reads] (float) { sequencer->setOctaves (reads()); };
-    case ProcessorAction::sequencerScale:
-        return [this] (float v) { sequencer->setScale (v); };
-
-    // These write other host parameters, with an undo step for the resets: the message thread
-    // does that, the audio thread only records the request.
-    case ProcessorAction::rhythmPreset:
-        return [this, reads] (float)
-        {
-            const float v = reads();
-            if (SequencerRhythms::applyRhythm (v) != nullptr)
-                requestedRhythm.store (static_cast<int> (v));
-        };
-    case ProcessorAction::resetGates:
-    case ProcessorAction::resetVelocities:
-    case ProcessorAction::resetSwing:
-    {
-        const int bit =
-            row.action == ProcessorAction::resetGates ? 1 : (row.action == ProcessorAction::resetVelocities ? 2 : 4);
-        return [this, reads, bit] (float)
-        {
-            if (reads() == 1.0f)
-                requestedResets.fetch_or (bit);
-        };
-    }
-    case ProcessorAction::none:
-        break;
+        if (!row.hasHostParameter())
+            addParam (parameter);
+        else
+            addParamWithCallback (
+                parameter, [this, action = actions[i]] (float value) { action (*this, value); },
+                ParameterCatalogue::engineHostIdOf (row, 0),
+                row.queueing == ParameterCatalogue::FirstQueueing::atConstruction);
     }
 
-    return [] (float) {};
+    // Reachable by index through the processor's own parameter listener.
+    indexedParameters = {engineParameters[sequencerGate], engineParameters[sequencerOutput]};
+}
+
+juce::RangedAudioParameter* VordaAudioProcessor::hostParameterOf (int row)
+{
+    return parameterState.getParameter (ParameterCatalogue::processorRows[static_cast<std::size_t> (row)].id);
 }
 
 void VordaAudioProcessor::connectNoiseRings()
@@ -411,19 +211,14 @@ void VordaAudioProcessor::prepareToPlay (double newSampleRate, int)
     setSampleRate (newSampleRate);
     sequencer->setSampleRate (newSampleRate);
 
-    for (auto& line : delayLines)
-        line.setSampleRate (newSampleRate);
-
+    outputStage.prepareDelayLines (newSampleRate);
     updateDelayTimes();
-
-    reverbA.prepare (static_cast<float> (newSampleRate));
-    reverbB.prepare (static_cast<float> (newSampleRate));
+    outputStage.prepareReverbs (newSampleRate);
 
     for (auto* module : voiceModules)
         module->reset();
 
-    vibratoIncrement = 65536.0 / newSampleRate;
-    referenceToneIncrement = static_cast<float> (65536.0 / newSampleRate * referenceToneTuning);
+    outputStage.prepareModulation (newSampleRate);
 }
 
 bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -463,7 +258,7 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
         return;
 
     auto* parameter = indexedParameters[static_cast<std::size_t> (parameterIndex)];
-    if (parameter->getUnit() == "ae" || parameter->getUnit() == "s")
+    if (ParameterUnits::usesCubeLaw (parameter->getUnit()))
         normalisedValue = normalisedValue * normalisedValue * normalisedValue;
 
     parameter->setValue (parameter->getMinimum() +
@@ -524,8 +319,7 @@ void VordaAudioProcessor::setModuleSolo (int moduleIndex, bool isSoloed) noexcep
 
 void VordaAudioProcessor::setReferenceToneTuning (float tuningHz) noexcept
 {
-    referenceToneTuning = tuningHz;
-    referenceToneIncrement = static_cast<float> (65536.0 / SimpleObject::getSampleRate() * tuningHz);
+    outputStage.setReferenceToneTuning (tuningHz);
 }
 
 vordavoice* VordaAudioProcessor::getVoiceModule (int moduleNumber) noexcept
@@ -642,294 +436,96 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         renderFrame (out0, out1, i);
 }
 
+// Audio thread.
 void VordaAudioProcessor::renderFrame (float* out0, float* out1, int i) noexcept
 {
     // The noise moves before the sequencer ticks, so a note the tick starts reads this sample's
     // noise like every other note of the sample.
     advanceNoise();
     sequencer->processSample();
+    outputStage.advanceVibrato();
 
-    vibratoMultiplier = static_cast<float> (
-        std::pow (2.0, static_cast<double> (vibratoTable[static_cast<int> (vibratoPhase)]) * vibratoDepth));
-    vibratoPhase += vibratoIncrement * vibratoRate;
-    if (vibratoPhase >= 65536.0)
-        vibratoPhase -= 65536.0;
-
-    double toneL = 6.7e-8, toneR = 6.7e-8;
-    if (referenceToneOn)
-    {
-        referenceTonePhase += referenceToneIncrement;
-        if (referenceTonePhase >= 65536.0f)
-            referenceTonePhase -= 65536.0f;
-        toneL = toneR = static_cast<double> (referenceToneTable[static_cast<int> (referenceTonePhase)]) * 0.7;
-    }
-
+    // The small starting values keep the sums clear of denormals when nothing sounds.
     double lowL = 9.7e-8, lowR = 9.7e-8;
     for (std::size_t m = 0; m < 4; ++m)
         if (!voiceModules[m]->isIdle())
             voiceModules[m]->renderSample (&lowL, &lowR);
-    lowL *= lowerVolume;
-    lowR *= lowerVolume;
 
     double upL = 7e-8, upR = 7e-8;
     for (std::size_t m = 4; m < 8; ++m)
         if (!voiceModules[m]->isIdle())
             voiceModules[m]->renderSample (&upL, &upR);
 
-    toneL *= headroom;
-    toneR *= headroom;
-    lowL *= headroom;
-    lowR *= headroom;
-    upL = upperVolume * upL * headroom;
-    upR = upperVolume * upR * headroom;
-
-    double mixL, mixR;
-
-    if (effectsBypassed)
-    {
-        mixL = lowL + toneL + upL;
-        mixR = lowR + toneR + upR;
-    }
-    else
-    {
-        double d1 = lowL, d2 = lowR, d3 = upL, d4 = upR;
-
-        if (delaySplit == 0 || delaySplit == 1)
-        {
-            delayLines[0].processSample (lowL, d1);
-            delayLines[1].processSample (lowR, d2);
-        }
-        if (delaySplit != 0)
-        {
-            delayLines[2].processSample (upL, d3);
-            delayLines[3].processSample (upR, d4);
-        }
-
-        const auto f1 = static_cast<float> (d1), f2 = static_cast<float> (d2);
-        const auto f3 = static_cast<float> (d3), f4 = static_cast<float> (d4);
-        MatrixReverb::StereoSample wetA{0.0f, 0.0f}, wetB{0.0f, 0.0f};
-
-        if (reverbSplit == 0 || reverbSplit == 1)
-            wetA = reverbA.processStereo (f1, f2, reverbPreDelay, reverbSize, reverbDecay, reverbModFrequency,
-                                          reverbModDepth, reverbDamping);
-        if (reverbSplit != 0)
-            wetB = reverbB.processStereo (f3, f4, reverbPreDelay, reverbSize, reverbDecay, reverbModFrequency,
-                                          reverbModDepth, reverbDamping);
-
-        const float m = reverbMix;
-        mixL = static_cast<double> (wetA.left * m) + (static_cast<double> (f1) + toneL) + static_cast<double> (f3) +
-               static_cast<double> (wetB.left * m);
-        mixR = static_cast<double> (wetA.right * m) + (static_cast<double> (f2) + toneR) + static_cast<double> (f4) +
-               static_cast<double> (wetB.right * m);
-    }
-
-    // DC-blocking state-variable high-pass per channel.
-    const auto g = static_cast<float> (hpFrequency / SimpleObject::getSampleRate());
-    double channels[2] = {mixL, mixR};
-    for (std::size_t c = 0; c < 2; ++c)
-    {
-        hpLow[c] += g * hpBand[c];
-        const float high = static_cast<float> (channels[c]) - hpLow[c] - hpDamping * hpBand[c];
-        hpBand[c] = g * high + hpBand[c];
-        channels[c] = high;
-    }
-
-    saturatorLeft.processSample (channels[0]);
-    saturatorRight.processSample (channels[1]);
-
-    if (out1 != nullptr)
-    {
-        out0[i] += static_cast<float> (channels[0]);
-        out1[i] += static_cast<float> (channels[1]);
-    }
-    else
-    {
-        out0[i] = static_cast<float> (channels[0] + 0.5 * channels[1]);
-    }
+    outputStage.mixSample (lowL, lowR, upL, upR, out0, out1, i);
 }
 
+// Audio thread.
 void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    // The on-screen keyboard's keys join the host's events (the keyboard state takes its own lock).
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-
     const int filterChannel = channelFilterEnabled ? activeMidiChannel.load() : 0;
+
+    // Keys pressed on the on-screen keyboard start the block.
+    onScreenKeyboard.takeKeys ([this, filterChannel] (const juce::MidiMessage& key)
+                               { handleMidiMessage (key.getRawData(), key.getRawDataSize(), 0, filterChannel); });
 
     for (const auto metadata : midi)
     {
-        const auto* data = metadata.data;
-        if (metadata.numBytes < 1)
-            continue;
-
-        const int status = data[0];
-        const int midiChannel = status < 0xf0 ? (status & 0x0f) + 1 : 0;
+        onScreenKeyboard.showHostMessage (metadata.getMessage());
         const int position = juce::jlimit (0, juce::jmax (0, numSamples - 1), metadata.samplePosition);
-        const int data1 = metadata.numBytes > 1 ? data[1] : 0;
-        const int data2 = metadata.numBytes > 2 ? data[2] : 0;
-
-        if (filterChannel != 0 && midiChannel != filterChannel)
-            continue;
-
-        switch (status & 0xf0)
-        {
-        case 0x90:
-            if (data2 > 0)
-                handleNoteOn (data1, data2, midiChannel, position);
-            else
-                handleNoteOff (data1, position);
-            break;
-        case 0x80:
-            handleNoteOff (data1, position);
-            break;
-        case 0xa0:
-            handlePolyPressure (midiChannel, data1, data2);
-            break;
-        case 0xd0:
-            handleChannelPressure (midiChannel, data1);
-            break;
-        case 0xe0:
-            handlePitchBend (midiChannel, data2 * 128 + data1);
-            break;
-        case 0xb0:
-            if (data1 == 123)
-                allNotesOff();
-            else if (data1 == 64)
-                handleSustain (data2 >= 64);
-            else if (midiCCHandler->isLearnActive())
-                midiCCHandler->pushLearnController (data1);
-            else
-                handleControllerMessage (midiChannel, data1, data2);
-            break;
-        default:
-            break;
-        }
+        handleMidiMessage (metadata.data, metadata.numBytes, position, filterChannel);
     }
 
     playUiMidiEvents();
 }
 
-void VordaAudioProcessor::handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept
+// Audio thread.
+void VordaAudioProcessor::handleMidiMessage (const juce::uint8* data, int numBytes, int position,
+                                             int filterChannel) noexcept
 {
-    allocator->setCurrentChannel (midiChannel);
-
-    if (!sequencer->takesKeyboard())
-    {
-        for (auto* child : children)
-            child->noteOn (noteNumber, noteVelocity, samplePosition);
+    if (numBytes < 1)
         return;
-    }
 
-    // The keys belong to the sequencer: they transpose it, or record into its steps.
-    if (heldKeyCount < static_cast<int> (heldKeys.size()))
-        heldKeys[static_cast<std::size_t> (heldKeyCount++)] = noteNumber;
+    const int status = data[0];
+    const int midiChannel = status < 0xf0 ? (status & 0x0f) + 1 : 0;
+    const int data1 = numBytes > 1 ? data[1] : 0;
+    const int data2 = numBytes > 2 ? data[2] : 0;
 
-    if (!recordArmed)
-    {
-        sequencer->setTransposeKey (noteNumber);
-        if (sequencer->getHold() == StepSequencer::playWhileKeyHeld)
-        {
-            sequencer->restartFromStart();
-            if (sequencer->getLength() == 1)
-                recordStep = sequencer->getStart();
-        }
+    if (filterChannel != 0 && midiChannel != filterChannel)
         return;
-    }
 
-    allocator->setCyclePosition (sequencer->getStartModule());
-
-    if (recordSetsLength)
+    switch (status & 0xf0)
     {
-        sequencer->setRecordedLength (juce::jlimit (1, 8, heldKeyCount));
-        sequencer->restartFromStart();
-        if (heldKeyCount <= 1)
-            recordStep = sequencer->getStart();
+    case 0x90:
+        if (data2 > 0)
+            keyboardInput->noteOn (data1, data2, midiChannel, position);
+        else
+            keyboardInput->noteOff (data1, position);
+        break;
+    case 0x80:
+        keyboardInput->noteOff (data1, position);
+        break;
+    case 0xa0:
+        keyboardInput->polyPressure (midiChannel, data1, data2);
+        break;
+    case 0xd0:
+        keyboardInput->channelPressure (midiChannel, data1);
+        break;
+    case 0xe0:
+        keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
+        break;
+    case 0xb0:
+        if (data1 == 123)
+            keyboardInput->allNotesOff();
+        else if (data1 == 64)
+            keyboardInput->sustain (data2 >= 64);
+        else if (midiCCHandler->isLearnActive())
+            midiCCHandler->pushLearnController (data1);
+        else
+            handleControllerMessage (midiChannel, data1, data2);
+        break;
+    default:
+        break;
     }
-
-    const auto step = static_cast<std::size_t> (juce::jlimit (0, 7, recordStep));
-    if (auto* noteParameter = stepNoteHostParameters[step])
-        noteParameter->setValueNotifyingHost (static_cast<float> (noteNumber) / 127.0f);
-    if (auto* velocityParameter = stepVelocityHostParameters[step])
-        velocityParameter->setValueNotifyingHost (static_cast<float> (noteVelocity) / 127.0f);
-    if (step == 0)
-        sequencer->setTransposeKey (noteNumber);
-
-    recordStep = recordStep >= 7 ? 0 : recordStep + 1;
-}
-
-void VordaAudioProcessor::removeHeldKey (int noteNumber) noexcept
-{
-    for (int i = 0; i < heldKeyCount; ++i)
-        if (heldKeys[static_cast<std::size_t> (i)] == noteNumber)
-        {
-            for (int j = i + 1; j < heldKeyCount; ++j)
-                heldKeys[static_cast<std::size_t> (j - 1)] = heldKeys[static_cast<std::size_t> (j)];
-            --heldKeyCount;
-            return;
-        }
-}
-
-void VordaAudioProcessor::handleNoteOff (int noteNumber, int samplePosition) noexcept
-{
-    removeHeldKey (noteNumber);
-
-    if (!sequencer->takesKeyboard())
-    {
-        // At its own sample position, so a noteNumber that starts and ends inside one block still sounds.
-        allocator->noteOff (noteNumber, 0, samplePosition);
-        return;
-    }
-
-    if (recordSetsLength)
-    {
-        if (heldKeyCount == 0)
-            sequencer->setTransposeKey (-1);
-    }
-    else if (noteNumber == sequencer->getTransposeKey() && sequencer->getHold() == StepSequencer::playWhileKeyHeld)
-    {
-        sequencer->setTransposeKey (-1);
-    }
-}
-
-void VordaAudioProcessor::allNotesOff() noexcept
-{
-    heldKeyCount = 0;
-    for (auto* child : children)
-        child->noteOff (-1, 0);
-    sequencer->setTransposeKey (-1);
-}
-
-void VordaAudioProcessor::handleSustain (bool on) noexcept
-{
-    // The allocator holds or releases the keyboard's modules; the sequencer's module 8 is never
-    // sustained while the sequencer plays it.
-    allocator->setSustain (on);
-}
-
-void VordaAudioProcessor::handlePitchBend (int midiChannel, int value) noexcept
-{
-    const float bend = static_cast<float> (value - 8192) / 8192.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel)
-            module->setMidiBendTarget (std::pow (2.0, module->getBendRange() * bend / 12.0));
-}
-
-void VordaAudioProcessor::handleChannelPressure (int midiChannel, int value) noexcept
-{
-    const float amount = static_cast<float> (value) / 127.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel)
-            module->setPressure (amount * amount);
-}
-
-void VordaAudioProcessor::handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept
-{
-    const float amount = static_cast<float> (value) / 127.0f;
-
-    for (auto* module : voiceModules)
-        if (module->channel == midiChannel && module->getNote() == noteNumber)
-            module->setPressure (amount * amount);
 }
 
 void VordaAudioProcessor::handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept
@@ -969,7 +565,7 @@ void VordaAudioProcessor::tempoChanged (float beatsPerMinute) noexcept
     for (auto* child : children)
         child->setTempo (lastTempo, lastPpqPosition);
 
-    TempoTiming::tempoChanged (delayLinePointers(), delayTimeSettings(), rowValue (delayFeedbackRow), lastTempo,
+    TempoTiming::tempoChanged (outputStage.delayLinePointers(), delayTimeSettings(), read (delayFeedback), lastTempo,
                                SimpleObject::getSampleRate());
     sequencer->setTempo (lastTempo);
 }
@@ -977,38 +573,53 @@ void VordaAudioProcessor::tempoChanged (float beatsPerMinute) noexcept
 TempoTiming::DelayTimeSettings VordaAudioProcessor::delayTimeSettings() noexcept
 {
     TempoTiming::DelayTimeSettings settings;
-    settings.sync = static_cast<int> (rowValue (delaySyncRow));
-    settings.leftSeconds = rowValue (delayLeftRow);
-    settings.rightSeconds = rowValue (delayRightRow);
-    settings.leftSyncedChoice = static_cast<int> (rowValue (delayLeftSyncRow));
-    settings.rightSyncedChoice = static_cast<int> (rowValue (delayRightSyncRow));
+    settings.sync = static_cast<int> (read (delaySync));
+    settings.leftSeconds = read (delayLeft);
+    settings.rightSeconds = read (delayRight);
+    settings.leftSyncedChoice = static_cast<int> (read (delayLeftSynced));
+    settings.rightSyncedChoice = static_cast<int> (read (delayRightSynced));
     return settings;
-}
-
-TempoTiming::DelayLines VordaAudioProcessor::delayLinePointers() noexcept
-{
-    return {&delayLines[0], &delayLines[1], &delayLines[2], &delayLines[3]};
 }
 
 void VordaAudioProcessor::updateDelayTimes() noexcept
 {
-    TempoTiming::updateDelayTimes (delayLinePointers(), delayTimeSettings(), lastTempo, SimpleObject::getSampleRate());
+    TempoTiming::updateDelayTimes (outputStage.delayLinePointers(), delayTimeSettings(), lastTempo,
+                                   SimpleObject::getSampleRate());
 }
 
 void VordaAudioProcessor::updateDelayFeedback() noexcept
 {
-    TempoTiming::updateDelayFeedback (delayLinePointers(), rowValue (delayFeedbackRow));
+    TempoTiming::updateDelayFeedback (outputStage.delayLinePointers(), read (delayFeedback));
 }
 
+// The parameter is read again for each line, as the feedback amount moves between the paths.
 void VordaAudioProcessor::setFeedbackPath() noexcept
 {
-    for (auto& line : delayLines)
+    for (auto& line : outputStage.getDelayLines())
     {
-        const bool cross = rowValue (delayCrossoverRow) != 0.0f;
+        const bool cross = read (delayCrossover) != 0.0f;
         const double amount = cross ? line.getFeedback() : line.getCrossFeedback();
         line.setCrossMode (cross);
         line.setFeedback (amount);
     }
+}
+
+void VordaAudioProcessor::setFeedbackHighPass() noexcept
+{
+    for (auto& line : outputStage.getDelayLines())
+        line.setFeedbackHighPass (read (delayHighPass));
+}
+
+void VordaAudioProcessor::setDetune (float amount) noexcept
+{
+    for (auto* module : voiceModules)
+        module->setDetune (amount);
+}
+
+void VordaAudioProcessor::setVintage (float amount) noexcept
+{
+    for (auto* module : voiceModules)
+        module->setVintage (amount);
 }
 
 void VordaAudioProcessor::applyPortamentoSplit (int mode) noexcept
@@ -1027,39 +638,50 @@ void VordaAudioProcessor::applyVibratoSplit (int mode) noexcept
     {
         const bool lower = m < 4;
         const bool follows = mode == 0 ? lower : (mode == 2 ? !lower : true);
-        voiceModules[m]->setVibratoSource (follows ? &vibratoMultiplier : &unityMultiplier);
+        voiceModules[m]->setVibratoSource (follows ? outputStage.getVibratoMultiplier()
+                                                   : outputStage.getUnityMultiplier());
     }
 }
 
-void VordaAudioProcessor::setGroupParameter (int groupSlot, float value) noexcept
+void VordaAudioProcessor::setGroupParameter (ModuleGroup group, GroupSetting setting, float value) noexcept
 {
-    for (int k = 0; k < 4; ++k)
-        if (auto* target = groupSettingTargets[static_cast<std::size_t> (groupSlot * 4 + k)])
+    for (auto* target : groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)])
+        if (target != nullptr)
             target->setValueNotifyingHost (value);
 }
 
 void VordaAudioProcessor::setRecordMode (int mode) noexcept
 {
-    if (mode < 0 || mode > 2)
+    if (!keyboardInput->setRecordMode (mode))
         return;
 
     // Recording and hold exclude each other: arming the recorder takes the hold off.
-    recordArmed = mode != 1;
-    recordSetsLength = mode == 2;
+    if (keyboardInput->isRecordArmed() && read (sequencerHold) != 0.0f)
+        engineParameters[sequencerHold]->setValue (0.0f);
 
-    if (recordArmed && rowValue (sequencerHoldRow) != 0.0f)
-        engineParameters[static_cast<std::size_t> (sequencerHoldRow)]->setValue (0.0f);
-
-    recordStep = 0;
     noteOff (-1, 0);
-    sequencer->setRecordedLength (static_cast<int> (rowValue (sequencerLengthRow)));
+    sequencer->setRecordedLength (static_cast<int> (read (sequencerLength)));
 }
 
 void VordaAudioProcessor::setHoldMode (int mode) noexcept
 {
     sequencer->setHold (static_cast<float> (mode));
     if (mode != 0)
-        engineParameters[static_cast<std::size_t> (sequencerSetRow)]->setValue (1.0f);
+        engineParameters[sequencerSet]->setValue (1.0f);
+}
+
+// The rhythm presets and the reset buttons write other host parameters, with an undo step for the
+// resets: the message thread does that, the audio thread only records the request.
+void VordaAudioProcessor::requestRhythm (float rhythm) noexcept
+{
+    if (SequencerRhythms::applyRhythm (rhythm) != nullptr)
+        requestedRhythm.store (static_cast<int> (rhythm));
+}
+
+void VordaAudioProcessor::requestReset (ResetRequest request, float buttonValue) noexcept
+{
+    if (buttonValue == 1.0f)
+        requestedResets.fetch_or (request);
 }
 
 //==============================================================================
@@ -1068,7 +690,7 @@ int VordaAudioProcessor::setMidiLearnActive (bool on)
     return midiCCHandler->setLearnActive (on);
 }
 
-void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control)
+void VordaAudioProcessor::setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control)
 {
     midiCCHandler->setLearnTarget (parameter, control);
 }
@@ -1191,6 +813,7 @@ void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
 void VordaAudioProcessor::timerCallback()
 {
     applyRequestedParameterWrites();
+    onScreenKeyboard.showHostNotes();
 }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
@@ -1204,28 +827,29 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
     // step and nothing of it spills into a later one.
     ParameterStateSync::writePendingValuesToTree (parameterState);
 
-    auto write = [this] (const juce::String& hostId, float value)
-    { ParameterStateSync::setPlainValue (parameterState, hostId, value, &undoManager); };
-    auto stepId = [] (int step, const char* what) { return "Sequencer" + juce::String (step + 1) + what; };
-    const char* swingIds[] = {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"};
+    auto idOf = [] (int row)
+    { return juce::String (ParameterCatalogue::processorRows[static_cast<std::size_t> (row)].id); };
+    auto write = [this, idOf] (int row, float value)
+    { ParameterStateSync::setPlainValue (parameterState, idOf (row), value, &undoManager); };
+    const EngineParameter swings[] = {swing2, swing4, swing6, swing8};
 
     if (const auto* row = SequencerRhythms::applyRhythm (static_cast<float> (rhythm)); rhythm >= 0 && row != nullptr)
     {
         for (int step = 0; step < SequencerRhythms::numSteps; ++step)
-            write (stepId (step, "Velo"), static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
+            write (stepVelocity1 + step, static_cast<float> (row->velocities[static_cast<std::size_t> (step)]));
         for (int i = 0; i < SequencerRhythms::numSwings; ++i)
-            write (swingIds[i], row->swings[static_cast<std::size_t> (i)]);
+            write (swings[i], row->swings[static_cast<std::size_t> (i)]);
     }
 
     struct ResetButton
     {
         int bit;
         std::optional<SequencerRhythms::StepReset> (*reset) (float) noexcept;
-        const char* buttonId;
+        EngineParameter button;
     };
-    const ResetButton buttons[] = {{1, SequencerRhythms::resetStepGates, "SequencerGatesReset"},
-                                   {2, SequencerRhythms::resetStepVelocities, "SequencerVelosReset"},
-                                   {4, SequencerRhythms::resetSwings, "SequencerSwingReset"}};
+    const ResetButton buttons[] = {{resetGatesRequest, SequencerRhythms::resetStepGates, resetGates},
+                                   {resetVelocitiesRequest, SequencerRhythms::resetStepVelocities, resetVelocities},
+                                   {resetSwingRequest, SequencerRhythms::resetSwings, resetSwing}};
 
     for (const auto& button : buttons)
     {
@@ -1243,20 +867,20 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
             switch (reset->target)
             {
             case SequencerRhythms::ResetTarget::stepGates:
-                write (stepId (i, "Gate"), reset->value);
+                write (stepGate1 + i, reset->value);
                 break;
             case SequencerRhythms::ResetTarget::stepVelocities:
-                write (stepId (i, "Velo"), reset->value);
+                write (stepVelocity1 + i, reset->value);
                 break;
             case SequencerRhythms::ResetTarget::swings:
-                write (swingIds[i], reset->value);
+                write (swings[i], reset->value);
                 break;
             }
         }
 
         // The button springs back outside the undo history: undoing the reset must not press it
         // again.
-        ParameterStateSync::setPlainValue (parameterState, button.buttonId, reset->buttonValueAfter, nullptr);
+        ParameterStateSync::setPlainValue (parameterState, idOf (button.button), reset->buttonValueAfter, nullptr);
     }
 }
 

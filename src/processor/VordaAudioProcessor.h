@@ -6,19 +6,20 @@
 #pragma once
 
 #include "engine/LockFreeQueue.h"
-#include "engine/MatrixReverb.h"
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
-#include "engine/OversampledSaturator.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "patches/PublishedTreeCopy.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "processor/KeyboardInput.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
+#include "processor/OnScreenKeyboard.h"
+#include "processor/OutputStage.h"
 #include "processor/PendingAction.h"
-#include "processor/ProcessorParameterTable.h"
 #include "processor/QueueItems.h"
 #include "processor/SequencerRhythms.h"
 #include "processor/StepSequencer.h"
@@ -46,6 +47,34 @@ class VordaAudioProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numVoiceModules = 8;
+
+    // The processor's own engine parameters, in creation order: the catalogue's processor rows.
+    enum EngineParameter
+    {
+        VORDA_PROCESSOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR) engineParameterCount
+    };
+
+    // The group settings: which group, and which of the modules' parameters they set.
+    enum ModuleGroup
+    {
+        lowerGroup,
+        upperGroup
+    };
+
+    enum GroupSetting
+    {
+        soloSetting,
+        muteSetting,
+        lockSetting
+    };
+
+    // Host-parameter writes the audio thread hands to the message thread, one bit each.
+    enum ResetRequest
+    {
+        resetGatesRequest = 1,
+        resetVelocitiesRequest = 2,
+        resetSwingRequest = 4
+    };
 
     VordaAudioProcessor();
     ~VordaAudioProcessor() override;
@@ -100,6 +129,7 @@ public:
     void setModuleSolo (int moduleIndex, bool isSoloed) noexcept override;
     void setReferenceToneTuning (float tuningHz) noexcept override;
     vordavoice* getVoiceModule (int moduleNumber) noexcept override;
+    RuntimeRandom& getRuntimeRandom() noexcept override { return runtimeRandom; }
 
     // Message thread: plays a note on one module (1..8) in the next block. Dropped when the queue
     // is full: false then, so a caller can send a note-off again later.
@@ -111,7 +141,7 @@ public:
     // --- MIDI learn (message thread) ---------------------------------------------------------------
     // Returns the number of controller messages still waiting when learning is switched off.
     int setMidiLearnActive (bool on);
-    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, QVJuce_View* control);
+    void setMidiLearnTarget (juce::RangedAudioParameter* parameter, MidiLearnControl* control);
     MidiCCHandler& getMidiCCHandler() noexcept { return *midiCCHandler; }
 
     // --- settings and module locks ----------------------------------------------------------------
@@ -129,6 +159,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    OnScreenKeyboard& getOnScreenKeyboard() noexcept { return onScreenKeyboard; }
     int getActiveMidiChannel() const noexcept { return activeMidiChannel.load(); }
     int getTransposeKey() const noexcept { return sequencer->getTransposeKey(); }
 
@@ -147,7 +178,7 @@ public:
 
     std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
     SimpleVoice& getAllocator() noexcept { return *allocator; }
-    SimpleParam& getEngineParameter (int row) noexcept { return *engineParameters[static_cast<std::size_t> (row)]; }
+    SimpleParam& getEngineParameter (EngineParameter row) noexcept { return *engineParameters[row]; }
     NoiseSource& getNoiseSource() noexcept { return noise; }
     StepSequencer& getSequencer() noexcept { return *sequencer; }
 
@@ -166,13 +197,11 @@ public:
     LockFreeQueue<UiMidiEvent> uiMidiQueue;
 
     // Read by tests and the editor.
-    float getLowerVolume() const noexcept { return lowerVolume; }
+    float getLowerVolume() const noexcept { return outputStage.getLowerVolume(); }
     double getLastTempo() const noexcept { return lastTempo; }
     // Lines 1 to 4 of the delay section (index 0..3).
-    const ModDelayLine& getDelayLine (int index) const noexcept
-    {
-        return delayLines[static_cast<std::size_t> (index & 3)];
-    }
+    const ModDelayLine& getDelayLine (int index) const noexcept { return outputStage.getDelayLine (index); }
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
 private:
     struct PositionRecord
@@ -182,41 +211,42 @@ private:
         bool isPlaying = false;
     };
 
+    using Action = void (*) (VordaAudioProcessor&, float);
+    static const std::array<Action, engineParameterCount>& parameterActions();
+
     void createEngineParameters();
-    SimpleParam::ChangeCallback makeAction (const ProcessorParameterRow& row, int rowIndex);
+    juce::RangedAudioParameter* hostParameterOf (int row);
     void connectNoiseRings();
     void followEditMode();
 
     // Audio thread.
     PositionRecord readHostPosition() const noexcept;
     void handleMidi (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void handleMidiMessage (const juce::uint8* data, int numBytes, int position, int filterChannel) noexcept;
     void playUiMidiEvents() noexcept;
-    void handleNoteOn (int noteNumber, int noteVelocity, int midiChannel, int samplePosition) noexcept;
-    void handleNoteOff (int noteNumber, int samplePosition) noexcept;
     void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
-    void handleChannelPressure (int midiChannel, int value) noexcept;
-    void handlePolyPressure (int midiChannel, int noteNumber, int value) noexcept;
-    void handleSustain (bool on) noexcept;
-    void handlePitchBend (int midiChannel, int value) noexcept;
-    void allNotesOff() noexcept;
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
     void initialiseModuleLockTree();
-    void removeHeldKey (int noteNumber) noexcept;
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
     void updateDelayTimes() noexcept;
     void updateDelayFeedback() noexcept;
     void applyPortamentoSplit (int mode) noexcept;
     void applyVibratoSplit (int mode) noexcept;
-    void setGroupParameter (int groupSlot, float value) noexcept;
+    void setDetune (float amount) noexcept;
+    void setVintage (float amount) noexcept;
+    void setGroupParameter (ModuleGroup group, GroupSetting setting, float value) noexcept;
     void setFeedbackPath() noexcept;
+    void setFeedbackHighPass() noexcept;
     void setRecordMode (int mode) noexcept;
     void setHoldMode (int mode) noexcept;
+    void requestRhythm (float rhythm) noexcept;
+    void requestReset (ResetRequest request, float buttonValue) noexcept;
     TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
-    TempoTiming::DelayLines delayLinePointers() noexcept;
     void timerCallback() override;
 
-    float rowValue (int row) noexcept { return engineParameters[static_cast<std::size_t> (row)]->getSmoothedValue(); }
+    // Audio thread: the parameter's next smoothed value (a smoothed parameter moves one ramp step).
+    float read (EngineParameter row) noexcept { return engineParameters[row]->getSmoothedValue(); }
 
     LockFreeQueue<SimpleParam*> changedParameterQueue;
     std::array<SimpleParam*, LockFreeQueue<SimpleParam*>::capacity> changedParameterBuffer{};
@@ -231,18 +261,19 @@ private:
     juce::ValueTree perInstanceState{"perInstanceState"};
 
     juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboard onScreenKeyboard{keyboardState};
     PendingActionSlots pendingActions;
     std::atomic<int> currentEditMode{1};
 
     std::array<vordavoice*, numVoiceModules> voiceModules{};
     ModWaveTables modTables;
-    std::array<ModDelayLine, 4> delayLines;
-    MatrixReverb reverbA{48000.0f}, reverbB{48000.0f};
+    RuntimeRandom runtimeRandom;
+    OutputStage outputStage;
     NoiseSource noise;
-    OversampledSaturator saturatorLeft, saturatorRight;
     SimpleVoice* allocator = nullptr; // owned as the only child node
-    std::array<SimpleParam*, numProcessorParameters> engineParameters{};
-    std::array<juce::RangedAudioParameter*, 6 * 4> groupSettingTargets{}; // "voiceN" + solo/mute/lock
+    std::array<SimpleParam*, engineParameterCount> engineParameters{};
+    // The modules' solo, mute and lock host parameters, by group, setting and module in the group.
+    std::array<std::array<std::array<juce::RangedAudioParameter*, 4>, 3>, 2> groupSettingTargets{};
     juce::RangedAudioParameter* tempoHostParameter = nullptr;
     juce::RangedAudioParameter* editModeHostParameter = nullptr;
 
@@ -256,27 +287,6 @@ private:
     bool channelFilterEnabled = false;
     std::atomic<int> activeMidiChannel{0};
     std::atomic<bool> midiChannelChanged{false}; // the modules are reset at the next block start
-    std::array<int, 128> heldKeys{};
-    int heldKeyCount = 0;
-    std::array<juce::RangedAudioParameter*, 8> stepNoteHostParameters{};
-    std::array<juce::RangedAudioParameter*, 8> stepVelocityHostParameters{};
-    float lowerVolume = 1.0f, upperVolume = 1.0f;
-    float headroom = 0.4f;
-    bool effectsBypassed = true;
-    int delaySplit = 1, reverbSplit = 1;
-    float reverbPreDelay = 0.1f, reverbSize = 0.2f, reverbDecay = 0.5f, reverbModFrequency = 1.0f,
-          reverbModDepth = 0.3f, reverbDamping = 0.0f, reverbMix = 0.2f;
-    double vibratoPhase = 0.0, vibratoRate = 5.0, vibratoDepth = 0.0, vibratoIncrement = 65536.0 / 44100.0;
-    const float* vibratoTable = nullptr;
-    float vibratoMultiplier = 1.0f;
-    float unityMultiplier = 1.0f;
-    bool referenceToneOn = false;
-    float referenceTonePhase = 0.0f;
-    float referenceToneIncrement = 65536.0f * 440.0f / 44100.0f;
-    float referenceToneTuning = 440.0f;
-    const float* referenceToneTable = nullptr;
-    float hpFrequency = 60.0f, hpDamping = 1.6f;
-    std::array<float, 2> hpLow{}, hpBand{};
 
     // The step sequencer reaches the allocator's cycle position and module-8 reservation here.
     struct AllocatorCycle : StepSequencer::VoiceCycle
@@ -289,10 +299,7 @@ private:
     AllocatorCycle allocatorCycle;
     std::unique_ptr<StepSequencer> sequencer;
 
-    // Step recording ("SEQ Set").
-    bool recordArmed = false;
-    bool recordSetsLength = false;
-    int recordStep = 0;
+    std::unique_ptr<KeyboardInput> keyboardInput;
 
     // Host-parameter writes the audio thread asks the message thread to make: a rhythm preset
     // (-1 none) and the reset buttons (bit per target).

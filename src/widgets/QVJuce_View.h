@@ -5,6 +5,7 @@
 // and call the learn overlay last. Message thread only.
 #pragma once
 
+#include "processor/MidiLearnControl.h"
 #include "widgets/EmbeddedFonts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,7 +23,8 @@ juce::Colour colourFromHexString (const std::string& hexDigits);
 class QVJuce_View : public juce::Component,
                     public juce::AsyncUpdater,
                     public juce::ActionBroadcaster,
-                    public juce::ValueTree::Listener
+                    public juce::ValueTree::Listener,
+                    public MidiLearnControl
 {
 public:
     // What attachments hear of a control.
@@ -115,6 +117,7 @@ public:
     // The bound host parameter's ID ("voice3vcfcutoff"); the key of learning and of group matching.
     void setParameterID (const juce::String& newParameterID) { parameterID = newParameterID; }
     const juce::String& getParameterID() const noexcept { return parameterID; }
+    juce::String getLearnParameterID() const override { return parameterID; }
     // The ID without its "voice" + digit prefix: "voice3vcfcutoff" gives "vcfcutoff"; "" for six
     // characters or fewer.
     juce::String getParameterSuffix() const;
@@ -162,7 +165,7 @@ public:
 
     // The control is the current MIDI-learn target (the overlay number turns orange).
     void toggleLearnHighlight();
-    void setLearnHighlight (bool shouldHighlight);
+    void setLearnHighlight (bool shouldHighlight) override;
     bool isLearnHighlighted() const noexcept { return learnHighlight; }
 
     //==============================================================================

@@ -13,11 +13,11 @@ struct ResponseAtCutoff
     double highPass, bandPass, lowPass;
 };
 
-ResponseAtCutoff responseAtCutoff (double cutoffHz, double resonance, double rate = 48000.0)
+ResponseAtCutoff responseAtCutoff (double cutoffHz, double resonance, double rate = 48000.0, double control = 1.0)
 {
     OversampledStateVariableFilter filter;
     filter.setSampleRate (rate);
-    filter.setCoefficients (cutoffHz, resonance, 1.0);
+    filter.setCoefficients (cutoffHz, resonance, control);
     const auto input = vorda::test::sine (cutoffHz, rate, 48000);
     vorda::test::Signal hp, bp, lp;
     for (std::size_t i = 0; i < input.size(); ++i)
@@ -44,6 +44,18 @@ TEST (OversampledStateVariableFilterTest, AllOutputsPassOneOverDampingAtTheCutof
         EXPECT_NEAR (response.lowPass, gain, 0.03 * gain) << resonance;
         EXPECT_NEAR (response.highPass, gain, 0.03 * gain) << resonance;
         EXPECT_NEAR (response.bandPass, gain, 0.03 * gain) << resonance;
+    }
+}
+
+// The resonance softens as the cutoff control falls: the damping is
+// 1 / (resonance x (0.7 x control + 0.3) x 21.55 + 0.45).
+TEST (OversampledStateVariableFilterTest, ResonanceSoftensTowardsLowCutoffControls)
+{
+    for (const auto& [control, gain] : {std::pair{0.0, 6.915}, std::pair{0.25, 10.68625}, std::pair{0.5, 14.4575}})
+    {
+        const auto response = responseAtCutoff (1000.0, 1.0, 48000.0, control);
+        EXPECT_NEAR (response.lowPass, gain, 0.03 * gain) << "control " << control;
+        EXPECT_NEAR (response.bandPass, gain, 0.03 * gain) << "control " << control;
     }
 }
 

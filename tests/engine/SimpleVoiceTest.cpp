@@ -22,11 +22,15 @@ class FakeVoice final : public SimpleObject, public AllocatedVoice
 public:
     void noteOn (int noteNumber, int noteVelocity, int sampleOffset) override
     {
+        if (releasePending)
+        {
+            releasePending = false;
+            release (pendingNote, pendingVelocity);
+        }
         idle = false;
         note = noteNumber;
         velocity = noteVelocity;
         lastOnOffset = sampleOffset;
-        releasePending = false;
         ++noteOns;
     }
 
@@ -75,6 +79,10 @@ public:
     }
 
     bool isReleasePending() const noexcept { return releasePending; }
+    bool holdsNoteAfterPendingRelease() const noexcept override
+    {
+        return note != -1 && !(releasePending && !sustainHold);
+    }
 
     int lastOnOffset = -1, lastOffOffset = -1, noteOns = 0, pitchNote = 0;
     bool legato = false, restartOnNextNote = true, skipGlide = false, sustainHold = false;

@@ -81,6 +81,7 @@ public:
     void setModuleSolo (int moduleIndex, bool soloed) noexcept override;
     void setReferenceToneTuning (float tuningHz) noexcept override { referenceToneTuning = tuningHz; }
     vordavoice* getVoiceModule (int moduleNumber) noexcept override;
+    RuntimeRandom& getRuntimeRandom() noexcept override { return runtimeRandom; }
 
 private:
     class TestProcessor;
@@ -91,6 +92,7 @@ private:
     LockFreeQueue<SimpleParam*> changedParameterQueue;
     std::vector<SimpleParam*> drainBuffer;
     ModWaveTables tables;
+    RuntimeRandom runtimeRandom;
     std::vector<double> driftRing, noiseRing;
     float vibratoMultiplier = 1.0f;
     std::array<std::unique_ptr<vordavoice>, 8> modules;

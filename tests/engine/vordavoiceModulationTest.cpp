@@ -115,13 +115,13 @@ protected:
     }
 
     // VCO1's FM input listens to the LFO.
-    void routeLfoToPitch (int wave, float rateHz)
+    void routeLfoToPitch (int wave, float rateHz, int module = 1)
     {
-        set (1, "vco1modsource", 2.0f);
-        set (1, "vco1mod", fmKnob);
-        set (1, "LFOWV", static_cast<float> (wave));
-        set (1, "lforate", rateHz);
-        set (1, "LFORetrigger", 1.0f);
+        set (module, "vco1modsource", 2.0f);
+        set (module, "vco1mod", fmKnob);
+        set (module, "LFOWV", static_cast<float> (wave));
+        set (module, "lforate", rateHz);
+        set (module, "LFORetrigger", 1.0f);
         harness.settleParameters();
     }
 
@@ -191,6 +191,39 @@ INSTANTIATE_TEST_SUITE_P (Rates, LfoPeriodTest,
                                   name.begin(), name.end(), [] (char ch) { return !std::isalnum (ch); }, '_');
                               return name;
                           });
+
+// "LFO Rate" changed after Vintage sets the period from the rate alone (the spread returns with the
+// next Vintage, sync or tempo change), fractional rates included.
+TEST_F (VoiceModulationTest, AnLfoRateChangedAfterVintageKeepsThePeriodOfTheRate)
+{
+    int module = 1;
+    for (const float rate : {2.5f, 1.5f})
+    {
+        SCOPED_TRACE (rate);
+        routeLfoToPitch (0, 2.0f, module);
+        harness.module (module).setVintage (1.0f);
+        set (module, "lforate", rate);
+        harness.settleParameters();
+
+        const double expected = sampleRate / rate;
+        const auto out = play (module, carrierNote, static_cast<int> (expected * 4.5));
+        const double measured =
+            curvePeriod (modulatorCurve (out, harness.module (module).getVco1Target(), fmAmount * lfoDepth));
+        EXPECT_NEAR (measured, expected, 3.0 + expected * 0.0008);
+        ++module;
+    }
+}
+
+// All sixteen note lengths of the synced rates, in beats, at 120 beats per minute and 48000 Hz.
+TEST_F (VoiceModulationTest, EverySyncedNoteLengthLastsItsBeats)
+{
+    const double beats[] = {16, 12, 8, 7, 6, 5, 4, 3, 2, 1.5, 1, 0.75, 0.5, 0.3333, 0.25, 0.125};
+    voice().setTempo (120.0, 0.0);
+    for (int index = 0; index < 16; ++index)
+        EXPECT_NEAR (voice().syncRateToSamples (static_cast<float> (index)), 24000.0 * beats[index],
+                     24000.0 * beats[index] * 1.0e-6)
+            << "note length " << index;
+}
 
 TEST_F (VoiceModulationTest, UnsetTempoCountsAsOneHundredAndTwentyBeatsPerMinute)
 {

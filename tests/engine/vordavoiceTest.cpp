@@ -186,6 +186,33 @@ TEST_F (VoiceModuleTest, DefaultsGiveCentredPanAndVco1SawOnly)
     EXPECT_NEAR (vorda::test::rms (out.left, 4800), vorda::test::rms (out.right, 4800), 1.0e-9);
 }
 
+// The pulse keeps a sliver of each half at the ends of its width range: a pulse that became a
+// constant there would leave the oscillator silent.
+TEST_F (VoiceModuleTest, ThePulseOfBothOscillatorsSoundsAtBothEndsOfItsWidth)
+{
+    openFilter();
+    for (const char* oscillator : {"vco1", "vco2"})
+    {
+        // This oscillator plays its pulse alone ("Mix" 1); the other is silent ("Mix" 0.5).
+        harness.setParameter ("voice1vco1mix", 0.5f);
+        harness.setParameter ("voice1vco2mix", 0.5f);
+        harness.setParameter (juce::String ("voice1") + oscillator + "mix", 1.0f);
+
+        auto level = [&] (float width)
+        {
+            harness.setParameter (juce::String ("voice1") + oscillator + "pulse", width);
+            harness.settleParameters();
+            voice().reset();
+            return vorda::test::rms (play (57, 100, 9600).left, 4800);
+        };
+
+        const double square = level (0.5f);
+        ASSERT_GT (square, 0.01) << oscillator;
+        for (const float width : {0.0f, 1.0f})
+            EXPECT_GT (level (width), 0.2 * square) << oscillator << " at width " << width;
+    }
+}
+
 namespace
 {
 // Period-to-period difference of a signal, relative to its level: near 0 for a signal that
@@ -260,7 +287,9 @@ TEST_F (VoiceModuleTest, NoteThatStartsAndEndsInsideOneBlockStillSounds)
     voice().noteOn (60, 100, 5);
     voice().noteOffAt (60, 0, 40);
     const auto out = harness.render (1, 48000);
-    EXPECT_GT (vorda::test::peak (out.left), 1.0e-3);
+    // 35 samples of attack: how loud they get depends on the oscillators' random starting phases,
+    // but a silent module stays many times below this.
+    EXPECT_GT (vorda::test::peak (out.left), 1.0e-4);
     EXPECT_TRUE (voice().isIdle());
     EXPECT_LT (vorda::test::peak (out.left, 40000), 1.0e-6);
 }

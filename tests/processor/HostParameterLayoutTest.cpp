@@ -320,14 +320,14 @@ TEST_F (HostParameterLayoutTest, SavedParamsHoldsOnePARAMChildPerParameter)
 
     for (const auto& child : state)
     {
-        if (! child.hasType ("PARAM"))
+        if (!child.hasType ("PARAM"))
             continue;
         const auto id = child.getProperty ("id").toString();
         ids.insert (id);
 
         const auto* entry = HostParameterLayout::findEntry (id);
         ASSERT_NE (entry, nullptr) << id;
-        EXPECT_FLOAT_EQ ((float)child.getProperty ("value"), entry->row->defaultValue) << id;
+        EXPECT_FLOAT_EQ ((float)child.getProperty ("value"), entry->row->hostDefault) << id;
     }
 
     EXPECT_EQ (ids.size(), 753u);
@@ -347,7 +347,7 @@ TEST (HostParameterLayout, OlderNumberingMatchesTheHostOrder)
             return;
 
         const auto& entry = list[(std::size_t)hostIndex];
-        const bool placeholder = entry.row->parameterClass == HostParameterClass::placeholder;
+        const bool placeholder = entry.row->isPlaceholder();
         EXPECT_EQ (placeholder, ParameterIdTables::isDeactivated (older[olderEntry])) << hostIndex;
 
         if (!placeholder)

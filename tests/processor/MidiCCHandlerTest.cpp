@@ -3,10 +3,9 @@
 #include "processor/ParameterIdTables.h"
 
 #include "patches/FolderScheme.h"
-#include "support/TemporaryXdgFolders.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
-#include "widgets/QVJuce_View.h"
+#include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,17 @@
 namespace
 {
 constexpr const char* crlf = "\r\n";
+
+// Stands in for an editor control: what MIDI learn sees of it.
+class LearnControl : public MidiLearnControl
+{
+public:
+    juce::String parameterID;
+    bool highlighted = false;
+
+    juce::String getLearnParameterID() const override { return parameterID; }
+    void setLearnHighlight (bool shouldHighlight) override { highlighted = shouldHighlight; }
+};
 
 const juce::String xmlHeader = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + crlf + crlf;
 
@@ -265,20 +275,20 @@ TEST_F (MidiCCHandlerTest, TheLearnHighlightFollowsTheTargetAndADestroyedControl
 {
     Instance instance;
     auto& parameter = instance.parameter ("voice1vcfcutoff");
-    auto first = std::make_unique<QVJuce_View>();
-    QVJuce_View second;
+    auto first = std::make_unique<LearnControl>();
+    LearnControl second;
 
     instance.handler->setLearnTarget (&parameter, first.get());
-    EXPECT_TRUE (first->isLearnHighlighted());
+    EXPECT_TRUE (first->highlighted);
 
     first.reset(); // the editor closes while learn is on
     EXPECT_EQ (instance.handler->getLearnTargetControl(), nullptr);
     EXPECT_EQ (instance.handler->getLearnTargetParameter(), &parameter);
 
     instance.handler->setLearnTarget (&parameter, &second);
-    EXPECT_TRUE (second.isLearnHighlighted());
+    EXPECT_TRUE (second.highlighted);
     instance.handler->setLearnTarget (&parameter, nullptr);
-    EXPECT_FALSE (second.isLearnHighlighted());
+    EXPECT_FALSE (second.highlighted);
 }
 
 TEST_F (MidiCCHandlerTest, ClearMappingForgetsOnlyTheBoundParameter)
@@ -287,12 +297,12 @@ TEST_F (MidiCCHandlerTest, ClearMappingForgetsOnlyTheBoundParameter)
     instance.learn ("voice3vcfcutoff", 74);
     instance.learn ("DelayMix", 75);
 
-    QVJuce_View unbound;
+    LearnControl unbound;
     instance.handler->clearMapping (unbound);
     EXPECT_EQ (instance.handler->getControllerNumber ("voice3vcfcutoff"), 74);
 
-    QVJuce_View bound;
-    bound.setParameterID ("voice3vcfcutoff");
+    LearnControl bound;
+    bound.parameterID = "voice3vcfcutoff";
     instance.handler->clearMapping (bound);
     EXPECT_EQ (instance.handler->getControllerNumber ("voice3vcfcutoff"), -1);
     EXPECT_EQ (static_cast<int> (instance.handler->findMapping ("voice3vcfcutoff")["CCNumber"]), -1);

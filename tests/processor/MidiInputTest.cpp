@@ -117,6 +117,130 @@ TEST_F (MidiInputTest, ANoteThatStartsAndEndsInsideOneBlockStillSounds)
     EXPECT_GT (peak (out), 0.01);
 }
 
+// Mono with "Continuous": each note moves on to the next module and the previous one is cut short
+// (the fast release), so a mono line never rings on like a chord, whatever the release time.
+TEST_F (MidiInputTest, MonoContinuousCutsThePreviousNoteShort)
+{
+    for (const bool previousKeyStillHeld : {true, false})
+    {
+        SCOPED_TRACE (previousKeyStillHeld ? "overlapping keys" : "detached keys");
+        auto processor = makeProcessor();
+        setParameter (*processor, "KeyboardVoiceMode", 1.0f); // mono
+        setParameter (*processor, "KeyboardPolyCycle", 1.0f); // continuous
+        for (int n = 1; n <= 8; ++n)
+            setParameter (*processor, "voice" + juce::String (n) + "env1decay", 4.5f); // a release of seconds
+        playBlocks (*processor, 60);
+
+        play (*processor, {{noteOn (1, 60), 0}});
+        playBlocks (*processor, 20);
+        if (previousKeyStillHeld)
+            play (*processor, {{noteOn (1, 64), 0}});
+        else
+            play (*processor, {{noteOff (1, 60), 0}, {noteOn (1, 64), 100}});
+        playBlocks (*processor, 20); // about 0.2 s
+
+        const auto modules = processor->getVoiceModules();
+        EXPECT_TRUE (modules[0]->isIdle()) << "the previous note still sounds";
+        EXPECT_FALSE (modules[1]->isIdle());
+    }
+}
+
+// Note events at sample positions inside a block must come out as they would across blocks: the
+// same MIDI at two block sizes gives every module the same sequence of starts and ends.
+TEST_F (MidiInputTest, TheBlockSizeDoesNotChangeWhichModulePlaysWhat)
+{
+    struct Event
+    {
+        int time;
+        Message message;
+    };
+    struct Script
+    {
+        const char* what;
+        float keyboardMode;
+        std::vector<Event> events;
+    };
+
+    const std::vector<Script> scripts{
+        {"poly: a key struck again in the block that released it",
+         0.0f,
+         {{0, noteOn (1, 60)}, {1100, noteOff (1, 60)}, {1200, noteOn (1, 60)}, {3000, noteOff (1, 60)}}},
+        {"mono legato: a key released and another struck later in the same block",
+         2.0f,
+         {{0, noteOn (1, 60)}, {1100, noteOff (1, 60)}, {1200, noteOn (1, 64)}, {3000, noteOff (1, 64)}}},
+        {"poly: chords with releases and new notes inside blocks",
+         0.0f,
+         {{0, noteOn (1, 48)},
+          {10, noteOn (1, 52)},
+          {1030, noteOff (1, 48)},
+          {1090, noteOn (1, 55)},
+          {1100, noteOff (1, 52)},
+          {1130, noteOn (1, 48)},
+          {2600, noteOff (1, 55)},
+          {2610, noteOff (1, 48)}}},
+    };
+
+    // Each module's activity, start (true) and end (false), in the order it happened.
+    auto activities = [] (const Script& script, int blockSize)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "KeyboardVoiceMode", script.keyboardMode);
+        playBlocks (*processor, 4);
+        processor->editorActive = true;
+        std::array<ModuleActivityEvent, LockFreeQueue<ModuleActivityEvent>::capacity> taken;
+        processor->moduleActivityQueue.popAll (taken.data());
+
+        std::array<std::vector<bool>, 8> perModule;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int start = 0; start < 48000; start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            for (const auto& event : script.events)
+                if (event.time >= start && event.time < start + blockSize)
+                    midi.addEvent (event.message, event.time - start);
+            processor->processBlock (buffer, midi);
+
+            const int count = processor->moduleActivityQueue.popAll (taken.data());
+            for (int i = 0; i < count; ++i)
+                perModule[(std::size_t)taken[(std::size_t)i].moduleIndex].push_back (taken[(std::size_t)i].active);
+        }
+        return perModule;
+    };
+
+    for (const auto& script : scripts)
+    {
+        SCOPED_TRACE (script.what);
+        const auto small = activities (script, 32);
+        const auto large = activities (script, 512);
+        for (std::size_t module = 0; module < small.size(); ++module)
+            EXPECT_EQ (small[module], large[module]) << "module " << module + 1;
+    }
+}
+
+// The host's notes show on the on-screen keyboard (the message thread applies them) and do not
+// come back from it as keys pressed a second time.
+TEST_F (MidiInputTest, HostNotesShowOnTheOnScreenKeyboardAndPlayOnce)
+{
+    auto processor = makeProcessor();
+    auto& keyboard = processor->getKeyboardState();
+
+    play (*processor, {{noteOn (1, 60), 0}});
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60)) << "only the message thread touches the keyboard state";
+    processor->getOnScreenKeyboard().showHostNotes();
+    EXPECT_TRUE (keyboard.isNoteOn (1, 60));
+
+    play (*processor, {});
+    EXPECT_EQ (soundingModules (*processor), 1);
+
+    play (*processor, {{noteOff (1, 60), 0}});
+    processor->getOnScreenKeyboard().showHostNotes();
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
+
+    keyboard.noteOn (1, 67, 0.5f); // a key clicked on the keyboard
+    play (*processor, {});
+    EXPECT_EQ (processor->getVoiceModules()[0]->getNote(), 67);
+}
+
 TEST_F (MidiInputTest, SustainHoldsReleasedKeysUntilThePedalLifts)
 {
     auto processor = makeProcessor();
@@ -391,4 +515,64 @@ TEST (MidiInputConcurrency, LearningWhilePlayingKeepsBothThreadsApart)
     audio.join();
     processor->setMidiLearnActive (false);
     SUCCEED();
+}
+
+namespace
+{
+// Holds the on-screen keyboard's state busy from another thread, the way a slow drawing of the
+// keyboard would: its listener is called with the state's own lock held.
+struct KeyboardHeldBusy : juce::MidiKeyboardState::Listener
+{
+    juce::WaitableEvent inside, release;
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
+    {
+        inside.signal();
+        release.wait (10000);
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+};
+} // namespace
+
+// The on-screen keyboard's keys reach the audio thread through a lock-free queue: a block is
+// rendered while the keyboard state is busy, and the key plays in the next block.
+TEST (OnScreenKeyboardConcurrency, TheAudioThreadNeverWaitsForTheKeyboardState)
+{
+    auto processor = std::make_unique<VordaAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    makeAudible (*processor);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    KeyboardHeldBusy busy;
+    auto& keyboard = processor->getKeyboardState();
+    keyboard.addListener (&busy);
+    std::thread editor ([&] { keyboard.noteOn (1, 60, 0.8f); });
+    ASSERT_TRUE (busy.inside.wait (10000));
+
+    std::atomic<bool> rendered{false};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> audioBuffer (2, 256);
+            juce::MidiBuffer audioMidi;
+            processor->processBlock (audioBuffer, audioMidi);
+            rendered = true;
+        });
+
+    for (int wait = 0; wait < 200 && !rendered; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_TRUE (rendered.load()) << "the audio thread waited for the keyboard state";
+
+    busy.release.signal();
+    editor.join();
+    audio.join();
+    keyboard.removeListener (&busy);
+
+    processor->processBlock (buffer, midi);
+    int sounding = 0;
+    for (auto* module : processor->getVoiceModules())
+        sounding += module->getNote() == 60 ? 1 : 0;
+    EXPECT_GE (sounding, 1) << "the key pressed on the on-screen keyboard plays";
 }

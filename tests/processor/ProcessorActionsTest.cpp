@@ -163,7 +163,8 @@ TEST (ProcessorActionsTest, NoActionWritesParametersItDoesNotServe)
     auto processor = makeProcessor (sampleRate);
     settle (*processor);
 
-    auto servedBy = [] (const ProcessorParameterRow& row)
+    using P = VordaAudioProcessor;
+    auto servedBy = [] (int row)
     {
         std::set<juce::String> served;
         auto addAll = [&served] (const Values& values)
@@ -171,41 +172,41 @@ TEST (ProcessorActionsTest, NoActionWritesParametersItDoesNotServe)
             for (const auto& [id, value] : values)
                 served.insert (id);
         };
-        const auto action = row.action;
-        if (action == ProcessorAction::groupSetting)
-        {
-            const char* suffixes[] = {"solo", "mute", "lock"};
-            addAll (moduleGroup (row.actionIndex < 3 ? 1 : 5, suffixes[row.actionIndex % 3], 0.0f));
-        }
-        else if (action == ProcessorAction::recordMode)
+        const std::map<int, std::pair<int, const char*>> groupSettings{
+            {P::lowerModuleSolo, {1, "solo"}}, {P::lowerModuleMute, {1, "mute"}}, {P::lowerModuleLock, {1, "lock"}},
+            {P::upperModuleSolo, {5, "solo"}}, {P::upperModuleMute, {5, "mute"}}, {P::upperModuleLock, {5, "lock"}}};
+        if (const auto group = groupSettings.find (row); group != groupSettings.end())
+            addAll (moduleGroup (group->second.first, group->second.second, 0.0f));
+        else if (row == P::sequencerSet)
             served.insert ("SequencerHold");
-        else if (action == ProcessorAction::holdMode)
+        else if (row == P::sequencerHold)
             served.insert ("SequencerSet");
-        else if (action == ProcessorAction::rhythmPreset)
+        else if (row == P::sequencerRhythm)
             addAll (merged (eachStep ("Velo", {}), swings ({})));
-        else if (action == ProcessorAction::resetGates)
+        else if (row == P::resetGates)
             addAll (eachStep ("Gate", {}));
-        else if (action == ProcessorAction::resetVelocities)
+        else if (row == P::resetVelocities)
             addAll (eachStep ("Velo", {}));
-        else if (action == ProcessorAction::resetSwing)
+        else if (row == P::resetSwing)
             addAll (swings ({}));
         return served;
     };
 
-    for (const auto& row : processorParameterRows)
+    for (int rowIndex = 0; rowIndex < P::engineParameterCount; ++rowIndex)
     {
-        if (juce::String (row.hostId).isEmpty() || row.action == ProcessorAction::none)
+        const auto& row = ParameterCatalogue::processorRows[(std::size_t)rowIndex];
+        if (!row.hasHostParameter())
             continue;
-        SCOPED_TRACE (row.hostId);
+        SCOPED_TRACE (row.id);
 
         const auto before = hostValues (*processor);
-        const float current = before.at (row.hostId);
-        setParameter (*processor, row.hostId, current == row.maximum ? row.minimum : row.maximum);
+        const float current = before.at (row.id);
+        setParameter (*processor, row.id, current == row.maximum ? row.minimum : row.maximum);
         settle (*processor);
 
         auto changed = changedBetween (before, hostValues (*processor));
-        changed.erase (row.hostId);
-        const auto served = servedBy (row);
+        changed.erase (row.id);
+        const auto served = servedBy (rowIndex);
         for (const auto& [id, value] : changed)
             EXPECT_TRUE (served.count (id) == 1) << "unexpected write of " << id;
     }
@@ -290,7 +291,8 @@ TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)
         setParameter (*processor, "SequencerOn", 1.0f);
         takeUiEvents (*processor);
         std::vector<std::pair<int, bool>> played;
-        run (*processor, 8 * 2756 + 1000, 1, nullptr,
+        // Switched on from rest, the first step starts once a step's time has passed.
+        run (*processor, 9 * 2756 + 1000, 1, nullptr,
              [&] (int, int)
              {
                  for (const auto code : takeUiEvents (*processor))

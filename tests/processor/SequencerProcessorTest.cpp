@@ -138,7 +138,8 @@ TEST_F (SequencerProcessorTest, SwingLengthensOddStepsAndTheGateIsAShareOfTheSte
     int lastNote = -1;
     long sample = 0;
     std::vector<StepStart> starts;
-    run (*processor, static_cast<int> (4.2 * eighthNoteSamples), 1, nullptr,
+    // Switched on from rest, the first step starts once a step's time has passed.
+    run (*processor, static_cast<int> (5.2 * eighthNoteSamples), 1, nullptr,
          [&] (int, int)
          {
              for (const auto code : takeUiEvents (*processor))
@@ -309,6 +310,67 @@ TEST_F (SequencerProcessorTest, TransposedNotesStayInsideTheMidiRange)
         ASSERT_FALSE (notes.empty());
         EXPECT_GE (*notes.begin(), 0);
         EXPECT_LE (*notes.rbegin(), 127);
+    }
+}
+
+// Switching the sequencer on, a new key in hold mode 2 and a record press that sets the length all
+// restart the sequence: the start step begins when the step running at that moment ends, not at once.
+TEST_F (SequencerProcessorTest, ARestartBeginsTheStartStepWhenTheRunningStepEnds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+        bool restartBySwitchingOn; // otherwise by a key
+    };
+    const Case cases[] = {
+        {"SEQ On switched off and on again", {}, true},
+        {"a new key in hold mode 2", {{"SequencerOutput", 1.0f}, {"SequencerHold", 2.0f}}, false},
+        {"a record press that sets the length", {{"SequencerOutput", 1.0f}, {"SequencerSet", 2.0f}}, false},
+    };
+    constexpr int blockSize = 32;
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        processor = makeProcessor (sampleRate);
+        SetUp();
+        setParameter (*processor, "SequencerStart", 3.0f);
+        for (const auto& [id, value] : testCase.settings)
+            setParameter (*processor, id, value);
+        setParameter (*processor, "SequencerOn", 1.0f);
+
+        // Well into a step: half a step after the latest step start.
+        const auto running = runCollectingSteps (static_cast<int> (3 * eighthNoteSamples), blockSize);
+        ASSERT_FALSE (running.empty());
+        const long runningStepEnd = running.back().blockStart + static_cast<long> (eighthNoteSamples);
+        const long halfWay = running.back().blockStart + static_cast<long> (eighthNoteSamples / 2);
+        const int toHalfWay = static_cast<int> ((halfWay - samplesRun) / blockSize * blockSize);
+        runCollectingSteps (toHalfWay, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        if (testCase.restartBySwitchingOn)
+        {
+            setParameter (*processor, "SequencerOn", 0.0f);
+            processor->processBlock (buffer, midi);
+            setParameter (*processor, "SequencerOn", 1.0f);
+        }
+        else
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 63, static_cast<juce::uint8> (100)), 0);
+        }
+        processor->processBlock (buffer, midi);
+        auto restartBlockEvents = takeUiEvents (*processor);
+        samplesRun += blockSize * (testCase.restartBySwitchingOn ? 2 : 1);
+        EXPECT_EQ (std::count (restartBlockEvents.begin(), restartBlockEvents.end(), stepEvent), 0)
+            << "the start step began at once";
+
+        const auto after = runCollectingSteps (static_cast<int> (eighthNoteSamples), blockSize);
+        ASSERT_FALSE (after.empty());
+        EXPECT_EQ (after.front().step, 2) << "the start step";
+        EXPECT_NEAR (static_cast<double> (after.front().blockStart), static_cast<double> (runningStepEnd),
+                     2.0 * blockSize);
     }
 }
 

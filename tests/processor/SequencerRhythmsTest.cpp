@@ -71,9 +71,9 @@ TEST (SequencerRhythms, ResetsRestoreTheHostParametersDefaults)
         const auto* velocity = HostParameterLayout::findEntry ("Sequencer" + juce::String (step) + "Velo");
         ASSERT_NE (gate, nullptr);
         ASSERT_NE (velocity, nullptr);
-        EXPECT_EQ (gate->row->defaultValue, SequencerRhythms::defaultGate);
-        EXPECT_EQ (velocity->row->defaultValue, SequencerRhythms::defaultVelocity);
+        EXPECT_EQ (gate->row->hostDefault, SequencerRhythms::defaultGate);
+        EXPECT_EQ (velocity->row->hostDefault, SequencerRhythms::defaultVelocity);
     }
     for (const char* swing : {"Sequencer2Swing", "Sequencer4Swing", "Sequencer6Swing", "Sequencer8Swing"})
-        EXPECT_EQ (HostParameterLayout::findEntry (swing)->row->defaultValue, SequencerRhythms::defaultSwing);
+        EXPECT_EQ (HostParameterLayout::findEntry (swing)->row->hostDefault, SequencerRhythms::defaultSwing);
 }

@@ -98,10 +98,29 @@ public:
             sequencer->setStepNote (k, static_cast<float> (60 + k)); // the note names the step
     }
 
+    // Switching on lets the step in progress end first (from rest, a whole step); the rig lets that
+    // pass before its clock starts, so its times count from the first step's start.
     void switchOn (bool throughAllocator = false)
     {
         sequencer->setOutput (throughAllocator ? 1.0f : 0.0f);
         sequencer->setSequencerOn (1.0f);
+        finishRunningStep();
+    }
+
+    // Ticks, without counting time, up to the sample on which the next step starts.
+    void finishRunningStep()
+    {
+        sequencer->beginBlock ({});
+        const double increment = sequencer->getPhaseIncrement();
+        if (!(increment > 0.0) || !sequencer->mayRun())
+            return;
+
+        for (long tick = static_cast<long> (sequencer->getRunningStepLength() / increment) + 2; tick > 0; --tick)
+        {
+            if (sequencer->getPhase() + increment >= sequencer->getRunningStepLength())
+                break;
+            sequencer->processSample();
+        }
     }
 
     // Free running, as the processor runs it without a play head (stopped at position 0).

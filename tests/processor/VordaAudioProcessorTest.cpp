@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <memory>
 
@@ -94,6 +96,30 @@ TEST_F (ProcessorTest, NewInstanceRendersSilence)
 
     EXPECT_LT (peak (out.left), 1.0e-5);
     EXPECT_LT (peak (out.right), 1.0e-5);
+}
+
+// Each module's three oscillators start off by small random amounts (up to 0.005 Hz either way), drawn
+// in turn from one generator as the modules are built, so the eight modules differ from each other.
+TEST_F (ProcessorTest, TheModulesRandomOffsetsSpreadAcrossTheModules)
+{
+    auto processor = makeProcessor();
+    std::set<float> vco1Offsets;
+    float lowest = 1.0f, highest = -1.0f;
+
+    for (auto* module : processor->getVoiceModules())
+    {
+        for (const float offset : module->getRandomFrequencyOffsets())
+        {
+            EXPECT_LE (std::abs (offset), 0.005f);
+            lowest = std::min (lowest, offset);
+            highest = std::max (highest, offset);
+        }
+        vco1Offsets.insert (module->getRandomFrequencyOffsets()[0]);
+    }
+
+    EXPECT_EQ (vco1Offsets.size(), 8u);
+    EXPECT_GT (*vco1Offsets.rbegin() - *vco1Offsets.begin(), 0.004f) << "the VCO1 offsets hardly differ";
+    EXPECT_GT (highest - lowest, 0.006f);
 }
 
 TEST_F (ProcessorTest, NoteOnAtASampleOffsetSoundsExactlyThatManySamplesLater)
