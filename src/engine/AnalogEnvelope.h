@@ -84,6 +84,9 @@ public:
     static constexpr float decayOffset = 0.005f;
 
 private:
+    // The voice allocator's block rendering advances the level and stage of many envelopes at once.
+    friend class VoiceLaneRenderer;
+
     using Action = void (*) (AnalogEnvelope&, float);
     static const std::array<Action, parameterCount>& parameterActions();
 

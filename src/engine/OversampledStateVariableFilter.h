@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+class VoiceLaneRenderer;
+
 namespace vorda::voice
 {
 class OversampledStateVariableFilter
@@ -57,6 +59,9 @@ public:
     double coefficientG() const noexcept { return g; }
 
 private:
+    // The voice allocator's block rendering runs the same steps on many filters at once.
+    friend class ::VoiceLaneRenderer;
+
     static constexpr double pi = 3.14159265358979323846;
 
     Outputs step (double u) noexcept

@@ -1,5 +1,7 @@
 #include "engine/SimpleVoice.h"
 
+#include "engine/vordavoice.h"
+
 #include <algorithm>
 
 SimpleVoice::SimpleVoice (int voiceCountToUse, juce::AudioProcessorValueTreeState* parameterState,
@@ -44,7 +46,32 @@ bool SimpleVoice::addChild (SimpleObject* module)
 
     // Resolved once here so the audio thread never casts.
     moduleControls[children.size()] = dynamic_cast<AllocatedVoice*> (module);
+    auto* voiceModule = dynamic_cast<vordavoice*> (module);
+    voiceModules[children.size()] = voiceModule;
+    allChildrenAreVoiceModules = allChildrenAreVoiceModules && voiceModule != nullptr;
+    laneRenderer.setModules (voiceModules);
     return SimpleObject::addChild (module);
+}
+
+// Audio thread.
+void SimpleVoice::renderBlock (const vorda::voice::VoiceBlockContext& context, int start, int numSamples) noexcept
+{
+    if (allChildrenAreVoiceModules)
+    {
+        laneRenderer.render (context, start, numSamples);
+        return;
+    }
+
+    for (int i = start; i < start + numSamples; ++i)
+        for (std::size_t m = 0; m < children.size(); ++m)
+        {
+            auto* child = children[m];
+            if (child->isIdle())
+                continue;
+            const bool lowerGroup = m < static_cast<std::size_t> (modulesPerHalf);
+            child->renderSample (lowerGroup ? context.lowerLeft + i : context.upperLeft + i,
+                                 lowerGroup ? context.lowerRight + i : context.upperRight + i);
+        }
 }
 
 //==================================================================================================

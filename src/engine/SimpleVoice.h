@@ -10,6 +10,8 @@
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/SimpleParam.h"
+#include "engine/VoiceBlockContext.h"
+#include "engine/VoiceLaneRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,6 +70,17 @@ public:
 
     // releaseAll, then every module's own reset.
     void reset() override;
+
+    // --- rendering (audio thread) ---
+
+    // Samples start .. start + numSamples - 1 of the context's piece: what calling renderSample on
+    // every module that is not idle would add to the groups' sums (modules 1 to 4 the lower group, 5 to
+    // 8 the upper), sample by sample. Voice modules render side by side in the lane renderer; other
+    // children sample by sample.
+    void renderBlock (const vorda::voice::VoiceBlockContext& context, int start, int numSamples) noexcept;
+
+    // Tests and benchmarks choose the lane renderer's instruction set here.
+    VoiceLaneRenderer& getLaneRenderer() noexcept { return laneRenderer; }
 
     // --- settings (audio thread: parameter actions and the processor's own actions) ---
     // Changing the keyboard mode, unison, split, split note or drum mapping ends what the keyboard
@@ -174,6 +187,12 @@ private:
 
     Half lower, upper;
     std::array<AllocatedVoice*, moduleCount> moduleControls{};
+
+    // The children the lane renderer takes; rendering goes through it while every child is a voice
+    // module.
+    std::array<vordavoice*, moduleCount> voiceModules{};
+    bool allChildrenAreVoiceModules = true;
+    VoiceLaneRenderer laneRenderer;
 
     using Action = void (*) (SimpleVoice&, float);
     static const std::array<Action, parameterCount>& parameterActions();

@@ -323,6 +323,15 @@ private:
     double renderVco3 (double bend) noexcept;
     double renderVco1AndVco2 (double bend) noexcept;
     double renderFilter (double input) noexcept;
+    double renderAmplifiedSample() noexcept;
+
+    // Audio thread: one sample up to the amplifier (steps 2 to 24), then the note's end when ENV1 has
+    // died away; the pan stage is the caller's. The voice allocator's block rendering uses it for
+    // the samples it does not render across modules.
+    double renderModuleSample() noexcept;
+
+    // The block rendering reads and writes the per-sample state directly.
+    friend class VoiceLaneRenderer;
 
     // --- links ---
     const ModWaveTables& tables;

@@ -225,12 +225,9 @@ forcedinline double vordavoice::renderFilter (double input) noexcept
     return bandPassOutput ? filtered.bandPass : highPassWeight * filtered.highPass + lowPassWeight * filtered.lowPass;
 }
 
-// Audio thread.
-void vordavoice::renderSample (double* left, double* right)
+// Audio thread: steps 2 to 24 of a sample, up to the amplifier's output.
+forcedinline double vordavoice::renderAmplifiedSample() noexcept
 {
-    if (mutedBySolo)
-        return;
-
     advanceNoteTiming();
     advanceGlides();
     advanceIntro (vco3IntroPhase, vco3IntroIncrement);
@@ -251,7 +248,25 @@ void vordavoice::renderSample (double* left, double* right)
 
     // Amplifier.
     smoothedAmplitude = 0.01f * (pressureAmplitudeTerm + amplitudeTotal) + 0.99f * smoothedAmplitude;
-    const double s = smoothedAmplitude * y * env1Settings.output;
+    return smoothedAmplitude * y * env1Settings.output;
+}
+
+// Audio thread. The block rendering's form of one sample: the pan stage is left to the caller.
+double vordavoice::renderModuleSample() noexcept
+{
+    const double s = renderAmplifiedSample();
+    if (env1Settings.envelope->isIdle())
+        finishNote();
+    return s;
+}
+
+// Audio thread.
+void vordavoice::renderSample (double* left, double* right)
+{
+    if (mutedBySolo)
+        return;
+
+    const double s = renderAmplifiedSample();
 
     // Pan.
     double leftOutput = 0.0, rightOutput = 0.0;

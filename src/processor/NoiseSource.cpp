@@ -52,3 +52,25 @@ void NoiseSource::zeroRings() noexcept
     std::fill (whiteRing.begin(), whiteRing.end(), 0.0);
     std::fill (pinkRing.begin(), pinkRing.end(), 0.0);
 }
+
+// Audio thread.
+vorda::voice::NoiseRingPiece NoiseSource::advancePiece (int numSamples) noexcept
+{
+    vorda::voice::NoiseRingPiece piece;
+    piece.pinkRing = pinkRing.data();
+    piece.whiteRing = whiteRing.data();
+    piece.ringLength = ringLength;
+    piece.firstWritten = writeIndex;
+    piece.length = std::clamp (numSamples, 0, static_cast<int> (previousPink.size()));
+    piece.previousPink = previousPink.data();
+    piece.previousWhite = previousWhite.data();
+
+    for (int i = 0; i < piece.length; ++i)
+    {
+        const auto position = static_cast<std::size_t> (writeIndex);
+        previousPink[static_cast<std::size_t> (i)] = pinkRing[position];
+        previousWhite[static_cast<std::size_t> (i)] = whiteRing[position];
+        advance();
+    }
+    return piece;
+}

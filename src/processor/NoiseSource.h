@@ -5,6 +5,7 @@
 // allocates.
 #pragma once
 
+#include "engine/VoiceBlockContext.h"
 #include "engine/VoiceModuleConstants.h"
 
 #include <array>
@@ -32,6 +33,10 @@ public:
     // Audio thread: one white value, one pink filter step, one ring position.
     void advance() noexcept;
 
+    // Audio thread: advance() once per sample of a piece of up to VoiceBlockContext::maximumSamples
+    // samples, keeping what the overwritten positions held for modules that read them later in the piece.
+    vorda::voice::NoiseRingPiece advancePiece (int numSamples) noexcept;
+
     // Every value of both rings := 0 (tests that want drift-free oscillators).
     void zeroRings() noexcept;
 
@@ -48,4 +53,5 @@ private:
     std::vector<double> whiteRing;
     std::vector<double> pinkRing;
     int writeIndex = 0;
+    std::array<double, vorda::voice::VoiceBlockContext::maximumSamples> previousWhite{}, previousPink{};
 };

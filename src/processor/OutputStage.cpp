@@ -1,6 +1,9 @@
 #include "processor/OutputStage.h"
 
+#include "engine/FastMath.h"
 #include "engine/ModWaveTables.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -91,4 +94,150 @@ void OutputStage::setDelayModulationRate (float rate) noexcept
 TempoTiming::DelayLines OutputStage::delayLinePointers() noexcept
 {
     return {&delayLines[0], &delayLines[1], &delayLines[2], &delayLines[3]};
+}
+
+// Audio thread.
+void OutputStage::advanceVibratoBlock (float* multipliers, int numSamples) noexcept
+{
+    // With no depth every factor is 2^0 = 1 exactly: the table reads and powers are skipped.
+    if (vibratoDepth == 0.0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            multipliers[i] = 1.0f;
+            vibratoPhase += vibratoIncrement * vibratoRate;
+            if (vibratoPhase >= tableLength)
+                vibratoPhase -= tableLength;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            multipliers[i] = static_cast<float> (vorda::fastmath::exp2 (
+                static_cast<double> (modulationWave[static_cast<int> (vibratoPhase)]) * vibratoDepth));
+            vibratoPhase += vibratoIncrement * vibratoRate;
+            if (vibratoPhase >= tableLength)
+                vibratoPhase -= tableLength;
+        }
+    }
+
+    if (numSamples > 0)
+        vibratoMultiplier = multipliers[numSamples - 1];
+}
+
+// Audio thread. The same steps as mixSample, each over the whole block: every setting is held for the
+// block (the parameter actions run at its start), so each unit can run its block path.
+void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR, float* out0, float* out1,
+                            int numSamples) noexcept
+{
+    auto& a = *blockArrays;
+    const int n = numSamples;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double tone = 6.7e-8;
+        if (referenceToneOn)
+        {
+            referenceTonePhase += referenceToneIncrement;
+            if (referenceTonePhase >= static_cast<float> (tableLength))
+                referenceTonePhase -= static_cast<float> (tableLength);
+            tone = static_cast<double> (modulationWave[static_cast<int> (referenceTonePhase)]) * 0.7;
+        }
+        a.tone[i] = tone * headroom;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        lowL[i] = lowL[i] * lowerVolume * headroom;
+        lowR[i] = lowR[i] * lowerVolume * headroom;
+        upL[i] = upperVolume * upL[i] * headroom;
+        upR[i] = upperVolume * upR[i] * headroom;
+    }
+
+    double* mixL = a.mixed[0];
+    double* mixR = a.mixed[1];
+
+    if (effectsBypassed)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            mixL[i] = lowL[i] + a.tone[i] + upL[i];
+            mixR[i] = lowR[i] + a.tone[i] + upR[i];
+        }
+    }
+    else
+    {
+        double* d[4] = {a.slots[0], a.slots[1], a.slots[2], a.slots[3]};
+        const double* groups[4] = {lowL, lowR, upL, upR};
+        for (std::size_t k = 0; k < 4; ++k)
+            std::copy (groups[k], groups[k] + n, d[k]);
+
+        if (delaySplit == 0 || delaySplit == 1)
+            ModDelayLine::processPairBlock (delayLines[0], delayLines[1], lowL, lowR, d[0], d[1], n);
+        if (delaySplit != 0)
+            ModDelayLine::processPairBlock (delayLines[2], delayLines[3], upL, upR, d[2], d[3], n);
+
+        for (std::size_t k = 0; k < 4; ++k)
+            for (int i = 0; i < n; ++i)
+                a.slotsSingle[k][i] = static_cast<float> (d[k][i]);
+
+        const auto& r = reverbSettings;
+        const MatrixReverb::Settings settings{r.preDelay,           r.size,           r.decay,
+                                              r.modulationFrequency, r.modulationDepth, r.damping};
+        const float* f1 = a.slotsSingle[0];
+        const float* f2 = a.slotsSingle[1];
+        const float* f3 = a.slotsSingle[2];
+        const float* f4 = a.slotsSingle[3];
+
+        // A unit that does not run gives no wet signal.
+        for (auto* wet : a.wet)
+            std::fill (wet, wet + n, 0.0f);
+        if (reverbSplit == 0 || reverbSplit == 1)
+            reverbA.processBlock (f1, f2, a.wet[0], a.wet[1], n, settings);
+        if (reverbSplit != 0)
+            reverbB.processBlock (f3, f4, a.wet[2], a.wet[3], n, settings);
+
+        const float m = r.mix;
+        for (int i = 0; i < n; ++i)
+        {
+            mixL[i] = static_cast<double> (a.wet[0][i] * m) + (static_cast<double> (f1[i]) + a.tone[i]) +
+                      static_cast<double> (f3[i]) + static_cast<double> (a.wet[2][i] * m);
+            mixR[i] = static_cast<double> (a.wet[1][i] * m) + (static_cast<double> (f2[i]) + a.tone[i]) +
+                      static_cast<double> (f4[i]) + static_cast<double> (a.wet[3][i] * m);
+        }
+    }
+
+    // DC-blocking state-variable high-pass per channel: a recursion, so sample by sample.
+    const auto g = static_cast<float> (hpFrequency / sampleRate);
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        double* channel = a.mixed[c];
+        float low = hpLow[c], band = hpBand[c];
+        for (int i = 0; i < n; ++i)
+        {
+            low += g * band;
+            const float high = static_cast<float> (channel[i]) - low - hpDamping * band;
+            band = g * high + band;
+            channel[i] = high;
+        }
+        hpLow[c] = low;
+        hpBand[c] = band;
+    }
+
+    OversampledSaturator::processStereoBlock (saturatorLeft, saturatorRight, mixL, mixR, n);
+
+    if (out1 != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            out0[i] += static_cast<float> (mixL[i]);
+            out1[i] += static_cast<float> (mixR[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            out0[i] = static_cast<float> (mixL[i] + 0.5 * mixR[i]);
+    }
 }

@@ -2,7 +2,9 @@
 // the reference tone, the two group volumes and the headroom, the delay lines and reverb units with
 // their routing per group, the DC-blocking high-pass and the two saturators. The processor owns one;
 // its settings change in parameter actions and every sample is mixed here, both on the audio thread.
-// Construction and prepare() run on the processor's constructing and preparing threads.
+// mixSample is the plain form, one sample at a time; mixBlock runs a block through the units' block
+// paths with the same settings held and gives the same samples. Construction and prepare() run on the
+// processor's constructing and preparing threads.
 #pragma once
 
 #include "engine/MatrixReverb.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 class OutputStage
 {
@@ -74,6 +77,8 @@ public:
     // The frequency factors the modules' pitches follow: the vibrato, or a constant 1.
     const float* getVibratoMultiplier() const noexcept { return &vibratoMultiplier; }
     const float* getUnityMultiplier() const noexcept { return &unityMultiplier; }
+    // The block rendering sets the factor sample by sample where a module's own code renders.
+    float* getVibratoMultiplierSlot() noexcept { return &vibratoMultiplier; }
 
     float getLowerVolume() const noexcept { return lowerVolume; }
     float getUpperVolume() const noexcept { return upperVolume; }
@@ -83,6 +88,20 @@ public:
 
     // Before the modules render: the vibrato factor of this sample.
     void advanceVibrato() noexcept;
+
+    // --- per block (audio thread) ---
+
+    // The longest block mixBlock takes; the processor renders longer host blocks in pieces.
+    static constexpr int maximumBlock = 512;
+
+    // The vibrato factors of the next numSamples samples (at most maximumBlock), as advanceVibrato
+    // would leave them one by one; the last stays in place for the modules' pointers.
+    void advanceVibratoBlock (float* multipliers, int numSamples) noexcept;
+
+    // What mixSample does for numSamples samples (at most maximumBlock), on the delay lines', reverbs'
+    // and saturators' block paths. The four group sums are scaled in place.
+    void mixBlock (double* lowerLeft, double* lowerRight, double* upperLeft, double* upperRight, float* out0,
+                   float* out1, int numSamples) noexcept;
 
     // After the modules rendered into the two groups' sums: tone, volumes, delay and reverb,
     // high-pass and saturation, added into the outputs (one mixed channel when out1 is null).
@@ -114,6 +133,18 @@ private:
     std::array<float, 2> hpLow{}, hpBand{};
 
     static constexpr double tableLength = ModWaveTables::tableSize;
+
+    // mixBlock's working arrays: the tone, the four delay slots, their single-precision copies, the
+    // four wet signals and the two outputs on their way through the high-pass and the saturators.
+    struct BlockArrays
+    {
+        alignas (32) double tone[maximumBlock];
+        alignas (32) double slots[4][maximumBlock];
+        alignas (32) float slotsSingle[4][maximumBlock];
+        alignas (32) float wet[4][maximumBlock];
+        alignas (32) double mixed[2][maximumBlock];
+    };
+    std::unique_ptr<BlockArrays> blockArrays = std::make_unique<BlockArrays>();
 };
 
 // Audio thread. Per sample, so it lives here to be inlined into the processor's frame loop.

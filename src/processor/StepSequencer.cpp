@@ -192,6 +192,33 @@ void StepSequencer::processSample() noexcept
     tick();
 }
 
+// Audio thread. Follows processSample and tick on copies of the clock.
+int StepSequencer::quietSamples (int limit) const noexcept
+{
+    if (sequencerOn.load (std::memory_order_relaxed) == 0 || !sequencerMayRun || !positionNotNegative)
+        return limit;
+
+    const auto sounding = static_cast<std::size_t> (currentStep.load (std::memory_order_relaxed));
+    const bool gateOpen = playingNotes[sounding] >= 0;
+    const auto gateEnd = static_cast<double> (currentStepLength * currentGate);
+    const auto stepEnd = static_cast<double> (currentStepLength);
+    long waiting = samplesBeforeSongStart;
+    double phase = sequencerPhase;
+
+    for (int k = 0; k < limit; ++k)
+    {
+        if (waiting > 0)
+        {
+            --waiting;
+            continue;
+        }
+        phase += sequencerPhaseIncrement;
+        if ((gateOpen && phase >= gateEnd) || phase >= stepEnd)
+            return k;
+    }
+    return limit;
+}
+
 // Audio thread.
 void StepSequencer::tick() noexcept
 {

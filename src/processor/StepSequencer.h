@@ -105,6 +105,10 @@ public:
     // Once per output sample: draws the sample's random value, then ticks the clock when it runs.
     void processSample() noexcept;
 
+    // How many of the next processSample calls (at most `limit`) will neither start nor end a note,
+    // so the voices may render those samples in one piece. Changes nothing.
+    int quietSamples (int limit) const noexcept;
+
     // Back to the start step; the allocator restarts at the start module.
     void resetTransport() noexcept;
 

@@ -432,8 +432,56 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (out0 == nullptr)
         return;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        renderFrame (out0, out1, i);
+    if (rendersSampleBySample)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            renderFrame (out0, out1, i);
+        return;
+    }
+
+    for (int done = 0; done < buffer.getNumSamples();)
+    {
+        const int length = std::min (buffer.getNumSamples() - done, OutputStage::maximumBlock);
+        renderPiece (out0 + done, out1 != nullptr ? out1 + done : nullptr, length);
+        done += length;
+    }
+}
+
+// Audio thread. What renderFrame does for each sample of the piece, unit by unit: the noise and the
+// vibrato run ahead through the whole piece, the voices render in stretches between the sequencer's
+// note events (its ticks in between change nothing the voices hear), and the effects take the
+// piece at once.
+void VordaAudioProcessor::renderPiece (float* out0, float* out1, int numSamples) noexcept
+{
+    auto& p = *piece;
+    vorda::voice::VoiceBlockContext context;
+    context.noise = noise.advancePiece (numSamples);
+    outputStage.advanceVibratoBlock (p.vibrato, numSamples);
+
+    std::fill (p.lowerLeft, p.lowerLeft + numSamples, 9.7e-8);
+    std::fill (p.lowerRight, p.lowerRight + numSamples, 9.7e-8);
+    std::fill (p.upperLeft, p.upperLeft + numSamples, 7e-8);
+    std::fill (p.upperRight, p.upperRight + numSamples, 7e-8);
+    context.lowerLeft = p.lowerLeft;
+    context.lowerRight = p.lowerRight;
+    context.upperLeft = p.upperLeft;
+    context.upperRight = p.upperRight;
+    context.vibrato = p.vibrato;
+    context.vibratoSource = outputStage.getVibratoMultiplierSlot();
+
+    for (int sample = 0; sample < numSamples;)
+    {
+        // This sample's tick may start or end notes; the quiet ticks after it cannot.
+        sequencer->processSample();
+        const int quiet = sequencer->quietSamples (numSamples - sample - 1);
+        for (int k = 0; k < quiet; ++k)
+            sequencer->processSample();
+
+        allocator->renderBlock (context, sample, 1 + quiet);
+        sample += 1 + quiet;
+    }
+
+    outputStage.mixBlock (p.lowerLeft, p.lowerRight, p.upperLeft, p.upperRight, out0, out1, numSamples);
 }
 
 // Audio thread.

@@ -203,6 +203,13 @@ public:
     const ModDelayLine& getDelayLine (int index) const noexcept { return outputStage.getDelayLine (index); }
     const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
+    // Tests and benchmarks: render sample by sample through each unit's plain per-sample code (the
+    // reference the block rendering is compared with) instead of piece by piece. Not while processing.
+    void setRendersSampleBySample (bool shouldRenderSampleBySample) noexcept
+    {
+        rendersSampleBySample = shouldRenderSampleBySample;
+    }
+
 private:
     struct PositionRecord
     {
@@ -228,6 +235,7 @@ private:
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
     void initialiseModuleLockTree();
     void renderFrame (float* out0, float* out1, int sample) noexcept;
+    void renderPiece (float* out0, float* out1, int numSamples) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
     void updateDelayTimes() noexcept;
     void updateDelayFeedback() noexcept;
@@ -278,6 +286,18 @@ private:
     juce::RangedAudioParameter* editModeHostParameter = nullptr;
 
     // Audio-callback state.
+    bool rendersSampleBySample = false;
+    // One piece of a block (at most OutputStage::maximumBlock samples): the groups' sums and the
+    // vibrato factors.
+    struct PieceArrays
+    {
+        alignas (32) double lowerLeft[OutputStage::maximumBlock];
+        alignas (32) double lowerRight[OutputStage::maximumBlock];
+        alignas (32) double upperLeft[OutputStage::maximumBlock];
+        alignas (32) double upperRight[OutputStage::maximumBlock];
+        alignas (32) float vibrato[OutputStage::maximumBlock];
+    };
+    std::unique_ptr<PieceArrays> piece = std::make_unique<PieceArrays>();
     double lastPpqPosition = 0.0;
     double lastTempo = 120.0;
     bool lastIsPlaying = false;

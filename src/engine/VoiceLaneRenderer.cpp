@@ -1,0 +1,514 @@
+#include "engine/VoiceLaneRenderer.h"
+
+#include "engine/ModDelayLine.h"
+#include "engine/VoiceModuleMath.h"
+#include "engine/vordavoice.h"
+
+#include <algorithm>
+#include <climits>
+
+using namespace vorda::voice;
+using namespace vorda::voice::lanes;
+
+struct VoiceLaneRenderer::Working
+{
+    LaneState state;
+    LaneState finished;
+    LaneTables tables;
+    LaneSamples samples;
+    LaneResults results;
+    // Each module's amplifier output over the stretch, before its pan stage.
+    alignas (64) double amplified[laneCount][maximumSamples];
+};
+
+VoiceLaneRenderer::VoiceLaneRenderer() : working (std::make_unique<Working>())
+{
+    setInstructionSet (widestAvailable());
+}
+
+VoiceLaneRenderer::~VoiceLaneRenderer() = default;
+
+void VoiceLaneRenderer::setModules (const std::array<vordavoice*, laneCount>& modulesInOrder) noexcept
+{
+    modules = modulesInOrder;
+}
+
+VoiceLaneRenderer::InstructionSet VoiceLaneRenderer::widestAvailable() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq"))
+        return InstructionSet::avx512;
+    if (__builtin_cpu_supports ("avx2"))
+        return InstructionSet::avx2;
+    return InstructionSet::sse2;
+}
+
+void VoiceLaneRenderer::setInstructionSet (InstructionSet requested) noexcept
+{
+    instructionSet = std::min (requested, widestAvailable());
+    switch (instructionSet)
+    {
+    case InstructionSet::perModule:
+        kernel = nullptr;
+        break;
+    case InstructionSet::sse2:
+        kernel = renderLanesSse2;
+        break;
+    case InstructionSet::avx2:
+        kernel = renderLanesAvx2;
+        break;
+    case InstructionSet::avx512:
+        kernel = renderLanesAvx512;
+        break;
+    }
+}
+
+//==================================================================================================
+// Audio thread.
+
+namespace
+{
+constexpr int never = INT_MAX;
+
+// Samples before a countdown that fires when it reads 0 and otherwise counts down.
+int countdownEvent (int countdown) noexcept
+{
+    return countdown >= 0 ? countdown : never;
+}
+
+double sourceCode (int source) noexcept
+{
+    return static_cast<double> (source);
+}
+} // namespace
+
+// Samples the module renders before the next one on which something happens to it (which its own
+// per-sample code then renders).
+int VoiceLaneRenderer::samplesBeforeEvent (const vordavoice& v) const noexcept
+{
+    int samples = never;
+
+    if (v.notePending && v.sampleCounter <= v.pendingOffset)
+        samples = std::min (samples, v.sampleCounter < v.pendingOffset ? v.pendingOffset - v.sampleCounter - 1 : 0);
+    if (v.releasePending)
+        samples = std::min (samples, countdownEvent (v.releaseCountdown));
+    for (const auto* envelope : {v.env1Settings.envelope, v.env2Settings.envelope})
+        if (envelope->startPending)
+            samples = std::min (samples, countdownEvent (envelope->startCountdown));
+
+    // An ENV1 already at rest ends the note on the next sample.
+    if (v.env1Settings.envelope->isIdle())
+        samples = 0;
+
+    return samples;
+}
+
+// The module's own per-sample code, reading the noise rings as they stood at this sample.
+double VoiceLaneRenderer::renderOneSample (vordavoice& v, const VoiceBlockContext& context, int sample) noexcept
+{
+    struct Patch
+    {
+        double* slot;
+        double kept;
+    };
+    std::array<Patch, 4> patches{};
+    int patchCount = 0;
+
+    const auto& noise = context.noise;
+    const auto patchRead = [&] (const double* ring, const double* previous, int position)
+    {
+        const double* found = noise.slotFor (ring, previous, position, sample);
+        if (found == ring + position)
+            return;
+        auto* slot = const_cast<double*> (ring + position);
+        patches[static_cast<std::size_t> (patchCount++)] = {slot, *slot};
+        *slot = *found;
+    };
+
+    if (noise.isPink (v.driftRing))
+        for (const int position : {v.vco1Settings.driftReadPosition, v.vco2Settings.driftReadPosition,
+                                   v.vco3ReadPosition})
+            patchRead (v.driftRing, noise.previousPink, position);
+    if (noise.isWhite (v.noiseRing))
+        patchRead (v.noiseRing, noise.previousWhite, v.vco3ReadPosition);
+
+    const double amplified = v.renderModuleSample();
+
+    // Undone in reverse, so a slot patched twice gets its own value back.
+    while (patchCount > 0)
+    {
+        const auto& patch = patches[static_cast<std::size_t> (--patchCount)];
+        *patch.slot = patch.kept;
+    }
+    return amplified;
+}
+
+void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBlockContext& context,
+                                    int firstSample, int numSamples) noexcept
+{
+    auto& s = working->state;
+    auto& t = working->tables;
+    auto& samples = working->samples;
+    const auto l = static_cast<std::size_t> (lane);
+    const auto& o1 = v.vco1Settings;
+    const auto& o2 = v.vco2Settings;
+
+    s.glide1Current[l] = o1.glide.current;
+    s.glide1Counter[l] = o1.glide.counter;
+    s.glide1Target[l] = o1.glide.target;
+    s.glide1Increment[l] = o1.glide.increment;
+    s.glide2Current[l] = o2.glide.current;
+    s.glide2Counter[l] = o2.glide.counter;
+    s.glide2Target[l] = o2.glide.target;
+    s.glide2Increment[l] = o2.glide.increment;
+    s.glide3Current[l] = v.vco3.current;
+    s.glide3Counter[l] = v.vco3.counter;
+    s.glide3Target[l] = v.vco3.target;
+    s.glide3Increment[l] = v.vco3.increment;
+    s.glideLength[l] = v.glideLength;
+
+    s.phase1[l] = o1.phase;
+    s.phase2[l] = o2.phase;
+    s.phase3[l] = v.vco3Phase;
+
+    s.intro3Phase[l] = v.vco3IntroPhase;
+    s.intro3Increment[l] = v.vco3IntroIncrement;
+    s.lfoIntroPhase[l] = v.lfoIntroPhase;
+    s.lfoIntroIncrement[l] = v.lfoIntroIncrement;
+    s.lfoPhase[l] = v.lfoPhase;
+    s.lfoValue[l] = v.lfoValue;
+    s.lfoStep[l] = std::max (0.0f, v.lfoIncrement + v.lfoPressureTerm);
+    s.lfoIsNoise[l] = v.lfoWaveIndex == ModWaveTables::noiseWave ? 1.0 : 0.0;
+
+    s.internalBend[l] = v.internalBend;
+    s.internalBendFactor[l] = v.internalBendFactor;
+    s.midiBend[l] = v.midiBend;
+    s.midiBendTarget[l] = v.midiBendTarget;
+    s.followsVibrato[l] = v.vibratoMultiplier == context.vibratoSource ? 1.0 : 0.0;
+    s.ownVibrato[l] = *v.vibratoMultiplier;
+
+    const auto* e1 = v.env1Settings.envelope;
+    s.env1Level[l] = e1->level;
+    s.env1Stage[l] = e1->stage;
+    s.env1Output[l] = v.env1Settings.output;
+    s.env1AttackCoef[l] = e1->attackCoef;
+    s.env1AttackInput[l] = e1->attackInput;
+    s.env1DecayCoef[l] = e1->decayCoef;
+    s.env1DecayInput[l] = e1->decayInput;
+    s.env1Sustain[l] = e1->sustainLevel;
+    s.env1ReleaseCoef[l] = e1->releaseCoef;
+    s.env1Released[l] = e1->note == -1 ? 1.0 : 0.0;
+    s.env1Gain[l] = e1->gain;
+
+    const auto* e2 = v.env2Settings.envelope;
+    s.env2Level[l] = e2->level;
+    s.env2Stage[l] = e2->stage;
+    s.env2Output[l] = v.env2Settings.output;
+    s.env2AttackCoef[l] = e2->attackCoef;
+    s.env2AttackInput[l] = e2->attackInput;
+    s.env2DecayCoef[l] = e2->decayCoef;
+    s.env2DecayInput[l] = e2->decayInput;
+    s.env2Sustain[l] = e2->sustainLevel;
+    s.env2ReleaseCoef[l] = e2->releaseCoef;
+    s.env2Released[l] = e2->note == -1 ? 1.0 : 0.0;
+    s.env2Gain[l] = e2->gain;
+
+    s.vco3Signal[l] = v.vco3ModulationSignal;
+
+    const auto codeOf = [] (vordavoice::ModulationSource source)
+    {
+        switch (source)
+        {
+        case vordavoice::ModulationSource::envelope1:
+            return sourceCode (sourceEnvelope1);
+        case vordavoice::ModulationSource::envelope2:
+            return sourceCode (sourceEnvelope2);
+        case vordavoice::ModulationSource::vco3Signal:
+            return sourceCode (sourceVco3Signal);
+        case vordavoice::ModulationSource::lfo:
+            return sourceCode (sourceLfo);
+        case vordavoice::ModulationSource::constantOne:
+            break;
+        }
+        return sourceCode (sourceConstantOne);
+    };
+
+    // The sums the per-sample code forms every sample, formed once with the same types and order.
+    s.widthModulation1[l] = o1.widthVelocity + o1.pwmAmount + o1.widthPressure;
+    s.width1[l] = o1.width;
+    s.fmModulation1[l] = o1.fmVelocity + o1.fmAmount + o1.fmPressure;
+    s.sawLevel1[l] = o1.sawVelocity * (1.0f - o1.sawLevel) + o1.sawLevel;
+    s.pulseLevel1[l] = o1.pulseVelocity * (-1.0f - o1.pulseLevel) + o1.pulseLevel;
+    s.source1[l] = codeOf (o1.source);
+    s.widthModulation2[l] = o2.widthVelocity + o2.pwmAmount + o2.widthPressure;
+    s.width2[l] = o2.width;
+    s.fmModulation2[l] = o2.fmVelocity + o2.fmAmount + o2.fmPressure;
+    s.sawLevel2[l] = o2.sawVelocity * (1.0f - o2.sawLevel) + o2.sawLevel;
+    s.pulseLevel2[l] = o2.pulseVelocity * (-1.0f - o2.pulseLevel) + o2.pulseLevel;
+    s.source2[l] = codeOf (o2.source);
+    s.hardSync[l] = v.hardSync ? 1.0 : 0.0;
+
+    s.waveLevel3[l] = v.vco3WaveLevel + v.vco3WaveVelocity;
+    s.noiseLevel3[l] = v.vco3NoiseLevel + v.vco3NoiseVelocity;
+    s.waveChoice3[l] = v.vco3WaveChoice;
+    s.usesNoise3[l] = v.vco3UsesNoise ? 1.0 : 0.0;
+    s.envelopeInput3[l] = codeOf (v.vco3EnvelopeInput);
+
+    s.smoothedCutoff[l] = v.smoothedCutoff;
+    s.cutoffTarget[l] = v.pressureFilterTerm + v.cutoffTerm + v.cutoffOffset;
+    s.filterDepth[l] = v.filterDepth;
+    s.filterSource[l] = codeOf (v.filterSource);
+    s.cutoffSpread[l] = v.cutoffSpread;
+    const float keyscaleAmount = clampValue (v.value (vordavoice::filterKeyscale), 0.0f, 1.0f);
+    s.keyscaleExponential[l] = v.keyscaleExponential.load (std::memory_order_relaxed) != 0 ? 1.0 : 0.0;
+    s.keyscaleRatio[l] = v.keyscaleRatio;
+    s.keyscaleAmount[l] = keyscaleAmount;
+    s.keyscaleRemainder[l] = 1.0f - keyscaleAmount;
+    s.resonance[l] = v.resonanceTotal;
+    s.ceilingHz[l] = v.filter.ceilingHz;
+    s.bandPass[l] = v.bandPassOutput ? 1.0 : 0.0;
+    s.highPassWeight[l] = v.highPassWeight;
+    s.lowPassWeight[l] = v.lowPassWeight;
+    s.filterS1[l] = v.filter.s1;
+    s.filterS2[l] = v.filter.s2;
+    s.filterPrevious[l] = v.filter.previousInput;
+    s.filterG[l] = v.filter.g;
+    s.filterK[l] = v.filter.k;
+    s.filterH[l] = v.filter.h;
+
+    s.smoothedAmplitude[l] = v.smoothedAmplitude;
+    s.amplitudeTarget[l] = v.pressureAmplitudeTerm + v.amplitudeTotal;
+
+    s.sampleRateReciprocal[l] = v.sampleRateReciprocal;
+    s.doubleSampleRate[l] = 2.0 * v.filter.sampleRate;
+
+    t.lfoTable[l] = v.lfoTable.get();
+    t.lfoIntroCurve[l] = v.lfoIntroCurve;
+    t.vco3IntroCurve[l] = v.vco3IntroCurve;
+    t.compensation[l] = v.compensationTable.get();
+    t.cosine[l] = v.cosineTable->table;
+
+    // The noise this lane will read, sample by sample, as the rings stood at each sample.
+    const auto& noise = context.noise;
+    const bool pink = noise.isPink (v.driftRing);
+    const bool white = noise.isWhite (v.noiseRing);
+    int position1 = o1.driftReadPosition, position2 = o2.driftReadPosition, position3 = v.vco3ReadPosition;
+    const auto read = [&noise] (const double* ring, const double* previous, bool tracked, int position, int sample)
+    { return tracked ? *noise.slotFor (ring, previous, position, sample) : ring[position]; };
+    const auto step = [] (int& position)
+    {
+        if (++position >= noiseRingLength)
+            position = 0;
+    };
+    const bool holdsNoise = v.lfoWaveIndex == ModWaveTables::noiseWave;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int sample = firstSample + i;
+        const auto row = static_cast<std::size_t> (i);
+        samples.drift1[row][l] = read (v.driftRing, noise.previousPink, pink, position1, sample);
+        samples.drift2[row][l] = read (v.driftRing, noise.previousPink, pink, position2, sample);
+        samples.drift3[row][l] = read (v.driftRing, noise.previousPink, pink, position3, sample);
+        samples.white[row][l] = holdsNoise ? read (v.noiseRing, noise.previousWhite, white, position3, sample) : 0.0;
+        step (position1);
+        step (position2);
+        step (position3);
+    }
+}
+
+void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane, int numSamples) noexcept
+{
+    const auto l = static_cast<std::size_t> (lane);
+    auto& o1 = v.vco1Settings;
+    auto& o2 = v.vco2Settings;
+
+    o1.glide.current = static_cast<float> (s.glide1Current[l]);
+    o1.glide.counter = static_cast<int> (s.glide1Counter[l]);
+    o2.glide.current = static_cast<float> (s.glide2Current[l]);
+    o2.glide.counter = static_cast<int> (s.glide2Counter[l]);
+    v.vco3.current = static_cast<float> (s.glide3Current[l]);
+    v.vco3.counter = static_cast<int> (s.glide3Counter[l]);
+
+    o1.phase = s.phase1[l];
+    o2.phase = s.phase2[l];
+    v.vco3Phase = s.phase3[l];
+
+    v.vco3IntroPhase = static_cast<float> (s.intro3Phase[l]);
+    v.lfoIntroPhase = static_cast<float> (s.lfoIntroPhase[l]);
+    v.lfoPhase = static_cast<float> (s.lfoPhase[l]);
+    v.lfoValue = s.lfoValue[l];
+
+    v.internalBend = s.internalBend[l];
+    v.midiBend = s.midiBend[l];
+
+    auto* e1 = v.env1Settings.envelope;
+    e1->level = s.env1Level[l];
+    e1->stage = static_cast<int> (s.env1Stage[l]);
+    v.env1Settings.output = s.env1Output[l];
+    auto* e2 = v.env2Settings.envelope;
+    e2->level = s.env2Level[l];
+    e2->stage = static_cast<int> (s.env2Stage[l]);
+    v.env2Settings.output = s.env2Output[l];
+
+    v.vco3ModulationSignal = s.vco3Signal[l];
+
+    v.smoothedCutoff = s.smoothedCutoff[l];
+    v.filter.s1 = s.filterS1[l];
+    v.filter.s2 = s.filterS2[l];
+    v.filter.previousInput = s.filterPrevious[l];
+    v.filter.g = s.filterG[l];
+    v.filter.k = s.filterK[l];
+    v.filter.h = s.filterH[l];
+    v.smoothedAmplitude = static_cast<float> (s.smoothedAmplitude[l]);
+
+    // The countdowns and read positions moved one step per sample.
+    if (v.notePending && v.sampleCounter < v.pendingOffset)
+        v.sampleCounter += numSamples;
+    if (v.releasePending)
+        v.releaseCountdown -= numSamples;
+    for (auto* envelope : {e1, e2})
+        if (envelope->startPending)
+            envelope->startCountdown -= numSamples;
+
+    for (int* position : {&o1.driftReadPosition, &o2.driftReadPosition, &v.vco3ReadPosition})
+        *position = (*position + numSamples) % noiseRingLength;
+}
+
+// Lanes past the last sounding one, up to the widest register, repeat lane 0 so they compute
+// ordinary numbers; their results are never read.
+void VoiceLaneRenderer::padLanes (int activeLanes, int numSamples) noexcept
+{
+    auto& s = working->state;
+    auto& t = working->tables;
+    auto& samples = working->samples;
+
+    for (int lane = activeLanes; lane < laneCount; ++lane)
+    {
+        const auto l = static_cast<std::size_t> (lane);
+#define VORDA_PAD_LANE_FIELD(name) s.name[l] = s.name[0];
+        VORDA_VOICE_LANE_FIELDS (VORDA_PAD_LANE_FIELD)
+#undef VORDA_PAD_LANE_FIELD
+        t.lfoTable[l] = t.lfoTable[0];
+        t.lfoIntroCurve[l] = t.lfoIntroCurve[0];
+        t.vco3IntroCurve[l] = t.vco3IntroCurve[0];
+        t.compensation[l] = t.compensation[0];
+        t.cosine[l] = t.cosine[0];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto row = static_cast<std::size_t> (i);
+            samples.drift1[row][l] = samples.drift1[row][0];
+            samples.drift2[row][l] = samples.drift2[row][0];
+            samples.drift3[row][l] = samples.drift3[row][0];
+            samples.white[row][l] = samples.white[row][0];
+        }
+    }
+}
+
+void VoiceLaneRenderer::runPanLine (ModDelayLine& line, float gain, const double* input, double* sum,
+                                    int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double output = 0.0;
+        line.processSample (gain * input[i], output);
+        if (sum != nullptr)
+            sum[i] += output;
+    }
+}
+
+void VoiceLaneRenderer::panAndAdd (vordavoice& v, int moduleIndex, const VoiceBlockContext& context, int start,
+                                   int numSamples) noexcept
+{
+    const bool lower = moduleIndex < laneCount / 2;
+    const bool heard = !v.muted || v.soloed;
+    double* left = heard ? (lower ? context.lowerLeft : context.upperLeft) + start : nullptr;
+    double* right = heard ? (lower ? context.lowerRight : context.upperRight) + start : nullptr;
+    const double* amplified = working->amplified[moduleIndex];
+
+    runPanLine (*v.leftLine, v.leftGain, amplified, left, numSamples);
+    runPanLine (*v.rightLine, v.rightGain, amplified, right, numSamples);
+}
+
+// Audio thread.
+void VoiceLaneRenderer::render (const VoiceBlockContext& context, int start, int numSamples) noexcept
+{
+    std::array<int, laneCount> rendered{};
+    std::array<bool, laneCount> renders{};
+    const float vibratoAfterPiece = context.vibratoSource != nullptr ? *context.vibratoSource : 1.0f;
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        renders[m] = modules[m] != nullptr && !modules[m]->isIdle() && !modules[m]->mutedBySolo;
+
+    int t = 0;
+    while (t < numSamples)
+    {
+        std::array<int, laneCount> laneModule{};
+        int activeLanes = 0;
+        int stretch = numSamples - t;
+        for (int m = 0; m < laneCount; ++m)
+        {
+            const auto index = static_cast<std::size_t> (m);
+            if (!renders[index] || modules[index]->isIdle())
+                continue;
+            laneModule[static_cast<std::size_t> (activeLanes++)] = m;
+            stretch = std::min (stretch, samplesBeforeEvent (*modules[index]));
+        }
+        if (activeLanes == 0)
+            break;
+
+        if (kernel == nullptr || stretch == 0)
+        {
+            // One sample through the modules' own code, in module order.
+            if (context.vibratoSource != nullptr)
+                *context.vibratoSource = context.vibrato[start + t];
+            for (int lane = 0; lane < activeLanes; ++lane)
+            {
+                const int m = laneModule[static_cast<std::size_t> (lane)];
+                const auto index = static_cast<std::size_t> (m);
+                working->amplified[index][t] = renderOneSample (*modules[index], context, start + t);
+                rendered[index] = t + 1;
+            }
+            ++t;
+            continue;
+        }
+
+        for (int lane = 0; lane < activeLanes; ++lane)
+            gatherLane (*modules[static_cast<std::size_t> (laneModule[static_cast<std::size_t> (lane)])], lane,
+                        context, start + t, stretch);
+        padLanes (activeLanes, stretch);
+        for (int i = 0; i < stretch; ++i)
+            working->samples.vibrato[i] = context.vibrato[start + t + i];
+
+        auto& results = working->results;
+        kernel (working->state, working->finished, working->tables, working->samples, activeLanes, stretch, results);
+
+        for (int lane = 0; lane < activeLanes; ++lane)
+        {
+            const auto l = static_cast<std::size_t> (lane);
+            const auto index = static_cast<std::size_t> (laneModule[l]);
+            auto& module = *modules[index];
+            const bool finished = results.finishedAt[l] >= 0;
+            const int count = finished ? results.finishedAt[l] + 1 : stretch;
+
+            for (int i = 0; i < count; ++i)
+                working->amplified[index][t + i] = results.amplified[i][l];
+            rendered[index] = t + count;
+
+            scatterLane (module, finished ? working->finished : working->state, lane, count);
+            if (results.envelope2Floored[l])
+                module.env2Settings.envelope->idle = true;
+            if (finished)
+            {
+                module.env1Settings.envelope->idle = true;
+                module.finishNote();
+            }
+        }
+        t += stretch;
+    }
+
+    if (context.vibratoSource != nullptr)
+        *context.vibratoSource = vibratoAfterPiece;
+
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        if (rendered[m] > 0)
+            panAndAdd (*modules[m], static_cast<int> (m), context, start, rendered[m]);
+}
