@@ -46,10 +46,15 @@ inline double exp2 (double x) noexcept
     x = x < -exp2Limit ? -exp2Limit : (x > exp2Limit ? exp2Limit : x);
     const double whole = std::floor (x + 0.5);
     const double f = x - whole;
-    double p = exp2Coefficients[0];
-    for (int k = 1; k < 12; ++k)
-        p = p * f + exp2Coefficients[k];
-    return p * powerOfTwo (static_cast<int> (whole));
+    // Horner's steps paired up (Estrin's scheme), in the order the vectorised form uses.
+    const auto* c = exp2Coefficients;
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double p01 = c[0] * f + c[1], p23 = c[2] * f + c[3], p45 = c[4] * f + c[5];
+    const double p67 = c[6] * f + c[7], p89 = c[8] * f + c[9], p1011 = c[10] * f + c[11];
+    const double upper = (p01 * f2 + p23) * f4 + (p45 * f2 + p67);
+    const double lower = p89 * f2 + p1011;
+    return (upper * f4 + lower) * powerOfTwo (static_cast<int> (whole));
 }
 
 // 0 < x < pi/2.

@@ -157,6 +157,80 @@ double ModDelayLine::processSample (double input, double& output) noexcept
     return output;
 }
 
+// Audio thread. processSample with what cannot happen on such a line left out and the state in locals.
+void ModDelayLine::processScaledBlock (const double* input, float gain, double* sum, int numSamples) noexcept
+{
+    const auto size = static_cast<double> (bufferSize);
+    double lag = writeIndex - readPosition;
+    if (lag < 0.0)
+        lag += size;
+    const bool lean = !modulationEnabled && !highPassEnabled && feedback == 0.0 && crossFeedback == 0.0 &&
+                      readIncrement == 1.0 && readPosition >= 0.0 && readPosition < size && writeIndex >= 0 &&
+                      writeIndex <= bufferSize && lag >= shortestDelaySamples && lag <= size - 1.0;
+
+    if (!lean)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double output = 0.0;
+            processSample (gain * input[i], output);
+            if (sum != nullptr)
+                sum[i] += output;
+        }
+        return;
+    }
+
+    // The read position keeps its distance behind the write position, so the lag checks never act.
+    steadySteps = 0;
+    const double* ring = buffer.data();
+    double* writable = buffer.data();
+    double position = readPosition;
+    int write = writeIndex;
+    double state = writeState;
+    double last = lastOutput;
+    const double fedBack = feedback, crossed = crossFeedback, keep = oneMinusDamping, damp = damping, wetGain = wet;
+    const double* cross = crossSource;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (position >= size)
+            position -= size;
+        if (write >= bufferSize)
+            write -= bufferSize;
+
+        const int index = static_cast<int> (position);
+        const double fraction = position - index;
+        const int before = index > 0 ? index - 1 : bufferSize - 1;
+        const int after = index + 1 < bufferSize ? index + 1 : index + 1 - bufferSize;
+        const int afterNext = index + 2 < bufferSize ? index + 2 : index + 2 - bufferSize;
+        const double yBefore = ring[before];
+        const double y0 = ring[index];
+        const double y1 = ring[after];
+        const double y2 = ring[afterNext];
+        const double a = y2 - y1 - yBefore + y0;
+        const double sample = ((a * fraction + (yBefore - y0 - a)) * fraction + (y1 - yBefore)) * fraction + y0;
+        position += 1.0;
+        last = sample;
+
+        // The cross source is this line's own last output unless a partner's was given.
+        const double crossValue = cross == &lastOutput ? last : *cross;
+        const double damped = (gain * input[i] - sample * fedBack - crossValue * crossed) * keep + damp * state;
+        state = damped;
+        writable[write] = std::abs (damped) < silenceThreshold ? 0.0 : damped;
+        ++write;
+
+        if (sum != nullptr)
+            sum[i] += 0.0 + wetGain * sample;
+    }
+
+    for (int i = 0; i < numSamples && glideCounter < glideLength; ++i)
+        glideCounter += 1.0f;
+    readPosition = position;
+    writeIndex = write;
+    writeState = state;
+    lastOutput = last;
+}
+
 // Audio thread.
 void ModDelayLine::clear() noexcept
 {

@@ -57,6 +57,12 @@ public:
                                   const double* secondInput, double* firstOutput, double* secondOutput,
                                   int numSamples) noexcept;
 
+    // Audio thread: numSamples samples, input[i] x gain in, each wet output added into sum[i] (sum may be
+    // null), as processSample would do it sample by sample starting from an output of 0. An unmodulated
+    // line without feedback reading at the normal speed (the voice modules' pan lines, except while
+    // their delay glides) runs a lean loop; any other runs processSample.
+    void processScaledBlock (const double* input, float gain, double* sum, int numSamples) noexcept;
+
     // True while a held input keeps the line in a steady state (what the block path watches for).
     bool isSteady() const noexcept { return steadySteps > bufferSize; }
 

@@ -66,6 +66,24 @@ inline Lanes floorSmall (Lanes x) noexcept
     return {_mm_sub_pd (truncated, _mm_and_pd (tooHigh, _mm_set1_pd (1.0)))};
 }
 
+// The tables of the group's lanes, and one entry of each: the entry at the whole part of `position`
+// (0 <= position < 2^31), masked with `indexMask`.
+struct TableBases
+{
+    const float* lane[2];
+};
+inline TableBases tableBases (const float* const* tables, int firstLane) noexcept
+{
+    return {{tables[firstLane], tables[firstLane + 1]}};
+}
+inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const __m128i index = _mm_and_si128 (_mm_cvttpd_epi32 (position.v), _mm_set1_epi32 (indexMask));
+    const int first = _mm_cvtsi128_si32 (index);
+    const int second = _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
+    return {_mm_set_pd (static_cast<double> (bases.lane[1][second]), static_cast<double> (bases.lane[0][first]))};
+}
+
 // 2^n for whole n in the normal exponent range.
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
@@ -110,6 +128,21 @@ inline int bits (LaneMask m) noexcept { return _mm256_movemask_pd (m.m); }
 inline Lanes roundToFloat (Lanes a) noexcept { return {_mm256_cvtps_pd (_mm256_cvtpd_ps (a.v))}; }
 inline Lanes operator- (Lanes a) noexcept { return {_mm256_xor_pd (a.v, _mm256_set1_pd (-0.0))}; }
 inline Lanes floorSmall (Lanes x) noexcept { return {_mm256_round_pd (x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)}; }
+struct TableBases
+{
+    __m256i addresses;
+};
+inline TableBases tableBases (const float* const* tables, int firstLane) noexcept
+{
+    return {_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (tables + firstLane))};
+}
+inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const __m128i index = _mm_and_si128 (_mm256_cvttpd_epi32 (position.v), _mm_set1_epi32 (indexMask));
+    const __m256i offsets = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (index), 2);
+    const __m256i addresses = _mm256_add_epi64 (bases.addresses, offsets);
+    return {_mm256_cvtps_pd (_mm256_i64gather_ps (static_cast<const float*> (nullptr), addresses, 1))};
+}
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
     const __m256d biased = _mm256_add_pd (whole.v, _mm256_set1_pd (4503599627370496.0 + 1023.0));
@@ -156,6 +189,20 @@ inline Lanes floorSmall (Lanes x) noexcept
 {
     return {_mm512_roundscale_pd (x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)};
 }
+struct TableBases
+{
+    __m512i addresses;
+};
+inline TableBases tableBases (const float* const* tables, int firstLane) noexcept
+{
+    return {_mm512_loadu_si512 (tables + firstLane)};
+}
+inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const __m512i index = _mm512_and_si512 (_mm512_cvttpd_epi64 (position.v), _mm512_set1_epi64 (indexMask));
+    const __m512i addresses = _mm512_add_epi64 (bases.addresses, _mm512_slli_epi64 (index, 2));
+    return {_mm512_cvtps_pd (_mm512_i64gather_ps (addresses, nullptr, 1))};
+}
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
     const __m512d biased = _mm512_add_pd (whole.v, _mm512_set1_pd (4503599627370496.0 + 1023.0));
@@ -198,10 +245,15 @@ inline Lanes exp2Lanes (Lanes x) noexcept
     x = clamp (x, broadcast (-exp2Limit), broadcast (exp2Limit));
     const Lanes whole = floorSmall (x + broadcast (0.5));
     const Lanes f = x - whole;
-    Lanes p = broadcast (exp2Coefficients[0]);
-    for (int k = 1; k < 12; ++k)
-        p = p * f + broadcast (exp2Coefficients[k]);
-    return p * powerOfTwo (whole);
+    // Horner's steps paired up (Estrin's scheme) to shorten the chain of dependent operations.
+    const auto c = [] (int k) { return broadcast (exp2Coefficients[k]); };
+    const Lanes f2 = f * f;
+    const Lanes f4 = f2 * f2;
+    const Lanes p01 = c (0) * f + c (1), p23 = c (2) * f + c (3), p45 = c (4) * f + c (5);
+    const Lanes p67 = c (6) * f + c (7), p89 = c (8) * f + c (9), p1011 = c (10) * f + c (11);
+    const Lanes upper = (p01 * f2 + p23) * f4 + (p45 * f2 + p67);
+    const Lanes lower = p89 * f2 + p1011;
+    return (upper * f4 + lower) * powerOfTwo (whole);
 }
 
 // FastMath::tan, lane by lane (0 < x < pi/2).
@@ -279,21 +331,9 @@ struct SourceMasks
     }
 };
 
-// Table lookups, lane by lane: the per-sample code reads one table entry per module.
-template <typename Index>
-inline Lanes readTables (const float* const* tables, Lanes position, int firstLane, Index (*indexOf) (double)) noexcept
-{
-    alignas (64) double positions[width];
-    alignas (64) double values[width];
-    store (positions, position);
-    for (int lane = 0; lane < width; ++lane)
-        values[lane] = static_cast<double> (tables[firstLane + lane][indexOf (positions[lane])]);
-    return load (values);
-}
-
-inline std::size_t truncatedIndex (double x) noexcept { return static_cast<std::size_t> (x); }
-inline int truncatedInt (double x) noexcept { return static_cast<int> (x); }
-inline int cosineIndex (double x) noexcept { return static_cast<int> (x) & 65535; }
+// Table indices as the per-sample code forms them (truncated; the cosine's wrapped into its table).
+constexpr int wholeIndex = 0x7fffffff;
+constexpr int cosineIndex = 65535;
 
 // The envelope's per-sample step (AnalogEnvelope::renderSample without the start countdown, which
 // the renderer keeps outside the stretch); `floored` marks the lanes whose release reached its floor.
@@ -360,6 +400,14 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
     const bool anyExponentialKeyscale = any (exponentialKeyscale);
     const bool anySync = any (syncOn);
 
+    const TableBases lfoTables = tableBases (tables.lfoTable, firstLane);
+    const TableBases lfoIntroCurves = tableBases (tables.lfoIntroCurve, firstLane);
+    const TableBases vco3IntroCurves = tableBases (tables.vco3IntroCurve, firstLane);
+    const TableBases compensationTables = tableBases (tables.compensation, firstLane);
+    const TableBases cosineTables = tableBases (tables.cosine, firstLane);
+    const bool anyFm1 = any (fmModulation1 != zero);
+    const bool anyFm2 = any (fmModulation2 != zero);
+
     EnvelopeLanes envelope1{env1Level,       env1Stage,     env1Output,      env1AttackCoef,
                             env1AttackInput, env1DecayCoef, env1DecayInput,  env1Sustain,
                             env1ReleaseCoef, env1Released,  env1Gain};
@@ -408,8 +456,8 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
             const Lanes remainder = lfoPhase - floorSmall (lfoPhase * broadcast (1.0 / tableScale)) * table;
             lfoPhase = select (wrapped, select (finite & !huge, remainder, zero), lfoPhase);
         }
-        const Lanes introLevel = readTables (tables.lfoIntroCurve, lfoIntroPhase, firstLane, truncatedInt);
-        const Lanes waveValue = readTables (tables.lfoTable, lfoPhase, firstLane, truncatedIndex);
+        const Lanes introLevel = gatherTable (lfoIntroCurves, lfoIntroPhase, wholeIndex);
+        const Lanes waveValue = gatherTable (lfoTables, lfoPhase, wholeIndex);
         const Lanes heldNoise = introLevel * load (samples.white[i] + firstLane);
         lfoValue = select (noiseWave, select (wrapped, heldNoise, lfoValue), roundToFloat (introLevel * waveValue));
 
@@ -419,10 +467,10 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         const Lanes bend = internalBend * midiBend * select (follows, broadcast (samples.vibrato[i]), ownVibrato);
 
         // VCO3 and the modulation signal it makes.
-        const Lanes sine3 = readTables (tables.cosine, table * phase3, firstLane, cosineIndex);
+        const Lanes sine3 = gatherTable (cosineTables, table * phase3, cosineIndex);
         const Lanes noise3 = load (samples.drift3[i] + firstLane);
         const Lanes f3 = clamp (glide3Current * bend + noise3 * broadcast (0.0005), zero, limit);
-        const Lanes gain3 = readTables (tables.compensation, f3 * indexScale, firstLane, truncatedIndex);
+        const Lanes gain3 = gatherTable (compensationTables, f3 * indexScale, wholeIndex);
         const Lanes dt3 = f3 * sampleRateReciprocal;
         const Lanes saw3 = two * phase3 - one - polyBlepLanes (phase3, dt3);
         const Lanes shifted3 = pulsePhaseLanes (phase3, broadcast (0.5));
@@ -435,23 +483,24 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         const Lanes envelopeInput =
             sourceOfVco3Envelope.pick (env1Output, env2Output, vco3Signal, lfoValue); // never the signal or LFO
         const Lanes modulationInput = select (noiseInput3, noise3, wave3);
-        const Lanes intro3Level = readTables (tables.vco3IntroCurve, intro3Phase, firstLane, truncatedInt);
+        const Lanes intro3Level = gatherTable (vco3IntroCurves, intro3Phase, wholeIndex);
         vco3Signal = intro3Level * modulationInput * envelopeInput + envelopeInput;
 
         // VCO1 and VCO2 modulation.
         const Lanes source1Value = sourceOf1.pick (env1Output, env2Output, vco3Signal, lfoValue);
         const Lanes pulseWidth1 = clamp (widthModulation1 * source1Value + width1, zero, one);
-        const Lanes fm1 = exp2Lanes (fmModulation1 * source1Value);
+        // Without FM the factor is 2^0 = 1 exactly.
+        const Lanes fm1 = anyFm1 ? exp2Lanes (fmModulation1 * source1Value) : one;
         const Lanes f1 = clamp ((fm1 * bend + load (samples.drift1[i] + firstLane) * broadcast (0.0005)) * glide1Current,
                                 zero, limit);
-        const Lanes gain1 = readTables (tables.compensation, f1 * indexScale, firstLane, truncatedIndex);
+        const Lanes gain1 = gatherTable (compensationTables, f1 * indexScale, wholeIndex);
 
         const Lanes source2Value = sourceOf2.pick (env1Output, env2Output, vco3Signal, lfoValue);
         const Lanes pulseWidth2 = clamp (widthModulation2 * source2Value + width2, zero, one);
-        const Lanes fm2 = exp2Lanes (fmModulation2 * source2Value);
+        const Lanes fm2 = anyFm2 ? exp2Lanes (fmModulation2 * source2Value) : one;
         const Lanes f2 = clamp ((fm2 * bend + load (samples.drift2[i] + firstLane) * broadcast (0.0005)) * glide2Current,
                                 zero, limit);
-        const Lanes gain2 = readTables (tables.compensation, f2 * indexScale, firstLane, truncatedIndex);
+        const Lanes gain2 = gatherTable (compensationTables, f2 * indexScale, wholeIndex);
 
         const Lanes dt1 = f1 * sampleRateReciprocal;
         const Lanes dt2 = f2 * sampleRateReciprocal;

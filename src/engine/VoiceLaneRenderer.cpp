@@ -404,18 +404,6 @@ void VoiceLaneRenderer::padLanes (int activeLanes, int numSamples) noexcept
     }
 }
 
-void VoiceLaneRenderer::runPanLine (ModDelayLine& line, float gain, const double* input, double* sum,
-                                    int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double output = 0.0;
-        line.processSample (gain * input[i], output);
-        if (sum != nullptr)
-            sum[i] += output;
-    }
-}
-
 void VoiceLaneRenderer::panAndAdd (vordavoice& v, int moduleIndex, const VoiceBlockContext& context, int start,
                                    int numSamples) noexcept
 {
@@ -425,8 +413,8 @@ void VoiceLaneRenderer::panAndAdd (vordavoice& v, int moduleIndex, const VoiceBl
     double* right = heard ? (lower ? context.lowerRight : context.upperRight) + start : nullptr;
     const double* amplified = working->amplified[moduleIndex];
 
-    runPanLine (*v.leftLine, v.leftGain, amplified, left, numSamples);
-    runPanLine (*v.rightLine, v.rightGain, amplified, right, numSamples);
+    v.leftLine->processScaledBlock (amplified, v.leftGain, left, numSamples);
+    v.rightLine->processScaledBlock (amplified, v.rightGain, right, numSamples);
 }
 
 // Audio thread.

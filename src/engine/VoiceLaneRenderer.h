@@ -15,7 +15,6 @@
 #include <memory>
 
 class vordavoice;
-class ModDelayLine;
 
 class VoiceLaneRenderer
 {
@@ -62,7 +61,6 @@ private:
     void padLanes (int activeLanes, int numSamples) noexcept;
     void panAndAdd (vordavoice& module, int moduleIndex, const vorda::voice::VoiceBlockContext& context, int start,
                     int numSamples) noexcept;
-    static void runPanLine (ModDelayLine& line, float gain, const double* input, double* sum, int numSamples) noexcept;
 
     std::array<vordavoice*, vorda::voice::lanes::laneCount> modules{};
     std::unique_ptr<Working> working;

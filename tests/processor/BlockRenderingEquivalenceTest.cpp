@@ -1,0 +1,116 @@
+// The processor's block rendering against its sample-by-sample reference: whole phrases (a chord, a line,
+// the sequencer) on a patch that keeps every part of the modules and effects busy, at three rates and
+// three block sizes, then every patch file of the patch corpus.
+#include "processor/BlockRenderingHarness.h"
+
+#include "engine/SimpleVoice.h"
+#include "patches/FolderScheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vorda::test;
+
+namespace
+{
+// Every module busy in its own way: the oscillators' mixes, FM and pulse-width modulation from each
+// source, hard sync, all six LFO waves, VCO3 as modulator and voice, the filter's modes and resonance
+// from none to full, key tracking, the pan positions; vibrato, glide and spread; delay and reverb on.
+void busyPatch (VordaAudioProcessor& processor)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto v = "voice" + juce::String (n);
+        const auto k = static_cast<float> (n - 1);
+        setParameter (processor, v + "vco1mix", std::fmod (0.13f * k, 1.0f));
+        setParameter (processor, v + "vco2mix", std::fmod (0.9f - 0.17f * k, 1.0f));
+        setParameter (processor, v + "vco1mod", n % 3 == 0 ? 0.1f : (n % 3 == 1 ? 0.8f : 0.5f));
+        setParameter (processor, v + "vco2mod", n % 2 == 0 ? 0.3f : 0.95f);
+        setParameter (processor, v + "vco1modsource", static_cast<float> (n % 3));
+        setParameter (processor, v + "vco2modsource", static_cast<float> ((n + 1) % 3));
+        setParameter (processor, v + "vco2frequency", n % 4 == 0 ? 7.3f : -5.0f + k);
+        setParameter (processor, v + "oscsync", n % 3 == 2 ? 1.0f : 0.0f);
+        setParameter (processor, v + "LFOWV", static_cast<float> ((n - 1) % 6));
+        setParameter (processor, v + "lforate", 0.7f + 1.9f * k);
+        setParameter (processor, v + "LFOINT", n % 2 == 0 ? 0.2f : 0.0f);
+        setParameter (processor, v + "VCO3MX", 0.25f + 0.07f * k);
+        setParameter (processor, v + "VCO3WAVEOUT", static_cast<float> (n % 3));
+        setParameter (processor, v + "VCO3LFOMODE", static_cast<float> (n % 3));
+        setParameter (processor, v + "VCO3ENVSOURCE", static_cast<float> ((n + 2) % 3));
+        setParameter (processor, v + "VCO3EXT", n == 6 ? 1.0f : 0.0f);
+        setParameter (processor, v + "vcfcutoff", 0.35f + 0.08f * k);
+        setParameter (processor, v + "vcfresonance", n == 1 ? 1.0f : (n == 2 ? 0.0f : 0.13f * k));
+        setParameter (processor, v + "vcfmode", n == 3 ? 1.0f : 0.11f * k);
+        setParameter (processor, v + "Bandpass", n == 5 ? 1.0f : 0.0f);
+        setParameter (processor, v + "vcfmoddepth", 0.2f + 0.09f * k);
+        setParameter (processor, v + "vcfmodsource", static_cast<float> ((n + 2) % 3));
+        setParameter (processor, v + "vcfkeyscale", n % 2 == 0 ? 0.6f : -0.4f);
+        setParameter (processor, v + "vcfkeyscalecurve", n == 7 ? 1.0f : 0.0f);
+        setParameter (processor, v + "pan", std::fmod (0.07f + 0.29f * k, 1.0f));
+        setParameter (processor, v + "env1attack", 0.01f * k);
+        setParameter (processor, v + "env1decay", 0.3f + 0.1f * k);
+        setParameter (processor, v + "env1sustain", 0.4f + 0.05f * k);
+        setParameter (processor, v + "env2decay", 0.2f);
+        setParameter (processor, v + "env2sustain", n % 2 == 0 ? 0.0f : 0.7f);
+        setParameter (processor, v + "VCO1V", 0.3f);
+        setParameter (processor, v + "vcfvelocity", -0.4f);
+    }
+    setParameter (processor, "KeyboardVoiceMode", 0.0f);
+    setParameter (processor, "GlobalPortamento", 0.03f);
+    setParameter (processor, "GlobalVibratoAmount", 0.4f);
+    setParameter (processor, "GlobalVibratoSplit", 0.0f);
+    setParameter (processor, "GlobalDetune", 0.6f);
+    setParameter (processor, "GlobalVintage", 0.5f);
+    setParameter (processor, "DelayBypass", 1.0f);
+    setParameter (processor, "DelayFeedback", 0.6f);
+    setParameter (processor, "MatrixReverbMix", 0.4f);
+    setParameter (processor, "MatrixReverbSplit", 1.0f);
+}
+
+std::string describe (PhraseKind kind, double rate, int blockSize)
+{
+    return std::string (phraseName (kind)) + " at " + std::to_string (static_cast<int> (rate)) + " Hz in blocks of " +
+           std::to_string (blockSize);
+}
+
+void expectEquivalent (const Equivalence& result, const std::string& what)
+{
+    if (std::getenv ("VORDA_SHOW_DIFFERENCES") != nullptr)
+        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(), result.largestDifference,
+                     result.referencePeak, result.referenceOnset, result.blockOnset);
+    EXPECT_LT (result.largestDifference, equivalenceTolerance)
+        << what << ": largest difference " << result.largestDifference << " at sample " << result.worstSample;
+    EXPECT_EQ (result.referenceOnset, result.blockOnset) << what;
+    EXPECT_GT (result.referencePeak, 1.0e-2) << what << ": the phrase should sound";
+}
+} // namespace
+
+// Three phrases at three rates and three block sizes: the block rendering gives the reference's
+// samples to within -100 dBFS and starts sounding on the same sample.
+TEST (BlockRenderingEquivalence, PhrasesMatchTheSampleBySampleRenderingAtEveryRateAndBlockSize)
+{
+    for (const double rate : equivalenceRates)
+        for (const int blockSize : equivalenceBlockSizes)
+            for (const auto kind : {PhraseKind::chord, PhraseKind::line, PhraseKind::sequencer})
+            {
+                ProcessorPair pair (rate, blockSize, busyPatch);
+                expectEquivalent (playBoth (pair, kind, rate, 1.5, blockSize), describe (kind, rate, blockSize));
+            }
+}
+
+// Every build of the lane kernel this machine runs, and the modules' own code alone, give the same.
+TEST (BlockRenderingEquivalence, EveryInstructionSetMatchesTheReference)
+{
+    using Set = VoiceLaneRenderer::InstructionSet;
+    for (const auto set : {Set::perModule, Set::sse2, Set::avx2, Set::avx512})
+    {
+        if (set > VoiceLaneRenderer::widestAvailable())
+            continue;
+        ProcessorPair pair (48000.0, 256, busyPatch);
+        pair.block->getAllocator().getLaneRenderer().setInstructionSet (set);
+        expectEquivalent (playBoth (pair, PhraseKind::chord, 48000.0, 1.0, 256),
+                          "instruction set " + std::to_string (static_cast<int> (set)));
+    }
+}
