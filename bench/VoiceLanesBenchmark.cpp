@@ -5,10 +5,13 @@
 #include "SideBySide.h"
 #include "engine/VoiceLaneRenderer.h"
 #include "engine/VoiceModuleHarness.h"
+#include "engine/ModDelayLine.h"
+#include "engine/vordavoice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -95,3 +98,59 @@ BENCHMARK (voiceLanes)
     ->ArgsProduct ({{1, 8}, {1, 2, 3}})
     ->ArgNames ({"voices", "set"})
     ->UseManualTime();
+
+namespace
+{
+// A module's two pan lines (near side undamped at the shortest delay, far side damped 0.2 and 38 samples
+// late) sample by sample through processSample, beside processScaledBlock, 512 samples per iteration.
+void panLinesScaledBlock (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto makeLines = []
+    {
+        auto lines = std::make_unique<std::array<ModDelayLine, 2>>();
+        for (auto& line : *lines)
+        {
+            line.~ModDelayLine();
+            new (&line) ModDelayLine (vordavoice::panLineLongestDelaySeconds, 0.0);
+            line.setSampleRate (48000.0);
+            line.setFeedback (0.0);
+            line.setMix (1.0);
+            line.disableModulation();
+        }
+        (*lines)[0].setDamping (0.0);
+        (*lines)[0].setDelayWithGlide (0);
+        (*lines)[1].setDamping (0.2);
+        (*lines)[1].setDelayWithGlide (38);
+        return lines;
+    };
+    auto reference = makeLines();
+    auto fast = makeLines();
+    std::array<double, stretch> input{}, left{}, right{};
+    for (std::size_t i = 0; i < stretch; ++i)
+        input[i] = std::sin (0.05 * static_cast<double> (i));
+
+    vorda::bench::runSideBySide (
+        state, stretch,
+        [&]
+        {
+            for (std::size_t i = 0; i < stretch; ++i)
+            {
+                double l = 0.0, r = 0.0;
+                (*reference)[0].processSample (0.7f * input[i], l);
+                (*reference)[1].processSample (0.4f * input[i], r);
+                left[i] += l;
+                right[i] += r;
+            }
+            benchmark::DoNotOptimize (left.data());
+        },
+        [&]
+        {
+            (*fast)[0].processScaledBlock (input.data(), 0.7f, left.data(), stretch);
+            (*fast)[1].processScaledBlock (input.data(), 0.4f, right.data(), stretch);
+            benchmark::DoNotOptimize (left.data());
+        });
+}
+} // namespace
+
+BENCHMARK (panLinesScaledBlock)->UseManualTime();

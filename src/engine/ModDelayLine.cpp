@@ -181,6 +181,8 @@ void ModDelayLine::processScaledBlock (const double* input, float gain, double* 
     }
 
     // The read position keeps its distance behind the write position, so the lag checks never act.
+    // Without feedback the fed-back terms are zero, so what is written does not wait for what is read
+    // (the two differ from processSample's at most in the sign of a zero).
     steadySteps = 0;
     const double* ring = buffer.data();
     double* writable = buffer.data();
@@ -188,39 +190,68 @@ void ModDelayLine::processScaledBlock (const double* input, float gain, double* 
     int write = writeIndex;
     double state = writeState;
     double last = lastOutput;
-    const double fedBack = feedback, crossed = crossFeedback, keep = oneMinusDamping, damp = damping, wetGain = wet;
-    const double* cross = crossSource;
+    const double keep = oneMinusDamping, damp = damping, wetGain = wet;
+    const bool undamped = damp == 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The write side: damping (when on) and the floor that turns tails into exact silence.
+    const auto writeOne = [&] (double in)
     {
-        if (position >= size)
-            position -= size;
-        if (write >= bufferSize)
-            write -= bufferSize;
-
-        const int index = static_cast<int> (position);
-        const double fraction = position - index;
-        const int before = index > 0 ? index - 1 : bufferSize - 1;
-        const int after = index + 1 < bufferSize ? index + 1 : index + 1 - bufferSize;
-        const int afterNext = index + 2 < bufferSize ? index + 2 : index + 2 - bufferSize;
-        const double yBefore = ring[before];
-        const double y0 = ring[index];
-        const double y1 = ring[after];
-        const double y2 = ring[afterNext];
-        const double a = y2 - y1 - yBefore + y0;
-        const double sample = ((a * fraction + (yBefore - y0 - a)) * fraction + (y1 - yBefore)) * fraction + y0;
-        position += 1.0;
-        last = sample;
-
-        // The cross source is this line's own last output unless a partner's was given.
-        const double crossValue = cross == &lastOutput ? last : *cross;
-        const double damped = (gain * input[i] - sample * fedBack - crossValue * crossed) * keep + damp * state;
+        const double damped = undamped ? gain * in * keep : gain * in * keep + damp * state;
         state = damped;
         writable[write] = std::abs (damped) < silenceThreshold ? 0.0 : damped;
         ++write;
+    };
 
-        if (sum != nullptr)
-            sum[i] += 0.0 + wetGain * sample;
+    if (position == std::floor (position))
+    {
+        // A whole-sample delay: the cubic read gives the sample at the read position itself, and both
+        // positions run through the ring in stretches without a wrap.
+        int read = static_cast<int> (position);
+        for (int i = 0; i < numSamples;)
+        {
+            if (read >= bufferSize)
+                read -= bufferSize;
+            if (write >= bufferSize)
+                write -= bufferSize;
+            const int run = std::min ({numSamples - i, bufferSize - read, bufferSize - write});
+            for (int k = 0; k < run; ++k, ++i)
+            {
+                const double sample = ring[read + k];
+                writeOne (input[i]);
+                if (sum != nullptr)
+                    sum[i] += 0.0 + wetGain * sample;
+                last = sample;
+            }
+            read += run;
+        }
+        position = static_cast<double> (read);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (position >= size)
+                position -= size;
+            if (write >= bufferSize)
+                write -= bufferSize;
+
+            const int index = static_cast<int> (position);
+            const double fraction = position - index;
+            const int before = index > 0 ? index - 1 : bufferSize - 1;
+            const int after = index + 1 < bufferSize ? index + 1 : index + 1 - bufferSize;
+            const int afterNext = index + 2 < bufferSize ? index + 2 : index + 2 - bufferSize;
+            const double yBefore = ring[before];
+            const double y0 = ring[index];
+            const double y1 = ring[after];
+            const double y2 = ring[afterNext];
+            const double a = y2 - y1 - yBefore + y0;
+            const double sample = ((a * fraction + (yBefore - y0 - a)) * fraction + (y1 - yBefore)) * fraction + y0;
+            position += 1.0;
+            last = sample;
+            writeOne (input[i]);
+            if (sum != nullptr)
+                sum[i] += 0.0 + wetGain * sample;
+        }
     }
 
     for (int i = 0; i < numSamples && glideCounter < glideLength; ++i)
