@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 NoiseSource::NoiseSource()
     : generator (static_cast<std::uint32_t> (std::chrono::steady_clock::now().time_since_epoch().count())),
@@ -12,7 +13,7 @@ NoiseSource::NoiseSource()
 void NoiseSource::seed (std::uint32_t newSeed)
 {
     generator.seed (newSeed);
-    distribution.reset();
+    spareAvailable = false;
     pinkState.fill (0.0);
     whiteSample = 0.0;
     writeIndex = 0;
@@ -24,9 +25,46 @@ void NoiseSource::fillRings()
         advance();
 }
 
+// Audio thread. generate_canonical<double, 53> over the 32-bit generator: two draws, the second the high
+// part, scaled into [0, 1).
+double NoiseSource::nextUniform() noexcept
+{
+    const auto low = static_cast<double> (generator());
+    const auto high = static_cast<double> (generator());
+    const double uniform = (low + high * 4294967296.0) / 18446744073709551616.0;
+    return uniform < 1.0 ? uniform : std::nextafter (1.0, 0.0);
+}
+
+// Audio thread. The polar method as std::normal_distribution runs it: one pair per two calls.
+double NoiseSource::nextGaussian() noexcept
+{
+    double value;
+    if (spareAvailable)
+    {
+        spareAvailable = false;
+        value = spareGaussian;
+    }
+    else
+    {
+        double x, y, r2;
+        do
+        {
+            x = 2.0 * nextUniform() - 1.0;
+            y = 2.0 * nextUniform() - 1.0;
+            r2 = x * x + y * y;
+        } while (r2 > 1.0 || r2 == 0.0);
+
+        const double scale = std::sqrt (-2 * std::log (r2) / r2);
+        spareGaussian = x * scale;
+        spareAvailable = true;
+        value = y * scale;
+    }
+    return value * whiteStandardDeviation + 0.0;
+}
+
 void NoiseSource::advance() noexcept
 {
-    const double w = distribution (generator);
+    const double w = nextGaussian();
     whiteSample = w;
 
     // Paul Kellet's refined pink filter: six one-pole sections and a direct term.

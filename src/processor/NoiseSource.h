@@ -46,8 +46,15 @@ public:
     double getLastWhite() const noexcept { return whiteSample; }
 
 private:
+    // The draws of std::normal_distribution<double> (its polar method, a spare value kept for the next
+    // call) over std::generate_canonical, written out in doubles so they cost less and give the same
+    // numbers.
+    double nextUniform() noexcept;
+    double nextGaussian() noexcept;
+
     std::mt19937 generator;
-    std::normal_distribution<double> distribution{0.0, whiteStandardDeviation};
+    double spareGaussian = 0.0;
+    bool spareAvailable = false;
     std::array<double, 7> pinkState{};
     double whiteSample = 0.0;
     std::vector<double> whiteRing;
