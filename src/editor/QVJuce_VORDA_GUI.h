@@ -102,6 +102,8 @@ public:
     juce::Rectangle<int> getSplitStripBounds() const;
     bool hasPresetChooser() const noexcept { return presetChooser != nullptr; }
     juce::DialogWindow* getSettingsWindow() const noexcept { return settingsWindow.get(); }
+    // The size the settings dialogue was given at its last opening.
+    juce::Point<int> getSettingsDialogueSize() const noexcept { return settingsDialogueSize; }
     juce::AudioProcessor::WrapperType getWrapperType() const noexcept { return wrapperType; }
 
     // Members other parts of the editor and the tests reach.
@@ -164,6 +166,7 @@ private:
     std::array<std::int32_t, LockFreeQueue<std::int32_t>::capacity> uiEvents{};
     std::array<ModuleActivityEvent, LockFreeQueue<ModuleActivityEvent>::capacity> activityEvents{};
     bool midiDragGestureOpen = false;
+    juce::Point<int> settingsDialogueSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_VORDA_GUI)
 };

@@ -373,6 +373,7 @@ void QVJuce_VORDA_GUI::openSettingsWindow()
     content.setSize (content.getWidth(), contentHeight);
     if (!juce::JUCEApplicationBase::isStandaloneApp())
         dialogue->setSize (600, contentHeight + 134);
+    settingsDialogueSize = {dialogue->getWidth(), dialogue->getHeight()};
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Settings";

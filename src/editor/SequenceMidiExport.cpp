@@ -81,10 +81,11 @@ juce::MidiMessageSequence buildSequence (const Settings& settings, juce::Random&
     {
         const auto noteByte = static_cast<juce::uint8> (note & 0x7F);
         const auto velocityByte = static_cast<juce::uint8> (std::min (velocity & 0xFF, 127));
-        // A swing past the middle would end some notes before they begin; such a note keeps its start
-        // and sounds for zero ticks, so no note-off ever comes before its note-on.
+        // A swing past the middle would end some notes before they begin, and a note that ends where
+        // it starts is read by many programs as its note-off first: such a note keeps its start and
+        // lasts one tick, so no note-off ever comes before its note-on.
         on = std::max (0.0f, on);
-        off = std::max (on, off);
+        off = std::max (on + 1.0f, off);
         sequence.addEvent (juce::MidiMessage (0x90, noteByte, velocityByte, static_cast<double> (on)));
         sequence.addEvent (juce::MidiMessage (0x80, noteByte, velocityByte, static_cast<double> (off)));
     };

@@ -39,8 +39,8 @@ Settings readSettings (juce::AudioProcessorValueTreeState& state);
 // Beats per step for the rate index (0..15); 1 for any other index.
 float stepLengthInBeats (int rate);
 
-// The notes in ticks, note-on before note-off at equal times. A note never ends before it starts and
-// never starts before tick 0: a swing that would turn a note round leaves it zero ticks long.
+// The notes in ticks. A note lasts at least one tick and never starts before tick 0: a swing that
+// would make a note end before (or where) it starts leaves it one tick long.
 // Mode 3 draws its positions from the random generator.
 juce::MidiMessageSequence buildSequence (const Settings& settings, juce::Random& random);
 

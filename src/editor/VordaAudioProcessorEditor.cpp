@@ -53,6 +53,9 @@ VordaAudioProcessorEditor::VordaAudioProcessorEditor (VordaAudioProcessor& proce
     initialiseDefaultSize();
     setSize (static_cast<int> (settingsTree->getProperty ("width", 0)),
              static_cast<int> (settingsTree->getProperty ("height", 0)));
+    // A size stored on a larger display, or a first-run size below the minimum, is brought within
+    // this display's limits.
+    setBoundsConstrained (getBounds());
 
     commandManager.registerAllCommandsForTarget (&rootView);
     keyMappingHolder = getTopLevelComponent();
