@@ -301,12 +301,27 @@ void QVJuce_VORDA_GUI::resized()
         mainView.setCurrentTabIndex (1);
     }
 
-    // The horizontal inset comes from the height and the vertical one from the width.
-    const int dx = juce::roundToInt (0.2f * static_cast<float> (W));
-    const int dy = juce::roundToInt (0.05f * static_cast<float> (H));
-    alertManager.alertArea = {dy, dx, std::max (0, W - 2 * dy), std::max (0, H - 2 * dx)};
+    alertManager.alertArea = alertAreaFor (W, H);
+
+    // The alerts' faces and boxes are drawn for the design size: they are laid out there and scaled
+    // with the window, as the patch browser is, so a small window shows the same alert smaller
+    // instead of design-size text in a small box.
+    const float scale = W > 0 ? static_cast<float> (W) / designWidth : 1.0f;
+    const auto designArea = alertAreaFor (juce::roundToInt (static_cast<float> (W) / scale),
+                                          juce::roundToInt (static_cast<float> (H) / scale));
     for (auto& alert : alertManager.getAlerts())
-        alert->setBounds (alertManager.alertArea);
+    {
+        alert->setBounds (designArea);
+        alert->setTransform (juce::AffineTransform::scale (scale));
+    }
+}
+
+juce::Rectangle<int> QVJuce_VORDA_GUI::alertAreaFor (int width, int height)
+{
+    // The horizontal inset comes from the height and the vertical one from the width.
+    const int dx = juce::roundToInt (0.2f * static_cast<float> (width));
+    const int dy = juce::roundToInt (0.05f * static_cast<float> (height));
+    return {dy, dx, std::max (0, width - 2 * dy), std::max (0, height - 2 * dx)};
 }
 
 juce::Rectangle<int> QVJuce_VORDA_GUI::getSplitStripBounds() const

@@ -55,6 +55,10 @@ public:
 
     static constexpr int refreshMilliseconds = 16;
     static constexpr int baseWidth = 1456, baseHeight = 902;
+    static constexpr float designWidth = 2551.0f;
+
+    // The in-editor alerts' area in a root view of that size.
+    static juce::Rectangle<int> alertAreaFor (int width, int height);
 
     explicit QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const EditorServices& services = {});
     ~QVJuce_VORDA_GUI() override;

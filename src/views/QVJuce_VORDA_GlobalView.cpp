@@ -26,8 +26,6 @@ QVJuce_VORDA_GlobalView::QVJuce_VORDA_GlobalView (VordaAudioProcessor& processor
         styleLabel (editLabels[i], captions[i]);
         addAndMakeVisible (editLabels[i]);
     }
-    flipButton.setText ("FLIP");
-    flipButton.setShowText (true);
     flipButton.addActionListener (this);
 
     // GROUP and OFFSET are the two ways out of normal mode; pressing the lit one goes back to it.

@@ -40,8 +40,6 @@ QVJuce_VORDA_SequencerDelayView::QVJuce_VORDA_SequencerDelayView (VordaAudioProc
     loadButton.setShowsPressedState();
     saveButton.setShowsPressedState();
     midiDragButton.setShowsPressedState();
-    midiDragButton.setText ("DRAG");
-    midiDragButton.setShowText (true);
     loadButton.onClick = [this] (float) { sendActionMessage ("loadSeqPreset,"); };
     saveButton.onClick = [this] (float) { sendActionMessage ("saveSeqPreset,"); };
     midiDragButton.addActionListener (this);
@@ -119,13 +117,13 @@ void QVJuce_VORDA_SequencerDelayView::resized()
 
     // LOCK, LOAD, SAVE and MIDI along the bottom, captions below them.
     const std::array<QVJuce_VORDA_Button*, 4> buttons{&lockButton, &loadButton, &saveButton, &midiDragButton};
-    const int side = truncated (0.12 * bh);
-    const auto captionFontForButtons = captionFont (0.07 * bh);
+    const int side = truncated (0.15 * bh);
+    const auto captionFontForButtons = captionFont (0.08 * bh);
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
         const int x = truncated ((0.2 + 0.2 * static_cast<double> (i)) * bw);
         centre (*buttons[i], truncated (1.6 * side), side, x, truncated (0.76 * bh));
         buttonLabels[i].setFont (captionFontForButtons);
-        centre (buttonLabels[i], 3 * side, truncated (0.09 * bh), x, truncated (0.76 * bh + 1.05 * side));
+        centre (buttonLabels[i], 3 * side, truncated (0.1 * bh), x, truncated (0.76 * bh + 1.0 * side));
     }
 }
