@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -170,5 +171,48 @@ TEST (EditorLifecycle, ClosingWithADialogueAnAlertAndAltAHeldCallsNothingBack)
     EXPECT_TRUE (rig.presetFiles.take().isEmpty());
     EXPECT_EQ (dynamic_cast<QVJuce_VORDA_DefaultLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr)
         << "the closed editor's look is still the default";
+}
+} // namespace
+
+namespace
+{
+// The audio thread fills the editor's queues while an editor is open: that must not allocate either,
+// however the user drives the editor in between.
+TEST (EditorAudioPath, ProcessBlockAllocatesNothingWhileTheEditorIsUsed)
+{
+    EditorShellRig rig;
+    auto& processor = *rig.processor;
+    rig.open();
+    auto& root = rig.root();
+    vorda::test::makeAudible (processor);
+    rig.set ("SequencerOn", 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0);
+    const auto render = [&] (juce::MidiBuffer& midi)
+    {
+        for (int block = 0; block < 8; ++block)
+            processor.processBlock (buffer, midi);
+    };
+    render (notes); // warm-up
+
+    const std::function<void()> actions[] = {
+        [&] { vorda::test::EditorTestRig::turn (rig.module (3).frontPanel.vcfCutoffKnob, 0.3f); },
+        [&] { root.timerCallback(); },
+        [&] { root.actionListenerCallback ("global flip,1"); },
+        [&] { rig.set ("GlobalZoomState", 5.0f); },
+        [&] { root.setLearning (true); },
+        [&] { root.setLearning (false); },
+        [&] { root.timerCallback(); },
+    };
+    juce::MidiBuffer none;
+    for (const auto& action : actions)
+    {
+        action();
+        EditorShellRig::settle();
+        EXPECT_NO_HEAP_USE (render (none));
+    }
+    EXPECT_TRUE (processor.editorActive.load());
 }
 } // namespace
