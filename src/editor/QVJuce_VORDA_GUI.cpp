@@ -29,7 +29,7 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
       nativeChoosers (services.choosers == nullptr ? PresetChooserFactory::createNative() : nullptr),
       nativeFileDrag (services.fileDrag == nullptr ? ExternalFileDrag::createNative() : nullptr),
       processorPresetFiles (services.presetFiles == nullptr ? PresetFileActions::createForProcessor (processor)
-                                                             : nullptr),
+                                                            : nullptr),
       choosers (services.choosers != nullptr ? *services.choosers : *nativeChoosers),
       fileDrag (services.fileDrag != nullptr ? *services.fileDrag : *nativeFileDrag),
       presetFiles (services.presetFiles != nullptr ? *services.presetFiles : *processorPresetFiles),
@@ -38,8 +38,7 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
       lowerMixer (1, processor, services.keyState != nullptr ? *services.keyState : KeyStateSource::framework()),
       upperMixer (2, processor, services.keyState != nullptr ? *services.keyState : KeyStateSource::framework()),
       mainView (processor, processor.getParameterState()), globalView (processor),
-      keyPatchView (processor, patchBrowser),
-      infoView (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
+      keyPatchView (processor, patchBrowser), infoView (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       alertLookAndFeel (std::make_unique<VORDA_UPB_StyleSheet>())
 {
     setWantsKeyboardFocus (true);

@@ -181,8 +181,7 @@ void QVJuce_VORDA_GUI::loadKvoPreset (int moduleNumber)
 
 void QVJuce_VORDA_GUI::loadSequencerPreset()
 {
-    const auto start =
-        existingFolderOr (presetFiles.getLastSequencerPresetFolder(), getSequencerPresetsDirectory());
+    const auto start = existingFolderOr (presetFiles.getLastSequencerPresetFolder(), getSequencerPresetsDirectory());
     presetChooser.reset();
     presetChooser = choosers.launch (chooseSequencerPresetToLoad (start),
                                      [this] (const juce::File& file)
@@ -286,63 +285,62 @@ bool QVJuce_VORDA_GUI::perform (const InvocationInfo& info)
 {
     switch (static_cast<CommandID> (info.commandID))
     {
-        case CommandID::groupedAmpEdit:
-            // The held Alt+A belongs to the mixers' key listeners.
+    case CommandID::groupedAmpEdit:
+        // The held Alt+A belongs to the mixers' key listeners.
+        break;
+    case CommandID::offsetMode:
+        setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 2 ? 1.0f : 2.0f);
+        break;
+    case CommandID::groupMode:
+        setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 0 ? 1.0f : 0.0f);
+        break;
+    case CommandID::midiLearnMode:
+    {
+        const float on = keyPatchView.learnButton.getValue() != 1.0f ? 1.0f : 0.0f;
+        keyPatchView.learnButton.setValue (on);
+        if (keyPatchView.learnButton.onClick)
+            keyPatchView.learnButton.onClick (on);
+        break;
+    }
+    case CommandID::flip:
+    {
+        if (static_cast<int> (zoomStateListener.getValue()) != 0)
             break;
-        case CommandID::offsetMode:
-            setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 2 ? 1.0f : 2.0f);
-            break;
-        case CommandID::groupMode:
-            setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 0 ? 1.0f : 0.0f);
-            break;
-        case CommandID::midiLearnMode:
+        const bool on = globalView.flipButton.getValue() != 0.0f;
+        actionListenerCallback (on ? "global flip,0" : "global flip,1");
+        globalView.flipButton.setValue (on ? 0.0f : 1.0f);
+        break;
+    }
+    case CommandID::zoom:
+        zoomStateListener.setValue (
+            static_cast<int> (zoomStateListener.getValue()) != 0 ? 0.0f : static_cast<float> (zoomCommandModule));
+        break;
+    case CommandID::nextPatch:
+        patchBrowser.patchList.selectNextPatch();
+        break;
+    case CommandID::prevPatch:
+        patchBrowser.patchList.selectPreviousPatch();
+        break;
+    case CommandID::openPatchBrowser:
+        if (patchBrowser.isVisible())
         {
-            const float on = keyPatchView.learnButton.getValue() != 1.0f ? 1.0f : 0.0f;
-            keyPatchView.learnButton.setValue (on);
-            if (keyPatchView.learnButton.onClick)
-                keyPatchView.learnButton.onClick (on);
-            break;
+            patchBrowser.setVisible (false);
         }
-        case CommandID::flip:
+        else
         {
-            if (static_cast<int> (zoomStateListener.getValue()) != 0)
-                break;
-            const bool on = globalView.flipButton.getValue() != 0.0f;
-            actionListenerCallback (on ? "global flip,0" : "global flip,1");
-            globalView.flipButton.setValue (on ? 0.0f : 1.0f);
-            break;
+            patchBrowser.setVisible (true);
+            patchBrowser.showLibraryView();
+            patchBrowser.toFront (true);
         }
-        case CommandID::zoom:
-            zoomStateListener.setValue (static_cast<int> (zoomStateListener.getValue()) != 0
-                                            ? 0.0f
-                                            : static_cast<float> (zoomCommandModule));
-            break;
-        case CommandID::nextPatch:
-            patchBrowser.patchList.selectNextPatch();
-            break;
-        case CommandID::prevPatch:
-            patchBrowser.patchList.selectPreviousPatch();
-            break;
-        case CommandID::openPatchBrowser:
-            if (patchBrowser.isVisible())
-            {
-                patchBrowser.setVisible (false);
-            }
-            else
-            {
-                patchBrowser.setVisible (true);
-                patchBrowser.showLibraryView();
-                patchBrowser.toFront (true);
-            }
-            break;
-        case CommandID::drumMode:
-            setParameter ("DrumMode", currentPlainValue ("DrumMode") == 0.0f ? 1.0f : 0.0f);
-            break;
-        case CommandID::openSettingsWindow:
-            openSettingsWindow();
-            break;
-        default:
-            break;
+        break;
+    case CommandID::drumMode:
+        setParameter ("DrumMode", currentPlainValue ("DrumMode") == 0.0f ? 1.0f : 0.0f);
+        break;
+    case CommandID::openSettingsWindow:
+        openSettingsWindow();
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -361,13 +359,14 @@ std::vector<tavrin::gui::PluginSetting> QVJuce_VORDA_GUI::buildSettingsItems()
 
 void QVJuce_VORDA_GUI::openSettingsWindow()
 {
-    auto dialogue = std::make_unique<tavrin::gui::PluginSettingsDialogue> (settingsTree, buildSettingsItems(),
-                                                                           *processorRef);
+    auto dialogue =
+        std::make_unique<tavrin::gui::PluginSettingsDialogue> (settingsTree, buildSettingsItems(), *processorRef);
     dialogue->setSize (600, 700);
 
     auto& content = dialogue->getSettingsWindow();
     const auto& rows = content.getSettingsComponent();
-    const int audioMidiHeight = content.getAudioMidiSettings() != nullptr ? content.getAudioMidiSettings()->getHeight() : 0;
+    const int audioMidiHeight =
+        content.getAudioMidiSettings() != nullptr ? content.getAudioMidiSettings()->getHeight() : 0;
     const int contentHeight =
         rows.getNumChildComponents() / 2 * (rows.rowHeight + rows.rowHeight / 2) + audioMidiHeight + 24;
     content.setSize (content.getWidth(), contentHeight);

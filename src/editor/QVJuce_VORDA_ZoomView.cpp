@@ -88,8 +88,8 @@ void QVJuce_VORDA_ZoomView::addModuleTabs (QVJuce_VORDA_KVO& module)
     const juce::Colour transparentWhite (0x00FFFFFF);
     frontTabs.addTab ("Kvo " + juce::String (frontTabs.getNumTabs() + 1) + " Front", transparentWhite,
                       &module.frontPanel, false);
-    rearTabs.addTab ("Kvo " + juce::String (rearTabs.getNumTabs() + 1) + " Rear", transparentWhite,
-                     &module.rearPanel, false);
+    rearTabs.addTab ("Kvo " + juce::String (rearTabs.getNumTabs() + 1) + " Rear", transparentWhite, &module.rearPanel,
+                     false);
 }
 
 void QVJuce_VORDA_ZoomView::showModule (int moduleNumber)

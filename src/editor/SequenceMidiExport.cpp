@@ -25,7 +25,9 @@ juce::String absoluteFolderFromEnvironment (const char* variable)
 
 bool isPrivateFolderOfThisUser (const juce::File& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
         return false;
     return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -53,8 +55,8 @@ Settings readSettings (juce::AudioProcessorValueTreeState& state)
 
 float stepLengthInBeats (int rate)
 {
-    static constexpr std::array<float, 16> beats{16.0f, 12.0f, 8.0f,   7.0f, 6.0f,    5.0f,   4.0f,  3.0f,
-                                                 2.0f,  1.5f,  1.0f,   0.75f, 0.5f,  0.3333f, 0.25f, 0.125f};
+    static constexpr std::array<float, 16> beats{16.0f, 12.0f, 8.0f, 7.0f,  6.0f, 5.0f,    4.0f,  3.0f,
+                                                 2.0f,  1.5f,  1.0f, 0.75f, 0.5f, 0.3333f, 0.25f, 0.125f};
     return rate >= 0 && rate < static_cast<int> (beats.size()) ? beats[static_cast<std::size_t> (rate)] : 1.0f;
 }
 
@@ -103,34 +105,34 @@ juce::MidiMessageSequence buildSequence (const Settings& settings, juce::Random&
 
     switch (settings.mode)
     {
-        case 0:
-            for (int p = 0; p < count; ++p)
-                writeStep (p, p % 2 == 1);
-            break;
-        case 1:
-            for (int p = count - 1; p >= 0; --p)
-                writeStep (p, p % 2 == 0);
-            break;
-        case 2:
-            for (int p = 0; p < count; ++p)
-                writeStep (p, p % 2 == 1);
-            for (int p = count - 1; p >= 0; --p)
-                writeStep (p, p % 2 == 0);
-            break;
-        case 3:
-            for (int n = 0; n < count; ++n)
-                writeStep (random.nextInt (count), n % 2 == 1);
-            break;
-        case 4:
-            for (int p = 0; p < count; ++p)
-            {
-                for (int chordNote = 0; chordNote < count; ++chordNote)
-                    writePosition (at (p), at (chordNote).note, p % 2 == 1);
-                t += b;
-            }
-            break;
-        default:
-            break;
+    case 0:
+        for (int p = 0; p < count; ++p)
+            writeStep (p, p % 2 == 1);
+        break;
+    case 1:
+        for (int p = count - 1; p >= 0; --p)
+            writeStep (p, p % 2 == 0);
+        break;
+    case 2:
+        for (int p = 0; p < count; ++p)
+            writeStep (p, p % 2 == 1);
+        for (int p = count - 1; p >= 0; --p)
+            writeStep (p, p % 2 == 0);
+        break;
+    case 3:
+        for (int n = 0; n < count; ++n)
+            writeStep (random.nextInt (count), n % 2 == 1);
+        break;
+    case 4:
+        for (int p = 0; p < count; ++p)
+        {
+            for (int chordNote = 0; chordNote < count; ++chordNote)
+                writePosition (at (p), at (chordNote).note, p % 2 == 1);
+            t += b;
+        }
+        break;
+    default:
+        break;
     }
 
     return sequence;
@@ -141,7 +143,8 @@ bool writeMidiFile (const juce::MidiMessageSequence& sequence, const juce::File&
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (ticksPerQuarterNote);
     midiFile.addTrack (sequence);
-    return writeFileAtomically (file, [&midiFile] (juce::OutputStream& stream) { return midiFile.writeTo (stream, 1); });
+    return writeFileAtomically (file,
+                                [&midiFile] (juce::OutputStream& stream) { return midiFile.writeTo (stream, 1); });
 }
 
 juce::File getDragFolder()
@@ -161,7 +164,9 @@ juce::File getDragFolder()
 
     // Only a real folder of this user is made private and used; a link or another user's folder
     // would let someone else read or replace what a host is about to import.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR (info.st_mode) ||
         info.st_uid != ::geteuid())
         return {};

@@ -9,7 +9,8 @@ namespace
 // Without a display the design size stands in for the main display's user area.
 juce::Rectangle<int> userAreaOrDesign (std::optional<juce::Rectangle<int>> userArea)
 {
-    return userArea.value_or (juce::Rectangle<int> (0, 0, static_cast<int> (VordaAudioProcessorEditor::designWidthValue),
+    return userArea.value_or (juce::Rectangle<int> (0, 0,
+                                                    static_cast<int> (VordaAudioProcessorEditor::designWidthValue),
                                                     static_cast<int> (VordaAudioProcessorEditor::designHeightValue)));
 }
 } // namespace

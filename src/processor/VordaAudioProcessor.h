@@ -180,7 +180,7 @@ public:
 
     // The editor side installs its editor here, so the processor needs nothing of the editor;
     // without one, createEditor gives the framework's generic editor.
-    using EditorFactory = juce::AudioProcessorEditor* (*) (VordaAudioProcessor&);
+    using EditorFactory = juce::AudioProcessorEditor* (*)(VordaAudioProcessor&);
     static void setEditorFactory (EditorFactory factory) noexcept;
 
     // Read by tests and the editor.

@@ -79,7 +79,8 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     lookAndFeel.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xFFFE5000));
 
     titleLabel.setJustificationType (juce::Justification::topRight);
-    titleLabel.setText ("Vorda (" + juce::String (juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType)) +
+    titleLabel.setText ("Vorda (" +
+                            juce::String (juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType)) +
                             ") - v2.5.1",
                         juce::dontSendNotification);
     addAndMakeVisible (titleLabel);

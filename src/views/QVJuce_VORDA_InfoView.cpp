@@ -1,7 +1,6 @@
 #include "views/QVJuce_VORDA_InfoView.h"
 
-QVJuce_VORDA_InfoView::QVJuce_VORDA_InfoView (const juce::String& wrapperName)
-    : productLine ("Vorda: " + wrapperName)
+QVJuce_VORDA_InfoView::QVJuce_VORDA_InfoView (const juce::String& wrapperName) : productLine ("Vorda: " + wrapperName)
 {
     setBorderWidth (3);
     setOutlineColour (juce::Colour (0xFF000000));

@@ -239,7 +239,8 @@ void QVJuce_VORDA_KeyPatchView::resized()
     const auto captionBelow = [&] (juce::Label& label, const juce::Component& c)
     {
         label.setFont (labelFont);
-        centre (label, captionWidth, captionHeight, c.getX() + c.getWidth() / 2, truncated (c.getY() + 1.3 * c.getHeight()));
+        centre (label, captionWidth, captionHeight, c.getX() + c.getWidth() / 2,
+                truncated (c.getY() + 1.3 * c.getHeight()));
     };
     const auto captionAbove = [&] (juce::Label& label, const juce::Component& c)
     {
@@ -258,7 +259,8 @@ void QVJuce_VORDA_KeyPatchView::resized()
     const int U = truncated (0.8 * S);
     const auto patchRowCentre = [&] (int i)
     {
-        return juce::Point<int> (truncated (d.getX() + S * (i + 0.5) + R * i), truncated (d.getY() + 1.82 * d.getHeight()));
+        return juce::Point<int> (truncated (d.getX() + S * (i + 0.5) + R * i),
+                                 truncated (d.getY() + 1.82 * d.getHeight()));
     };
     const auto placeRowButton = [&] (juce::Component& button, int i)
     {
@@ -270,7 +272,8 @@ void QVJuce_VORDA_KeyPatchView::resized()
     for (int slot = 0; slot < QuickSlots::numSlots; ++slot)
     {
         placeRowButton (*quickSlotButtons[static_cast<std::size_t> (slot)], 4 + slot);
-        captionBelow (quickSlotCaptions[static_cast<std::size_t> (slot)], *quickSlotButtons[static_cast<std::size_t> (slot)]);
+        captionBelow (quickSlotCaptions[static_cast<std::size_t> (slot)],
+                      *quickSlotButtons[static_cast<std::size_t> (slot)]);
     }
 
     const int keyboardSectionHeight = truncated (0.325 * H);

@@ -133,10 +133,17 @@ TEST_F (ActionDispatchTest, ReverbPatchZoomAndDisplayMessages)
         const char* call; // "" when the preset files hear nothing
     };
     const Case cases[] = {
-        {"lrp,3", "loadReverbPreset 3"}, {"lrp,", "loadReverbPreset 0"},     {"lrp,-2", "loadReverbPreset -2"},
-        {"lp,/tmp/a,b.xml", "loadPatchFromPath /tmp/a,b.xml"},                {"bg,412", ""},
-        {"eg,412", ""},                  {"cg,1,412", ""},                     {"0.5,412", ""},
-        {"", ""},                        {"all kvos are flipped,1", ""},       {"lrpx,1", ""},
+        {"lrp,3", "loadReverbPreset 3"},
+        {"lrp,", "loadReverbPreset 0"},
+        {"lrp,-2", "loadReverbPreset -2"},
+        {"lp,/tmp/a,b.xml", "loadPatchFromPath /tmp/a,b.xml"},
+        {"bg,412", ""},
+        {"eg,412", ""},
+        {"cg,1,412", ""},
+        {"0.5,412", ""},
+        {"", ""},
+        {"all kvos are flipped,1", ""},
+        {"lrpx,1", ""},
     };
     for (const auto& c : cases)
     {
@@ -201,8 +208,8 @@ TEST_F (ActionDispatchTest, MessagesFromThePanelsReachTheDispatcher)
     for (const auto& dialogue : rig.choosers.dialogues)
         titles.add (dialogue->request.title);
     titles.sort (false);
-    EXPECT_EQ (titles, juce::StringArray ({"Select a directory to save your kvo preset...",
-                                           "Select a sequencer preset to load"}));
+    EXPECT_EQ (titles, juce::StringArray (
+                           {"Select a directory to save your kvo preset...", "Select a sequencer preset to load"}));
 }
 
 //==============================================================================
@@ -222,11 +229,16 @@ TEST_F (ActionDispatchTest, TheElevenCommandsAndTheirDefaultKeys)
     };
     const auto alt = juce::ModifierKeys::altModifier;
     const Case cases[] = {
-        {"Grouped Amp Edit", "Edit", 'a', alt},   {"Offset Mode", "Edit", 'o', alt},
-        {"Group Mode", "Edit", 'g', alt},         {"Midi Learn Mode", "MIDI", 'm', alt},
-        {"Flip", "Flip", 'f', alt},               {"Zoom", "Zoom", 'z', alt},
-        {"Next Patch", "Patch", '.', alt},        {"Prev Patch", "Patch", ',', alt},
-        {"Open Patch Browser", "Patch", 'l', alt}, {"Drum Mode", "Keyboard", 'd', alt},
+        {"Grouped Amp Edit", "Edit", 'a', alt},
+        {"Offset Mode", "Edit", 'o', alt},
+        {"Group Mode", "Edit", 'g', alt},
+        {"Midi Learn Mode", "MIDI", 'm', alt},
+        {"Flip", "Flip", 'f', alt},
+        {"Zoom", "Zoom", 'z', alt},
+        {"Next Patch", "Patch", '.', alt},
+        {"Prev Patch", "Patch", ',', alt},
+        {"Open Patch Browser", "Patch", 'l', alt},
+        {"Drum Mode", "Keyboard", 'd', alt},
         {"Open Settings Window", "Settings", ',', juce::ModifierKeys::ctrlModifier},
     };
     for (int id = 1; id <= 11; ++id)
@@ -265,8 +277,8 @@ TEST_F (ActionDispatchTest, CommandsSwitchModesZoomFlipAndTheBrowser)
         int command;
         float before, after;
     };
-    for (const auto& c : {ModeCase{2, 2, 1}, ModeCase{2, 0, 2}, ModeCase{2, 1, 2}, ModeCase{3, 0, 1},
-                          ModeCase{3, 2, 0}, ModeCase{3, 1, 0}})
+    for (const auto& c : {ModeCase{2, 2, 1}, ModeCase{2, 0, 2}, ModeCase{2, 1, 2}, ModeCase{3, 0, 1}, ModeCase{3, 2, 0},
+                          ModeCase{3, 1, 0}})
     {
         rig.set ("EditMode", c.before);
         EXPECT_TRUE (perform (c.command));

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "EditorTestRig.h"
-#include "patches/PatchTestHost.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
 #include "widgets/MainDisplay.h"
 
 #include <memory>

@@ -157,8 +157,8 @@ TEST_F (RootViewTest, ZoomMessagesBecomeTheZoomParameterAndNothingElse)
         const char* message;
         float zoomAfter;
     };
-    const Case cases[] = {{"zoom,1,3", 3.0f}, {"zoom,0,3", 0.0f}, {"zoom,1,5", 5.0f}, {"zoom,2,7", 5.0f},
-                          {"zoom,1", 1.0f}};
+    const Case cases[] = {
+        {"zoom,1,3", 3.0f}, {"zoom,0,3", 0.0f}, {"zoom,1,5", 5.0f}, {"zoom,2,7", 5.0f}, {"zoom,1", 1.0f}};
     vorda::test::MessageRecorder forwarded (root().mainView);
     for (const auto& c : cases)
     {

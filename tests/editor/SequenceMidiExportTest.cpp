@@ -82,8 +82,8 @@ std::vector<Note> notesOfFile (const juce::File& file)
             notes.push_back ({note, tick, -1});
             continue;
         }
-        const auto open = std::find_if (notes.begin(), notes.end(),
-                                        [note] (const Note& n) { return n.note == note && n.off < 0; });
+        const auto open =
+            std::find_if (notes.begin(), notes.end(), [note] (const Note& n) { return n.note == note && n.off < 0; });
         if (open == notes.end())
             ADD_FAILURE() << "a note-off of " << note << " at " << tick << " before its note-on";
         else
@@ -120,17 +120,28 @@ TEST_F (SequenceExportTest, StepsBecomeNotesInTicksByModeStartAndSwing)
         std::vector<Note> notes;
     };
     const Case cases[] = {
-        {"up, one beat, straight", steps (1, 4, 0, 10, 0.5f), {{60, 0, 48}, {61, 96, 144}, {62, 192, 240}, {63, 288, 336}}},
+        {"up, one beat, straight",
+         steps (1, 4, 0, 10, 0.5f),
+         {{60, 0, 48}, {61, 96, 144}, {62, 192, 240}, {63, 288, 336}}},
         // Swing 0.75: d = -48; the odd positions start late and would end where they start.
         {"up, swing 0.75", steps (1, 4, 0, 10, 0.75f), {{60, 0, 96}, {61, 144, 145}, {62, 192, 288}, {63, 336, 337}}},
         // Swing 1 with gate 0.5 would end the odd notes 48 ticks before they start.
         {"up, swing 1 keeps every pair in order", steps (1, 2, 0, 10, 1.0f), {{60, 0, 144}, {61, 192, 193}}},
-        {"start 3", steps (3, 8, 0, 10, 0.5f),
-         {{62, 0, 48}, {63, 96, 144}, {64, 192, 240}, {65, 288, 336}, {66, 384, 432}, {67, 480, 528},
-          {60, 576, 624}, {61, 672, 720}}},
-        {"up and down", steps (1, 3, 2, 12, 0.5f),
+        {"start 3",
+         steps (3, 8, 0, 10, 0.5f),
+         {{62, 0, 48},
+          {63, 96, 144},
+          {64, 192, 240},
+          {65, 288, 336},
+          {66, 384, 432},
+          {67, 480, 528},
+          {60, 576, 624},
+          {61, 672, 720}}},
+        {"up and down",
+         steps (1, 3, 2, 12, 0.5f),
          {{60, 0, 24}, {61, 48, 72}, {62, 96, 120}, {62, 144, 168}, {61, 192, 216}, {60, 240, 264}}},
-        {"down, swing 0: even positions early, never before 0", steps (1, 3, 1, 10, 0.0f),
+        {"down, swing 0: even positions early, never before 0",
+         steps (1, 3, 1, 10, 0.0f),
          {{62, 0, 48}, {61, 96, 97}, {60, 96, 240}}},
         {"count 0", steps (1, 0, 0, 10, 0.5f), {}},
         {"mode 5", steps (1, 4, 5, 10, 0.5f), {}},
@@ -183,8 +194,11 @@ TEST_F (SequenceExportTest, TheDragFileLivesInAFolderOnlyItsOwnerCanEnter)
     const auto dragFile = getDragFile();
     ASSERT_NE (dragFile, juce::File());
     EXPECT_EQ (dragFile.getFileName(), "vorda.mid");
-    EXPECT_TRUE (dragFile.getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", "?")));
-    struct stat info{};
+    EXPECT_TRUE (
+        dragFile.getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", "?")));
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (dragFile.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 

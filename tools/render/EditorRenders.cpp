@@ -155,7 +155,8 @@ int render (const juce::File& folder)
         juce::Rectangle<int> userArea; // the LED pictures follow the main display's width
     };
     const LedSet ledSets[] = {{"leds", {0, 0, 1920, 1080}}, {"leds2x", {0, 0, 3840, 2100}}};
-    const juce::Point<int> firstRun = VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
+    const juce::Point<int> firstRun =
+        VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
     const std::pair<const char*, juce::Point<int>> sizes[] = {
         {"minimum", {VordaAudioProcessorEditor::minimumWidth, VordaAudioProcessorEditor::minimumHeight}},
         {"first_run_1080p", firstRun},
