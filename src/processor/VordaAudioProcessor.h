@@ -196,6 +196,24 @@ public:
     LockFreeQueue<ModuleActivityEvent> moduleActivityQueue;
     LockFreeQueue<UiMidiEvent> uiMidiQueue;
 
+    // --- preset and patch files the editor's actions open (message thread) --------------------------
+    // Module presets hold the 60 parameters of one module (1..8), sequencer presets the 38 sequencer
+    // parameters, reverb presets (index 0..4) the eight reverb parameters. A failure leaves the
+    // parameters as they were and says why.
+    juce::Result loadKvoPreset (const juce::File& file, int moduleNumber);
+    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber);
+    juce::Result loadSequencerPreset (const juce::File& file);
+    juce::Result saveSequencerPreset (const juce::File& file);
+    juce::Result loadReverbPreset (int index);
+    juce::Result loadPatchFromPath (const juce::File& file);
+    // The folders of the last module and sequencer preset loads; empty before the first.
+    juce::String lastKvoPresetFolder, lastSequencerPresetFolder;
+
+    // The editor side installs its editor here, so the processor needs nothing of the editor;
+    // without one, createEditor gives the framework's generic editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(VordaAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     // Read by tests and the editor.
     float getLowerVolume() const noexcept { return outputStage.getLowerVolume(); }
     double getLastTempo() const noexcept { return lastTempo; }
