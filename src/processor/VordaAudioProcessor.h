@@ -12,7 +12,7 @@
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "patches/PublishedTreeCopy.h"
-#include "patches/QVJuce_UniversalPatchManager.h"
+#include "patches/VORDA_PatchManager.h"
 #include "processor/KeyboardInput.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
@@ -120,7 +120,8 @@ public:
     void patchAboutToLoad (QVJuce_UniversalPatchManager& manager) override;
     void patchLoadFinished (QVJuce_UniversalPatchManager& manager) override;
     void patchChanged (QVJuce_UniversalPatchManager& manager) override;
-    QVJuce_UniversalPatchManager& getPatchManager() noexcept { return *patchManager; }
+    // The instrument's own manager: startPatchManager hands it back under its base type.
+    VORDA_PatchManager& getPatchManager() noexcept { return static_cast<VORDA_PatchManager&> (*patchManager); }
 
     // --- VoiceModuleHost ----------------------------------------------------------------------------
     LockFreeQueue<SimpleParam*>& getChangedParameterQueue() noexcept override { return changedParameterQueue; }
@@ -175,6 +176,20 @@ public:
     // Message thread: announces again the parameters of a module (1..8) whose value the parameter
     // state holds has fallen behind the parameter's own.
     void resyncModuleParameters (int moduleNumber);
+
+    // --- preset files (message thread); each says why when it changes nothing ------------------------
+    // One module's settings (1..8) from a ".kvo" text or a module preset's XML, and to a ".kvo".
+    juce::Result loadKvoPreset (const juce::File& file, int moduleNumber);
+    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber);
+    // The sequencer's settings from and to a ".seq".
+    juce::Result loadSequencerPreset (const juce::File& file);
+    juce::Result saveSequencerPreset (const juce::File& file);
+    // One of the five reverb presets (0..4).
+    juce::Result loadReverbPreset (int index);
+    // The folders of the last module and sequencer presets loaded from text: where the next load
+    // chooser opens. Empty before the first.
+    const juce::String& lastKvoPresetFolder() const noexcept { return lastKvoFolder; }
+    const juce::String& lastSequencerPresetFolder() const noexcept { return lastSequencerFolder; }
 
     std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
     SimpleVoice& getAllocator() noexcept { return *allocator; }
@@ -309,6 +324,7 @@ private:
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};
     std::unique_ptr<QVJuce_UniversalPatchManager> patchManager;
+    juce::String lastKvoFolder, lastSequencerFolder;
 
     ModuleClipboard moduleClipboard{parameterState};
 
