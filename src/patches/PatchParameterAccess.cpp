@@ -158,8 +158,8 @@ bool isLockSwitch (const juce::String& id)
 {
     using namespace ParameterCatalogue;
     const auto* row = rowOf (id);
-    return row != nullptr && (row == &voiceModuleRows[VoiceModuleRow::lock] ||
-                              row == &processorRows[ProcessorRow::lowerModuleLock] ||
-                              row == &processorRows[ProcessorRow::upperModuleLock]);
+    return row != nullptr &&
+           (row == &voiceModuleRows[VoiceModuleRow::lock] || row == &processorRows[ProcessorRow::lowerModuleLock] ||
+            row == &processorRows[ProcessorRow::upperModuleLock]);
 }
 } // namespace PatchParameterAccess

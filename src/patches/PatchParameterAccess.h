@@ -36,9 +36,9 @@ void setNormalisedNotifying (juce::RangedAudioParameter& parameter, float normal
 // The parameters a patch load treats apart from the others.
 enum class SpecialParameter
 {
-    editMode,       // "EditMode": written first as normal editing, the patch's own value last
-    globalTune,     // "GlobalTune": never taken from a patch
-    sequencerOn,    // "SequencerOn": the standalone program keeps it through a load
+    editMode,        // "EditMode": written first as normal editing, the patch's own value last
+    globalTune,      // "GlobalTune": never taken from a patch
+    sequencerOn,     // "SequencerOn": the standalone program keeps it through a load
     sequencerDawSync // "SequencerDawSync": the standalone program switches it off at a load
 };
 const char* idOf (SpecialParameter parameter);

@@ -85,8 +85,7 @@ LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juc
                 values.emplace_back (parameter, *number);
 
     if (values.empty())
-        return {juce::Result::fail (quoted (file) + " holds no numbers: it is not a " + kind.description + "."),
-                false};
+        return {juce::Result::fail (quoted (file) + " holds no numbers: it is not a " + kind.description + "."), false};
 
     for (const auto& [parameter, value] : values)
         setPlainUnsnapped (*parameter, value);
@@ -94,8 +93,7 @@ LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juc
     return {juce::Result::ok(), true};
 }
 
-juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file,
-                              const PresetKind& kind)
+juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
 {
     if (file == juce::File() || file.isDirectory())
         return juce::Result::fail ("No file was given to save the " + juce::String (kind.description) + " to.");
@@ -105,12 +103,12 @@ juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const j
     {
         double plain = 0.0;
         if (const auto* parameter = state.getParameter (id))
-            plain = parameter->getNormalisableRange().convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
+            plain =
+                parameter->getNormalisableRange().convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
         text << formatNumber (plain) << ",";
     }
 
-    const bool written = writeFileAtomically (file,
-                                              [&text] (juce::OutputStream& output)
+    const bool written = writeFileAtomically (file, [&text] (juce::OutputStream& output)
                                               { return output.writeText (text, false, false, nullptr); });
 
     if (!written)

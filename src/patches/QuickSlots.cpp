@@ -9,9 +9,9 @@ namespace QuickSlots
 namespace
 {
 constexpr const char* defaultPatchFolder = "/Presets/Alpha Patches V2/";
-constexpr std::array<const char*, numSlots> defaultPatchFiles{
-    "Dovozara Ze Rir Adavizaru Da Vozaro D2.xml", "Ooo-quorlan Poly V2.xml", "Distant Lights V2.xml",
-    "Beauty Gongs in C V2.xml"};
+constexpr std::array<const char*, numSlots> defaultPatchFiles{"Dovozara Ze Rir Adavizaru Da Vozaro D2.xml",
+                                                              "Ooo-quorlan Poly V2.xml", "Distant Lights V2.xml",
+                                                              "Beauty Gongs in C V2.xml"};
 } // namespace
 
 juce::StringArray getDefaultPatchPaths()

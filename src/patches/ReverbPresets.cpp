@@ -10,9 +10,9 @@ namespace ReverbPresets
 {
 namespace
 {
-constexpr std::array<const char*, numberOfPresets> presetFileNames{
-    "01 Reverb - Slapback.xml", "02 Reverb - Small.xml", "03 Reverb - Medium.xml", "04 Reverb - Large.xml",
-    "05 Reverb - Fucking Large.xml"};
+constexpr std::array<const char*, numberOfPresets> presetFileNames{"01 Reverb - Slapback.xml", "02 Reverb - Small.xml",
+                                                                   "03 Reverb - Medium.xml", "04 Reverb - Large.xml",
+                                                                   "05 Reverb - Fucking Large.xml"};
 
 // The reverb's eight parameters lead the effects lock's reverb table, in the order a preset sets them.
 constexpr std::size_t reverbParameters = 8;
@@ -64,8 +64,7 @@ juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& state, const ju
         // The value is taken by its place, not by its name.
         if (const auto value = PatchParameterAccess::numberFromText (element->getAttributeValue (1)))
         {
-            const float normalised =
-                parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (*value));
+            const float normalised = parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (*value));
             PatchParameterAccess::setNormalisedNotifying (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
         }
     }

@@ -80,9 +80,13 @@ void VORDA_PatchManager::resolveParameters()
     appendParameters (lockedParameters.effects, state, ParameterIdTables::delayParameterTable);
     appendParameters (lockedParameters.effects, state, ParameterIdTables::reverbParameterTable);
 
+    // By host index, which is each parameter's own index.
     for (auto* parameter : state.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            hostParameters.push_back ({ranged, PatchParameterAccess::isLockSwitch (ranged->getParameterID())});
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        hostParameters.push_back (
+            {ranged, ranged != nullptr && PatchParameterAccess::isLockSwitch (ranged->getParameterID())});
+    }
 
     auto find = [&state] (SpecialParameter which) { return state.getParameter (PatchParameterAccess::idOf (which)); };
     editMode = find (SpecialParameter::editMode);
@@ -177,7 +181,7 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         standalone && sequencerOn != nullptr ? static_cast<float> (static_cast<int> (sequencerOn->getValue())) : 0.0f;
 
     // Which parameters the patch holds, and its values in its own order.
-    std::vector<bool> inPatch (static_cast<std::size_t> (state.processor.getParameters().size()), false);
+    std::vector<bool> inPatch (hostParameters.size(), false);
     struct PatchValue
     {
         juce::RangedAudioParameter* parameter;
@@ -194,11 +198,11 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
             continue;
 
         const auto index = static_cast<std::size_t> (parameter->getParameterIndex());
-        if (index < inPatch.size())
-            inPatch[index] = true;
+        if (index >= inPatch.size())
+            continue;
+        inPatch[index] = true;
 
-        if (parameter->isMetaParameter() || parameter == globalTune ||
-            PatchParameterAccess::isLockSwitch (parameter->getParameterID()))
+        if (parameter->isMetaParameter() || parameter == globalTune || hostParameters[index].neverFromPatch)
             continue;
 
         const auto& stored = child[PatchIds::value];
@@ -222,10 +226,10 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
     // What the patch lacks goes to its default. A module's lock switch stays as it is: a patch
     // written without them would otherwise unlock every module in the engine while the module lock
     // tree still says locked.
-    for (const auto& host : hostParameters)
+    for (std::size_t index = 0; index < hostParameters.size(); ++index)
     {
-        const auto index = static_cast<std::size_t> (host.parameter->getParameterIndex());
-        if (host.neverFromPatch || (index < inPatch.size() && inPatch[index]))
+        const auto& host = hostParameters[index];
+        if (host.parameter == nullptr || host.neverFromPatch || inPatch[index])
             continue;
 
         PatchParameterAccess::setNormalisedNotifying (*host.parameter, host.parameter->getDefaultValue());

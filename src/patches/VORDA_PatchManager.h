@@ -80,7 +80,8 @@ private:
     std::function<bool()> isStandaloneApp;
 
     LockedParameters lockedParameters;
-    // Every host parameter in host order, with the facts an apply asks of each.
+    // Every host parameter by its index (null for one that is not ranged), with the facts an apply
+    // asks of each.
     struct HostParameter
     {
         juce::RangedAudioParameter* parameter;

@@ -73,7 +73,8 @@ template <std::size_t size> constexpr std::array<const char*, size> makeLockTabl
     return table;
 }
 
-template <std::size_t size> constexpr std::array<const char*, size> makePresetTable (ParameterCatalogue::PresetFile which)
+template <std::size_t size>
+constexpr std::array<const char*, size> makePresetTable (ParameterCatalogue::PresetFile which)
 {
     std::array<const char*, size> table{};
 
@@ -146,8 +147,7 @@ constexpr std::array<const char*, 68> voiceParameterTable = makeVoiceParameterTa
 constexpr std::array<const char*, 44> sequencerParameterTable = makeLockTable<44> (LockTable::sequencer);
 constexpr std::array<const char*, 13> delayParameterTable = makeLockTable<13> (LockTable::delay);
 constexpr std::array<const char*, 13> reverbParameterTable = makeReverbParameterTable();
-constexpr std::array<const char*, 60> modulePresetTable =
-    makePresetTable<60> (ParameterCatalogue::PresetFile::module);
+constexpr std::array<const char*, 60> modulePresetTable = makePresetTable<60> (ParameterCatalogue::PresetFile::module);
 constexpr std::array<const char*, 38> sequencerPresetTable =
     makePresetTable<38> (ParameterCatalogue::PresetFile::sequencer);
 constexpr std::array<const char*, 168> globalParameterTable = makeGlobalParameterTable();

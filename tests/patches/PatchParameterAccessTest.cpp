@@ -10,10 +10,11 @@ namespace
 TEST (PatchParameterAccess, OnlyFiniteNumbersAreReadFromFiles)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"0.5", 0.5},       {" -11.87 ", -11.87}, {"1e-05", 1.0e-5}, {"+3.", 3.0},      {".25", 0.25},
-        {"120", 120.0},     {"1E+2", 100.0},      {"", std::nullopt}, {" ", std::nullopt}, {"-", std::nullopt},
-        {".", std::nullopt}, {"12abc", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
-        {"1e999", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt}, {"1,5", std::nullopt}};
+        {"0.5", 0.5},          {" -11.87 ", -11.87},  {"1e-05", 1.0e-5},       {"+3.", 3.0},
+        {".25", 0.25},         {"120", 120.0},        {"1E+2", 100.0},         {"", std::nullopt},
+        {" ", std::nullopt},   {"-", std::nullopt},   {".", std::nullopt},     {"12abc", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt}, {"0x10", std::nullopt},
+        {"1e", std::nullopt},  {"1,5", std::nullopt}};
 
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (PatchParameterAccess::numberFromText (text), expected) << "\"" << text << "\"";

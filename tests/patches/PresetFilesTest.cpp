@@ -115,9 +115,9 @@ TEST_F (PresetFileTest, AModulePresetSavedFromOneModuleLoadsIntoAnother)
 
 TEST_F (PresetFileTest, NumbersAreWrittenInTheClassicFormWithSixDigits)
 {
-    const std::pair<double, const char*> cases[] = {{0.5, "0.5"},         {120.0, "120"},      {1.0 / 3.0, "0.333333"},
-                                                    {1.0e-5, "1e-05"},    {-0.25, "-0.25"},    {0.0, "0"},
-                                                    {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"}};
+    const std::pair<double, const char*> cases[] = {
+        {0.5, "0.5"},     {120.0, "120"}, {1.0 / 3.0, "0.333333"},    {1.0e-5, "1e-05"},
+        {-0.25, "-0.25"}, {0.0, "0"},     {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ (PresetFiles::formatNumber (value), text) << value;
 }

@@ -70,7 +70,8 @@ TEST_F (QuickSlotsFile, AnEditedSlotIsThereAgainAtTheNextStart)
 TEST_F (QuickSlotsFile, AFileThatIsNoSlotFileIsSetAsideAndTheDefaultsLastAgain)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"another tree", "<?xml version=\"1.0\"?>\n<PARAM id=\"GlobalTune\" value=\"430\"><Button name=\"m1\"/></PARAM>"},
+        {"another tree",
+         "<?xml version=\"1.0\"?>\n<PARAM id=\"GlobalTune\" value=\"430\"><Button name=\"m1\"/></PARAM>"},
         {"not XML", "m1=/patches/Lead.xml"},
         {"empty", ""}};
 

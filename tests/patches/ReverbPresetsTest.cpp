@@ -43,9 +43,9 @@ TEST_F (ReverbPresetTest, APresetSetsTheEightReverbParameters)
     ASSERT_TRUE (processor->loadReverbPreset (2).wasOk());
 
     const std::pair<const char*, float> expected[] = {
-        {"MatrixReverbSplit", 2.0f},        {"MatrixReverbPreDelay", 0.05f}, {"MatrixReverbSize", 0.55f},
-        {"MatrixReverbDecay", 0.65f},       {"MatrixReverbModFrequency", 2.5f}, {"MatrixReverbModDepth", 0.4f},
-        {"MatrixReverbDamping", -0.3f},     {"MatrixReverbMix", 0.35f}};
+        {"MatrixReverbSplit", 2.0f},    {"MatrixReverbPreDelay", 0.05f},    {"MatrixReverbSize", 0.55f},
+        {"MatrixReverbDecay", 0.65f},   {"MatrixReverbModFrequency", 2.5f}, {"MatrixReverbModDepth", 0.4f},
+        {"MatrixReverbDamping", -0.3f}, {"MatrixReverbMix", 0.35f}};
     for (const auto& [id, value] : expected)
         EXPECT_NEAR (plainValue (*processor, id), value, 1.0e-6f) << id;
     EXPECT_FLOAT_EQ (plainValue (*processor, "DelayMix"), 0.45f) << "only the reverb's parameters";
@@ -57,9 +57,9 @@ TEST_F (ReverbPresetTest, TheValueIsTheSecondAttributeAndIsClampedIntoTheRange)
     setParameter (*processor, "MatrixReverbDamping", 0.1f);
     setParameter (*processor, "MatrixReverbModDepth", 0.2f);
     writePreset ("05 Reverb - Fucking Large.xml",
-                 "<PARAM id=\"MatrixReverbSize\" amount=\"5\"/>"             // any name: the maximum
-                 "<PARAM value=\"0.9\" id=\"MatrixReverbDecay\"/>"           // the ID is in second place
-                 "<PARAM id=\"MatrixReverbDamping\"/>"                       // no value at all
+                 "<PARAM id=\"MatrixReverbSize\" amount=\"5\"/>"            // any name: the maximum
+                 "<PARAM value=\"0.9\" id=\"MatrixReverbDecay\"/>"          // the ID is in second place
+                 "<PARAM id=\"MatrixReverbDamping\"/>"                      // no value at all
                  "<PARAM id=\"MatrixReverbMix\" value=\"-3\" extra=\"1\"/>" // the minimum
                  "<PARAM id=\"matrixreverbmoddepth\" value=\"0.9\"/>");     // IDs match exactly
 

@@ -72,8 +72,8 @@ juce::ValueTree capturePatch (VORDA_PatchManager& manager, const juce::String& n
 {
     auto patch = createEmptyPatchTree();
     patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, name, nullptr);
-    patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (manager.captureParameterData(),
-                                                                                   nullptr);
+    patch.getChildWithName (PatchIds::parameterData)
+        .copyPropertiesAndChildrenFrom (manager.captureParameterData(), nullptr);
     return patch;
 }
 
@@ -235,8 +235,8 @@ TEST_F (PatchManagerTest, TheDefaultValuesPatchDoesNotDependOnTheCurrentSound)
 
     const auto data = second.getChildWithName (PatchIds::parameterData);
     EXPECT_EQ (data.getNumChildren(), 657);
-    EXPECT_DOUBLE_EQ (static_cast<double> (data.getChildWithProperty (PatchIds::id, "voice4vcfcutoff")[PatchIds::value]),
-                      0.7f);
+    EXPECT_DOUBLE_EQ (
+        static_cast<double> (data.getChildWithProperty (PatchIds::id, "voice4vcfcutoff")[PatchIds::value]), 0.7f);
     EXPECT_EQ (static_cast<double> (data.getChildWithProperty (PatchIds::id, "SequencerRate")[PatchIds::value]), 12.0);
 }
 
@@ -295,24 +295,26 @@ TEST_F (PatchManagerTest, ALockedSequencerOrLockedEffectsKeepAllTheirParameters)
     const auto patchValues = normalisedValues (*processor);
 
     const std::vector<juce::String> sequencer{
-        "SequencerOn",         "SequencerOutput",     "SequencerSet",        "SequencerHold",
-        "Sequencer1",          "Sequencer2",          "Sequencer3",          "Sequencer4",
-        "Sequencer5",          "Sequencer6",          "Sequencer7",          "Sequencer8",
-        "Sequencer1Gate",      "Sequencer2Gate",      "Sequencer3Gate",      "Sequencer4Gate",
-        "Sequencer5Gate",      "Sequencer6Gate",      "Sequencer7Gate",      "Sequencer8Gate",
-        "Sequencer1Velo",      "Sequencer2Velo",      "Sequencer3Velo",      "Sequencer4Velo",
-        "Sequencer5Velo",      "Sequencer6Velo",      "Sequencer7Velo",      "Sequencer8Velo",
-        "SequencerGatesReset", "SequencerVelosReset", "SequencerSwingReset", "SequencerScale",
-        "SequencerDawSync",    "SequencerMode",       "SequencerOctaves",    "SequencerStartKvo",
-        "SequencerSteps",      "SequencerStart",      "SequencerRate",       "Sequencer2Swing",
-        "Sequencer4Swing",     "Sequencer6Swing",     "Sequencer8Swing"};
-    const std::vector<juce::String> effects{
-        "DelayBypass",          "DelaySync",          "DelayCrossover",          "DelaySplit",
-        "DelayTimeLeft",        "DelayTimeRight",     "DelayTimeLeftSynced",     "DelayTimeRightSynced",
-        "DelayLFODepth",        "DelayLFORate",       "DelayFeedback",           "DelayMix",
-        "DelayHighpass",        "MatrixReverbSplit",  "MatrixReverbPreDelay",    "MatrixReverbSize",
-        "MatrixReverbDecay",    "MatrixReverbModFrequency", "MatrixReverbModDepth", "MatrixReverbDamping",
-        "MatrixReverbMix"};
+        "SequencerOn",         "SequencerOutput", "SequencerSet",     "SequencerHold",       "Sequencer1",
+        "Sequencer2",          "Sequencer3",      "Sequencer4",       "Sequencer5",          "Sequencer6",
+        "Sequencer7",          "Sequencer8",      "Sequencer1Gate",   "Sequencer2Gate",      "Sequencer3Gate",
+        "Sequencer4Gate",      "Sequencer5Gate",  "Sequencer6Gate",   "Sequencer7Gate",      "Sequencer8Gate",
+        "Sequencer1Velo",      "Sequencer2Velo",  "Sequencer3Velo",   "Sequencer4Velo",      "Sequencer5Velo",
+        "Sequencer6Velo",      "Sequencer7Velo",  "Sequencer8Velo",   "SequencerGatesReset", "SequencerVelosReset",
+        "SequencerSwingReset", "SequencerScale",  "SequencerDawSync", "SequencerMode",       "SequencerOctaves",
+        "SequencerStartKvo",   "SequencerSteps",  "SequencerStart",   "SequencerRate",       "Sequencer2Swing",
+        "Sequencer4Swing",     "Sequencer6Swing", "Sequencer8Swing"};
+    const std::vector<juce::String> effects{"DelayBypass",          "DelaySync",
+                                            "DelayCrossover",       "DelaySplit",
+                                            "DelayTimeLeft",        "DelayTimeRight",
+                                            "DelayTimeLeftSynced",  "DelayTimeRightSynced",
+                                            "DelayLFODepth",        "DelayLFORate",
+                                            "DelayFeedback",        "DelayMix",
+                                            "DelayHighpass",        "MatrixReverbSplit",
+                                            "MatrixReverbPreDelay", "MatrixReverbSize",
+                                            "MatrixReverbDecay",    "MatrixReverbModFrequency",
+                                            "MatrixReverbModDepth", "MatrixReverbDamping",
+                                            "MatrixReverbMix"};
     ASSERT_EQ (sequencer.size(), 43u);
 
     struct Case
@@ -435,9 +437,9 @@ TEST (PatchManagerStart, ANewInstancePlaysThePatchBearingTheDefaultName)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     const auto name = getDefaultPatchName();
-    vorda::test::writePatch (juce::File (getFactoryPresetsDirectory()).getChildFile ("Alpha Patches V2"),
-                             name + ".xml", name,
-                             "<PARAM id=\"voice3vcfcutoff\" value=\"0.25\"/><PARAM id=\"GlobalTempo\" value=\"97.0\"/>");
+    vorda::test::writePatch (
+        juce::File (getFactoryPresetsDirectory()).getChildFile ("Alpha Patches V2"), name + ".xml", name,
+        "<PARAM id=\"voice3vcfcutoff\" value=\"0.25\"/><PARAM id=\"GlobalTempo\" value=\"97.0\"/>");
 
     auto processor = makeProcessor (48000.0, 256);
     EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), name);
