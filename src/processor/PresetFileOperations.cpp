@@ -1,6 +1,6 @@
-// The processor's module, sequencer and reverb preset operations: the editor's choosers and the
-// reverb panel call them on the message thread, the values reach the engine through the host
-// parameters.
+// The processor's module, sequencer, reverb and patch file operations: the editor's choosers and
+// the reverb panel call them on the message thread, the values reach the engine through the host
+// parameters. Each says why when it changes nothing.
 #include "processor/VordaAudioProcessor.h"
 
 #include "patches/PresetFiles.h"
@@ -10,7 +10,7 @@ juce::Result VordaAudioProcessor::loadKvoPreset (const juce::File& file, int mod
 {
     const auto outcome = PresetFiles::loadModulePreset (parameterState, file, moduleNumber);
     if (outcome.result.wasOk() && outcome.readAsText)
-        lastKvoFolder = file.getParentDirectory().getFullPathName();
+        lastKvoPresetFolder = file.getParentDirectory().getFullPathName();
     return outcome.result;
 }
 
@@ -25,7 +25,7 @@ juce::Result VordaAudioProcessor::loadSequencerPreset (const juce::File& file)
 {
     const auto outcome = PresetFiles::loadSequencerPreset (parameterState, file);
     if (outcome.result.wasOk() && outcome.readAsText)
-        lastSequencerFolder = file.getParentDirectory().getFullPathName();
+        lastSequencerPresetFolder = file.getParentDirectory().getFullPathName();
     return outcome.result;
 }
 
@@ -37,4 +37,10 @@ juce::Result VordaAudioProcessor::saveSequencerPreset (const juce::File& file)
 juce::Result VordaAudioProcessor::loadReverbPreset (int index)
 {
     return ReverbPresets::loadPreset (parameterState, index);
+}
+
+// The whole-state file loader comes with the conversion of older presets.
+juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File&)
+{
+    return juce::Result::fail ("Patch files are not available in this version.");
 }

@@ -231,8 +231,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout VordaAudioProcessor::createP
     return HostParameterLayout::createLayout();
 }
 
+namespace
+{
+std::atomic<VordaAudioProcessor::EditorFactory> editorFactory{nullptr};
+} // namespace
+
+void VordaAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
 {
+    if (auto* factory = editorFactory.load())
+        return factory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -899,9 +911,4 @@ void VordaAudioProcessor::pasteModule (int moduleNumber)
 void VordaAudioProcessor::resyncModuleParameters (int moduleNumber)
 {
     ParameterStateSync::resyncModuleParameters (parameterState, moduleNumber);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VordaAudioProcessor();
 }

@@ -177,20 +177,6 @@ public:
     // state holds has fallen behind the parameter's own.
     void resyncModuleParameters (int moduleNumber);
 
-    // --- preset files (message thread); each says why when it changes nothing ------------------------
-    // One module's settings (1..8) from a ".kvo" text or a module preset's XML, and to a ".kvo".
-    juce::Result loadKvoPreset (const juce::File& file, int moduleNumber);
-    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber);
-    // The sequencer's settings from and to a ".seq".
-    juce::Result loadSequencerPreset (const juce::File& file);
-    juce::Result saveSequencerPreset (const juce::File& file);
-    // One of the five reverb presets (0..4).
-    juce::Result loadReverbPreset (int index);
-    // The folders of the last module and sequencer presets loaded from text: where the next load
-    // chooser opens. Empty before the first.
-    const juce::String& lastKvoPresetFolder() const noexcept { return lastKvoFolder; }
-    const juce::String& lastSequencerPresetFolder() const noexcept { return lastSequencerFolder; }
-
     std::vector<vordavoice*> getVoiceModules() const { return {voiceModules.begin(), voiceModules.end()}; }
     SimpleVoice& getAllocator() noexcept { return *allocator; }
     SimpleParam& getEngineParameter (EngineParameter row) noexcept { return *engineParameters[row]; }
@@ -210,6 +196,25 @@ public:
     LockFreeQueue<std::int32_t> uiEventQueue;
     LockFreeQueue<ModuleActivityEvent> moduleActivityQueue;
     LockFreeQueue<UiMidiEvent> uiMidiQueue;
+
+    // --- preset and patch files the editor's actions open (message thread) --------------------------
+    // Module presets hold the 60 parameters of one module (1..8), sequencer presets the 38 sequencer
+    // parameters, reverb presets (index 0..4) the eight reverb parameters. A failure leaves the
+    // parameters as they were and says why.
+    juce::Result loadKvoPreset (const juce::File& file, int moduleNumber);
+    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber);
+    juce::Result loadSequencerPreset (const juce::File& file);
+    juce::Result saveSequencerPreset (const juce::File& file);
+    juce::Result loadReverbPreset (int index);
+    juce::Result loadPatchFromPath (const juce::File& file);
+    // The folders of the last module and sequencer presets loaded from text, where the next load
+    // chooser opens; empty before the first.
+    juce::String lastKvoPresetFolder, lastSequencerPresetFolder;
+
+    // The editor side installs its editor here, so the processor needs nothing of the editor;
+    // without one, createEditor gives the framework's generic editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(VordaAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
 
     // Read by tests and the editor.
     float getLowerVolume() const noexcept { return outputStage.getLowerVolume(); }
@@ -324,7 +329,6 @@ private:
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};
     std::unique_ptr<QVJuce_UniversalPatchManager> patchManager;
-    juce::String lastKvoFolder, lastSequencerFolder;
 
     ModuleClipboard moduleClipboard{parameterState};
 

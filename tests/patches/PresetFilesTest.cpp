@@ -110,7 +110,7 @@ TEST_F (PresetFileTest, AModulePresetSavedFromOneModuleLoadsIntoAnother)
                          moduleId (7, suffix));
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice7pan"), 0.8f);
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice7master"), 0.35f);
-    EXPECT_EQ (processor->lastKvoPresetFolder(), file.getParentDirectory().getFullPathName());
+    EXPECT_EQ (processor->lastKvoPresetFolder, file.getParentDirectory().getFullPathName());
 }
 
 TEST_F (PresetFileTest, NumbersAreWrittenInTheClassicFormWithSixDigits)
@@ -144,7 +144,7 @@ TEST_F (PresetFileTest, AShortOrForeignTextChangesNothing)
 
     EXPECT_TRUE (processor->loadKvoPreset (folder.getChildFile ("Missing.kvo"), 2).failed());
     EXPECT_TRUE (processor->loadKvoPreset (folder, 2).failed()) << "a folder";
-    EXPECT_TRUE (processor->lastKvoPresetFolder().isEmpty()) << "no chooser starts where nothing was loaded";
+    EXPECT_TRUE (processor->lastKvoPresetFolder.isEmpty()) << "no chooser starts where nothing was loaded";
 }
 
 TEST_F (PresetFileTest, AFieldThatIsNoNumberLeavesItsParameterAlone)
@@ -195,7 +195,7 @@ TEST_F (PresetFileTest, TheElementFormLoadsOnlyAsThisInstrumentsModulePreset)
     EXPECT_EQ (plainValue (*processor, "voice5vcfkeyscalecentre"), 60.0f) << "snapped to a whole step";
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice5vcfresonance"), 0.2f) << "a missing element changes nothing";
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice5lforate"), 3.0f) << "a value that is no number changes nothing";
-    EXPECT_TRUE (processor->lastKvoPresetFolder().isEmpty()) << "XML presets leave the chooser's folder";
+    EXPECT_TRUE (processor->lastKvoPresetFolder.isEmpty()) << "XML presets leave the chooser's folder";
 }
 
 TEST_F (PresetFileTest, ThePatchFormLoadsWithInstrumentKvoAndOtherwiseIsReadAsText)
@@ -239,7 +239,7 @@ TEST_F (PresetFileTest, ASequencerPresetRoundTripsItsThirtyEightValues)
     for (const auto& id : ids)
         expectSixDigits (plainValue (*processor, id), saved.at (id), id);
     EXPECT_EQ (plainValue (*processor, "SequencerOn"), 0.0f);
-    EXPECT_EQ (processor->lastSequencerPresetFolder(), file.getParentDirectory().getFullPathName());
+    EXPECT_EQ (processor->lastSequencerPresetFolder, file.getParentDirectory().getFullPathName());
 
     const auto before = plainValues (ids);
     EXPECT_TRUE (processor->loadSequencerPreset (writeText ("Two.seq", "1,2,")).failed());
