@@ -3,6 +3,7 @@
 #include "engine/ParameterCatalogue.h"
 
 #include <cmath>
+#include <limits>
 
 namespace PatchParameterAccess
 {
@@ -70,6 +71,14 @@ bool looksLikeNumber (juce::String::CharPointerType text)
     return text.isEmpty();
 }
 
+// Parameters hold 32-bit floats: a larger number is as far beyond every range as the largest float,
+// and narrowing it unclamped would be undefined.
+double withinFloatRange (double number)
+{
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return juce::jlimit (-largest, largest, number);
+}
+
 const ParameterCatalogue::Row* rowOf (const juce::String& id)
 {
     const auto* slot = ParameterCatalogue::findHostSlot (id);
@@ -99,7 +108,7 @@ std::optional<double> numberFromText (const juce::String& text)
     if (!std::isfinite (number))
         return std::nullopt;
 
-    return number;
+    return withinFloatRange (number);
 }
 
 std::optional<double> numberFromValue (const juce::var& value)
@@ -111,7 +120,7 @@ std::optional<double> numberFromValue (const juce::var& value)
     {
         const auto number = static_cast<double> (value);
         if (std::isfinite (number))
-            return number;
+            return withinFloatRange (number);
     }
 
     return std::nullopt;

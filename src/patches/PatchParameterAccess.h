@@ -19,6 +19,7 @@ float plainToNormalised (const juce::RangedAudioParameter& parameter, float plai
 
 // A finite number written as files write numbers ("0.5", " -11.87", "1e-05", "+3."); nothing for
 // empty text, anything else in the text ("12abc", "nan", "0x10") or a value beyond a double's range.
+// A number beyond a float's range is given as the largest float of its sign.
 std::optional<double> numberFromText (const juce::String& text);
 
 // The same for a property or attribute value: a number held as such, or text read as above.

@@ -215,7 +215,7 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
             if (stored.isVoid())
                 patchEditMode = 0;
             else if (number.has_value())
-                patchEditMode = static_cast<int> (*number);
+                patchEditMode = static_cast<int> (juce::jlimit (-1.0e6, 1.0e6, *number));
             continue;
         }
 
@@ -223,9 +223,10 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
             values.push_back ({parameter, static_cast<float> (*number)});
     }
 
-    // What the patch lacks goes to its default. A module's lock switch stays as it is: a patch
-    // written without them would otherwise unlock every module in the engine while the module lock
-    // tree still says locked.
+    // What the patch lacks goes to its default. The lock switches stay as they are: a patch written
+    // without the modules' switches would otherwise unlock every module in the engine while the
+    // module lock tree still says locked, and a group switch written at all (even back to its own
+    // value) would set every module lock of its group when the audio thread takes the change.
     for (std::size_t index = 0; index < hostParameters.size(); ++index)
     {
         const auto& host = hostParameters[index];

@@ -25,6 +25,8 @@ TEST (PatchParameterAccess, OnlyFiniteNumbersAreReadFromFiles)
                std::nullopt);
     EXPECT_EQ (PatchParameterAccess::numberFromValue (juce::var()), std::nullopt);
     EXPECT_EQ (PatchParameterAccess::normalisedFromFile (juce::var ("1.5")), 1.0f);
+    EXPECT_EQ (PatchParameterAccess::numberFromText ("-1e300"),
+               -static_cast<double> (std::numeric_limits<float>::max()));
 }
 
 TEST (PatchParameterAccess, TheCatalogueNamesThePlaceholdersAndTheLockSwitches)
