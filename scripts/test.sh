@@ -2,15 +2,18 @@
 # Checks the formatting of the C++ sources changed since the branch left main (every source when
 # there is no main to compare with), builds everything (library, standalone program, VST3 plug-in,
 # tests, benchmarks) and runs the tests with CTest. Before that it builds the tests with
-# ThreadSanitizer and runs the threaded ones. --no-tsan skips the ThreadSanitizer pass.
+# ThreadSanitizer and runs the threaded ones, and builds the editor-side tests with AddressSanitizer
+# (leak check on) and runs them. --no-tsan and --no-asan skip those passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 run_tsan=1
+run_asan=1
 for argument in "$@"; do
     case "$argument" in
         --no-tsan) run_tsan=0 ;;
-        *) echo "usage: $0 [--no-tsan]" >&2; exit 2 ;;
+        --no-asan) run_asan=0 ;;
+        *) echo "usage: $0 [--no-tsan] [--no-asan]" >&2; exit 2 ;;
     esac
 done
 
@@ -49,6 +52,17 @@ if [ "$run_tsan" -eq 1 ]; then
     # A renamed suite must not silently drop the threaded tests: finding none is an error.
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R Concurrency --no-tests=error
+fi
+
+# The editor side under AddressSanitizer with its leak check: the whole editor test program
+# (widgets, editor, views, browser, standalone).
+if [ "$run_asan" -eq 1 ]; then
+    asan="$root/build-asan"
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=address \
+        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF
+    cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0" \
+        "$asan/tests/vorda_editor_tests" --gtest_brief=1
 fi
 
 build="$root/build"

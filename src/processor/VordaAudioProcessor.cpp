@@ -22,12 +22,7 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     patchManager = FactoryPatches::startPatchManager (
         FactoryPatches::getCompiledInBank(),
-        [this]
-        {
-            return std::make_unique<QVJuce_UniversalPatchManager> (
-                parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(),
-                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-        });
+        [this] { return std::make_unique<VORDA_PatchManager> (parameterState, perInstanceState); });
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
@@ -101,6 +96,10 @@ VordaAudioProcessor::VordaAudioProcessor()
     auto state = parameterState.state;
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
         state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
+
+    // A new instance starts with the default patch; the AAX editor selects it there instead.
+    if (wrapperType != wrapperType_AAX)
+        patchManager->selectPatchByName (getDefaultPatchName());
 
     initialisePendingActions (pendingActions,
                               [this] (int k) {
@@ -232,8 +231,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout VordaAudioProcessor::createP
     return HostParameterLayout::createLayout();
 }
 
+namespace
+{
+std::atomic<VordaAudioProcessor::EditorFactory> editorFactory{nullptr};
+} // namespace
+
+void VordaAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
 {
+    if (auto* factory = editorFactory.load())
+        return factory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -948,9 +959,4 @@ void VordaAudioProcessor::pasteModule (int moduleNumber)
 void VordaAudioProcessor::resyncModuleParameters (int moduleNumber)
 {
     ParameterStateSync::resyncModuleParameters (parameterState, moduleNumber);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VordaAudioProcessor();
 }

@@ -1,12 +1,15 @@
 // Loads the built VST3 plug-in the way a host does (JUCE's VST3 hosting), checks what it
 // publishes, plays a note through it and measures that it sounds. With --corrupted-states it
-// instead restores hundreds of corrupted states first (see Vst3StateFuzz.h). Exit code 0 on success.
+// instead restores hundreds of corrupted states first (see Vst3StateFuzz.h); with --editor it first
+// opens the plug-in's editor in a window and closes it again, three times (this needs a display).
+// Exit code 0 on success.
 #include "Vst3StateFuzz.h"
 #include "Vst3TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
 #include <iostream>
 
 namespace
@@ -42,13 +45,48 @@ int checkPublishedParametersAndNote (juce::AudioPluginInstance& plugin)
     std::cout << "VST3 host check passed" << std::endl;
     return 0;
 }
+
+// As a host does: the editor in a window of its own, shown for a moment, then closed.
+int openAndCloseEditor (juce::AudioPluginInstance& plugin, int times)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return fail ("the editor check needs a display");
+
+    // Hosts report X errors instead of dying of them; a bare virtual server lacks the window
+    // manager's atoms that the framework's window set-up asks for.
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+
+    for (int i = 0; i < times; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditor());
+        if (editor == nullptr)
+            return fail ("the plug-in made no editor");
+        if (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) != nullptr)
+            return fail ("the plug-in made the generic editor, not its own");
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        std::cout << "editor " << (i + 1) << " open at " << editor->getWidth() << "x" << editor->getHeight()
+                  << std::endl;
+        editor->removeFromDesktop();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const bool corruptedStates = argc == 3 && juce::String (argv[2]) == "--corrupted-states";
-    if (argc < 2 || (argc == 3 && !corruptedStates) || argc > 3)
-        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states]");
+    const bool editorCheck = argc == 3 && juce::String (argv[2]) == "--editor";
+    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck) || argc > 3)
+        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -67,8 +105,10 @@ int main (int argc, char* argv[])
 
     // Fixed, so that a failure repeats; the fuzz prints it.
     constexpr juce::int64 fuzzSeed = 0x5eed0015;
-    const auto result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)
-                                        : checkPublishedParametersAndNote (*plugin);
+    int result = editorCheck ? openAndCloseEditor (*plugin, 3) : 0;
+    if (result == 0)
+        result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)
+                                 : checkPublishedParametersAndNote (*plugin);
     plugin->releaseResources();
     return result;
 }

@@ -1,4 +1,4 @@
-// Points HOME, XDG_CONFIG_HOME and XDG_DATA_HOME at fresh temporary folders for the life of the
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME at fresh temporary folders for the life of the
 // object and puts the old values back afterwards, so tests of file-writing code never touch the
 // real user folders.
 #pragma once
@@ -48,9 +48,11 @@ public:
         home.createDirectory();
         config.createDirectory();
         data.createDirectory();
+        cache.createDirectory();
         homeVariable.set (home.getFullPathName());
         configVariable.set (config.getFullPathName());
         dataVariable.set (data.getFullPathName());
+        cacheVariable.set (cache.getFullPathName());
     }
 
     ~TemporaryXdgFolders() { root.deleteRecursively(); }
@@ -61,9 +63,11 @@ public:
     const juce::File home = root.getChildFile ("home");
     const juce::File config = root.getChildFile ("config");
     const juce::File data = root.getChildFile ("data");
+    const juce::File cache = root.getChildFile ("cache");
 
     ScopedEnvironmentVariable homeVariable{"HOME"};
     ScopedEnvironmentVariable configVariable{"XDG_CONFIG_HOME"};
     ScopedEnvironmentVariable dataVariable{"XDG_DATA_HOME"};
+    ScopedEnvironmentVariable cacheVariable{"XDG_CACHE_HOME"};
 };
 } // namespace vorda::test

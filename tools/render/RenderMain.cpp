@@ -3,6 +3,7 @@
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
 //     vorda_render <output folder>
+#include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
 #include "WidgetGallery.h"
@@ -25,7 +26,7 @@ public:
                       .getNonexistentChildFile ("vorda_render", "", false))
     {
         folder.createDirectory();
-        for (const auto* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        for (const auto* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             setenv (variable, folder.getChildFile (variable).getFullPathName().toRawUTF8(), 1);
     }
 
@@ -105,6 +106,8 @@ int main (int argc, char* argv[])
         VordaAudioProcessor processor;
         failures += PanelRenders::render (processor, folder);
     }
+
+    failures += EditorRenders::render (folder);
 
     return failures == 0 ? 0 : 1;
 }

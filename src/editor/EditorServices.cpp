@@ -1,0 +1,84 @@
+#include "editor/EditorServices.h"
+
+#include "processor/VordaAudioProcessor.h"
+
+namespace
+{
+class NativePresetChooser : public PresetChooser
+{
+public:
+    NativePresetChooser (const PresetChooserRequest& request, std::function<void (const juce::File&)> onClosed)
+        : chooser (request.title, request.startFolder, request.patterns, true)
+    {
+        chooser.launchAsync (request.flags, [callback = std::move (onClosed)] (const juce::FileChooser& closed)
+                             { callback (closed.getResult()); });
+    }
+
+private:
+    // Its destructor forgets the callback, so a dialogue closed with the editor calls nobody.
+    juce::FileChooser chooser;
+};
+
+class NativePresetChooserFactory : public PresetChooserFactory
+{
+public:
+    std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                           std::function<void (const juce::File&)> onClosed) override
+    {
+        return std::make_unique<NativePresetChooser> (request, std::move (onClosed));
+    }
+};
+
+class NativeExternalFileDrag : public ExternalFileDrag
+{
+public:
+    bool startDrag (const juce::StringArray& paths) override
+    {
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr, [] {});
+    }
+
+    bool isMouseButtonDown() const override
+    {
+        return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    }
+};
+
+class ProcessorPresetFiles : public PresetFileActions
+{
+public:
+    explicit ProcessorPresetFiles (VordaAudioProcessor& processorToUse) : processor (processorToUse) {}
+
+    juce::Result loadKvoPreset (const juce::File& file, int moduleNumber) override
+    {
+        return processor.loadKvoPreset (file, moduleNumber);
+    }
+    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber) override
+    {
+        return processor.saveKvoPreset (file, moduleNumber);
+    }
+    juce::Result loadSequencerPreset (const juce::File& file) override { return processor.loadSequencerPreset (file); }
+    juce::Result saveSequencerPreset (const juce::File& file) override { return processor.saveSequencerPreset (file); }
+    juce::Result loadReverbPreset (int index) override { return processor.loadReverbPreset (index); }
+    juce::Result loadPatchFromPath (const juce::File& file) override { return processor.loadPatchFromPath (file); }
+    juce::String getLastKvoPresetFolder() const override { return processor.lastKvoPresetFolder; }
+    juce::String getLastSequencerPresetFolder() const override { return processor.lastSequencerPresetFolder; }
+
+private:
+    VordaAudioProcessor& processor;
+};
+} // namespace
+
+std::unique_ptr<PresetChooserFactory> PresetChooserFactory::createNative()
+{
+    return std::make_unique<NativePresetChooserFactory>();
+}
+
+std::unique_ptr<ExternalFileDrag> ExternalFileDrag::createNative()
+{
+    return std::make_unique<NativeExternalFileDrag>();
+}
+
+std::unique_ptr<PresetFileActions> PresetFileActions::createForProcessor (VordaAudioProcessor& processor)
+{
+    return std::make_unique<ProcessorPresetFiles> (processor);
+}

@@ -1,0 +1,356 @@
+#include "EditorShellRig.h"
+
+#include "patches/FolderScheme.h"
+#include "processor/VordaAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vorda::test::EditorShellRig;
+
+class ActionDispatchTest : public ::testing::Test
+{
+protected:
+    ActionDispatchTest() { rig.open(); }
+    explicit ActionDispatchTest (const std::function<void (VordaAudioProcessor&)>& beforeOpening) : rig (beforeOpening)
+    {
+        rig.open();
+    }
+
+    void send (const juce::String& message) { rig.root().actionListenerCallback (message); }
+    const PresetChooserRequest& lastDialogue() { return rig.choosers.dialogues.back()->request; }
+    std::size_t alerts() { return rig.root().alertManager.getAlerts().size(); }
+
+    EditorShellRig rig;
+};
+
+TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile)
+{
+    const juce::File chosen ("/tmp/chosen.kvo");
+    struct Case
+    {
+        const char* message;
+        const char* title;
+        const char* patterns;
+        int flags;
+        juce::String folder;
+        const char* call;
+    };
+    const int open = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const int save = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+    const Case cases[] = {
+        {"loadKvoPreset,7", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(),
+         "loadKvoPreset chosen.kvo 7"},
+        {"loadKvoPreset, 3x", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(),
+         "loadKvoPreset chosen.kvo 3"},
+        {"loadSeqPreset,", "Select a sequencer preset to load", "*.seq", open, getSequencerPresetsDirectory(),
+         "loadSequencerPreset chosen.kvo"},
+        {"saveKvoPreset,2", "Select a directory to save your kvo preset...", "*.kvo", save,
+         getModulePresetsSaveDirectory(), "saveKvoPreset chosen.kvo 2"},
+        {"saveSeqPreset,", "Select a directory to save your sequencer preset...", "*.seq", save,
+         getSequencerPresetsSaveDirectory(), "saveSequencerPreset chosen.kvo"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        send (c.message);
+        ASSERT_FALSE (rig.choosers.dialogues.empty());
+        EXPECT_EQ (lastDialogue().title, c.title);
+        EXPECT_EQ (lastDialogue().patterns, c.patterns);
+        EXPECT_EQ (lastDialogue().flags, c.flags);
+        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), c.folder);
+        EXPECT_TRUE (rig.choosers.answer (chosen));
+        EXPECT_EQ (rig.presetFiles.take(), juce::StringArray (c.call));
+    }
+    EXPECT_EQ (alerts(), 0u);
+}
+
+TEST_F (ActionDispatchTest, ALoadDialogueStartsWhereTheLastLoadWasWhileThatFolderExists)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorda-kvo-start");
+    folder.createDirectory();
+    rig.presetFiles.lastKvoFolder = folder.getFullPathName();
+    rig.presetFiles.lastSequencerFolder = folder.getChildFile ("gone").getFullPathName();
+
+    send ("loadKvoPreset,1");
+    EXPECT_EQ (lastDialogue().startFolder, folder);
+    send ("loadSeqPreset,");
+    EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), getSequencerPresetsDirectory());
+    folder.deleteRecursively();
+}
+
+TEST_F (ActionDispatchTest, ACancelledModulePresetDialogueLeavesTheEditModeAndLoadsNothing)
+{
+    rig.set ("EditMode", 0.0f);
+    send ("loadKvoPreset,7");
+    EXPECT_EQ (rig.plain ("EditMode"), 0.0f) << "not before a file is chosen";
+    rig.choosers.answer ({});
+    EXPECT_EQ (rig.plain ("EditMode"), 0.0f);
+    EXPECT_TRUE (rig.presetFiles.take().isEmpty());
+
+    send ("loadKvoPreset,7");
+    rig.choosers.answer (juce::File ("/tmp/bass.kvo"));
+    EXPECT_EQ (rig.plain ("EditMode"), 1.0f);
+
+    send ("saveKvoPreset,4");
+    rig.choosers.answer ({});
+    send ("saveSeqPreset,");
+    rig.choosers.answer ({});
+    EXPECT_EQ (rig.presetFiles.take(), juce::StringArray ("loadKvoPreset bass.kvo 7"));
+}
+
+TEST_F (ActionDispatchTest, AFailedSaveOrLoadIsReportedInTheEditor)
+{
+    rig.presetFiles.result = juce::Result::fail ("The folder cannot be written.");
+    const char* messages[] = {"saveKvoPreset,1", "saveSeqPreset,", "loadKvoPreset,1", "loadSeqPreset,"};
+    std::size_t expected = 0;
+    for (const auto* message : messages)
+    {
+        send (message);
+        rig.choosers.answer (juce::File ("/tmp/x.kvo"));
+        ASSERT_EQ (alerts(), ++expected) << message;
+        EXPECT_EQ (rig.root().alertManager.getAlerts().back()->getMessage(), "The folder cannot be written.");
+    }
+    EXPECT_TRUE (rig.root().alertManager.getAlerts().front()->getTitle().contains ("Not Saved"));
+}
+
+TEST_F (ActionDispatchTest, ASecondDialogueReplacesTheFirst)
+{
+    send ("saveSeqPreset,");
+    send ("saveSeqPreset,");
+    ASSERT_EQ (rig.choosers.dialogues.size(), 2u);
+    EXPECT_FALSE (rig.choosers.dialogues[0]->open);
+    EXPECT_TRUE (rig.choosers.dialogues[1]->open);
+}
+
+TEST_F (ActionDispatchTest, ReverbPatchZoomAndDisplayMessages)
+{
+    struct Case
+    {
+        const char* message;
+        const char* call; // "" when the preset files hear nothing
+    };
+    const Case cases[] = {
+        {"lrp,3", "loadReverbPreset 3"},
+        {"lrp,", "loadReverbPreset 0"},
+        {"lrp,-2", "loadReverbPreset -2"},
+        {"lp,/tmp/a,b.xml", "loadPatchFromPath /tmp/a,b.xml"},
+        {"bg,412", ""},
+        {"eg,412", ""},
+        {"cg,1,412", ""},
+        {"0.5,412", ""},
+        {"", ""},
+        {"all kvos are flipped,1", ""},
+        {"lrpx,1", ""},
+    };
+    for (const auto& c : cases)
+    {
+        send (c.message);
+        EXPECT_EQ (rig.presetFiles.take().joinIntoString (";"), c.call) << c.message;
+    }
+    EXPECT_EQ (rig.plain ("EditMode"), 1.0f);
+    EXPECT_EQ (rig.root().globalView.flipButton.getValue(), 0.0f);
+
+    send ("zoomToKvo,5");
+    EXPECT_TRUE (rig.root().mainView.isZoomed());
+    EXPECT_EQ (rig.root().mainView.zoomView.getShownModule(), 5);
+    send ("zoomOut");
+    EXPECT_FALSE (rig.root().mainView.isZoomed());
+
+    auto& strip = rig.root().keyPatchView;
+    send ("updateParamDisplayWithPresetName,Warm Pad");
+    EXPECT_EQ (strip.parameterDisplay.getPatchNameText(), "Warm Pad");
+    EXPECT_TRUE (strip.isTimerRunning());
+}
+
+TEST_F (ActionDispatchTest, GlobalFlipTurnsEveryModuleAndTheFlipTextsSetTheFlipKey)
+{
+    const auto sides = [this]
+    {
+        juce::String shown;
+        for (int n = 1; n <= 8; ++n)
+            shown << rig.module (n).getCurrentTabIndex();
+        return shown;
+    };
+
+    send ("global flip,1,anything");
+    EXPECT_EQ (sides(), "11111111");
+    EXPECT_EQ (rig.module (4).flipButton.getValue(), 1.0f);
+    send ("global flip,2");
+    EXPECT_EQ (sides(), "11111111");
+    send ("global flip,0");
+    EXPECT_EQ (sides(), "00000000");
+
+    send ("all kvos are flipped");
+    EXPECT_EQ (rig.root().globalView.flipButton.getValue(), 1.0f);
+    EXPECT_EQ (sides(), "00000000");
+    send ("not all kvos are flipped");
+    EXPECT_EQ (rig.root().globalView.flipButton.getValue(), 0.0f);
+
+    // While zoomed the zoom view keeps the zoomed module's panels through a flip.
+    rig.set ("GlobalZoomState", 2.0f);
+    EditorShellRig::settle();
+    send ("global flip,1");
+    auto& zoom = rig.root().mainView.zoomView;
+    EXPECT_EQ (rig.module (2).frontPanel.getParentComponent(), &zoom.frontTabs);
+    send ("global flip,0");
+    EXPECT_EQ (rig.module (2).rearPanel.getParentComponent(), &zoom.rearTabs);
+}
+
+TEST_F (ActionDispatchTest, MessagesFromThePanelsReachTheDispatcher)
+{
+    rig.module (4).rearPanel.saveButton.onClick (1.0f);
+    rig.root().getSequencerView().loadButton.onClick (1.0f);
+    EditorShellRig::settle();
+    juce::StringArray titles;
+    for (const auto& dialogue : rig.choosers.dialogues)
+        titles.add (dialogue->request.title);
+    titles.sort (false);
+    EXPECT_EQ (titles, juce::StringArray (
+                           {"Select a directory to save your kvo preset...", "Select a sequencer preset to load"}));
+}
+
+//==============================================================================
+TEST_F (ActionDispatchTest, TheElevenCommandsAndTheirDefaultKeys)
+{
+    auto& root = rig.root();
+    juce::Array<juce::CommandID> ids;
+    root.getAllCommands (ids);
+    ASSERT_EQ (ids.size(), 11);
+
+    struct Case
+    {
+        const char* name;
+        const char* category;
+        int key;
+        juce::ModifierKeys modifiers;
+    };
+    const auto alt = juce::ModifierKeys::altModifier;
+    const Case cases[] = {
+        {"Grouped Amp Edit", "Edit", 'a', alt},
+        {"Offset Mode", "Edit", 'o', alt},
+        {"Group Mode", "Edit", 'g', alt},
+        {"Midi Learn Mode", "MIDI", 'm', alt},
+        {"Flip", "Flip", 'f', alt},
+        {"Zoom", "Zoom", 'z', alt},
+        {"Next Patch", "Patch", '.', alt},
+        {"Prev Patch", "Patch", ',', alt},
+        {"Open Patch Browser", "Patch", 'l', alt},
+        {"Drum Mode", "Keyboard", 'd', alt},
+        {"Open Settings Window", "Settings", ',', juce::ModifierKeys::ctrlModifier},
+    };
+    for (int id = 1; id <= 11; ++id)
+    {
+        EXPECT_EQ (ids[id - 1], id);
+        juce::ApplicationCommandInfo info (id);
+        root.getCommandInfo (id, info);
+        const auto& c = cases[id - 1];
+        EXPECT_EQ (info.shortName, c.name);
+        EXPECT_EQ (info.categoryName, c.category);
+        EXPECT_EQ (info.flags, 0);
+        ASSERT_EQ (info.defaultKeypresses.size(), 1);
+        EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress (c.key, c.modifiers, 0)) << c.name;
+    }
+
+    juce::ApplicationCommandInfo untouched (12);
+    root.getCommandInfo (12, untouched);
+    EXPECT_TRUE (untouched.shortName.isEmpty());
+
+    // The editor registered them: a key press finds its command.
+    auto& manager = rig.editor->getCommandManager();
+    EXPECT_EQ (manager.getKeyMappings()->findCommandForKeyPress (juce::KeyPress ('z', alt, 0)), 6);
+}
+
+TEST_F (ActionDispatchTest, CommandsSwitchModesZoomFlipAndTheBrowser)
+{
+    auto& root = rig.root();
+    const auto perform = [&root] (int id)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (id);
+        return root.perform (info);
+    };
+
+    struct ModeCase
+    {
+        int command;
+        float before, after;
+    };
+    for (const auto& c : {ModeCase{2, 2, 1}, ModeCase{2, 0, 2}, ModeCase{2, 1, 2}, ModeCase{3, 0, 1}, ModeCase{3, 2, 0},
+                          ModeCase{3, 1, 0}})
+    {
+        rig.set ("EditMode", c.before);
+        EXPECT_TRUE (perform (c.command));
+        EXPECT_EQ (rig.plain ("EditMode"), c.after) << c.command << " from " << c.before;
+    }
+    rig.set ("EditMode", 1.0f);
+
+    EXPECT_TRUE (perform (6));
+    EditorShellRig::settle();
+    EXPECT_EQ (rig.plain ("GlobalZoomState"), 4.0f);
+    EXPECT_TRUE (root.mainView.isZoomed());
+
+    // No flip while a module is zoomed.
+    EXPECT_TRUE (perform (5));
+    EXPECT_EQ (rig.module (1).getCurrentTabIndex(), 0);
+    EXPECT_TRUE (perform (6));
+    EditorShellRig::settle();
+    EXPECT_EQ (rig.plain ("GlobalZoomState"), 0.0f);
+    rig.set ("GlobalZoomState", 6.0f);
+    EditorShellRig::settle();
+    EXPECT_TRUE (perform (6));
+    EditorShellRig::settle();
+    EXPECT_EQ (rig.plain ("GlobalZoomState"), 0.0f);
+
+    EXPECT_TRUE (perform (5));
+    EXPECT_EQ (rig.module (1).getCurrentTabIndex(), 1);
+    EXPECT_EQ (root.globalView.flipButton.getValue(), 1.0f);
+    EXPECT_TRUE (perform (5));
+    EXPECT_EQ (rig.module (8).getCurrentTabIndex(), 0);
+
+    EXPECT_TRUE (perform (10));
+    EXPECT_EQ (rig.plain ("DrumMode"), 1.0f);
+    EXPECT_TRUE (perform (10));
+    EXPECT_EQ (rig.plain ("DrumMode"), 0.0f);
+
+    EXPECT_TRUE (perform (9));
+    EXPECT_TRUE (root.patchBrowser.isVisible());
+    EXPECT_TRUE (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")));
+    EXPECT_TRUE (perform (9));
+    EXPECT_FALSE (root.patchBrowser.isVisible());
+    EXPECT_FALSE (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")));
+
+    EXPECT_TRUE (perform (4));
+    EXPECT_TRUE (rig.processor->getMidiCCHandler().isLearnActive());
+    EXPECT_EQ (root.keyPatchView.learnButton.getValue(), 1.0f);
+    EXPECT_TRUE (perform (4));
+    EXPECT_FALSE (rig.processor->getMidiCCHandler().isLearnActive());
+
+    EXPECT_TRUE (perform (1));
+    EXPECT_TRUE (perform (99));
+}
+
+class PatchCommandTest : public ActionDispatchTest
+{
+protected:
+    PatchCommandTest() : ActionDispatchTest (vorda::test::addLibraryPatches ({"Charlie", "alpha", "Bravo"})) {}
+};
+
+TEST_F (PatchCommandTest, NextAndPreviousPatchWalkTheLibraryInNameOrder)
+{
+    auto& root = rig.root();
+    auto& manager = rig.processor->getPatchManager();
+    const auto names = root.patchBrowser.patchList.getPatchNames();
+    ASSERT_EQ (names, juce::StringArray ({"alpha", "Bravo", "Charlie"}));
+
+    juce::ApplicationCommandTarget::InvocationInfo next (7), previous (8);
+    root.perform (next);
+    EXPECT_EQ (manager.getCurrentPatchName(), names[0]);
+    root.perform (next);
+    EXPECT_EQ (manager.getCurrentPatchName(), names[1]);
+    root.perform (previous);
+    root.perform (previous);
+    EXPECT_EQ (manager.getCurrentPatchName(), names[0]) << "the first stays the first";
+}
+} // namespace

@@ -1,0 +1,126 @@
+// The editor in a real window: the settings window, the keyboard focus and what an idle editor
+// paints. These need a display; without one they skip, and CTest runs them again under a virtual
+// X server.
+#include "EditorShellRig.h"
+
+#include "processor/VordaAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+using vorda::test::EditorShellRig;
+
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// A window's content that counts what its window paints: every paint of the editor or of anything
+// in it ends here (after the children, over the whole area being painted, opaque children included).
+class PaintCountingHolder : public juce::Component
+{
+public:
+    void paintOverChildren (juce::Graphics&) override { ++paints; }
+    void resized() override
+    {
+        if (auto* child = getChildComponent (0))
+            child->setBounds (getLocalBounds());
+    }
+    int paints = 0;
+};
+
+class EditorOnScreen : public ::testing::Test
+{
+protected:
+    // The framework first, so the display is asked with the window system set up.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "no display";
+
+        // As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server
+        // lacks the window manager's atoms, which the framework's window set-up asks for.)
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+};
+
+juce::JUCEApplicationBase* makeNoApplication()
+{
+    return nullptr;
+}
+
+TEST_F (EditorOnScreen, TwoOpeningsLeaveOneSettingsWindowSizedForItsRows)
+{
+    EditorShellRig rig ({}, std::nullopt);
+    auto& root = rig.open().getRootView();
+
+    juce::ApplicationCommandTarget::InvocationInfo openSettings (11);
+    root.perform (openSettings);
+    auto* first = root.getSettingsWindow();
+    ASSERT_NE (first, nullptr);
+    juce::Component::SafePointer<juce::Component> firstWindow (first);
+    root.perform (openSettings);
+    EditorShellRig::settle();
+
+    EXPECT_EQ (firstWindow.getComponent(), nullptr) << "the first window went";
+    auto* window = root.getSettingsWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Settings");
+    EXPECT_TRUE (window->isVisible());
+    auto* dialogue = dynamic_cast<tavrin::gui::PluginSettingsDialogue*> (window->getContentComponent());
+    ASSERT_NE (dialogue, nullptr);
+    // The size the editor gave it; a virtual server without a window manager may add the title
+    // bar the missing window manager does not draw.
+    EXPECT_EQ (root.getSettingsDialogueSize(), juce::Point<int> (600, 266));
+    EXPECT_GE (dialogue->getWidth(), 600);
+    EXPECT_GE (dialogue->getHeight(), 266);
+    EXPECT_EQ (dialogue->getSettingsWindow().getSettingsComponent().getNumRows(), 3);
+
+    // The standalone program keeps the dialogue's full height for its audio and MIDI settings.
+    const auto previous = juce::JUCEApplicationBase::createInstance;
+    juce::JUCEApplicationBase::createInstance = makeNoApplication;
+    root.openSettingsWindow();
+    juce::JUCEApplicationBase::createInstance = previous;
+    dialogue = dynamic_cast<tavrin::gui::PluginSettingsDialogue*> (root.getSettingsWindow()->getContentComponent());
+    ASSERT_NE (dialogue, nullptr);
+    EXPECT_EQ (root.getSettingsDialogueSize(), juce::Point<int> (600, 700));
+    rig.close();
+}
+
+TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
+{
+    EditorShellRig rig ({}, std::nullopt);
+    auto& editor = rig.open();
+    PaintCountingHolder holder;
+    holder.addAndMakeVisible (editor);
+    holder.setSize (editor.getWidth(), editor.getHeight());
+    holder.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    holder.setVisible (true);
+
+    // The first paints, then the focus poll's first tick after the window shows.
+    vorda::test::runMessageLoop (600);
+    EXPECT_TRUE (editor.getRootView().hasKeyboardFocus (false));
+
+    holder.paints = 0;
+    vorda::test::runMessageLoop (2000);
+    EXPECT_EQ (holder.paints, 0) << "an idle editor repainted";
+
+    // A lamp the sound lights is painted.
+    rig.processor->moduleActivityQueue.push ({0, true});
+    vorda::test::runMessageLoop (200);
+    EXPECT_GT (holder.paints, 0);
+
+    holder.removeFromDesktop();
+    holder.removeChildComponent (&editor);
+    rig.close();
+}
+} // namespace

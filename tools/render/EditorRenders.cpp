@@ -1,0 +1,202 @@
+#include "EditorRenders.h"
+
+#include "editor/VordaAudioProcessorEditor.h"
+#include "processor/VordaAudioProcessor.h"
+#include "widgets/MainDisplay.h"
+
+#include <iostream>
+
+namespace
+{
+void set (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
+{
+    if (auto* parameter = processor.getParameterState().getParameter (id))
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
+}
+
+void settle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+}
+
+bool write (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
+    return written;
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+// A patch with something to see: each module a little different, amounts that show as rings.
+void setUpPatch (VordaAudioProcessor& processor)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto voice = "voice" + juce::String (n);
+        const float spread = static_cast<float> (n - 1) / 7.0f;
+        set (processor, voice + "vcfcutoff", 0.35f + 0.4f * spread);
+        set (processor, voice + "vcfresonance", 0.2f + 0.5f * (1.0f - spread));
+        set (processor, voice + "vco1frequency", static_cast<float> (n - 4) * 3.0f);
+        set (processor, voice + "vco2frequency", 7.0f);
+        set (processor, voice + "vco1mod", 0.3f);
+        set (processor, voice + "env1attack", 0.3f);
+        set (processor, voice + "env2sustain", 0.4f);
+        set (processor, voice + "master", 0.55f + 0.05f * static_cast<float> (n % 4));
+        set (processor, voice + "pan", 0.5f + 0.1f * static_cast<float> ((n % 3) - 1));
+        set (processor, voice + "PRESSUREAMOUNT", 0.35f);
+        set (processor, voice + "AmpVelocity", 0.4f);
+        set (processor, voice + "LFOWV", static_cast<float> (n % 6));
+        set (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
+    }
+}
+
+struct Scene
+{
+    const char* name;
+    std::function<void (VordaAudioProcessor&, QVJuce_VORDA_GUI&)> setUp;
+    std::function<void (VordaAudioProcessor&, QVJuce_VORDA_GUI&)> tearDown;
+};
+
+void noChange (VordaAudioProcessor&, QVJuce_VORDA_GUI&) {}
+
+std::vector<Scene> scenes()
+{
+    return {
+        {"fronts", noChange, noChange},
+        {"rears",
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
+         {
+             root.globalView.flipButton.setValue (1.0f);
+             root.actionListenerCallback ("global flip,1");
+         },
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
+         {
+             root.globalView.flipButton.setValue (0.0f);
+             root.actionListenerCallback ("global flip,0");
+         }},
+        {"zoom_module3", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 3.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 0.0f); }},
+        {"group_mode", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 0.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 1.0f); }},
+        {"offset_mode", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 2.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 1.0f); }},
+        {"learn",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getMidiCCHandler().assignController ("voice2vcfcutoff",
+                                                    {74, p.getParameterState().getParameter ("voice2vcfcutoff")});
+             root.keyPatchView.learnButton.setValue (1.0f);
+             root.setLearning (true);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.keyPatchView.learnButton.setValue (0.0f);
+             root.setLearning (false);
+             p.getMidiCCHandler().clearAllMappings();
+         }},
+        {"locked_split_drum",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.mainView.kvoView.getModule (6).setModuleLocked (1.0f);
+             set (p, "KeyboardSplit", 1.0f);
+             set (p, "DrumMode", 1.0f);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.mainView.kvoView.getModule (6).setModuleLocked (0.0f);
+             set (p, "KeyboardSplit", 0.0f);
+             set (p, "DrumMode", 0.0f);
+         }},
+        {"sequencer_strip",
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
+         {
+             root.keyPatchView.viewSwitchButton.setValue (1.0f);
+             root.keyPatchView.showLowerArea (1);
+             root.getSequencerView().stepLights[2].setValue (1.0f);
+         },
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
+         {
+             root.getSequencerView().stepLights[2].setValue (0.0f);
+             root.keyPatchView.viewSwitchButton.setValue (0.0f);
+             root.keyPatchView.showLowerArea (0);
+         }},
+        {"clear_alert", [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { root.confirmClearAllMappings(); },
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { root.alertManager.clear(); }},
+        {"browser",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
+         { p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
+         { p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr); }},
+    };
+}
+} // namespace
+
+namespace EditorRenders
+{
+int render (const juce::File& folder)
+{
+    const auto output = folder.getChildFile ("editor");
+    output.createDirectory();
+    int failures = 0;
+
+    struct LedSet
+    {
+        const char* name;
+        juce::Rectangle<int> userArea; // the LED pictures follow the main display's width
+    };
+    const LedSet ledSets[] = {{"leds", {0, 0, 1920, 1080}}, {"leds2x", {0, 0, 3840, 2100}}};
+    const juce::Point<int> firstRun =
+        VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
+    const std::pair<const char*, juce::Point<int>> sizes[] = {
+        {"minimum", {VordaAudioProcessorEditor::minimumWidth, VordaAudioProcessorEditor::minimumHeight}},
+        {"first_run_1080p", firstRun},
+        {"design", {2551, 1580}}};
+
+    for (const auto& ledSet : ledSets)
+    {
+        MainDisplay::ScopedOverride display (ledSet.userArea);
+        VordaAudioProcessor processor;
+        setUpPatch (processor);
+        {
+            VordaAudioProcessorEditor editor (processor);
+            auto& root = editor.getRootView();
+            settle();
+
+            for (const auto& scene : scenes())
+            {
+                scene.setUp (processor, root);
+                settle();
+                for (const auto& [sizeName, size] : sizes)
+                {
+                    editor.setSize (size.x, size.y);
+                    settle();
+                    const auto name = juce::String (scene.name) + "_" + sizeName + "_" + ledSet.name + ".png";
+                    if (!write (snapshot (editor), output.getChildFile (name)))
+                        ++failures;
+                }
+                scene.tearDown (processor, root);
+                settle();
+            }
+
+            // The settings dialogue as a plug-in shows it.
+            auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings());
+            tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(), processor);
+            dialogue.setSize (600, 266);
+            if (!write (snapshot (dialogue), output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
+                ++failures;
+        }
+        settle();
+    }
+    return failures;
+}
+} // namespace EditorRenders
