@@ -1,13 +1,16 @@
 // The processor's block rendering against its sample-by-sample reference: whole phrases (a chord, a line,
 // the sequencer) on a patch that keeps every part of the modules and effects busy, at three rates and
-// three block sizes, then every patch file of the patch corpus.
+// three block sizes, and with each build of the lane kernel; and the block rendering's use of the heap
+// (none). The patch corpus has its own test (PatchCorpusEquivalenceTest).
 #include "processor/BlockRenderingHarness.h"
 
 #include "engine/SimpleVoice.h"
 #include "patches/FolderScheme.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,8 +81,8 @@ std::string describe (PhraseKind kind, double rate, int blockSize)
 void expectEquivalent (const Equivalence& result, const std::string& what)
 {
     if (std::getenv ("VORDA_SHOW_DIFFERENCES") != nullptr)
-        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(), result.largestDifference,
-                     result.referencePeak, result.referenceOnset, result.blockOnset);
+        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(),
+                     result.largestDifference, result.referencePeak, result.referenceOnset, result.blockOnset);
     EXPECT_LT (result.largestDifference, equivalenceTolerance)
         << what << ": largest difference " << result.largestDifference << " at sample " << result.worstSample;
     EXPECT_EQ (result.referenceOnset, result.blockOnset) << what;
@@ -112,5 +115,45 @@ TEST (BlockRenderingEquivalence, EveryInstructionSetMatchesTheReference)
         pair.block->getAllocator().getLaneRenderer().setInstructionSet (set);
         expectEquivalent (playBoth (pair, PhraseKind::chord, 48000.0, 1.0, 256),
                           "instruction set " + std::to_string (static_cast<int> (set)));
+    }
+}
+
+// The block rendering of eight sounding modules with delay and reverb, at the smallest and largest
+// block sizes and one in between, with notes starting and ending inside blocks, never touches the heap.
+TEST (BlockRenderingRealTime, EightModulesWithEffectsRenderWithoutTouchingTheHeapAtEveryBlockSize)
+{
+    if (!AllocationGuard::isActive())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    for (const int blockSize : equivalenceBlockSizes)
+    {
+        auto processor = makeProcessor (48000.0, blockSize);
+        busyPatch (*processor);
+        run (*processor, 4800, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer notes;
+        const int notesAt = blockSize / 2;
+        for (int k = 0; k < 8; ++k)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 40 + 5 * k, static_cast<juce::uint8> (100)), notesAt);
+        juce::MidiBuffer releases;
+        for (int k = 0; k < 8; ++k)
+            releases.addEvent (juce::MidiMessage::noteOff (1, 40 + 5 * k), notesAt);
+        juce::MidiBuffer midi, none;
+        midi.ensureSize (4096);
+
+        const int blocks = std::max (8, 24000 / blockSize);
+        AllocationGuard guard;
+        for (int block = 0; block < blocks; ++block)
+        {
+            midi.clear();
+            if (block == 1)
+                midi.addEvents (notes, 0, -1, 0);
+            if (block == blocks - 2)
+                midi.addEvents (releases, 0, -1, 0);
+            processor->processBlock (buffer, midi);
+        }
+        EXPECT_EQ (guard.allocations(), 0u) << "blocks of " << blockSize;
+        EXPECT_EQ (guard.deallocations(), 0u) << "blocks of " << blockSize;
     }
 }

@@ -58,7 +58,8 @@ inline juce::MidiBuffer phraseEvents (PhraseKind kind, double rate, double secon
     const auto at = [rate] (double time) { return static_cast<int> (time * rate); };
     const auto on = [&midi] (int note, int velocity, int position)
     { midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (velocity)), position); };
-    const auto off = [&midi] (int note, int position) { midi.addEvent (juce::MidiMessage::noteOff (1, note), position); };
+    const auto off = [&midi] (int note, int position)
+    { midi.addEvent (juce::MidiMessage::noteOff (1, note), position); };
 
     switch (kind)
     {
@@ -194,11 +195,15 @@ struct ProcessorPair
     }
 };
 
-inline Equivalence playBoth (ProcessorPair& pair, PhraseKind kind, double rate, double seconds, int blockSize)
+// A patch that brings its own sequencer settings plays the sequencer phrase with them
+// (ownSequencer); otherwise the phrase sets the sequencer up first.
+inline Equivalence playBoth (ProcessorPair& pair, PhraseKind kind, double rate, double seconds, int blockSize,
+                             bool ownSequencer = false)
 {
     for (auto* processor : {pair.reference.get(), pair.block.get()})
     {
-        preparePhrase (*processor, kind);
+        if (!ownSequencer)
+            preparePhrase (*processor, kind);
         run (*processor, blockSize, blockSize);
     }
     const auto events = phraseEvents (kind, rate, seconds);
