@@ -1,17 +1,19 @@
-// The whole processor at 48 kHz in blocks of 512 with the delay and reverb on: 0, 1 and 8 voice
-// modules sounding. Reports the real-time factor (seconds of audio per second of computing) next
-// to the cost per block.
+// The whole processor at 48 kHz with the delay and reverb on: 0, 1 and 8 voice modules sounding, in
+// blocks of 64 and 512, and eight modules in blocks of 32 and 4096 as well (the cost per sample should
+// not depend on the block size). Reports the real-time factor (seconds of audio per second of
+// computing) next to the cost per block, and the worst block's share of its own duration.
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 void setPlain (VordaAudioProcessor& processor, const juce::String& id, float value)
 {
@@ -22,6 +24,7 @@ void setPlain (VordaAudioProcessor& processor, const juce::String& id, float val
 void wholeProcessor (benchmark::State& state)
 {
     const int voices = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
     // The processor reads and writes its data files: never the real user folders.
     const vorda::test::TemporaryXdgFolders folders;
     auto processor = std::make_unique<VordaAudioProcessor>();
@@ -46,16 +49,26 @@ void wholeProcessor (benchmark::State& state)
         processor->processBlock (buffer, none);
     processor->processBlock (buffer, midi);
 
+    double worstSeconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         processor->processBlock (buffer, none);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        worstSeconds =
+            std::max (worstSeconds, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
 
     const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["worstBlockShare"] = worstSeconds / (blockSize / sampleRate);
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 } // namespace
 
-BENCHMARK (wholeProcessor)->Arg (0)->Arg (1)->Arg (8)->Unit (benchmark::kMicrosecond);
+BENCHMARK (wholeProcessor)
+    ->ArgNames ({"voices", "block"})
+    ->ArgsProduct ({{0, 1, 8}, {64, 512}})
+    ->Args ({8, 32})
+    ->Args ({8, 4096})
+    ->Unit (benchmark::kMicrosecond);
