@@ -126,8 +126,8 @@ double VoiceLaneRenderer::renderOneSample (vordavoice& v, const VoiceBlockContex
     };
 
     if (noise.isPink (v.driftRing))
-        for (const int position : {v.vco1Settings.driftReadPosition, v.vco2Settings.driftReadPosition,
-                                   v.vco3ReadPosition})
+        for (const int position :
+             {v.vco1Settings.driftReadPosition, v.vco2Settings.driftReadPosition, v.vco3ReadPosition})
             patchRead (v.driftRing, noise.previousPink, position);
     if (noise.isWhite (v.noiseRing))
         patchRead (v.noiseRing, noise.previousWhite, v.vco3ReadPosition);
@@ -143,8 +143,8 @@ double VoiceLaneRenderer::renderOneSample (vordavoice& v, const VoiceBlockContex
     return amplified;
 }
 
-void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBlockContext& context,
-                                    int firstSample, int numSamples) noexcept
+void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBlockContext& context, int firstSample,
+                                    int numSamples) noexcept
 {
     auto& s = working->state;
     auto& t = working->tables;
@@ -292,28 +292,47 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
     const auto& noise = context.noise;
     const bool pink = noise.isPink (v.driftRing);
     const bool white = noise.isWhite (v.noiseRing);
-    int position1 = o1.driftReadPosition, position2 = o2.driftReadPosition, position3 = v.vco3ReadPosition;
-    const auto read = [&noise] (const double* ring, const double* previous, bool tracked, int position, int sample)
-    { return tracked ? *noise.slotFor (ring, previous, position, sample) : ring[position]; };
-    const auto step = [] (int& position)
+    auto& rows = samples;
+    const auto gather = [&noise, firstSample, numSamples, l] (double (*column)[laneCount], const double* ring,
+                                                              const double* previous, bool tracked, int position)
     {
-        if (++position >= noiseRingLength)
-            position = 0;
+        // A read position and the source's write position both move one step per sample, so a read
+        // that finds a position the piece has yet to overwrite (it reads what the ring held before)
+        // keeps doing so until it passes the last position the piece wrote; then it reads the ring.
+        int fromPrevious = 0;
+        if (tracked)
+        {
+            int written = position - noise.firstWritten;
+            if (written < 0)
+                written += noise.ringLength;
+            if (written < noise.length && written > firstSample)
+            {
+                fromPrevious = std::min (numSamples, noise.length - written);
+                for (int i = 0; i < fromPrevious; ++i)
+                    column[i][l] = previous[written + i];
+            }
+        }
+        int at = position + fromPrevious;
+        if (at >= noiseRingLength)
+            at -= noiseRingLength;
+        for (int i = fromPrevious; i < numSamples;)
+        {
+            const int run = std::min (numSamples - i, noiseRingLength - at);
+            for (int k = 0; k < run; ++k)
+                column[i + k][l] = ring[at + k];
+            i += run;
+            at = 0;
+        }
     };
-    const bool holdsNoise = v.lfoWaveIndex == ModWaveTables::noiseWave;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int sample = firstSample + i;
-        const auto row = static_cast<std::size_t> (i);
-        samples.drift1[row][l] = read (v.driftRing, noise.previousPink, pink, position1, sample);
-        samples.drift2[row][l] = read (v.driftRing, noise.previousPink, pink, position2, sample);
-        samples.drift3[row][l] = read (v.driftRing, noise.previousPink, pink, position3, sample);
-        samples.white[row][l] = holdsNoise ? read (v.noiseRing, noise.previousWhite, white, position3, sample) : 0.0;
-        step (position1);
-        step (position2);
-        step (position3);
-    }
+    gather (rows.drift1, v.driftRing, noise.previousPink, pink, o1.driftReadPosition);
+    gather (rows.drift2, v.driftRing, noise.previousPink, pink, o2.driftReadPosition);
+    gather (rows.drift3, v.driftRing, noise.previousPink, pink, v.vco3ReadPosition);
+    if (v.lfoWaveIndex == ModWaveTables::noiseWave)
+        gather (rows.white, v.noiseRing, noise.previousWhite, white, v.vco3ReadPosition);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            rows.white[i][l] = 0.0;
 }
 
 void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane, int numSamples) noexcept
@@ -460,8 +479,8 @@ void VoiceLaneRenderer::render (const VoiceBlockContext& context, int start, int
         }
 
         for (int lane = 0; lane < activeLanes; ++lane)
-            gatherLane (*modules[static_cast<std::size_t> (laneModule[static_cast<std::size_t> (lane)])], lane,
-                        context, start + t, stretch);
+            gatherLane (*modules[static_cast<std::size_t> (laneModule[static_cast<std::size_t> (lane)])], lane, context,
+                        start + t, stretch);
         padLanes (activeLanes, stretch);
         for (int i = 0; i < stretch; ++i)
             working->samples.vibrato[i] = context.vibrato[start + t + i];
