@@ -7,10 +7,10 @@
 
 #include "engine/VoiceBlockContext.h"
 #include "engine/VoiceModuleConstants.h"
+#include "processor/MersenneTwister.h"
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 class NoiseSource
@@ -47,12 +47,12 @@ public:
 
 private:
     // The draws of std::normal_distribution<double> (its polar method, a spare value kept for the next
-    // call) over std::generate_canonical, written out in doubles so they cost less and give the same
-    // numbers.
+    // call) over std::generate_canonical and std::mt19937, written out so they cost less and give the
+    // same numbers.
     double nextUniform() noexcept;
     double nextGaussian() noexcept;
 
-    std::mt19937 generator;
+    MersenneTwister generator;
     double spareGaussian = 0.0;
     bool spareAvailable = false;
     std::array<double, 7> pinkState{};
