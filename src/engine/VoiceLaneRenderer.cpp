@@ -19,6 +19,8 @@ struct VoiceLaneRenderer::Working
     LaneResults results;
     // Each module's amplifier output over the stretch, before its pan stage.
     alignas (64) double amplified[laneCount][maximumSamples];
+    // Where each lane's four noise columns (drift 1 to 3, white) come from over the stretch.
+    NoiseStream noise[noiseColumns][laneCount];
 };
 
 VoiceLaneRenderer::VoiceLaneRenderer() : working (std::make_unique<Working>())
@@ -148,7 +150,6 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
 {
     auto& s = working->state;
     auto& t = working->tables;
-    auto& samples = working->samples;
     const auto l = static_cast<std::size_t> (lane);
     const auto& o1 = v.vco1Settings;
     const auto& o2 = v.vco2Settings;
@@ -288,18 +289,21 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
     t.compensation[l] = v.compensationTable.get();
     t.cosine[l] = v.cosineTable->table;
 
-    // The noise this lane will read, sample by sample, as the rings stood at each sample.
+    // The noise this lane will read, sample by sample, as the rings stood at each sample; the rows
+    // are filled for all lanes at once once every lane is gathered (fillNoiseRows).
     const auto& noise = context.noise;
     const bool pink = noise.isPink (v.driftRing);
     const bool white = noise.isWhite (v.noiseRing);
-    auto& rows = samples;
-    const auto gather = [&noise, firstSample, numSamples, l] (double (*column)[laneCount], const double* ring,
-                                                              const double* previous, bool tracked, int position)
+    const auto streamOf =
+        [&noise, firstSample, numSamples] (const double* ring, const double* previous, bool tracked, int position)
     {
         // A read position and the source's write position both move one step per sample, so a read
         // that finds a position the piece has yet to overwrite (it reads what the ring held before)
         // keeps doing so until it passes the last position the piece wrote; then it reads the ring.
-        int fromPrevious = 0;
+        NoiseStream stream;
+        stream.ring = ring;
+        stream.ringLength = noiseRingLength;
+        stream.position = position;
         if (tracked)
         {
             int written = position - noise.firstWritten;
@@ -307,32 +311,85 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
                 written += noise.ringLength;
             if (written < noise.length && written > firstSample)
             {
-                fromPrevious = std::min (numSamples, noise.length - written);
-                for (int i = 0; i < fromPrevious; ++i)
-                    column[i][l] = previous[written + i];
+                stream.previous = previous + written;
+                stream.fromPrevious = std::min (numSamples, noise.length - written);
+                stream.position += stream.fromPrevious;
+                if (stream.position >= noiseRingLength)
+                    stream.position -= noiseRingLength;
             }
         }
-        int at = position + fromPrevious;
-        if (at >= noiseRingLength)
-            at -= noiseRingLength;
-        for (int i = fromPrevious; i < numSamples;)
-        {
-            const int run = std::min (numSamples - i, noiseRingLength - at);
-            for (int k = 0; k < run; ++k)
-                column[i + k][l] = ring[at + k];
-            i += run;
-            at = 0;
-        }
+        return stream;
     };
 
-    gather (rows.drift1, v.driftRing, noise.previousPink, pink, o1.driftReadPosition);
-    gather (rows.drift2, v.driftRing, noise.previousPink, pink, o2.driftReadPosition);
-    gather (rows.drift3, v.driftRing, noise.previousPink, pink, v.vco3ReadPosition);
+    auto& streams = working->noise;
+    streams[0][l] = streamOf (v.driftRing, noise.previousPink, pink, o1.driftReadPosition);
+    streams[1][l] = streamOf (v.driftRing, noise.previousPink, pink, o2.driftReadPosition);
+    streams[2][l] = streamOf (v.driftRing, noise.previousPink, pink, v.vco3ReadPosition);
     if (v.lfoWaveIndex == ModWaveTables::noiseWave)
-        gather (rows.white, v.noiseRing, noise.previousWhite, white, v.vco3ReadPosition);
+        streams[3][l] = streamOf (v.noiseRing, noise.previousWhite, white, v.vco3ReadPosition);
     else
-        for (int i = 0; i < numSamples; ++i)
-            rows.white[i][l] = 0.0;
+        streams[3][l] = NoiseStream::silent();
+}
+
+// Row by row, all lanes together: each row's eight values are one cache line, written once.
+void VoiceLaneRenderer::fillNoiseRows (int numSamples) noexcept
+{
+    auto& samples = working->samples;
+    double (*columns[noiseColumns])[laneCount] = {samples.drift1, samples.drift2, samples.drift3, samples.white};
+
+    for (int c = 0; c < noiseColumns; ++c)
+    {
+        // Each lane reads up to three runs: what the piece overwrote, the ring up to its end, the ring
+        // from its start. source[l][i] is the value of row i while the lane is in a run.
+        const double* source[laneCount];
+        int runEnd[laneCount];
+        int run[laneCount];
+        const auto enterRun = [&] (std::size_t l, int which, int from)
+        {
+            const auto& stream = working->noise[c][l];
+            const int untilWrap = stream.fromPrevious + (stream.ringLength - stream.position);
+            run[l] = which;
+            if (which == 0)
+            {
+                source[l] = stream.previous;
+                runEnd[l] = stream.fromPrevious;
+            }
+            else if (which == 1)
+            {
+                source[l] = stream.ring + stream.position - stream.fromPrevious;
+                runEnd[l] = untilWrap;
+            }
+            else
+            {
+                source[l] = stream.ring - untilWrap;
+                runEnd[l] = INT_MAX;
+            }
+            // An empty run hands over to the next at once.
+            if (runEnd[l] <= from && which < 2)
+                return false;
+            return true;
+        };
+        for (std::size_t l = 0; l < static_cast<std::size_t> (laneCount); ++l)
+            for (int which = 0; which < 3 && !enterRun (l, which, 0); ++which)
+            {
+            }
+
+        auto* column = columns[c];
+        for (int i = 0; i < numSamples;)
+        {
+            int end = numSamples;
+            for (std::size_t l = 0; l < static_cast<std::size_t> (laneCount); ++l)
+                end = std::min (end, runEnd[l]);
+            for (; i < end; ++i)
+                for (std::size_t l = 0; l < static_cast<std::size_t> (laneCount); ++l)
+                    column[i][l] = source[l][i];
+            for (std::size_t l = 0; l < static_cast<std::size_t> (laneCount); ++l)
+                if (runEnd[l] <= i)
+                    for (int which = run[l] + 1; which < 3 && !enterRun (l, which, i); ++which)
+                    {
+                    }
+        }
+    }
 }
 
 void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane, int numSamples) noexcept
@@ -395,11 +452,10 @@ void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane
 
 // Lanes past the last sounding one, up to the widest register, repeat lane 0 so they compute
 // ordinary numbers; their results are never read.
-void VoiceLaneRenderer::padLanes (int activeLanes, int numSamples) noexcept
+void VoiceLaneRenderer::padLanes (int activeLanes) noexcept
 {
     auto& s = working->state;
     auto& t = working->tables;
-    auto& samples = working->samples;
 
     for (int lane = activeLanes; lane < laneCount; ++lane)
     {
@@ -412,14 +468,8 @@ void VoiceLaneRenderer::padLanes (int activeLanes, int numSamples) noexcept
         t.vco3IntroCurve[l] = t.vco3IntroCurve[0];
         t.compensation[l] = t.compensation[0];
         t.cosine[l] = t.cosine[0];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto row = static_cast<std::size_t> (i);
-            samples.drift1[row][l] = samples.drift1[row][0];
-            samples.drift2[row][l] = samples.drift2[row][0];
-            samples.drift3[row][l] = samples.drift3[row][0];
-            samples.white[row][l] = samples.white[row][0];
-        }
+        for (auto& streams : working->noise)
+            streams[l] = streams[0];
     }
 }
 
@@ -481,7 +531,8 @@ void VoiceLaneRenderer::render (const VoiceBlockContext& context, int start, int
         for (int lane = 0; lane < activeLanes; ++lane)
             gatherLane (*modules[static_cast<std::size_t> (laneModule[static_cast<std::size_t> (lane)])], lane, context,
                         start + t, stretch);
-        padLanes (activeLanes, stretch);
+        padLanes (activeLanes);
+        fillNoiseRows (stretch);
         for (int i = 0; i < stretch; ++i)
             working->samples.vibrato[i] = context.vibrato[start + t + i];
 

@@ -51,14 +51,36 @@ public:
 private:
     struct Working;
 
+    // Where one lane reads one noise column over a stretch: first `fromPrevious` values of what the
+    // piece overwrote, then the ring from `position` on, wrapping at `ringLength`.
+    struct NoiseStream
+    {
+        const double* previous = nullptr;
+        int fromPrevious = 0;
+        const double* ring = nullptr;
+        int position = 0;
+        int ringLength = 0;
+
+        // Zeros, for a lane whose LFO holds no noise.
+        static NoiseStream silent() noexcept
+        {
+            static constexpr double zeros[vorda::voice::lanes::maximumSamples]{};
+            NoiseStream stream;
+            stream.ring = zeros;
+            stream.ringLength = vorda::voice::lanes::maximumSamples;
+            return stream;
+        }
+    };
+    static constexpr int noiseColumns = 4;
+
     int samplesBeforeEvent (const vordavoice& module) const noexcept;
-    double renderOneSample (vordavoice& module, const vorda::voice::VoiceBlockContext& context,
-                            int sample) noexcept;
+    double renderOneSample (vordavoice& module, const vorda::voice::VoiceBlockContext& context, int sample) noexcept;
     void gatherLane (const vordavoice& module, int lane, const vorda::voice::VoiceBlockContext& context,
                      int firstSample, int numSamples) noexcept;
     void scatterLane (vordavoice& module, const vorda::voice::lanes::LaneState& state, int lane,
                       int numSamples) noexcept;
-    void padLanes (int activeLanes, int numSamples) noexcept;
+    void padLanes (int activeLanes) noexcept;
+    void fillNoiseRows (int numSamples) noexcept;
     void panAndAdd (vordavoice& module, int moduleIndex, const vorda::voice::VoiceBlockContext& context, int start,
                     int numSamples) noexcept;
 
