@@ -51,6 +51,7 @@ private:
     // same numbers.
     double nextUniform() noexcept;
     double nextGaussian() noexcept;
+    void drawWhite (double* out, int count) noexcept;
 
     MersenneTwister generator;
     double spareGaussian = 0.0;
@@ -60,5 +61,9 @@ private:
     std::vector<double> whiteRing;
     std::vector<double> pinkRing;
     int writeIndex = 0;
-    std::array<double, vorda::voice::VoiceBlockContext::maximumSamples> previousWhite{}, previousPink{};
+    static constexpr std::size_t pieceLength = vorda::voice::VoiceBlockContext::maximumSamples;
+    std::array<double, pieceLength> previousWhite{}, previousPink{};
+    // A piece's new noise before it goes into the rings, and the polar method's accepted points.
+    std::array<double, pieceLength> whitePiece{}, pinkPiece{};
+    std::array<double, pieceLength / 2 + 1> pairX{}, pairY{}, pairR2{};
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 // The source writes its own form of the standard library's draws; seeded alike, the white ring holds
 // exactly what std::normal_distribution over std::mt19937 gives (the GNU library's algorithm; other
@@ -25,28 +26,42 @@ TEST (NoiseSource, WhiteNoiseIsTheStandardNormalDistributionOverTheMersenneTwist
         }
 }
 
-// A piece advances the rings as many single steps would, and keeps what it overwrote.
-TEST (NoiseSource, APieceAdvancesLikeSingleStepsAndKeepsWhatItOverwrote)
+// A piece advances the rings as many single steps would, and keeps what it overwrote: pieces of every
+// length, one starting with the polar method's spare value pending, one wrapping round the rings' end.
+TEST (NoiseSource, PiecesAdvanceLikeSingleStepsAndKeepWhatTheyOverwrote)
 {
     NoiseSource stepped, pieced;
     for (auto* source : {&stepped, &pieced})
     {
         source->seed (99);
         source->fillRings();
+        // An odd number of draws leaves a spare value for the first piece; the last piece wraps.
+        for (int i = 0; i < NoiseSource::ringLength - 1330; ++i)
+            source->advance();
     }
 
-    const double firstBefore = pieced.getPinkRing()[0];
-    const auto piece = pieced.advancePiece (300);
-    for (int i = 0; i < 300; ++i)
-        stepped.advance();
-
-    EXPECT_EQ (piece.firstWritten, 0);
-    EXPECT_EQ (piece.length, 300);
-    EXPECT_EQ (piece.previousPink[0], firstBefore);
-    EXPECT_EQ (pieced.getWriteIndex(), stepped.getWriteIndex());
-    for (int i = 0; i < NoiseSource::ringLength; ++i)
+    for (const int length : {1, 2, 300, 511, 512, 7})
     {
-        ASSERT_EQ (pieced.getPinkRing()[i], stepped.getPinkRing()[i]);
-        ASSERT_EQ (pieced.getWhiteRing()[i], stepped.getWhiteRing()[i]);
+        const int firstWritten = pieced.getWriteIndex();
+        std::vector<double> before;
+        for (int i = 0; i < length; ++i)
+            before.push_back (pieced.getPinkRing()[(firstWritten + i) % NoiseSource::ringLength]);
+
+        const auto piece = pieced.advancePiece (length);
+        for (int i = 0; i < length; ++i)
+            stepped.advance();
+
+        EXPECT_EQ (piece.firstWritten, firstWritten);
+        ASSERT_EQ (piece.length, length);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (piece.previousPink[i], before[static_cast<std::size_t> (i)]) << "piece of " << length;
+        EXPECT_EQ (pieced.getWriteIndex(), stepped.getWriteIndex());
+        EXPECT_EQ (pieced.getLastWhite(), stepped.getLastWhite());
+        for (int i = 0; i < NoiseSource::ringLength; ++i)
+        {
+            ASSERT_EQ (pieced.getPinkRing()[i], stepped.getPinkRing()[i]) << "piece of " << length;
+            ASSERT_EQ (pieced.getWhiteRing()[i], stepped.getWhiteRing()[i]) << "piece of " << length;
+        }
     }
+    EXPECT_LT (pieced.getWriteIndex(), 1330) << "the pieces went round the rings' end";
 }
