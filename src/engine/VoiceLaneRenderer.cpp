@@ -38,7 +38,7 @@ void VoiceLaneRenderer::setModules (const std::array<vordavoice*, laneCount>& mo
 VoiceLaneRenderer::InstructionSet VoiceLaneRenderer::widestAvailable() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq"))
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx2"))
         return InstructionSet::avx512;
     if (__builtin_cpu_supports ("avx2"))
         return InstructionSet::avx2;
@@ -63,6 +63,17 @@ void VoiceLaneRenderer::setInstructionSet (InstructionSet requested) noexcept
         kernel = renderLanesAvx512;
         break;
     }
+}
+
+// Audio thread. A few sounding modules fit a narrower register: every build gives the same samples, and
+// a wide one would advance its padding lanes for nothing.
+KernelFunction VoiceLaneRenderer::kernelFor (int activeLanes) const noexcept
+{
+    if (instructionSet == InstructionSet::avx512 && activeLanes <= 4)
+        return activeLanes <= 2 ? renderLanesSse2 : renderLanesAvx2;
+    if (instructionSet == InstructionSet::avx2 && activeLanes <= 2)
+        return renderLanesSse2;
+    return kernel;
 }
 
 //==================================================================================================
@@ -537,7 +548,8 @@ void VoiceLaneRenderer::render (const VoiceBlockContext& context, int start, int
             working->samples.vibrato[i] = context.vibrato[start + t + i];
 
         auto& results = working->results;
-        kernel (working->state, working->finished, working->tables, working->samples, activeLanes, stretch, results);
+        kernelFor (activeLanes) (working->state, working->finished, working->tables, working->samples, activeLanes,
+                                 stretch, results);
 
         for (int lane = 0; lane < activeLanes; ++lane)
         {

@@ -81,6 +81,7 @@ private:
                       int numSamples) noexcept;
     void padLanes (int activeLanes) noexcept;
     void fillNoiseRows (int numSamples) noexcept;
+    vorda::voice::lanes::KernelFunction kernelFor (int activeLanes) const noexcept;
     void panAndAdd (vordavoice& module, int moduleIndex, const vorda::voice::VoiceBlockContext& context, int start,
                     int numSamples) noexcept;
 
