@@ -1,7 +1,10 @@
 // The whole processor at 48 kHz with the delay and reverb on: 0, 1 and 8 voice modules sounding, in
 // blocks of 64 and 512, and eight modules in blocks of 32 and 4096 as well (the cost per sample should
 // not depend on the block size). Reports the real-time factor (seconds of audio per second of
-// computing) next to the cost per block, and the worst block's share of its own duration.
+// computing) next to the cost per block, and the worst block's share of its own duration. Then eight
+// modules in blocks of 512 beside the same processor rendering sample by sample through the units'
+// plain per-sample code, in the same run.
+#include "SideBySide.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
 
@@ -21,12 +24,8 @@ void setPlain (VordaAudioProcessor& processor, const juce::String& id, float val
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void wholeProcessor (benchmark::State& state)
+std::unique_ptr<VordaAudioProcessor> makeSoundingProcessor (int blockSize)
 {
-    const int voices = static_cast<int> (state.range (0));
-    const int blockSize = static_cast<int> (state.range (1));
-    // The processor reads and writes its data files: never the real user folders.
-    const vorda::test::TemporaryXdgFolders folders;
     auto processor = std::make_unique<VordaAudioProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -38,17 +37,32 @@ void wholeProcessor (benchmark::State& state)
         setPlain (*processor, "voice" + juce::String (n) + "vco1mix", 0.0f);
         setPlain (*processor, "voice" + juce::String (n) + "vcfcutoff", 0.8f);
     }
+    return processor;
+}
 
+// Settles the parameter ramps, then starts the notes.
+void startNotes (VordaAudioProcessor& processor, int voices, int blockSize)
+{
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi, none;
     for (int v = 0; v < voices; ++v)
         midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * v, static_cast<juce::uint8> (100)), 0);
-
-    // Settle the parameter ramps, then start the notes.
     for (int i = 0; i < 64; ++i)
-        processor->processBlock (buffer, none);
-    processor->processBlock (buffer, midi);
+        processor.processBlock (buffer, none);
+    processor.processBlock (buffer, midi);
+}
 
+void wholeProcessor (benchmark::State& state)
+{
+    const int voices = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
+    // The processor reads and writes its data files: never the real user folders.
+    const vorda::test::TemporaryXdgFolders folders;
+    auto processor = makeSoundingProcessor (blockSize);
+    startNotes (*processor, voices, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
     double worstSeconds = 0.0;
     for (auto _ : state)
     {
@@ -64,6 +78,33 @@ void wholeProcessor (benchmark::State& state)
     state.counters["worstBlockShare"] = worstSeconds / (blockSize / sampleRate);
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+
+// Eight modules in blocks of 512: the block rendering beside the sample-by-sample rendering.
+void wholeProcessorBesideReference (benchmark::State& state)
+{
+    constexpr int blockSize = 512;
+    const vorda::test::TemporaryXdgFolders folders;
+    auto reference = makeSoundingProcessor (blockSize);
+    auto block = makeSoundingProcessor (blockSize);
+    reference->setRendersSampleBySample (true);
+    startNotes (*reference, 8, blockSize);
+    startNotes (*block, 8, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    vorda::bench::runSideBySide (
+        state, blockSize,
+        [&]
+        {
+            reference->processBlock (buffer, none);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        },
+        [&]
+        {
+            block->processBlock (buffer, none);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        });
+}
 } // namespace
 
 BENCHMARK (wholeProcessor)
@@ -72,3 +113,4 @@ BENCHMARK (wholeProcessor)
     ->Args ({8, 32})
     ->Args ({8, 4096})
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK (wholeProcessorBesideReference)->UseManualTime()->Unit (benchmark::kMicrosecond);
