@@ -183,8 +183,8 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
                 a.slotsSingle[k][i] = static_cast<float> (d[k][i]);
 
         const auto& r = reverbSettings;
-        const MatrixReverb::Settings settings{r.preDelay,           r.size,           r.decay,
-                                              r.modulationFrequency, r.modulationDepth, r.damping};
+        const MatrixReverb::Settings settings{r.preDelay,        r.size,   r.decay, r.modulationFrequency,
+                                              r.modulationDepth, r.damping};
         const float* f1 = a.slotsSingle[0];
         const float* f2 = a.slotsSingle[1];
         const float* f3 = a.slotsSingle[2];
@@ -208,21 +208,27 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
         }
     }
 
-    // DC-blocking state-variable high-pass per channel: a recursion, so sample by sample.
+    // DC-blocking state-variable high-pass per channel: a recursion, so sample by sample; the two
+    // channels' recursions run side by side, each filling the other's wait.
     const auto g = static_cast<float> (hpFrequency / sampleRate);
-    for (std::size_t c = 0; c < 2; ++c)
     {
-        double* channel = a.mixed[c];
-        float low = hpLow[c], band = hpBand[c];
+        float hpLowLeft = hpLow[0], hpBandLeft = hpBand[0];
+        float hpLowRight = hpLow[1], hpBandRight = hpBand[1];
         for (int i = 0; i < n; ++i)
         {
-            low += g * band;
-            const float high = static_cast<float> (channel[i]) - low - hpDamping * band;
-            band = g * high + band;
-            channel[i] = high;
+            hpLowLeft += g * hpBandLeft;
+            hpLowRight += g * hpBandRight;
+            const float highLeft = static_cast<float> (mixL[i]) - hpLowLeft - hpDamping * hpBandLeft;
+            const float highRight = static_cast<float> (mixR[i]) - hpLowRight - hpDamping * hpBandRight;
+            hpBandLeft = g * highLeft + hpBandLeft;
+            hpBandRight = g * highRight + hpBandRight;
+            mixL[i] = highLeft;
+            mixR[i] = highRight;
         }
-        hpLow[c] = low;
-        hpBand[c] = band;
+        hpLow[0] = hpLowLeft;
+        hpBand[0] = hpBandLeft;
+        hpLow[1] = hpLowRight;
+        hpBand[1] = hpBandRight;
     }
 
     OversampledSaturator::processStereoBlock (saturatorLeft, saturatorRight, mixL, mixR, n);
