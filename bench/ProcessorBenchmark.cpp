@@ -1,9 +1,10 @@
 // The whole processor at 48 kHz with the delay and reverb on: 0, 1 and 8 voice modules sounding, in
 // blocks of 64 and 512, and eight modules in blocks of 32 and 4096 as well (the cost per sample should
 // not depend on the block size). Reports the real-time factor (seconds of audio per second of
-// computing) next to the cost per block, and the worst block's share of its own duration. Then eight
-// modules in blocks of 512 beside the same processor rendering sample by sample through the units'
-// plain per-sample code, in the same run.
+// computing) next to the cost per block, and the worst block's share of its own duration with the
+// share that no more than one block in a thousand exceeds (on a shared machine the very worst block is
+// often one the system interrupted). Then eight modules in blocks of 512 beside the same processor
+// rendering sample by sample through the units' plain per-sample code, in the same run.
 #include "SideBySide.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -63,15 +65,27 @@ void wholeProcessor (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer none;
+    // Each block's share of its duration in steps of 0.5 %, the last step holding everything above.
+    const double blockSeconds = blockSize / sampleRate;
+    std::array<std::int64_t, 401> shares{};
     double worstSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         processor->processBlock (buffer, none);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        worstSeconds =
-            std::max (worstSeconds, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        worstSeconds = std::max (worstSeconds, seconds);
+        ++shares[std::min<std::size_t> (shares.size() - 1, static_cast<std::size_t> (seconds / blockSeconds * 200.0))];
     }
+
+    // The share no more than one block in a thousand exceeds: a stray interruption of the virtual
+    // machine lands in the worst block alone.
+    std::int64_t above = 0;
+    std::size_t step = shares.size();
+    while (step > 0 && (above + shares[step - 1]) * 1000 <= state.iterations())
+        above += shares[--step];
+    state.counters["blockShare999"] = static_cast<double> (step) / 200.0;
 
     const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
