@@ -2,7 +2,8 @@
 // hand-made settings, each pressing on one unit (the filter's modes and resonance extremes, hard sync,
 // the LFO waves, FM depths, the pan lines, delay and reverb settings), and every patch of the factory
 // bank built into the program, each played as a chord, a line and (where the patch turns it on) with
-// its sequencer for ten seconds.
+// its sequencer for ten seconds; and two patch files made here, so the bank's path (file text, parse,
+// apply through the patch manager) is covered before a bank is built in.
 //
 // A test run renders a subset: every unit case once, a few bank patches spread over the bank, each
 // phrase at one rate and block size taken in turn. With VORDA_EQUIVALENCE_ALL set in the environment
@@ -178,12 +179,11 @@ TEST (PatchCorpusEquivalence, EveryUnitCaseMatchesTheSampleBySampleRendering)
     }
 }
 
-TEST (PatchCorpusEquivalence, EveryFactoryPatchMatchesTheSampleBySampleRendering)
+namespace
 {
-    const auto& bank = FactoryPatches::getCompiledInBank();
-    if (bank.empty())
-        GTEST_SKIP() << "this build has no factory bank";
-
+// Each chosen patch of the bank: a chord, a line and (where the patch turns it on) its sequencer.
+void expectBankEquivalent (const std::vector<FactoryPatchFile>& bank, double seconds)
+{
     std::vector<std::size_t> chosen;
     const std::size_t count = rendersEverything() ? bank.size() : std::min (bank.size(), bankPatchesInATestRun);
     for (std::size_t k = 0; k < count; ++k)
@@ -206,8 +206,43 @@ TEST (PatchCorpusEquivalence, EveryFactoryPatchMatchesTheSampleBySampleRendering
                 ProcessorPair pair (rate, blockSize,
                                     [&parameterData] (VordaAudioProcessor& processor)
                                     { processor.getPatchManager().applyPatchParameters (parameterData); });
-                expectEquivalent (playBoth (pair, kind, rate, 10.0, blockSize, true),
+                expectEquivalent (playBoth (pair, kind, rate, seconds, blockSize, true),
                                   describe (file.fileName, kind, rate, blockSize));
             }
     }
+}
+} // namespace
+
+TEST (PatchCorpusEquivalence, EveryFactoryPatchMatchesTheSampleBySampleRendering)
+{
+    const auto& bank = FactoryPatches::getCompiledInBank();
+    if (bank.empty())
+        GTEST_SKIP() << "this build has no factory bank";
+    expectBankEquivalent (bank, 10.0);
+}
+
+// The bank's path on patch files made here: settings captured from a processor, written as a patch
+// file's text, read back and applied, one of them with its sequencer on.
+TEST (PatchCorpusEquivalence, PatchFilesAppliedThroughThePatchManagerMatchTheSampleBySampleRendering)
+{
+    std::vector<std::string> texts;
+    for (const bool sequencer : {false, true})
+    {
+        auto processor = makeProcessor (48000.0, 512);
+        apply (*processor, baseSettings);
+        apply (*processor, unitCases[sequencer ? 9 : 1].settings);
+        if (sequencer)
+        {
+            preparePhrase (*processor, PhraseKind::sequencer);
+            setParameter (*processor, "SequencerOn", 1.0f);
+        }
+        auto patch = createEmptyPatchTree();
+        patch.removeChild (patch.getChildWithName (PatchIds::parameterData), nullptr);
+        patch.appendChild (processor->getPatchManager().captureParameterData(), nullptr);
+        texts.push_back (createPatchFileText (patch).toStdString());
+    }
+
+    const std::vector<FactoryPatchFile> bank{{"Made Here.xml", texts[0].data(), texts[0].size()},
+                                             {"Made Here Sequenced.xml", texts[1].data(), texts[1].size()}};
+    expectBankEquivalent (bank, 1.0);
 }
