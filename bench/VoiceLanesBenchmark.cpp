@@ -3,9 +3,9 @@
 // filter and the pan spread), 512 samples per iteration, with each build of the lane kernel this machine
 // runs (1 SSE2, 2 AVX2, 3 AVX-512).
 #include "SideBySide.h"
+#include "engine/ModDelayLine.h"
 #include "engine/VoiceLaneRenderer.h"
 #include "engine/VoiceModuleHarness.h"
-#include "engine/ModDelayLine.h"
 #include "engine/vordavoice.h"
 
 #include <benchmark/benchmark.h>
@@ -94,10 +94,7 @@ void voiceLanes (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (voiceLanes)
-    ->ArgsProduct ({{1, 8}, {1, 2, 3}})
-    ->ArgNames ({"voices", "set"})
-    ->UseManualTime();
+BENCHMARK (voiceLanes)->ArgsProduct ({{1, 8}, {1, 2, 3}})->ArgNames ({"voices", "set"})->UseManualTime();
 
 namespace
 {

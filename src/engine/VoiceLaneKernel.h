@@ -32,31 +32,94 @@ struct LaneMask
 {
     __m128d m;
 };
-inline Lanes load (const double* p) noexcept { return {_mm_load_pd (p)}; }
-inline void store (double* p, Lanes a) noexcept { _mm_store_pd (p, a.v); }
-inline Lanes broadcast (double x) noexcept { return {_mm_set1_pd (x)}; }
-inline Lanes operator+ (Lanes a, Lanes b) noexcept { return {_mm_add_pd (a.v, b.v)}; }
-inline Lanes operator- (Lanes a, Lanes b) noexcept { return {_mm_sub_pd (a.v, b.v)}; }
-inline Lanes operator* (Lanes a, Lanes b) noexcept { return {_mm_mul_pd (a.v, b.v)}; }
-inline Lanes operator/ (Lanes a, Lanes b) noexcept { return {_mm_div_pd (a.v, b.v)}; }
-inline Lanes minimum (Lanes a, Lanes b) noexcept { return {_mm_min_pd (a.v, b.v)}; }
-inline Lanes maximum (Lanes a, Lanes b) noexcept { return {_mm_max_pd (a.v, b.v)}; }
-inline LaneMask operator< (Lanes a, Lanes b) noexcept { return {_mm_cmplt_pd (a.v, b.v)}; }
-inline LaneMask operator<= (Lanes a, Lanes b) noexcept { return {_mm_cmple_pd (a.v, b.v)}; }
-inline LaneMask operator> (Lanes a, Lanes b) noexcept { return {_mm_cmpgt_pd (a.v, b.v)}; }
-inline LaneMask operator>= (Lanes a, Lanes b) noexcept { return {_mm_cmpge_pd (a.v, b.v)}; }
-inline LaneMask operator== (Lanes a, Lanes b) noexcept { return {_mm_cmpeq_pd (a.v, b.v)}; }
-inline LaneMask operator!= (Lanes a, Lanes b) noexcept { return {_mm_cmpneq_pd (a.v, b.v)}; }
-inline LaneMask operator& (LaneMask a, LaneMask b) noexcept { return {_mm_and_pd (a.m, b.m)}; }
-inline LaneMask operator| (LaneMask a, LaneMask b) noexcept { return {_mm_or_pd (a.m, b.m)}; }
-inline LaneMask operator!(LaneMask a) noexcept { return {_mm_xor_pd (a.m, _mm_castsi128_pd (_mm_set1_epi32 (-1)))}; }
+inline Lanes load (const double* p) noexcept
+{
+    return {_mm_load_pd (p)};
+}
+inline void store (double* p, Lanes a) noexcept
+{
+    _mm_store_pd (p, a.v);
+}
+inline Lanes broadcast (double x) noexcept
+{
+    return {_mm_set1_pd (x)};
+}
+inline Lanes operator+ (Lanes a, Lanes b) noexcept
+{
+    return {_mm_add_pd (a.v, b.v)};
+}
+inline Lanes operator- (Lanes a, Lanes b) noexcept
+{
+    return {_mm_sub_pd (a.v, b.v)};
+}
+inline Lanes operator* (Lanes a, Lanes b) noexcept
+{
+    return {_mm_mul_pd (a.v, b.v)};
+}
+inline Lanes operator/ (Lanes a, Lanes b) noexcept
+{
+    return {_mm_div_pd (a.v, b.v)};
+}
+inline Lanes minimum (Lanes a, Lanes b) noexcept
+{
+    return {_mm_min_pd (a.v, b.v)};
+}
+inline Lanes maximum (Lanes a, Lanes b) noexcept
+{
+    return {_mm_max_pd (a.v, b.v)};
+}
+inline LaneMask operator<(Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmplt_pd (a.v, b.v)};
+}
+inline LaneMask operator<= (Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmple_pd (a.v, b.v)};
+}
+inline LaneMask operator> (Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmpgt_pd (a.v, b.v)};
+}
+inline LaneMask operator>= (Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmpge_pd (a.v, b.v)};
+}
+inline LaneMask operator== (Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmpeq_pd (a.v, b.v)};
+}
+inline LaneMask operator!= (Lanes a, Lanes b) noexcept
+{
+    return {_mm_cmpneq_pd (a.v, b.v)};
+}
+inline LaneMask operator& (LaneMask a, LaneMask b) noexcept
+{
+    return {_mm_and_pd (a.m, b.m)};
+}
+inline LaneMask operator| (LaneMask a, LaneMask b) noexcept
+{
+    return {_mm_or_pd (a.m, b.m)};
+}
+inline LaneMask operator!(LaneMask a) noexcept
+{
+    return {_mm_xor_pd (a.m, _mm_castsi128_pd (_mm_set1_epi32 (-1)))};
+}
 inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept
 {
     return {_mm_or_pd (_mm_and_pd (m.m, a.v), _mm_andnot_pd (m.m, b.v))};
 }
-inline int bits (LaneMask m) noexcept { return _mm_movemask_pd (m.m); }
-inline Lanes roundToFloat (Lanes a) noexcept { return {_mm_cvtps_pd (_mm_cvtpd_ps (a.v))}; }
-inline Lanes operator- (Lanes a) noexcept { return {_mm_xor_pd (a.v, _mm_set1_pd (-0.0))}; }
+inline int bits (LaneMask m) noexcept
+{
+    return _mm_movemask_pd (m.m);
+}
+inline Lanes roundToFloat (Lanes a) noexcept
+{
+    return {_mm_cvtps_pd (_mm_cvtpd_ps (a.v))};
+}
+inline Lanes operator- (Lanes a) noexcept
+{
+    return {_mm_xor_pd (a.v, _mm_set1_pd (-0.0))};
+}
 
 // Whole part towards minus infinity for |x| < 2^31.
 inline Lanes floorSmall (Lanes x) noexcept
@@ -102,32 +165,98 @@ struct LaneMask
 {
     __m256d m;
 };
-inline Lanes load (const double* p) noexcept { return {_mm256_load_pd (p)}; }
-inline void store (double* p, Lanes a) noexcept { _mm256_store_pd (p, a.v); }
-inline Lanes broadcast (double x) noexcept { return {_mm256_set1_pd (x)}; }
-inline Lanes operator+ (Lanes a, Lanes b) noexcept { return {_mm256_add_pd (a.v, b.v)}; }
-inline Lanes operator- (Lanes a, Lanes b) noexcept { return {_mm256_sub_pd (a.v, b.v)}; }
-inline Lanes operator* (Lanes a, Lanes b) noexcept { return {_mm256_mul_pd (a.v, b.v)}; }
-inline Lanes operator/ (Lanes a, Lanes b) noexcept { return {_mm256_div_pd (a.v, b.v)}; }
-inline Lanes minimum (Lanes a, Lanes b) noexcept { return {_mm256_min_pd (a.v, b.v)}; }
-inline Lanes maximum (Lanes a, Lanes b) noexcept { return {_mm256_max_pd (a.v, b.v)}; }
-inline LaneMask operator< (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ)}; }
-inline LaneMask operator<= (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_LE_OQ)}; }
-inline LaneMask operator> (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_GT_OQ)}; }
-inline LaneMask operator>= (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_GE_OQ)}; }
-inline LaneMask operator== (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_EQ_OQ)}; }
-inline LaneMask operator!= (Lanes a, Lanes b) noexcept { return {_mm256_cmp_pd (a.v, b.v, _CMP_NEQ_UQ)}; }
-inline LaneMask operator& (LaneMask a, LaneMask b) noexcept { return {_mm256_and_pd (a.m, b.m)}; }
-inline LaneMask operator| (LaneMask a, LaneMask b) noexcept { return {_mm256_or_pd (a.m, b.m)}; }
+inline Lanes load (const double* p) noexcept
+{
+    return {_mm256_load_pd (p)};
+}
+inline void store (double* p, Lanes a) noexcept
+{
+    _mm256_store_pd (p, a.v);
+}
+inline Lanes broadcast (double x) noexcept
+{
+    return {_mm256_set1_pd (x)};
+}
+inline Lanes operator+ (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_add_pd (a.v, b.v)};
+}
+inline Lanes operator- (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_sub_pd (a.v, b.v)};
+}
+inline Lanes operator* (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_mul_pd (a.v, b.v)};
+}
+inline Lanes operator/ (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_div_pd (a.v, b.v)};
+}
+inline Lanes minimum (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_min_pd (a.v, b.v)};
+}
+inline Lanes maximum (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_max_pd (a.v, b.v)};
+}
+inline LaneMask operator<(Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ)};
+}
+inline LaneMask operator<= (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_LE_OQ)};
+}
+inline LaneMask operator> (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_GT_OQ)};
+}
+inline LaneMask operator>= (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_GE_OQ)};
+}
+inline LaneMask operator== (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_EQ_OQ)};
+}
+inline LaneMask operator!= (Lanes a, Lanes b) noexcept
+{
+    return {_mm256_cmp_pd (a.v, b.v, _CMP_NEQ_UQ)};
+}
+inline LaneMask operator& (LaneMask a, LaneMask b) noexcept
+{
+    return {_mm256_and_pd (a.m, b.m)};
+}
+inline LaneMask operator| (LaneMask a, LaneMask b) noexcept
+{
+    return {_mm256_or_pd (a.m, b.m)};
+}
 inline LaneMask operator!(LaneMask a) noexcept
 {
     return {_mm256_xor_pd (a.m, _mm256_castsi256_pd (_mm256_set1_epi32 (-1)))};
 }
-inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return {_mm256_blendv_pd (b.v, a.v, m.m)}; }
-inline int bits (LaneMask m) noexcept { return _mm256_movemask_pd (m.m); }
-inline Lanes roundToFloat (Lanes a) noexcept { return {_mm256_cvtps_pd (_mm256_cvtpd_ps (a.v))}; }
-inline Lanes operator- (Lanes a) noexcept { return {_mm256_xor_pd (a.v, _mm256_set1_pd (-0.0))}; }
-inline Lanes floorSmall (Lanes x) noexcept { return {_mm256_round_pd (x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)}; }
+inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept
+{
+    return {_mm256_blendv_pd (b.v, a.v, m.m)};
+}
+inline int bits (LaneMask m) noexcept
+{
+    return _mm256_movemask_pd (m.m);
+}
+inline Lanes roundToFloat (Lanes a) noexcept
+{
+    return {_mm256_cvtps_pd (_mm256_cvtpd_ps (a.v))};
+}
+inline Lanes operator- (Lanes a) noexcept
+{
+    return {_mm256_xor_pd (a.v, _mm256_set1_pd (-0.0))};
+}
+inline Lanes floorSmall (Lanes x) noexcept
+{
+    return {_mm256_round_pd (x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)};
+}
 struct TableBases
 {
     __m256i addresses;
@@ -159,31 +288,94 @@ struct LaneMask
 {
     __mmask8 m;
 };
-inline Lanes load (const double* p) noexcept { return {_mm512_load_pd (p)}; }
-inline void store (double* p, Lanes a) noexcept { _mm512_store_pd (p, a.v); }
-inline Lanes broadcast (double x) noexcept { return {_mm512_set1_pd (x)}; }
-inline Lanes operator+ (Lanes a, Lanes b) noexcept { return {_mm512_add_pd (a.v, b.v)}; }
-inline Lanes operator- (Lanes a, Lanes b) noexcept { return {_mm512_sub_pd (a.v, b.v)}; }
-inline Lanes operator* (Lanes a, Lanes b) noexcept { return {_mm512_mul_pd (a.v, b.v)}; }
-inline Lanes operator/ (Lanes a, Lanes b) noexcept { return {_mm512_div_pd (a.v, b.v)}; }
-inline Lanes minimum (Lanes a, Lanes b) noexcept { return {_mm512_min_pd (a.v, b.v)}; }
-inline Lanes maximum (Lanes a, Lanes b) noexcept { return {_mm512_max_pd (a.v, b.v)}; }
-inline LaneMask operator< (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_LT_OQ)}; }
-inline LaneMask operator<= (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_LE_OQ)}; }
-inline LaneMask operator> (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_GT_OQ)}; }
-inline LaneMask operator>= (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_GE_OQ)}; }
-inline LaneMask operator== (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_EQ_OQ)}; }
-inline LaneMask operator!= (Lanes a, Lanes b) noexcept { return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_NEQ_UQ)}; }
-inline LaneMask operator& (LaneMask a, LaneMask b) noexcept { return {static_cast<__mmask8> (a.m & b.m)}; }
-inline LaneMask operator| (LaneMask a, LaneMask b) noexcept { return {static_cast<__mmask8> (a.m | b.m)}; }
-inline LaneMask operator!(LaneMask a) noexcept { return {static_cast<__mmask8> (~a.m)}; }
-inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return {_mm512_mask_blend_pd (m.m, b.v, a.v)}; }
-inline int bits (LaneMask m) noexcept { return m.m; }
-inline Lanes roundToFloat (Lanes a) noexcept { return {_mm512_cvtps_pd (_mm512_cvtpd_ps (a.v))}; }
+inline Lanes load (const double* p) noexcept
+{
+    return {_mm512_load_pd (p)};
+}
+inline void store (double* p, Lanes a) noexcept
+{
+    _mm512_store_pd (p, a.v);
+}
+inline Lanes broadcast (double x) noexcept
+{
+    return {_mm512_set1_pd (x)};
+}
+inline Lanes operator+ (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_add_pd (a.v, b.v)};
+}
+inline Lanes operator- (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_sub_pd (a.v, b.v)};
+}
+inline Lanes operator* (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_mul_pd (a.v, b.v)};
+}
+inline Lanes operator/ (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_div_pd (a.v, b.v)};
+}
+inline Lanes minimum (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_min_pd (a.v, b.v)};
+}
+inline Lanes maximum (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_max_pd (a.v, b.v)};
+}
+inline LaneMask operator<(Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_LT_OQ)};
+}
+inline LaneMask operator<= (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_LE_OQ)};
+}
+inline LaneMask operator> (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_GT_OQ)};
+}
+inline LaneMask operator>= (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_GE_OQ)};
+}
+inline LaneMask operator== (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_EQ_OQ)};
+}
+inline LaneMask operator!= (Lanes a, Lanes b) noexcept
+{
+    return {_mm512_cmp_pd_mask (a.v, b.v, _CMP_NEQ_UQ)};
+}
+inline LaneMask operator& (LaneMask a, LaneMask b) noexcept
+{
+    return {static_cast<__mmask8> (a.m & b.m)};
+}
+inline LaneMask operator| (LaneMask a, LaneMask b) noexcept
+{
+    return {static_cast<__mmask8> (a.m | b.m)};
+}
+inline LaneMask operator!(LaneMask a) noexcept
+{
+    return {static_cast<__mmask8> (~a.m)};
+}
+inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept
+{
+    return {_mm512_mask_blend_pd (m.m, b.v, a.v)};
+}
+inline int bits (LaneMask m) noexcept
+{
+    return m.m;
+}
+inline Lanes roundToFloat (Lanes a) noexcept
+{
+    return {_mm512_cvtps_pd (_mm512_cvtpd_ps (a.v))};
+}
 inline Lanes operator- (Lanes a) noexcept
 {
-    return {_mm512_castsi512_pd (
-        _mm512_xor_si512 (_mm512_castpd_si512 (a.v), _mm512_set1_epi64 (static_cast<long long> (0x8000000000000000ull))))};
+    return {_mm512_castsi512_pd (_mm512_xor_si512 (
+        _mm512_castpd_si512 (a.v), _mm512_set1_epi64 (static_cast<long long> (0x8000000000000000ull))))};
 }
 inline Lanes floorSmall (Lanes x) noexcept
 {
@@ -215,10 +407,16 @@ inline Lanes powerOfTwo (Lanes whole) noexcept
 constexpr int width = Lanes::width;
 constexpr int allLanes = (1 << width) - 1;
 
-inline bool any (LaneMask m) noexcept { return bits (m) != 0; }
+inline bool any (LaneMask m) noexcept
+{
+    return bits (m) != 0;
+}
 
 // std::min (std::max (x, low), high), as the per-sample code clamps.
-inline Lanes clamp (Lanes x, Lanes low, Lanes high) noexcept { return minimum (maximum (x, low), high); }
+inline Lanes clamp (Lanes x, Lanes low, Lanes high) noexcept
+{
+    return minimum (maximum (x, low), high);
+}
 
 // Whole part towards minus infinity of x >= 0, at any size.
 inline Lanes floorNonNegative (Lanes x) noexcept
@@ -265,8 +463,8 @@ inline Lanes tanLanes (Lanes x) noexcept
     const Lanes z = select (upper, reduced, x);
     const Lanes zz = z * z;
     const Lanes p = (broadcast (tanP[0]) * zz + broadcast (tanP[1])) * zz + broadcast (tanP[2]);
-    const Lanes q = (((zz + broadcast (tanQ[0])) * zz + broadcast (tanQ[1])) * zz + broadcast (tanQ[2])) * zz +
-                    broadcast (tanQ[3]);
+    const Lanes q =
+        (((zz + broadcast (tanQ[0])) * zz + broadcast (tanQ[1])) * zz + broadcast (tanQ[2])) * zz + broadcast (tanQ[3]);
     const Lanes numerator = z * (q + zz * p);
     return select (upper, -q, numerator) / select (upper, numerator, q);
 }
@@ -352,7 +550,8 @@ struct EnvelopeLanes
         const LaneMask release = stage == broadcast (3.0);
 
         const LaneMask reached = level >= broadcast (0.99);
-        const Lanes attackLevel = select (reached, broadcast (0.99), level * attackCoef + attackInput * broadcast (1.05));
+        const Lanes attackLevel =
+            select (reached, broadcast (0.99), level * attackCoef + attackInput * broadcast (1.05));
         const Lanes decayLevel = sustain * decayInput + decayCoef * level;
         const LaneMask floored = release & (level <= broadcast (0.0005)) & (released != zero);
         const Lanes releaseLevel = select (floored, zero, level * releaseCoef);
@@ -408,11 +607,11 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
     const bool anyFm1 = any (fmModulation1 != zero);
     const bool anyFm2 = any (fmModulation2 != zero);
 
-    EnvelopeLanes envelope1{env1Level,       env1Stage,     env1Output,      env1AttackCoef,
-                            env1AttackInput, env1DecayCoef, env1DecayInput,  env1Sustain,
+    EnvelopeLanes envelope1{env1Level,       env1Stage,     env1Output,     env1AttackCoef,
+                            env1AttackInput, env1DecayCoef, env1DecayInput, env1Sustain,
                             env1ReleaseCoef, env1Released,  env1Gain};
-    EnvelopeLanes envelope2{env2Level,       env2Stage,     env2Output,      env2AttackCoef,
-                            env2AttackInput, env2DecayCoef, env2DecayInput,  env2Sustain,
+    EnvelopeLanes envelope2{env2Level,       env2Stage,     env2Output,     env2AttackCoef,
+                            env2AttackInput, env2DecayCoef, env2DecayInput, env2Sustain,
                             env2ReleaseCoef, env2Released,  env2Gain};
 
     int alive = (1 << activeInGroup) - 1;
@@ -491,15 +690,15 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         const Lanes pulseWidth1 = clamp (widthModulation1 * source1Value + width1, zero, one);
         // Without FM the factor is 2^0 = 1 exactly.
         const Lanes fm1 = anyFm1 ? exp2Lanes (fmModulation1 * source1Value) : one;
-        const Lanes f1 = clamp ((fm1 * bend + load (samples.drift1[i] + firstLane) * broadcast (0.0005)) * glide1Current,
-                                zero, limit);
+        const Lanes f1 = clamp (
+            (fm1 * bend + load (samples.drift1[i] + firstLane) * broadcast (0.0005)) * glide1Current, zero, limit);
         const Lanes gain1 = gatherTable (compensationTables, f1 * indexScale, wholeIndex);
 
         const Lanes source2Value = sourceOf2.pick (env1Output, env2Output, vco3Signal, lfoValue);
         const Lanes pulseWidth2 = clamp (widthModulation2 * source2Value + width2, zero, one);
         const Lanes fm2 = anyFm2 ? exp2Lanes (fmModulation2 * source2Value) : one;
-        const Lanes f2 = clamp ((fm2 * bend + load (samples.drift2[i] + firstLane) * broadcast (0.0005)) * glide2Current,
-                                zero, limit);
+        const Lanes f2 = clamp (
+            (fm2 * bend + load (samples.drift2[i] + firstLane) * broadcast (0.0005)) * glide2Current, zero, limit);
         const Lanes gain2 = gatherTable (compensationTables, f2 * indexScale, wholeIndex);
 
         const Lanes dt1 = f1 * sampleRateReciprocal;
@@ -546,19 +745,20 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
 
         // Filter: cutoff control, coefficients, two steps at the doubled rate.
         smoothedCutoff = broadcast (0.01) * cutoffTarget + broadcast (0.99) * smoothedCutoff;
-        const Lanes control =
-            clamp (filterDepth * sourceOfFilter.pick (env1Output, env2Output, vco3Signal, lfoValue) + smoothedCutoff +
-                       cutoffSpread,
-                   zero, one);
+        const Lanes control = clamp (filterDepth * sourceOfFilter.pick (env1Output, env2Output, vco3Signal, lfoValue) +
+                                         smoothedCutoff + cutoffSpread,
+                                     zero, one);
         Lanes hz = control * control * broadcast (21960.0) + broadcast (40.0);
         if (anyExponentialKeyscale)
         {
-            const Lanes tracked = roundToFloat (roundToFloat (keyscaleRatio * hz) * keyscaleAmount) + keyscaleRemainder * hz;
+            const Lanes tracked =
+                roundToFloat (roundToFloat (keyscaleRatio * hz) * keyscaleAmount) + keyscaleRemainder * hz;
             hz = select (exponentialKeyscale, tracked, hz);
         }
         hz = minimum (maximum (hz, broadcast (40.0)), ceilingHz);
         filterG = tanLanes (broadcast (3.14159265358979323846) * hz / doubleSampleRate);
-        filterK = one / (resonance * (broadcast (0.7) * control + broadcast (0.3)) * broadcast (21.55) + broadcast (0.45));
+        filterK =
+            one / (resonance * (broadcast (0.7) * control + broadcast (0.3)) * broadcast (21.55) + broadcast (0.45));
         filterH = one / (one + filterG * (filterG + filterK));
 
         const Lanes twoG = two * filterG;
@@ -586,10 +786,10 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         if (finishing != 0)
         {
             alignas (64) double staged[width];
-#define VORDA_STORE_FINISHED_FIELD(name)                                                                             \
-    store (staged, name);                                                                                            \
-    for (int lane = 0; lane < width; ++lane)                                                                         \
-        if ((finishing >> lane) & 1)                                                                                 \
+#define VORDA_STORE_FINISHED_FIELD(name)                                                                               \
+    store (staged, name);                                                                                              \
+    for (int lane = 0; lane < width; ++lane)                                                                           \
+        if ((finishing >> lane) & 1)                                                                                   \
             finished.name[firstLane + lane] = staged[lane];
             VORDA_VOICE_LANE_FIELDS (VORDA_STORE_FINISHED_FIELD)
 #undef VORDA_STORE_FINISHED_FIELD

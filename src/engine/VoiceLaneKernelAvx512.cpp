@@ -5,8 +5,8 @@
 
 // Audio thread.
 void vorda::voice::lanes::renderLanesAvx512 (LaneState& state, LaneState& finished, const LaneTables& tables,
-                                           const LaneSamples& samples, int activeLanes, int numSamples,
-                                           LaneResults& results)
+                                             const LaneSamples& samples, int activeLanes, int numSamples,
+                                             LaneResults& results)
 {
     renderAllGroups (state, finished, tables, samples, activeLanes, numSamples, results);
 }

@@ -1,5 +1,5 @@
-// The voice lane kernel built for SSE2 (every x86-64 processor). VoiceLaneRenderer calls it only where the processor has
-// the instructions (see its dispatch).
+// The voice lane kernel built for SSE2 (every x86-64 processor). VoiceLaneRenderer calls it only where the processor
+// has the instructions (see its dispatch).
 #define VORDA_LANES_SSE2 1
 #include "engine/VoiceLaneKernel.h"
 
