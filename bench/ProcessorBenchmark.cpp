@@ -4,7 +4,8 @@
 // computing) next to the cost per block, and the worst block's share of its own duration with the
 // share that no more than one block in a thousand exceeds (on a shared machine the very worst block is
 // often one the system interrupted). Then eight modules in blocks of 512 beside the same processor
-// rendering sample by sample through the units' plain per-sample code, in the same run.
+// rendering sample by sample through the units' plain per-sample code, in the same run; and blocks of
+// 64 while chords start and end inside blocks, for the worst block.
 #include "SideBySide.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
@@ -25,6 +26,40 @@ void setPlain (VordaAudioProcessor& processor, const juce::String& id, float val
     auto* parameter = processor.getParameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
+
+// Each block's share of its duration, in steps of 0.5 % (the last step holds everything above), and
+// the worst.
+class BlockShares
+{
+public:
+    explicit BlockShares (int blockSize) : blockSeconds (blockSize / sampleRate) {}
+
+    void add (std::chrono::steady_clock::time_point start)
+    {
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        worstSeconds = std::max (worstSeconds, seconds);
+        ++shares[std::min<std::size_t> (shares.size() - 1, static_cast<std::size_t> (seconds / blockSeconds * 200.0))];
+        ++count;
+    }
+
+    // The worst share, and the share no more than one block in a thousand exceeds: a stray interruption
+    // of the virtual machine lands in the worst block alone.
+    void report (benchmark::State& state) const
+    {
+        std::int64_t above = 0;
+        std::size_t step = shares.size();
+        while (step > 0 && (above + shares[step - 1]) * 1000 <= count)
+            above += shares[--step];
+        state.counters["blockShare999"] = static_cast<double> (step) / 200.0;
+        state.counters["worstBlockShare"] = worstSeconds / blockSeconds;
+    }
+
+private:
+    double blockSeconds;
+    double worstSeconds = 0.0;
+    std::array<std::int64_t, 401> shares{};
+    std::int64_t count = 0;
+};
 
 std::unique_ptr<VordaAudioProcessor> makeSoundingProcessor (int blockSize)
 {
@@ -65,31 +100,18 @@ void wholeProcessor (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer none;
-    // Each block's share of its duration in steps of 0.5 %, the last step holding everything above.
-    const double blockSeconds = blockSize / sampleRate;
-    std::array<std::int64_t, 401> shares{};
-    double worstSeconds = 0.0;
+    BlockShares shares (blockSize);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         processor->processBlock (buffer, none);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        worstSeconds = std::max (worstSeconds, seconds);
-        ++shares[std::min<std::size_t> (shares.size() - 1, static_cast<std::size_t> (seconds / blockSeconds * 200.0))];
+        shares.add (start);
     }
-
-    // The share no more than one block in a thousand exceeds: a stray interruption of the virtual
-    // machine lands in the worst block alone.
-    std::int64_t above = 0;
-    std::size_t step = shares.size();
-    while (step > 0 && (above + shares[step - 1]) * 1000 <= state.iterations())
-        above += shares[--step];
-    state.counters["blockShare999"] = static_cast<double> (step) / 200.0;
+    shares.report (state);
 
     const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["worstBlockShare"] = worstSeconds / (blockSize / sampleRate);
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
@@ -119,6 +141,44 @@ void wholeProcessorBesideReference (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         });
 }
+// Blocks of 64 while eight-note chords start inside a block and end inside another, over and over:
+// the blocks where notes start are the costly ones.
+void blocksOf64WithChords (benchmark::State& state)
+{
+    constexpr int blockSize = 64;
+    const vorda::test::TemporaryXdgFolders folders;
+    auto processor = makeSoundingProcessor (blockSize);
+    startNotes (*processor, 0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer chord, release, none;
+    for (int v = 0; v < 8; ++v)
+    {
+        chord.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * v, static_cast<juce::uint8> (100)), 17 + v);
+        release.addEvent (juce::MidiMessage::noteOff (1, 48 + 3 * v), 40);
+    }
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+
+    BlockShares shares (blockSize);
+    std::int64_t block = 0;
+    for (auto _ : state)
+    {
+        midi.clear();
+        if (block % 96 == 0)
+            midi.addEvents (chord, 0, -1, 0);
+        else if (block % 96 == 60)
+            midi.addEvents (release, 0, -1, 0);
+        ++block;
+
+        const auto start = std::chrono::steady_clock::now();
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        shares.add (start);
+    }
+    shares.report (state);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
 } // namespace
 
 BENCHMARK (wholeProcessor)
@@ -127,4 +187,5 @@ BENCHMARK (wholeProcessor)
     ->Args ({8, 32})
     ->Args ({8, 4096})
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK (blocksOf64WithChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (wholeProcessorBesideReference)->UseManualTime()->Unit (benchmark::kMicrosecond);
