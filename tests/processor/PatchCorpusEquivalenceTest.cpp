@@ -5,9 +5,10 @@
 // its sequencer for ten seconds; and two patch files made here, so the bank's path (file text, parse,
 // apply through the patch manager) is covered before a bank is built in.
 //
-// A test run renders a subset: every unit case once, a few bank patches spread over the bank, each
-// phrase at one rate and block size taken in turn. With VORDA_EQUIVALENCE_ALL set in the environment
-// every case and every bank patch plays every phrase at every rate and block size.
+// A test run renders a subset: every unit case once for a second, three bank patches spread over the
+// bank for four seconds, each phrase at one rate and block size taken in turn. With
+// VORDA_EQUIVALENCE_ALL set in the environment every case and every bank patch plays every phrase for
+// ten seconds at every rate and block size.
 #include "processor/BlockRenderingHarness.h"
 
 #include "patches/FactoryPatchExtraction.h"
@@ -218,7 +219,7 @@ TEST (PatchCorpusEquivalence, EveryFactoryPatchMatchesTheSampleBySampleRendering
     const auto& bank = FactoryPatches::getCompiledInBank();
     if (bank.empty())
         GTEST_SKIP() << "this build has no factory bank";
-    expectBankEquivalent (bank, 10.0);
+    expectBankEquivalent (bank, rendersEverything() ? 10.0 : 4.0);
 }
 
 // The bank's path on patch files made here: settings captured from a processor, written as a patch
