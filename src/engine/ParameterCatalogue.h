@@ -101,6 +101,15 @@ enum class LockTable : std::uint8_t
     reverb
 };
 
+// The one-line preset files that hold a parameter: a module's settings (".kvo") or the sequencer's
+// (".seq"); the slot is its place in the file's list of numbers.
+enum class PresetFile : std::uint8_t
+{
+    none,
+    module,
+    sequencer
+};
+
 // When a bound engine parameter first runs its change action: in the first audio block (it queues
 // itself at construction) or only at its first change.
 enum class FirstQueueing : std::uint8_t
@@ -155,6 +164,8 @@ struct Row
     // --- other users ---
     LockTable lockTable = LockTable::none;
     int lockSlot = -1;
+    PresetFile presetFile = PresetFile::none;
+    int presetSlot = -1;
     int voiceTableSlot = -1;              // a fixed slot in the voice table; the module block fills the others in order
     int midiDefaultSlot = -1;             // slot in the table of default MIDI mappings outside the modules
     bool cubicControllerResponse = false; // a MIDI controller's value is cubed before it sets the parameter
@@ -292,6 +303,17 @@ struct Row
     constexpr Row sequencerLock (int slot) const { return inLockTable (LockTable::sequencer, slot); }
     constexpr Row delayLock (int slot) const { return inLockTable (LockTable::delay, slot); }
     constexpr Row reverbLock (int slot) const { return inLockTable (LockTable::reverb, slot); }
+
+    constexpr Row inPresetFile (PresetFile file, int slot) const
+    {
+        auto row = *this;
+        row.presetFile = file;
+        row.presetSlot = slot;
+        return row;
+    }
+
+    constexpr Row modulePresetSlot (int slot) const { return inPresetFile (PresetFile::module, slot); }
+    constexpr Row sequencerPresetSlot (int slot) const { return inPresetFile (PresetFile::sequencer, slot); }
 
     constexpr Row inVoiceTableAt (int slot) const
     {
@@ -442,25 +464,27 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
 
 // The two envelopes' parameters, four each (e: AnalogEnvelope); ENV1's first.
 #define VORDA_ENVELOPE_PARAMETERS(ROW) \
-    ROW (env1Attack, ms ("env1attack", "ENV1 Attack", 0.0f, 2.2f, 0.0f, 3).inModuleBlock (19).legacy (19) \
+    ROW (env1Attack, ms ("env1attack", "ENV1 Attack", 0.0f, 2.2f, 0.0f, 3).inModuleBlock (19).legacy (19).modulePresetSlot (9) \
              .engine ("ENV1/Attack", continuous, unsmoothed, ParameterUnit::envelopeTime).lockedAndLinked().cubedByControllers(), \
          e.updateAttack()) \
-    ROW (env1Decay, ms ("env1decay", "ENV1 Decay", 0.0f, 4.5f, 0.0f, 3).inModuleBlock (20).legacy (20) \
+    ROW (env1Decay, ms ("env1decay", "ENV1 Decay", 0.0f, 4.5f, 0.0f, 3).inModuleBlock (20).legacy (20).modulePresetSlot (10) \
              .engine ("ENV1/Decay", continuous, unsmoothed, ParameterUnit::envelopeTime).engineDefaultOf (0.1f) \
              .lockedAndLinked().cubedByControllers(), \
          e.updateDecay (x)) \
     ROW (env1Sustain, f ("env1sustain", "ENV1 Sustain", 0.0f, 1.0f, 1.0f, ValueText::decibel).inModuleBlock (21).legacy (21) \
+             .modulePresetSlot (11) \
              .engine ("ENV1/Sustain", continuous, unsmoothed, ParameterUnit::percent).lockedAndLinked(), \
          e.sustainLevel = x) \
     ROW (env1Scale, internal ("Scale", -1.0f, 1.0f, 0.0f, continuous, unsmoothed), ) \
-    ROW (env2Attack, ms ("env2attack", "ENV2 Attack", 0.0f, 2.2f, 0.0f, 3).inModuleBlock (22).legacy (22) \
+    ROW (env2Attack, ms ("env2attack", "ENV2 Attack", 0.0f, 2.2f, 0.0f, 3).inModuleBlock (22).legacy (22).modulePresetSlot (25) \
              .engine ("ENV2/Attack", continuous, unsmoothed, ParameterUnit::envelopeTime).lockedAndLinked().cubedByControllers(), \
          e.updateAttack()) \
-    ROW (env2Decay, ms ("env2decay", "ENV2 Decay", 0.0f, 4.5f, 0.0f, 3).inModuleBlock (23).legacy (23) \
+    ROW (env2Decay, ms ("env2decay", "ENV2 Decay", 0.0f, 4.5f, 0.0f, 3).inModuleBlock (23).legacy (23).modulePresetSlot (26) \
              .engine ("ENV2/Decay", continuous, unsmoothed, ParameterUnit::envelopeTime).engineDefaultOf (0.1f) \
              .lockedAndLinked().cubedByControllers(), \
          e.updateDecay (x)) \
     ROW (env2Sustain, f ("env2sustain", "ENV2 Sustain", 0.0f, 1.0f, 1.0f, ValueText::decibel).inModuleBlock (24).legacy (24) \
+             .modulePresetSlot (27) \
              .engine ("ENV2/Sustain", continuous, unsmoothed, ParameterUnit::percent).lockedAndLinked(), \
          e.sustainLevel = x) \
     ROW (env2Scale, internal ("Scale", -1.0f, 1.0f, 0.0f, continuous, unsmoothed), )
@@ -479,89 +503,106 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
              .engine ("Pan", continuous, smoothed, ParameterUnit::pan), \
          v.setPan()) \
     ROW (vco1AmplitudeVelocity, f01 ("VCO1V", "VCO1 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (26).legacy (26) \
+             .modulePresetSlot (18) \
              .engine ("VCO1 Amplitude Velocity", continuous, smoothed).lockedAndLinked(), \
          v.updateVco1Velocity()) \
-    ROW (lfoWave, qi ("LFOWV", "LFO Shape", 0, 5, 0).inModuleBlock (39).legacy (39) \
+    ROW (lfoWave, qi ("LFOWV", "LFO Shape", 0, 5, 0).inModuleBlock (39).legacy (39).modulePresetSlot (36) \
              .engine ("LFO Wave", stepped, unsmoothed).withChoices (Choices::lfoWave).lockedAndLinked(), \
          v.applyLfoWave (x)) \
     ROW (lfoRate, f ("lforate", "LFO Rate", 0.1f, 12.0f, 2.0f, ValueText::hertz).inModuleBlock (25).legacy (25) \
+             .modulePresetSlot (12) \
              .engine ("LFO Rate", continuous, smoothed, ParameterUnit::hertz).lockedAndLinked(), \
          v.applyLfoRate (x)) \
     ROW (lfoDepth, internal ("LFO Depth", 0.0f, 1.0f, 0.4f, continuous, unsmoothed), ) \
-    ROW (lfoSync, b ("lfosync", "LFO Sync", false).inModuleBlock (38).legacy (38) \
+    ROW (lfoSync, b ("lfosync", "LFO Sync", false).inModuleBlock (38).legacy (38).modulePresetSlot (35) \
              .engine ("LFO Sync", toggle, unsmoothed).lockedAndLinked(), \
          v.updateLfoRate (x)) \
     ROW (lfoSyncRate, qi ("LFOSYNCRATE", "LFO Rate", 0, 15, 10, ValueText::noteLength).inModuleBlock (62).legacy (62) \
+             .modulePresetSlot (13) \
              .engine ("LFO Sync Rate", stepped, unsmoothed).withChoices (Choices::noteLength).linked(), \
          v.applyLfoSyncRate (x)) \
-    ROW (lfoRetrigger, b ("LFORetrigger", "LFO Retrigger", false).inModuleBlock (41).legacy (41) \
+    ROW (lfoRetrigger, b ("LFORetrigger", "LFO Retrigger", false).inModuleBlock (41).legacy (41).modulePresetSlot (39) \
              .engine ("LFO Retrigger", toggle, unsmoothed).lockedAndLinked(), ) \
-    ROW (lfoIntro, ms ("LFOINT", "LFO Intro", 0.0f, 10.0f, 0.0f, 1).inModuleBlock (40).legacy (40) \
+    ROW (lfoIntro, ms ("LFOINT", "LFO Intro", 0.0f, 10.0f, 0.0f, 1).inModuleBlock (40).legacy (40).modulePresetSlot (37) \
              .engine ("LFO Intro", continuous, smoothed, ParameterUnit::milliseconds).lockedAndLinked(), \
          v.applyLfoIntro (x)) \
     ROW (vco1Frequency, f01 ("vco1frequency", "VCO1 Frequency", -24.0f, 24.0f, 0.0f).inModuleBlock (1).legacy (1) \
+             .modulePresetSlot (0) \
              .engine ("VCO1 Frequency", continuous, smoothed).lockedAndLinked(), \
          v.updateVco1Pitch()) \
     ROW (vco1PulseWidth, f ("vco1pulse", "VCO1 Pulse Width", 0.0f, 1.0f, 0.5f, ValueText::percent).inModuleBlock (3).legacy (3) \
+             .modulePresetSlot (3) \
              .engine ("VCO1 Pulse Width", continuous, smoothed, ParameterUnit::percent).lockedAndLinked(), \
          v.applyPulseWidth (v.vco1Settings, x)) \
     ROW (vco2PulseWidth, f ("vco2pulse", "VCO2 Pulse Width", 0.0f, 1.0f, 0.5f, ValueText::percent).inModuleBlock (4).legacy (4) \
+             .modulePresetSlot (8) \
              .engine ("VCO2 Pulse Width", continuous, smoothed, ParameterUnit::percent).lockedAndLinked(), \
          v.applyPulseWidth (v.vco2Settings, x)) \
-    ROW (vco1Mix, balance ("vco1mix", "VCO1 Mix", 0.5f, "Saw", "Square").inModuleBlock (5).legacy (5) \
+    ROW (vco1Mix, balance ("vco1mix", "VCO1 Mix", 0.5f, "Saw", "Square").inModuleBlock (5).legacy (5).modulePresetSlot (23) \
              .engine ("VCO1 Mix", continuous, smoothed, ParameterUnit::waveMix).engineDefaultOf (0.0f).lockedAndLinked(), \
          v.applyWaveMix (v.vco1Settings, x)) \
-    ROW (vco2Mix, balance ("vco2mix", "VCO2 Mix", 0.5f, "Saw", "Square").inModuleBlock (6).legacy (6) \
+    ROW (vco2Mix, balance ("vco2mix", "VCO2 Mix", 0.5f, "Saw", "Square").inModuleBlock (6).legacy (6).modulePresetSlot (24) \
              .engine ("VCO2 Mix", continuous, smoothed, ParameterUnit::waveMix).lockedAndLinked(), \
          v.applyWaveMix (v.vco2Settings, x)) \
     ROW (vco1Modulation, balance ("vco1mod", "VCO1 Modulation", 0.5f, "Frequency", "Pulse Width").inModuleBlock (7).legacy (7) \
+             .modulePresetSlot (1) \
              .engine ("VCO1 Modulation", continuous, smoothed, ParameterUnit::modulationMix).lockedAndLinked(), \
          v.applyModulationAmount (v.vco1Settings, x)) \
     ROW (vco2Modulation, balance ("vco2mod", "VCO2 Modulation", 0.5f, "Frequency", "Pulse Width").inModuleBlock (8).legacy (8) \
+             .modulePresetSlot (6) \
              .engine ("VCO2 Modulation", continuous, smoothed, ParameterUnit::modulationMix).lockedAndLinked(), \
          v.applyModulationAmount (v.vco2Settings, x)) \
     ROW (vco1ModulationSource, qi ("vco1modsource", "VCO1 Modulation Source", 0, 2, 0).inModuleBlock (9).legacy (9) \
+             .modulePresetSlot (2) \
              .engine ("VCO1 Modulation Source", stepped, unsmoothed).withChoices (Choices::vco1ModulationSource).lockedAndLinked(), \
          v.applyModulationSource (v.vco1Settings.source, vordavoice::ModulationSource::envelope1, x)) \
     ROW (vco2ModulationSource, qi ("vco2modsource", "VCO2 Modulation Source", 0, 2, 0).inModuleBlock (10).legacy (10) \
+             .modulePresetSlot (7) \
              .engine ("VCO2 Modulation Source", stepped, unsmoothed).withChoices (Choices::vco2ModulationSource).lockedAndLinked(), \
          v.applyModulationSource (v.vco2Settings.source, vordavoice::ModulationSource::envelope2, x)) \
     ROW (vco2Frequency, f01 ("vco2frequency", "VCO2 Frequency", -24.0f, 24.0f, 0.0f).inModuleBlock (2).legacy (2) \
+             .modulePresetSlot (5) \
              .engine ("VCO2 Frequency", continuous, smoothed).lockedAndLinked(), \
          v.updateVco2Pitch()) \
     ROW (fqScale, internal ("FQ Scale", 0.0f, 17.0f, 6.0f, stepped, unsmoothed), ) \
     ROW (filterCutoff, f ("vcfcutoff", "VCF Cutoff", 0.0f, 1.0f, 0.7f, ValueText::cutoff).inModuleBlock (12).legacy (12) \
+             .modulePresetSlot (14) \
              .engine ("Filter Cutoff", continuous, smoothed, ParameterUnit::cutoff).lockedAndLinked(), \
          v.applyFilterCutoff (x)) \
     ROW (filterResonance, f01 ("vcfresonance", "VCF Resonance", 0.0f, 1.0f, 0.0f).inModuleBlock (13).legacy (13) \
+             .modulePresetSlot (15) \
              .engine ("Filter Resonance", continuous, smoothed).lockedAndLinked(), \
          v.applyFilterResonance (x)) \
     ROW (filterMode, f ("vcfmode", "VCF Mode", 0.0f, 1.0f, 0.0f, ValueText::split).inModuleBlock (16).legacy (16) \
+             .modulePresetSlot (20) \
              .engine ("Filter Mode", continuous, smoothed, ParameterUnit::pan).lockedAndLinked(), \
          v.updateFilterMode()) \
     ROW (filterModulationDepth, balance ("vcfmoddepth", "VCF Modulation Depth", 0.5f, "Negative", "Positive").inModuleBlock (18) \
-             .legacy (18).engine ("Filter Modulation Depth", continuous, smoothed, ParameterUnit::filterModulation).lockedAndLinked(), \
+             .legacy (18).modulePresetSlot (21) \
+             .engine ("Filter Modulation Depth", continuous, smoothed, ParameterUnit::filterModulation).lockedAndLinked(), \
          v.applyFilterModulationDepth (x)) \
     ROW (filterModulationSource, qi ("vcfmodsource", "VCF Modulation Source", 0, 2, 0).inModuleBlock (17).legacy (17) \
+             .modulePresetSlot (22) \
              .engine ("Filter Modulation Source", stepped, unsmoothed).lockedAndLinked(), \
          v.applyModulationSource (v.filterSource, vordavoice::ModulationSource::envelope2, x)) \
-    ROW (filterVelocity, f01 ("vcfvelocity", "VCF Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (14).legacy (14) \
+    ROW (filterVelocity, f01 ("vcfvelocity", "VCF Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (14).legacy (14).modulePresetSlot (16) \
              .engine ("Filter Velocity", continuous, smoothed).lockedAndLinked(), \
          v.updateFilterTracking()) \
     ROW (filterVelocityFunction, f01 ("VCFVELFUNC", "Filter Cutoff Velocity Function", 0.0f, 17.0f, 9.0f).inModuleBlock (45) \
              .legacy (45).engine ("Filter Vel Fnc", stepped, unsmoothed).lockedAndLinked(), \
          v.applyVelocityCurve (x)) \
-    ROW (filterKeyscale, f01 ("vcfkeyscale", "VCF Keyscale", -1.0f, 1.0f, 0.0f).inModuleBlock (15).legacy (15) \
+    ROW (filterKeyscale, f01 ("vcfkeyscale", "VCF Keyscale", -1.0f, 1.0f, 0.0f).inModuleBlock (15).legacy (15).modulePresetSlot (17) \
              .engine ("Filter Keyscale", continuous, smoothed).lockedAndLinked(), \
          v.updateFilterTracking()) \
     ROW (filterKeyscaleCentre, qi ("vcfkeyscalecentre", "VCF Filter Track Centre", 0, 127, 64).inModuleBlock (46).legacy (46) \
+             .modulePresetSlot (43) \
              .engine ("Filter Keyscale Centre", stepped, unsmoothed).lockedAndLinked(), \
          v.applyKeyscaleCentre (x)) \
     ROW (filterKeyscaleMode, qi ("vcfkeyscalecurve", "Filter Tracking Curve", 0, 1, 0).inFilterCurveBlock() \
              .withSameNameInEveryModule().withVersionHint (2).inVoiceTableAt (47) \
              .engine ("Filter Keyscale Centre", toggle, unsmoothed).linked(), \
          v.setKeyscaleMode (x)) \
-    ROW (vcoSync, b ("oscsync", "VCO Sync", false).inModuleBlock (11).legacy (11) \
+    ROW (vcoSync, b ("oscsync", "VCO Sync", false).inModuleBlock (11).legacy (11).modulePresetSlot (4) \
              .engine ("VCO Sync", toggle, unsmoothed).lockedAndLinked(), \
          v.hardSync = x != 0.0f) \
     ROW (amplitude, f ("master", "Amp", 0.0f, 1.0f, 0.7f, ValueText::decibel).inModuleBlock (28).legacy (28).staysWithModule() \
@@ -579,54 +620,60 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
     ROW (octave, i ("GlobalOctaveShift", "Global Octave Shift", -1, 1, 0).at (55).legacy (55).midiDefault (62) \
              .engine ("Octave", stepped, unsmoothed), \
          v.applyOctave (x)) \
-    ROW (bandpass, b ("Bandpass", "Bandpass", false).inModuleBlock (31).legacy (31) \
+    ROW (bandpass, b ("Bandpass", "Bandpass", false).inModuleBlock (31).legacy (31).modulePresetSlot (28) \
              .engine ("Bandpass", toggle, unsmoothed).lockedAndLinked(), \
          v.bandPassOutput = x != 0.0f) \
-    ROW (vco2Velocity, f01 ("VCO2V", "VCO2 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (33).legacy (33) \
+    ROW (vco2Velocity, f01 ("VCO2V", "VCO2 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (33).legacy (33).modulePresetSlot (19) \
              .engine ("VCO2 Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateVco2Velocity()) \
-    ROW (vco3Mix, balance ("VCO3MX", "VCO3 Mix", 0.5f, "VCO3 Wave", "Noise").inModuleBlock (34).legacy (34) \
+    ROW (vco3Mix, balance ("VCO3MX", "VCO3 Mix", 0.5f, "VCO3 Wave", "Noise").inModuleBlock (34).legacy (34).modulePresetSlot (29) \
              .engine ("VCO3 Mix", continuous, smoothed, ParameterUnit::vco3Mix).lockedAndLinked(), \
          v.applyVco3Mix (x)) \
-    ROW (vco3Velocity, f01 ("VCO3V", "VCO3 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (35).legacy (35) \
+    ROW (vco3Velocity, f01 ("VCO3V", "VCO3 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (35).legacy (35).modulePresetSlot (30) \
              .engine ("VCO3 Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateVco3Velocity()) \
-    ROW (vco3Frequency, f01 ("VCO3FQ", "VCO3 Frequency", -24.0f, 24.0f, 0.0f).inModuleBlock (36).legacy (36) \
+    ROW (vco3Frequency, f01 ("VCO3FQ", "VCO3 Frequency", -24.0f, 24.0f, 0.0f).inModuleBlock (36).legacy (36).modulePresetSlot (31) \
              .engine ("VCO3 Frequency", continuous, smoothed).lockedAndLinked(), \
          v.updateVco3Pitch()) \
-    ROW (vco3ExternalSource, qi ("VCO3EXT", "VCO3 Modulation Source", 0, 1, 0).inModuleBlock (37).legacy (37) \
+    ROW (vco3ExternalSource, qi ("VCO3EXT", "VCO3 Modulation Source", 0, 1, 0).inModuleBlock (37).legacy (37).modulePresetSlot (34) \
              .engine ("VCO3 External Source", toggle, unsmoothed).lockedAndLinked(), \
          v.applyVco3ExternalSource (x)) \
-    ROW (vco3LfoMode, qi ("VCO3LFOMODE", "VCO3 LFO Mode", 0, 2, 0).inModuleBlock (42).legacy (42) \
+    ROW (vco3LfoMode, qi ("VCO3LFOMODE", "VCO3 LFO Mode", 0, 2, 0).inModuleBlock (42).legacy (42).modulePresetSlot (40) \
              .engine ("VCO3 Lfo Mode", stepped, unsmoothed).lockedAndLinked(), ) \
-    ROW (vco3EnvSource, qi ("VCO3ENVSOURCE", "VCO3 Modulation Source", 0, 2, 1).inModuleBlock (43).legacy (43) \
+    ROW (vco3EnvSource, qi ("VCO3ENVSOURCE", "VCO3 Modulation Source", 0, 2, 1).inModuleBlock (43).legacy (43).modulePresetSlot (41) \
              .engine ("VCO3 Env Source", stepped, unsmoothed).lockedAndLinked(), \
          v.applyVco3EnvSource (x)) \
-    ROW (vco3OutWave, qi ("VCO3WAVEOUT", "VCO3 Wave Shape", 0, 2, 0).inModuleBlock (44).legacy (44) \
+    ROW (vco3OutWave, qi ("VCO3WAVEOUT", "VCO3 Wave Shape", 0, 2, 0).inModuleBlock (44).legacy (44).modulePresetSlot (42) \
              .engine ("VCO3 Out Wave", stepped, unsmoothed).engineDefaultOf (1.0f).withChoices (Choices::vco3OutWave) \
              .lockedAndLinked(), \
          v.applyVco3OutWave (x)) \
     ROW (pressureAmount, f01 ("PRESSUREAMOUNT", "Aftertouch VCF Cutoff", -1.0f, 1.0f, 0.0f).inModuleBlock (47).legacy (47) \
+             .modulePresetSlot (44) \
              .engine ("Pressure Amount", continuous, unsmoothed).engineDefaultOf (1.0f).lockedAndLinked(), \
          v.applyPressureTrim (x)) \
     ROW (pressureDestination, qi ("PRESSUREDEST", "Aftertouch Destination", 0, 4, 0).inModuleBlock (48).legacy (48) \
+             .modulePresetSlot (49) \
              .engine ("Pressure Destination", stepped, unsmoothed).withChoices (Choices::pressureDestination).lockedAndLinked(), ) \
     ROW (filterResonanceVelocity, f01 ("VCFRESVEL", "Filter Resonance Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (49).legacy (49) \
+             .modulePresetSlot (50) \
              .engine ("Filter Resonance Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateResonance()) \
     ROW (filterModeVelocity, f01 ("VCFMODEVEL", "Filter Mode Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (50).legacy (50) \
+             .modulePresetSlot (51) \
              .engine ("Filter Mode Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateFilterMode()) \
     ROW (vco1ModulationVelocity, f01 ("VCO1MODVEL", "VCO1 Mod Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (51).legacy (51) \
+             .modulePresetSlot (52) \
              .engine ("VCO1 Modulation Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateVco1ModVelocity()) \
     ROW (vco2ModulationVelocity, f01 ("VCO2MODVEL", "VCO2 Mod Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (52).legacy (52) \
+             .modulePresetSlot (53) \
              .engine ("VCO2 Modulation Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateVco2ModVelocity()) \
-    ROW (env1Velocity, f01 ("ENV1VEL", "Env 1 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (53).legacy (53) \
+    ROW (env1Velocity, f01 ("ENV1VEL", "Env 1 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (53).legacy (53).modulePresetSlot (54) \
              .engine ("ENV1 Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateEnv1Velocity (x)) \
-    ROW (env2Velocity, f01 ("ENV2VEL", "Env 2 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (54).legacy (54) \
+    ROW (env2Velocity, f01 ("ENV2VEL", "Env 2 Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (54).legacy (54).modulePresetSlot (55) \
              .engine ("ENV2 Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateEnv2Velocity (x)) \
     ROW (globalTune, f ("GlobalTune", "Global Tune", 430.0f, 450.0f, 440.0f, ValueText::hertz).at (8).legacy (8) \
@@ -638,38 +685,47 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
     ROW (vco2Coarse, qi ("VCO2GlobalFrequency", "VCO2 Global Frequency", 0, 12, 0).at (10).legacy (10).midiDefault (54) \
              .engine ("VCO2 Coarse", stepped, unsmoothed), \
          v.applyCoarse (v.vco2Settings)) \
-    ROW (vco3Intro, ms ("VCO3Intro", "VCO3 Intro", 0.0f, 10.0f, 0.0f, 1).inModuleBlock (55).legacy (55) \
+    ROW (vco3Intro, ms ("VCO3Intro", "VCO3 Intro", 0.0f, 10.0f, 0.0f, 1).inModuleBlock (55).legacy (55).modulePresetSlot (56) \
              .engine ("VCO3 Intro", continuous, smoothed, ParameterUnit::milliseconds).linked(), \
          v.applyVco3Intro (x)) \
-    ROW (vco3Retrigger, b ("VCO3Retrigger", "VCO3 Retrigger", false).inModuleBlock (56).legacy (56) \
+    ROW (vco3Retrigger, b ("VCO3Retrigger", "VCO3 Retrigger", false).inModuleBlock (56).legacy (56).modulePresetSlot (58) \
              .engine ("VCO3 Retrigger", toggle, unsmoothed).lockedAndLinked(), ) \
     ROW (amplitudeVelocity, f01 ("AmpVelocity", "Amp Velocity", -1.0f, 1.0f, 0.0f).inModuleBlock (57).legacy (57) \
+             .modulePresetSlot (59) \
              .engine ("Amplitude Velocity", continuous, unsmoothed).lockedAndLinked(), \
          v.updateAmplitude()) \
     ROW (amplitudePressure, f01 ("AmpPressureTrim", "Aftertouch Amp", -1.0f, 1.0f, 0.0f).inModuleBlock (58).legacy (58) \
+             .modulePresetSlot (45) \
              .engine ("Amplitude Pressure", continuous, unsmoothed).lockedAndLinked(), \
          v.applyPressureTrim (x)) \
     ROW (vco1ModulationPressure, f01 ("V1MPressureTrim", "Aftertouch VCO1 Mod", -1.0f, 1.0f, 0.0f).inModuleBlock (59).legacy (59) \
+             .modulePresetSlot (46) \
              .engine ("VCO1 Modulation Pressure", continuous, unsmoothed).lockedAndLinked(), \
          v.applyPressureTrim (x)) \
     ROW (vco2ModulationPressure, f01 ("V2MPressureTrim", "Aftertouch VCO2 Mod", -1.0f, 1.0f, 0.0f).inModuleBlock (60).legacy (60) \
+             .modulePresetSlot (47) \
              .engine ("VCO2 Modulation Pressure", continuous, unsmoothed).lockedAndLinked(), \
          v.applyPressureTrim (x)) \
     ROW (lfoRatePressure, f01 ("LFORatePressureTrim", "Aftertouch LFO Rate", -1.0f, 1.0f, 0.0f).inModuleBlock (61).legacy (61) \
+             .modulePresetSlot (48) \
              .engine ("LFO Rate Pressure", continuous, unsmoothed).lockedAndLinked(), \
          v.applyPressureTrim (x)) \
     ROW (lfoSyncIntro, qi ("LFOSYNCINTRO", "LFO Intro Sync", 0, 15, 10, ValueText::introLength).inModuleBlock (63).legacy (63) \
+             .modulePresetSlot (38) \
              .engine ("LFO Sync Intro", stepped, unsmoothed).engineDefaultOf (0.0f).withChoices (Choices::introLength) \
              .lockedAndLinked(), \
          v.applyLfoSyncIntro (x)) \
     ROW (vco3SyncRate, qi ("VCO3SYNCFREQ", "VCO3 Frequency Sync", 0, 15, 10, ValueText::noteLength).inModuleBlock (64).legacy (64) \
+             .modulePresetSlot (33) \
              .engine ("VCO3 Sync Rate", stepped, unsmoothed).withChoices (Choices::noteLength).lockedAndLinked(), \
          v.updateVco3Pitch()) \
     ROW (vco3SyncIntro, qi ("VCO3SYNCINTRO", "VCO3 LFO Intro", 0, 15, 10, ValueText::introLength).inModuleBlock (65).legacy (65) \
+             .modulePresetSlot (57) \
              .engine ("VCO3 Sync Intro", stepped, unsmoothed).engineDefaultOf (0.0f).withChoices (Choices::introLength) \
              .lockedAndLinked(), \
          v.applyVco3SyncIntro (x)) \
     ROW (vco3LfoRate, f ("VCO3LFOFREQ", "VCO3 LFO Frequency", 0.1f, 12.0f, 2.0f, ValueText::hertz).inModuleBlock (66).legacy (66) \
+             .modulePresetSlot (32) \
              .engine ("VCO3 Lfo Rate", continuous, smoothed, ParameterUnit::hertz).lockedAndLinked(), \
          v.updateVco3Pitch())
 
@@ -739,92 +795,121 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
     ROW (sequencerSync, qi ("SequencerDawSync", "Sequencer Daw Sync", 0, 1, 0).at (637).legacy (637).sequencerLock (32) \
              .midiDefault (28).engine ("SEQ Sync", toggle, unsmoothed), \
          p.sequencer->setFollowHostTransport (p.read (sequencerSync))) \
-    ROW (stepNote1, qi ("Sequencer1", "Sequencer 1", 0, 127, 60).at (638).legacy (638).sequencerLock (4) \
+    ROW (stepNote1, qi ("Sequencer1", "Sequencer 1", 0, 127, 60).at (638).legacy (638).sequencerLock (4).sequencerPresetSlot (0) \
              .engine ("SEQ Note 1", stepped, unsmoothed), p.sequencer->setStepNote (0, p.read (stepNote1))) \
-    ROW (stepNote2, qi ("Sequencer2", "Sequencer 2", 0, 127, 60).at (639).legacy (639).sequencerLock (5) \
+    ROW (stepNote2, qi ("Sequencer2", "Sequencer 2", 0, 127, 60).at (639).legacy (639).sequencerLock (5).sequencerPresetSlot (1) \
              .engine ("SEQ Note 2", stepped, unsmoothed), p.sequencer->setStepNote (1, p.read (stepNote2))) \
-    ROW (stepNote3, qi ("Sequencer3", "Sequencer 3", 0, 127, 60).at (640).legacy (640).sequencerLock (6) \
+    ROW (stepNote3, qi ("Sequencer3", "Sequencer 3", 0, 127, 60).at (640).legacy (640).sequencerLock (6).sequencerPresetSlot (2) \
              .engine ("SEQ Note 3", stepped, unsmoothed), p.sequencer->setStepNote (2, p.read (stepNote3))) \
-    ROW (stepNote4, qi ("Sequencer4", "Sequencer 4", 0, 127, 60).at (641).legacy (641).sequencerLock (7) \
+    ROW (stepNote4, qi ("Sequencer4", "Sequencer 4", 0, 127, 60).at (641).legacy (641).sequencerLock (7).sequencerPresetSlot (3) \
              .engine ("SEQ Note 4", stepped, unsmoothed), p.sequencer->setStepNote (3, p.read (stepNote4))) \
-    ROW (stepNote5, qi ("Sequencer5", "Sequencer 5", 0, 127, 60).at (642).legacy (642).sequencerLock (8) \
+    ROW (stepNote5, qi ("Sequencer5", "Sequencer 5", 0, 127, 60).at (642).legacy (642).sequencerLock (8).sequencerPresetSlot (4) \
              .engine ("SEQ Note 5", stepped, unsmoothed), p.sequencer->setStepNote (4, p.read (stepNote5))) \
-    ROW (stepNote6, qi ("Sequencer6", "Sequencer 6", 0, 127, 60).at (643).legacy (643).sequencerLock (9) \
+    ROW (stepNote6, qi ("Sequencer6", "Sequencer 6", 0, 127, 60).at (643).legacy (643).sequencerLock (9).sequencerPresetSlot (5) \
              .engine ("SEQ Note 6", stepped, unsmoothed), p.sequencer->setStepNote (5, p.read (stepNote6))) \
-    ROW (stepNote7, qi ("Sequencer7", "Sequencer 7", 0, 127, 60).at (644).legacy (644).sequencerLock (10) \
+    ROW (stepNote7, qi ("Sequencer7", "Sequencer 7", 0, 127, 60).at (644).legacy (644).sequencerLock (10).sequencerPresetSlot (6) \
              .engine ("SEQ Note 7", stepped, unsmoothed), p.sequencer->setStepNote (6, p.read (stepNote7))) \
-    ROW (stepNote8, qi ("Sequencer8", "Sequencer 8", 0, 127, 60).at (645).legacy (645).sequencerLock (11) \
+    ROW (stepNote8, qi ("Sequencer8", "Sequencer 8", 0, 127, 60).at (645).legacy (645).sequencerLock (11).sequencerPresetSlot (7) \
              .engine ("SEQ Note 8", stepped, unsmoothed), p.sequencer->setStepNote (7, p.read (stepNote8))) \
     ROW (stepGate1, f01 ("Sequencer1Gate", "Sequencer 1 Gate", 0.0f, 1.0f, 0.5f).at (646).legacy (646).sequencerLock (12) \
+             .sequencerPresetSlot (8) \
              .midiDefault (9).engine ("SEQ Gate 1", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (0, x)) \
     ROW (stepGate2, f01 ("Sequencer2Gate", "Sequencer 2 Gate", 0.0f, 1.0f, 0.5f).at (647).legacy (647).sequencerLock (13) \
+             .sequencerPresetSlot (9) \
              .midiDefault (10).engine ("SEQ Gate 2", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (1, x)) \
     ROW (stepGate3, f01 ("Sequencer3Gate", "Sequencer 3 Gate", 0.0f, 1.0f, 0.5f).at (648).legacy (648).sequencerLock (14) \
+             .sequencerPresetSlot (10) \
              .midiDefault (11).engine ("SEQ Gate 3", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (2, x)) \
     ROW (stepGate4, f01 ("Sequencer4Gate", "Sequencer 4 Gate", 0.0f, 1.0f, 0.5f).at (649).legacy (649).sequencerLock (15) \
+             .sequencerPresetSlot (11) \
              .midiDefault (12).engine ("SEQ Gate 4", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (3, x)) \
     ROW (stepGate5, f01 ("Sequencer5Gate", "Sequencer 5 Gate", 0.0f, 1.0f, 0.5f).at (650).legacy (650).sequencerLock (16) \
+             .sequencerPresetSlot (12) \
              .midiDefault (13).engine ("SEQ Gate 5", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (4, x)) \
     ROW (stepGate6, f01 ("Sequencer6Gate", "Sequencer 6 Gate", 0.0f, 1.0f, 0.5f).at (651).legacy (651).sequencerLock (17) \
+             .sequencerPresetSlot (13) \
              .midiDefault (14).engine ("SEQ Gate 6", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (5, x)) \
     ROW (stepGate7, f01 ("Sequencer7Gate", "Sequencer 7 Gate", 0.0f, 1.0f, 0.5f).at (652).legacy (652).sequencerLock (18) \
+             .sequencerPresetSlot (14) \
              .midiDefault (15).engine ("SEQ Gate 7", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (6, x)) \
     ROW (stepGate8, f01 ("Sequencer8Gate", "Sequencer 8 Gate", 0.0f, 1.0f, 0.5f).at (653).legacy (653).sequencerLock (19) \
+             .sequencerPresetSlot (15) \
              .midiDefault (16).engine ("SEQ Gate 8", continuous, smoothed, ParameterUnit::percent), p.sequencer->setStepGate (7, x)) \
     ROW (stepVelocity1, qi ("Sequencer1Velo", "Sequencer 1 Velo", 0, 127, 64).at (654).legacy (654).sequencerLock (20) \
+             .sequencerPresetSlot (16) \
              .midiDefault (17).engine ("SEQ Velo 1", stepped, unsmoothed), p.sequencer->setStepVelocity (0, p.read (stepVelocity1))) \
     ROW (stepVelocity2, qi ("Sequencer2Velo", "Sequencer 2 Velo", 0, 127, 64).at (655).legacy (655).sequencerLock (21) \
+             .sequencerPresetSlot (17) \
              .midiDefault (18).engine ("SEQ Velo 2", stepped, unsmoothed), p.sequencer->setStepVelocity (1, p.read (stepVelocity2))) \
     ROW (stepVelocity3, qi ("Sequencer3Velo", "Sequencer 3 Velo", 0, 127, 64).at (656).legacy (656).sequencerLock (22) \
+             .sequencerPresetSlot (18) \
              .midiDefault (19).engine ("SEQ Velo 3", stepped, unsmoothed), p.sequencer->setStepVelocity (2, p.read (stepVelocity3))) \
     ROW (stepVelocity4, qi ("Sequencer4Velo", "Sequencer 4 Velo", 0, 127, 64).at (657).legacy (657).sequencerLock (23) \
+             .sequencerPresetSlot (19) \
              .midiDefault (20).engine ("SEQ Velo 4", stepped, unsmoothed), p.sequencer->setStepVelocity (3, p.read (stepVelocity4))) \
     ROW (stepVelocity5, qi ("Sequencer5Velo", "Sequencer 5 Velo", 0, 127, 64).at (658).legacy (658).sequencerLock (24) \
+             .sequencerPresetSlot (20) \
              .midiDefault (21).engine ("SEQ Velo 5", stepped, unsmoothed), p.sequencer->setStepVelocity (4, p.read (stepVelocity5))) \
     ROW (stepVelocity6, qi ("Sequencer6Velo", "Sequencer 6 Velo", 0, 127, 64).at (659).legacy (659).sequencerLock (25) \
+             .sequencerPresetSlot (21) \
              .midiDefault (22).engine ("SEQ Velo 6", stepped, unsmoothed), p.sequencer->setStepVelocity (5, p.read (stepVelocity6))) \
     ROW (stepVelocity7, qi ("Sequencer7Velo", "Sequencer 7 Velo", 0, 127, 64).at (660).legacy (660).sequencerLock (26) \
+             .sequencerPresetSlot (22) \
              .midiDefault (23).engine ("SEQ Velo 7", stepped, unsmoothed), p.sequencer->setStepVelocity (6, p.read (stepVelocity7))) \
     ROW (stepVelocity8, qi ("Sequencer8Velo", "Sequencer 8 Velo", 0, 127, 64).at (661).legacy (661).sequencerLock (27) \
+             .sequencerPresetSlot (23) \
              .midiDefault (24).engine ("SEQ Velo 8", stepped, unsmoothed), p.sequencer->setStepVelocity (7, p.read (stepVelocity8))) \
     ROW (swing2, f01 ("Sequencer2Swing", "Sequencer 2 Swing", 0.0f, 1.0f, 0.5f).at (662).legacy (662).sequencerLock (40) \
+             .sequencerPresetSlot (24) \
              .midiDefault (36).engine ("SEQ 2 Swing", continuous, unsmoothed), \
          p.sequencer->setSwing (p.read (swing2))) \
     ROW (swing4, f01 ("Sequencer4Swing", "Sequencer 4 Swing", 0.0f, 1.0f, 0.5f).at (663).legacy (663).sequencerLock (41) \
+             .sequencerPresetSlot (25) \
              .engine ("SEQ 4 Swing", continuous, unsmoothed), ) \
     ROW (swing6, f01 ("Sequencer6Swing", "Sequencer 6 Swing", 0.0f, 1.0f, 0.5f).at (664).legacy (664).sequencerLock (42) \
+             .sequencerPresetSlot (26) \
              .engine ("SEQ 6 Swing", continuous, unsmoothed), ) \
     ROW (swing8, f01 ("Sequencer8Swing", "Sequencer 8 Swing", 0.0f, 1.0f, 0.5f).at (665).legacy (665).sequencerLock (43) \
+             .sequencerPresetSlot (27) \
              .engine ("SEQ 8 Swing", continuous, unsmoothed), ) \
     ROW (sequencerRate, qi ("SequencerRate", "Sequencer Rate", 0, 15, 12, ValueText::noteLength).at (666).legacy (666) \
+             .sequencerPresetSlot (29) \
              .sequencerLock (39).midiDefault (35).engine ("SEQ Rate", stepped, unsmoothed).withChoices (Choices::noteLength), \
          p.sequencer->setRate (p.read (sequencerRate))) \
     ROW (sequencerLength, qi ("SequencerSteps", "Sequencer Steps", 1, 8, 8).at (667).legacy (667).sequencerLock (37) \
+             .sequencerPresetSlot (30) \
              .midiDefault (33).engine ("SEQ Length", stepped, unsmoothed), \
          p.sequencer->setLength (p.read (sequencerLength))) \
     ROW (sequencerStart, qi ("SequencerStart", "Sequencer Start", 1, 8, 1).at (668).legacy (668).sequencerLock (38) \
+             .sequencerPresetSlot (31) \
              .midiDefault (34).engine ("SEQ Start", stepped, unsmoothed), \
          p.sequencer->setStart (p.read (sequencerStart))) \
     ROW (sequencerSet, qi ("SequencerSet", "Sequencer Set", 0, 2, 1).at (669).legacy (669).sequencerLock (2).midiDefault (7) \
+             .sequencerPresetSlot (37) \
              .engine ("SEQ Set", toggle, unsmoothed), \
          p.setRecordMode (static_cast<int> (p.read (sequencerSet)))) \
     ROW (sequencerHold, qi ("SequencerHold", "Sequencer Hold", 0, 2, 0).at (670).legacy (670).sequencerLock (3).midiDefault (8) \
+             .sequencerPresetSlot (36) \
              .engine ("SEQ Hold", stepped, unsmoothed), \
          p.setHoldMode (static_cast<int> (p.read (sequencerHold)))) \
     ROW (sequencerGate, internal ("SEQ Gate", 0.0f, 1.0f, 0.5f, continuous, smoothed, ParameterUnit::percent), ) \
     ROW (sequencerOutput, qi ("SequencerOutput", "Sequencer Output", 0, 1, 0).at (672).legacy (672).sequencerLock (1) \
+             .sequencerPresetSlot (28) \
              .midiDefault (6).engine ("SEQ Output", toggle, unsmoothed), \
          p.sequencer->setOutput (p.read (sequencerOutput))) \
     ROW (sequencerStartModule, qi ("SequencerStartKvo", "Sequencer Start Kvo", 1, 8, 1).at (673).legacy (673) \
+             .sequencerPresetSlot (32) \
              .sequencerLock (36).midiDefault (31).engine ("SEQ Start KVO", stepped, unsmoothed), \
          p.sequencer->setStartModule (p.read (sequencerStartModule))) \
     ROW (sequencerMode, qi ("SequencerMode", "Sequencer Mode", 0, 4, 0, ValueText::sequencerMode).at (674).legacy (674) \
+             .sequencerPresetSlot (34) \
              .sequencerLock (33).midiDefault (29).engine ("SEQ Mode", stepped, unsmoothed).withChoices (Choices::sequencerMode), \
          p.sequencer->setMode (p.read (sequencerMode))) \
     ROW (sequencerRhythm, qi ("SequencerRhythm", "Sequencer Rhythm", 0, 14, 0).markedMeta().at (675).legacy (675) \
              .midiDefault (30).engine ("SEQ Rhythm", continuous, unsmoothed).queuedOnFirstChange(), \
          p.requestRhythm (p.read (sequencerRhythm))) \
     ROW (sequencerOctaves, qi ("SequencerOctaves", "Sequencer Octaves", 1, 6, 1).at (676).legacy (676).sequencerLock (35) \
+             .sequencerPresetSlot (33) \
              .midiDefault (32).engine ("SEQ Octaves", stepped, unsmoothed), \
          p.sequencer->setOctaves (p.read (sequencerOctaves))) \
     ROW (resetGates, b ("SequencerGatesReset", "Sequencer Gates Reset", false).at (677).legacy (677).sequencerLock (28) \
@@ -878,6 +963,7 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
              .midiDefault (44).engine ("Delay Highpass", continuous, unsmoothed), \
          p.setFeedbackHighPass()) \
     ROW (sequencerScale, qi ("SequencerScale", "Sequencer Scale", 0, 48, 0).at (743).legacy (693).sequencerLock (31) \
+             .sequencerPresetSlot (35) \
              .midiDefault (25).engine ("SEQ Scale", stepped, unsmoothed), \
          p.sequencer->setScale (x)) \
     ROW (drumMode, b ("DrumMode", "Drum Mode", false).at (23).legacy (23) \

@@ -73,6 +73,21 @@ template <std::size_t size> constexpr std::array<const char*, size> makeLockTabl
     return table;
 }
 
+template <std::size_t size>
+constexpr std::array<const char*, size> makePresetTable (ParameterCatalogue::PresetFile which)
+{
+    std::array<const char*, size> table{};
+
+    ParameterCatalogue::forEachRow (
+        [&] (const Row& row)
+        {
+            if (row.presetFile == which)
+                table[static_cast<std::size_t> (row.presetSlot)] = row.id;
+        });
+
+    return table;
+}
+
 // The effects lock walks the reverb's first five parameters a second time after its eight.
 constexpr std::array<const char*, 13> makeReverbParameterTable()
 {
@@ -132,10 +147,14 @@ constexpr std::array<const char*, 68> voiceParameterTable = makeVoiceParameterTa
 constexpr std::array<const char*, 44> sequencerParameterTable = makeLockTable<44> (LockTable::sequencer);
 constexpr std::array<const char*, 13> delayParameterTable = makeLockTable<13> (LockTable::delay);
 constexpr std::array<const char*, 13> reverbParameterTable = makeReverbParameterTable();
+constexpr std::array<const char*, 60> modulePresetTable = makePresetTable<60> (ParameterCatalogue::PresetFile::module);
+constexpr std::array<const char*, 38> sequencerPresetTable =
+    makePresetTable<38> (ParameterCatalogue::PresetFile::sequencer);
 constexpr std::array<const char*, 168> globalParameterTable = makeGlobalParameterTable();
 constexpr std::array<const char*, 65> midiDefaultParameterTable = makeMidiDefaultParameterTable();
 
 static_assert (everyEntryFilled (voiceParameterTable) && everyEntryFilled (midiDefaultParameterTable));
+static_assert (everyEntryFilled (modulePresetTable) && everyEntryFilled (sequencerPresetTable));
 static_assert (sameText (voiceParameterTable[0], deactivated) && sameText (voiceParameterTable[32], deactivated));
 static_assert (sameText (sequencerParameterTable[34], deactivated));
 } // namespace ParameterIdTables

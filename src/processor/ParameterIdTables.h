@@ -1,5 +1,5 @@
 // The fixed tables of parameter IDs that MIDI learn, the patch manager's snapshots, module copy, module
-// presets and the conversion of older presets walk over. Constant for the whole run and shared by every
+// and sequencer presets and the conversion of older presets walk over. Constant for the whole run and shared by every
 // processor instance; safe to read from any thread. "deactivated" marks a slot that stands for no parameter.
 #pragma once
 
@@ -26,6 +26,12 @@ extern const std::array<const char*, 13> delayParameterTable;
 
 // The reverb's parameters as the effects lock keeps them; the last five repeat the first five.
 extern const std::array<const char*, 13> reverbParameterTable;
+
+// Base IDs of a module preset's 60 numbers (".kvo"), in file order.
+extern const std::array<const char*, 60> modulePresetTable;
+
+// IDs of a sequencer preset's 38 numbers (".seq"), in file order.
+extern const std::array<const char*, 38> sequencerPresetTable;
 
 // The global part of the earlier versions' parameter numbering: entries 0 to 91 are the earlier
 // numbers 0 to 91, entries 92 to 167 the earlier numbers 628 to 703. Entries 13 and 14 are the base

@@ -1,41 +1,46 @@
-// The processor's module, sequencer, reverb and patch file operations. Their readers and writers
-// are not built yet: each says so and leaves the parameters as they are.
+// The processor's module, sequencer, reverb and patch file operations: the editor's choosers and
+// the reverb panel call them on the message thread, the values reach the engine through the host
+// parameters. Each says why when it changes nothing.
 #include "processor/VordaAudioProcessor.h"
 
-namespace
-{
-juce::Result notAvailable (const juce::String& what)
-{
-    return juce::Result::fail (what + " are not available in this version.");
-}
-} // namespace
+#include "patches/PresetFiles.h"
+#include "patches/ReverbPresets.h"
 
-juce::Result VordaAudioProcessor::loadKvoPreset (const juce::File&, int)
+juce::Result VordaAudioProcessor::loadKvoPreset (const juce::File& file, int moduleNumber)
 {
-    return notAvailable ("Module presets");
+    const auto outcome = PresetFiles::loadModulePreset (parameterState, file, moduleNumber);
+    if (outcome.result.wasOk() && outcome.readAsText)
+        lastKvoPresetFolder = file.getParentDirectory().getFullPathName();
+    return outcome.result;
 }
 
-juce::Result VordaAudioProcessor::saveKvoPreset (const juce::File&, int)
+juce::Result VordaAudioProcessor::saveKvoPreset (const juce::File& file, int moduleNumber)
 {
-    return notAvailable ("Module presets");
+    // Link groups may have moved the module without telling the parameter state.
+    resyncModuleParameters (moduleNumber);
+    return PresetFiles::saveModulePreset (parameterState, file, moduleNumber);
 }
 
-juce::Result VordaAudioProcessor::loadSequencerPreset (const juce::File&)
+juce::Result VordaAudioProcessor::loadSequencerPreset (const juce::File& file)
 {
-    return notAvailable ("Sequencer presets");
+    const auto outcome = PresetFiles::loadSequencerPreset (parameterState, file);
+    if (outcome.result.wasOk() && outcome.readAsText)
+        lastSequencerPresetFolder = file.getParentDirectory().getFullPathName();
+    return outcome.result;
 }
 
-juce::Result VordaAudioProcessor::saveSequencerPreset (const juce::File&)
+juce::Result VordaAudioProcessor::saveSequencerPreset (const juce::File& file)
 {
-    return notAvailable ("Sequencer presets");
+    return PresetFiles::saveSequencerPreset (parameterState, file);
 }
 
-juce::Result VordaAudioProcessor::loadReverbPreset (int)
+juce::Result VordaAudioProcessor::loadReverbPreset (int index)
 {
-    return notAvailable ("Reverb presets");
+    return ReverbPresets::loadPreset (parameterState, index);
 }
 
+// The whole-state file loader comes with the conversion of older presets.
 juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File&)
 {
-    return notAvailable ("Patch files");
+    return juce::Result::fail ("Patch files are not available in this version.");
 }

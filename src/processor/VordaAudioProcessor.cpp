@@ -22,12 +22,7 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     patchManager = FactoryPatches::startPatchManager (
         FactoryPatches::getCompiledInBank(),
-        [this]
-        {
-            return std::make_unique<QVJuce_UniversalPatchManager> (
-                parameterState, loadPresetDirectoryList(), getDefaultPresetDirectories(),
-                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-        });
+        [this] { return std::make_unique<VORDA_PatchManager> (parameterState, perInstanceState); });
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
@@ -101,6 +96,10 @@ VordaAudioProcessor::VordaAudioProcessor()
     auto state = parameterState.state;
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
         state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
+
+    // A new instance starts with the default patch; the AAX editor selects it there instead.
+    if (wrapperType != wrapperType_AAX)
+        patchManager->selectPatchByName (getDefaultPatchName());
 
     initialisePendingActions (pendingActions,
                               [this] (int k) {

@@ -12,7 +12,7 @@
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "patches/PublishedTreeCopy.h"
-#include "patches/QVJuce_UniversalPatchManager.h"
+#include "patches/VORDA_PatchManager.h"
 #include "processor/KeyboardInput.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
@@ -120,7 +120,8 @@ public:
     void patchAboutToLoad (QVJuce_UniversalPatchManager& manager) override;
     void patchLoadFinished (QVJuce_UniversalPatchManager& manager) override;
     void patchChanged (QVJuce_UniversalPatchManager& manager) override;
-    QVJuce_UniversalPatchManager& getPatchManager() noexcept { return *patchManager; }
+    // The instrument's own manager: startPatchManager hands it back under its base type.
+    VORDA_PatchManager& getPatchManager() noexcept { return static_cast<VORDA_PatchManager&> (*patchManager); }
 
     // --- VoiceModuleHost ----------------------------------------------------------------------------
     LockFreeQueue<SimpleParam*>& getChangedParameterQueue() noexcept override { return changedParameterQueue; }
@@ -206,7 +207,8 @@ public:
     juce::Result saveSequencerPreset (const juce::File& file);
     juce::Result loadReverbPreset (int index);
     juce::Result loadPatchFromPath (const juce::File& file);
-    // The folders of the last module and sequencer preset loads; empty before the first.
+    // The folders of the last module and sequencer presets loaded from text, where the next load
+    // chooser opens; empty before the first.
     juce::String lastKvoPresetFolder, lastSequencerPresetFolder;
 
     // The editor side installs its editor here, so the processor needs nothing of the editor;

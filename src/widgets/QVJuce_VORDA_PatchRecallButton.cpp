@@ -4,51 +4,6 @@
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
 
-namespace QuickSlots
-{
-juce::ValueTree findOrCreateTree (juce::ValueTree state)
-{
-    auto slots = state.getChildWithName (tree);
-    if (slots.isValid())
-        return slots;
-
-    slots = juce::ValueTree (tree);
-    for (int number = 1; number <= numSlots; ++number)
-    {
-        juce::ValueTree slotTree (slot);
-        slotTree.setProperty (name, "m" + juce::String (number), nullptr);
-        slotTree.setProperty (path, juce::String(), nullptr);
-        slots.appendChild (slotTree, nullptr);
-    }
-    state.appendChild (slots, nullptr);
-    return slots;
-}
-
-bool writeFile (const juce::ValueTree& quickSlots, const juce::File& file)
-{
-    auto copy = quickSlots.createCopy();
-    auto patchChild = copy.getChildWithName (patch);
-    if (patchChild.isValid())
-        patchChild.removeProperty (init, nullptr);
-
-    const auto xml = copy.createXml();
-    const bool written = xml != nullptr && writeFileAtomically (file,
-                                                                [&xml] (juce::OutputStream& output)
-                                                                {
-                                                                    juce::XmlElement::TextFormat format;
-                                                                    format.lineWrapLength = 60;
-                                                                    format.newLineChars = "\r\n";
-                                                                    xml->writeTo (output, format);
-                                                                    return true;
-                                                                });
-
-    if (!written)
-        juce::Logger::writeToLog ("Quick slots: " + file.getFullPathName() +
-                                  " could not be written; the slots are kept for this session only.");
-    return written;
-}
-} // namespace QuickSlots
-
 QVJuce_VORDA_PatchRecallButton::QVJuce_VORDA_PatchRecallButton (juce::AudioProcessorValueTreeState& state,
                                                                 const juce::String& slot)
     : parameterState (state), slotName (slot), stateTree (state.state)
@@ -56,7 +11,7 @@ QVJuce_VORDA_PatchRecallButton::QVJuce_VORDA_PatchRecallButton (juce::AudioProce
     if (auto* processor = dynamic_cast<VordaAudioProcessor*> (&state.processor))
         patchManager = &processor->getPatchManager();
 
-    quickSlotsTree = QuickSlots::findOrCreateTree (stateTree);
+    quickSlotsTree = stateTree.getChildWithName (QuickSlots::tree);
     slotTree = quickSlotsTree.getChildWithProperty (QuickSlots::name, slotName);
     showsValue = false;
     setPatchPath (slotTree.getProperty (QuickSlots::path).toString());
@@ -97,14 +52,17 @@ void QVJuce_VORDA_PatchRecallButton::mouseUp (const juce::MouseEvent& event)
 
 void QVJuce_VORDA_PatchRecallButton::storeCurrentPatch()
 {
-    quickSlotsTree = QuickSlots::findOrCreateTree (stateTree);
+    quickSlotsTree = stateTree.getChildWithName (QuickSlots::tree);
     setPatchPath (patchManager != nullptr ? patchManager->getCurrentPatchFile() : juce::String());
 
     slotTree = quickSlotsTree.getChildWithProperty (QuickSlots::name, slotName);
     if (slotTree.isValid())
         slotTree.setProperty (QuickSlots::path, patchPath, nullptr);
 
-    QuickSlots::writeFile (quickSlotsTree, juce::File (getQuickSlotsFile()));
+    // The slots as the patch manager will write them at the end of the run, less the mark of this
+    // run's initial patch.
+    if (quickSlotsTree.isValid())
+        QuickSlots::writeFile (QuickSlots::withoutInitMark (quickSlotsTree), juce::File (getQuickSlotsFile()));
 }
 
 void QVJuce_VORDA_PatchRecallButton::recallPatch()

@@ -1,30 +1,14 @@
 // The four quick-slot keys of the key and patch strip ("m1" to "m4"). Each slot remembers one patch
 // file: a click recalls it, an Alt-click stores the current patch into the slot and writes all four
-// slots to the quick-slot file "presets.xml". The slots live in the "PresetBrowser" tree of the
-// processor's state, one "Button" child {"name", "path"} per slot. Message thread only.
+// slots to the quick-slot file "presets.xml". The slots live in the "PresetBrowser" tree that the
+// patch manager puts into the processor's state, one "Button" child {"name", "path"} per slot.
+// Message thread only.
 #pragma once
 
+#include "patches/QuickSlots.h"
 #include "widgets/QVJuce_ImageButton.h"
 
 class QVJuce_UniversalPatchManager;
-
-namespace QuickSlots
-{
-inline const juce::Identifier tree{"PresetBrowser"};
-inline const juce::Identifier slot{"Button"};
-inline const juce::Identifier name{"name"};
-inline const juce::Identifier path{"path"};
-inline const juce::Identifier patch{"Patch"};
-inline const juce::Identifier init{"init"};
-constexpr int numSlots = 4;
-
-// The state's quick-slot tree. A state without one is given the empty tree: four slots, no patches.
-juce::ValueTree findOrCreateTree (juce::ValueTree state);
-// Writes the slots to the file as XML (standard header, lines of 60, CR LF ends) through a temporary
-// file renamed over it, so a failed write leaves the old file whole; the "Patch" child's "init"
-// mark stays out. A failure is logged and answered false.
-bool writeFile (const juce::ValueTree& quickSlots, const juce::File& file);
-} // namespace QuickSlots
 
 class QVJuce_VORDA_PatchRecallButton : public QVJuce_VORDA_ImageButton
 {

@@ -175,6 +175,8 @@ std::string dumpEverything()
     dumpTable ("sequencer", ParameterIdTables::sequencerParameterTable, out);
     dumpTable ("delay", ParameterIdTables::delayParameterTable, out);
     dumpTable ("reverb", ParameterIdTables::reverbParameterTable, out);
+    dumpTable ("module preset", ParameterIdTables::modulePresetTable, out);
+    dumpTable ("sequencer preset", ParameterIdTables::sequencerPresetTable, out);
     dumpTable ("older numbering", ParameterIdTables::globalParameterTable, out);
     dumpTable ("MIDI defaults", ParameterIdTables::midiDefaultParameterTable, out);
     dumpMidiDefaults (processor, out);

@@ -117,6 +117,11 @@ TEST_F (QuickSlotTest, AnEmptySlotRecallsNothing)
     const auto current = writePatch (patches, "Glass Choir");
     manager().loadPatchFile (current.getFullPathName());
 
+    // The slot starts with a factory patch; this one has been emptied.
+    processor->getParameterState()
+        .state.getChildWithName ("PresetBrowser")
+        .getChildWithProperty ("name", "m3")
+        .setProperty ("path", "", nullptr);
     QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m3");
     ASSERT_TRUE (key.getPatchPath().isEmpty());
     click (key);
@@ -199,15 +204,17 @@ TEST_F (QuickSlotTest, AFailedWriteIsLoggedAndKeepsTheSlotsInMemory)
     EXPECT_TRUE (log.lines[0].contains (quickSlotsFile.getFullPathName()));
 }
 
-TEST_F (QuickSlotTest, TheFileLeavesOutThePatchesInitMark)
+TEST_F (QuickSlotTest, AStoreLeavesThePatchesInitMarkOutOfTheFile)
 {
-    juce::ValueTree slots ("PresetBrowser");
+    auto slots = processor->getParameterState().state.getChildWithName ("PresetBrowser");
     juce::ValueTree patch ("Patch");
     patch.setProperty ("init", true, nullptr);
     patch.setProperty ("name", "Bass One", nullptr);
     slots.appendChild (patch, nullptr);
 
-    ASSERT_TRUE (QuickSlots::writeFile (slots, quickSlotsFile));
+    QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m1");
+    altClick (key);
+
     const auto written = juce::ValueTree::fromXml (quickSlotsFile.loadFileAsString());
     EXPECT_FALSE (written.getChildWithName ("Patch").hasProperty ("init"));
     EXPECT_EQ (written.getChildWithName ("Patch")["name"].toString(), "Bass One");

@@ -1,0 +1,293 @@
+#include "patches/PresetFiles.h"
+
+#include "engine/ModuleParameterId.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchParameterAccess.h"
+#include "processor/ParameterIdTables.h"
+
+#include <locale>
+#include <sstream>
+#include <vector>
+
+namespace PresetFiles
+{
+namespace
+{
+struct PresetKind
+{
+    const char* description; // "module preset"
+    std::vector<juce::String> ids;
+};
+
+PresetKind modulePreset (int moduleNumber)
+{
+    PresetKind kind{"module preset", {}};
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+        kind.ids.push_back (ModuleParameterId::compose (moduleNumber, suffix));
+    return kind;
+}
+
+PresetKind sequencerPreset()
+{
+    PresetKind kind{"sequencer preset", {}};
+    for (const char* id : ParameterIdTables::sequencerPresetTable)
+        kind.ids.push_back (id);
+    return kind;
+}
+
+bool isModuleNumber (int moduleNumber)
+{
+    return moduleNumber >= 1 && moduleNumber <= 8;
+}
+
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + file.getFileName() + "\"";
+}
+
+juce::Result missingFile (const juce::File& file)
+{
+    return juce::Result::fail (file == juce::File() ? juce::String ("No file was given.")
+                                                    : quoted (file) + " is not a file that can be read.");
+}
+
+// The value as the text form and the range give it, clamped to the range; the text form's values
+// are not snapped to steps.
+void setPlainUnsnapped (juce::RangedAudioParameter& parameter, double plainValue)
+{
+    const auto normalised = parameter.getNormalisableRange().convertTo0to1 (static_cast<float> (plainValue));
+    PatchParameterAccess::setNormalisedNotifying (parameter, juce::jlimit (0.0f, 1.0f, normalised));
+}
+
+// The XML forms' values are snapped to the parameter's steps.
+void setPlainSnapped (juce::RangedAudioParameter& parameter, double plainValue)
+{
+    PatchParameterAccess::setNormalisedNotifying (
+        parameter, PatchParameterAccess::plainToNormalised (parameter, static_cast<float> (plainValue)));
+}
+
+LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
+{
+    const auto fields = splitFields (file.loadFileAsString());
+    const auto expected = static_cast<int> (kind.ids.size());
+
+    // Too short to be one of ours (an empty file, a note, another program's text): nothing of it
+    // is taken, not even the numbers it starts with.
+    if (fields.size() < expected)
+        return {juce::Result::fail (quoted (file) + " holds " + juce::String (fields.size()) + " values; a " +
+                                    kind.description + " holds " + juce::String (expected) + "."),
+                false};
+
+    std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
+    for (int i = 0; i < expected; ++i)
+        if (const auto number = PatchParameterAccess::numberFromText (fields[i]))
+            if (auto* parameter = state.getParameter (kind.ids[static_cast<std::size_t> (i)]))
+                values.emplace_back (parameter, *number);
+
+    if (values.empty())
+        return {juce::Result::fail (quoted (file) + " holds no numbers: it is not a " + kind.description + "."), false};
+
+    for (const auto& [parameter, value] : values)
+        setPlainUnsnapped (*parameter, value);
+
+    return {juce::Result::ok(), true};
+}
+
+juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
+{
+    if (file == juce::File() || file.isDirectory())
+        return juce::Result::fail ("No file was given to save the " + juce::String (kind.description) + " to.");
+
+    juce::String text;
+    for (const auto& id : kind.ids)
+    {
+        double plain = 0.0;
+        if (const auto* parameter = state.getParameter (id))
+            plain =
+                parameter->getNormalisableRange().convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
+        text << formatNumber (plain) << ",";
+    }
+
+    const bool written = writeFileAtomically (file, [&text] (juce::OutputStream& output)
+                                              { return output.writeText (text, false, false, nullptr); });
+
+    if (!written)
+        return juce::Result::fail ("The " + juce::String (kind.description) + " could not be written to \"" +
+                                   file.getFullPathName() + "\".");
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+// Tag names in preset files are compared ignoring case.
+const juce::XmlElement* childElement (const juce::XmlElement& parent, juce::StringRef name)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+    return nullptr;
+}
+
+juce::ValueTree childOfType (const juce::ValueTree& parent, juce::StringRef type)
+{
+    for (const auto& child : parent)
+        if (child.getType().toString().equalsIgnoreCase (type))
+            return child;
+    return {};
+}
+
+constexpr const char* instrumentName = "KVO";
+
+LoadOutcome notThisInstrument (const juce::File& file)
+{
+    return {juce::Result::fail (quoted (file) + " is not a module preset of this instrument."), false};
+}
+
+LoadOutcome noModuleSettings (const juce::File& file)
+{
+    return {juce::Result::fail (quoted (file) + " holds none of a module's settings."), false};
+}
+
+// <metadata><instrument>KVO</instrument></metadata> and one element per setting, named after it.
+LoadOutcome readElementForm (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& root,
+                             const juce::XmlElement& instrument, const juce::File& file, int moduleNumber)
+{
+    const auto* parameterData = childElement (root, "parameter_data");
+    if (instrument.getAllSubText() != instrumentName || parameterData == nullptr)
+        return notThisInstrument (file);
+
+    std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+        if (const auto* element = childElement (*parameterData, suffix))
+            if (const auto number = PatchParameterAccess::numberFromText (element->getAllSubText()))
+                if (auto* parameter = state.getParameter (ModuleParameterId::compose (moduleNumber, suffix)))
+                    values.emplace_back (parameter, *number);
+
+    if (values.empty())
+        return noModuleSettings (file);
+
+    for (const auto& [parameter, value] : values)
+        setPlainSnapped (*parameter, value);
+
+    return {juce::Result::ok(), false};
+}
+
+// A patch of one module: PARAMs with the bare suffix as "id".
+LoadOutcome readPatchForm (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree,
+                           const juce::File& file, int moduleNumber)
+{
+    const auto parameterData = childOfType (tree, "parameter_data");
+    if (!parameterData.isValid())
+        return noModuleSettings (file);
+
+    std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+    {
+        const auto entry = parameterData.getChildWithProperty ("id", juce::String (suffix));
+        if (!entry.isValid())
+            continue;
+
+        if (const auto number = PatchParameterAccess::numberFromValue (entry["value"]))
+            if (auto* parameter = state.getParameter (ModuleParameterId::compose (moduleNumber, suffix)))
+                values.emplace_back (parameter, *number);
+    }
+
+    if (values.empty())
+        return noModuleSettings (file);
+
+    for (const auto& [parameter, value] : values)
+        setPlainSnapped (*parameter, value);
+
+    return {juce::Result::ok(), false};
+}
+
+bool hasChildWithInstrument (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child["instrument"].toString() == instrumentName)
+            return true;
+    return false;
+}
+} // namespace
+
+//==============================================================================
+LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber)
+{
+    if (!isModuleNumber (moduleNumber))
+        return {juce::Result::fail ("There is no module " + juce::String (moduleNumber) + "."), false};
+    if (file == juce::File() || !file.existsAsFile())
+        return {missingFile (file), false};
+
+    if (file.getFileName().endsWithIgnoreCase (".xml"))
+    {
+        const auto xml = juce::parseXML (file);
+        const auto* metadata = xml != nullptr ? childElement (*xml, "metadata") : nullptr;
+
+        if (metadata != nullptr)
+        {
+            const auto* instrument = childElement (*metadata, "instrument");
+            if (metadata->getNumChildElements() > 0 && instrument != nullptr)
+                return readElementForm (state, *xml, *instrument, file, moduleNumber);
+
+            const auto tree = juce::ValueTree::fromXml (*xml);
+            if (tree.isValid() && hasChildWithInstrument (tree))
+                return readPatchForm (state, tree, file, moduleNumber);
+        }
+    }
+
+    return readTextPreset (state, file, modulePreset (moduleNumber));
+}
+
+juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber)
+{
+    if (!isModuleNumber (moduleNumber))
+        return juce::Result::fail ("There is no module " + juce::String (moduleNumber) + ".");
+
+    return writeTextPreset (state, file, modulePreset (moduleNumber));
+}
+
+LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile())
+        return {missingFile (file), false};
+
+    return readTextPreset (state, file, sequencerPreset());
+}
+
+juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file)
+{
+    return writeTextPreset (state, file, sequencerPreset());
+}
+
+//==============================================================================
+juce::String formatNumber (double value)
+{
+    // The classic locale whatever the user's: the files travel between machines.
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text.precision (6);
+    text << value;
+    return text.str();
+}
+
+juce::StringArray splitFields (const juce::String& text)
+{
+    juce::StringArray fields;
+    int start = 0;
+
+    while (start < text.length())
+    {
+        const int comma = text.indexOfChar (start, ',');
+        if (comma < 0)
+        {
+            fields.add (text.substring (start));
+            break;
+        }
+
+        fields.add (text.substring (start, comma));
+        start = comma + 1;
+    }
+
+    return fields;
+}
+} // namespace PresetFiles

@@ -1,0 +1,45 @@
+// Module presets (".kvo": one voice module's 60 settings) and sequencer presets (".seq": the step
+// sequencer's 38 settings). Both are one line of plain values, each followed by a comma, in the
+// fixed order of the catalogue's preset columns; a module preset also loads from two XML forms.
+// The readers set the host parameters, so host, parameter tree and engine follow. Message thread.
+//
+// Shapes read:
+// - text: "0.5,120,1e-05,...," (written by every version; numbers in the classic locale);
+// - element XML: <anything><metadata><instrument>KVO</instrument>...</metadata>
+//   <parameter_data><vcfcutoff>0.7</vcfcutoff>...</parameter_data></anything>;
+// - patch XML: a child carrying instrument="KVO" and "parameter_data" whose PARAMs carry the bare
+//   suffix as "id" and the plain "value".
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace PresetFiles
+{
+inline constexpr int modulePresetFields = 60;
+inline constexpr int sequencerPresetFields = 38;
+
+struct LoadOutcome
+{
+    juce::Result result = juce::Result::ok();
+    bool readAsText = false; // the folder of a text preset becomes the next chooser's start
+};
+
+// Loads into module moduleNumber (1..8). Refused, changing nothing: a missing file, a text with
+// fewer than 60 fields or without a single number, XML of another instrument. A field that is no
+// number leaves its parameter as it is; so does a setting an XML form lacks.
+LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
+
+// Writes module moduleNumber's 60 values. A failure leaves any file that was there as it was.
+juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
+
+// The same for the sequencer's 38 values.
+LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
+juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
+
+// A value as the text form writes it: six significant digits, fixed notation unless the exponent
+// is below -4 or at least 6, no trailing zeros, a full stop as the point ("0.5", "120", "1e-05").
+juce::String formatNumber (double value);
+
+// The fields of a text preset: the pieces between commas; text after the last comma is one more.
+juce::StringArray splitFields (const juce::String& text);
+} // namespace PresetFiles

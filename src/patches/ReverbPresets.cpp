@@ -1,0 +1,74 @@
+#include "patches/ReverbPresets.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchParameterAccess.h"
+#include "processor/ParameterIdTables.h"
+
+#include <array>
+
+namespace ReverbPresets
+{
+namespace
+{
+constexpr std::array<const char*, numberOfPresets> presetFileNames{"01 Reverb - Slapback.xml", "02 Reverb - Small.xml",
+                                                                   "03 Reverb - Medium.xml", "04 Reverb - Large.xml",
+                                                                   "05 Reverb - Fucking Large.xml"};
+
+// The reverb's eight parameters lead the effects lock's reverb table, in the order a preset sets them.
+constexpr std::size_t reverbParameters = 8;
+
+// The first direct child whose "id" is exactly the parameter's ID.
+const juce::XmlElement* elementFor (const juce::XmlElement& root, juce::StringRef id)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->hasAttribute ("id") && child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
+} // namespace
+
+juce::File getPresetFile (int number)
+{
+    const auto folder = getReverbPresetsDirectory();
+    if (number < 0 || number >= numberOfPresets || !folder.startsWithChar ('/'))
+        return {};
+
+    return juce::File (folder + "/" + presetFileNames[static_cast<std::size_t> (number)]);
+}
+
+juce::Result loadPreset (juce::AudioProcessorValueTreeState& state, int number)
+{
+    if (number < 0 || number >= numberOfPresets)
+        return juce::Result::fail ("There is no reverb preset number " + juce::String (number) + ".");
+
+    return loadPresetFile (state, getPresetFile (number));
+}
+
+juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile())
+        return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" is missing.");
+
+    const auto root = juce::parseXML (file);
+    if (root == nullptr)
+        return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" cannot be read.");
+
+    for (std::size_t i = 0; i < reverbParameters; ++i)
+    {
+        const char* id = ParameterIdTables::reverbParameterTable[i];
+        const auto* element = elementFor (*root, id);
+        auto* parameter = state.getParameter (id);
+        if (element == nullptr || parameter == nullptr || element->getNumAttributes() < 2)
+            continue;
+
+        // The value is taken by its place, not by its name.
+        if (const auto value = PatchParameterAccess::numberFromText (element->getAttributeValue (1)))
+        {
+            const float normalised = parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (*value));
+            PatchParameterAccess::setNormalisedNotifying (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
+        }
+    }
+
+    return juce::Result::ok();
+}
+} // namespace ReverbPresets

@@ -1,0 +1,323 @@
+#include "patches/VORDA_PatchManager.h"
+
+#include "engine/ModuleParameterId.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchParameterAccess.h"
+#include "patches/PatchTree.h"
+#include "patches/QuickSlots.h"
+#include "processor/ParameterIdTables.h"
+#include "processor/ParameterStateSync.h"
+
+#include <optional>
+
+namespace
+{
+using PatchParameterAccess::SpecialParameter;
+
+const juce::Identifier sequencerLockState{"SequencerLockState"};
+const juce::Identifier effectsLockState{"FXLockState"};
+const juce::Identifier lockStateProperty{"State"};
+const juce::Identifier moduleLockChild{"voice"};
+const juce::Identifier moduleLockId{"id"};
+const juce::Identifier moduleLockProperty{"lock"};
+
+constexpr int numberOfModules = 8;
+
+juce::File fileFromPath (const juce::String& path)
+{
+    return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+}
+
+// A plain value from a patch: snapped to a legal value and clamped into the range.
+void writePlain (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    PatchParameterAccess::setNormalisedNotifying (parameter,
+                                                  PatchParameterAccess::plainToNormalised (parameter, plainValue));
+}
+
+template <std::size_t size>
+void appendParameters (std::vector<juce::RangedAudioParameter*>& list, juce::AudioProcessorValueTreeState& state,
+                       const std::array<const char*, size>& table, int moduleNumber = 0)
+{
+    for (const char* id : table)
+    {
+        if (ParameterIdTables::isDeactivated (id))
+            continue;
+
+        const auto hostId = moduleNumber > 0 ? ModuleParameterId::compose (moduleNumber, id) : juce::String (id);
+        if (auto* parameter = state.getParameter (hostId))
+            list.push_back (parameter);
+    }
+}
+} // namespace
+
+VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& state, juce::ValueTree& lockTree)
+    : QVJuce_UniversalPatchManager (state, loadPresetDirectoryList(), getDefaultPresetDirectories(),
+                                    fileFromPath (::getGlobalDataFile()), getMetadataLibraryFile()),
+      parameterIdTable (state), moduleLockTree (lockTree),
+      isStandaloneApp ([] { return juce::JUCEApplicationBase::isStandaloneApp(); })
+{
+    resolveParameters();
+    initialiseQuickSlots();
+}
+
+VORDA_PatchManager::~VORDA_PatchManager()
+{
+    // Several instances share the file: the one that ends last decides what it holds.
+    const auto slots = getParameterState().state.getChildWithName (QuickSlots::tree);
+    if (slots.isValid())
+        QuickSlots::writeFile (slots, fileFromPath (getQuickSlotsFile()));
+}
+
+void VORDA_PatchManager::resolveParameters()
+{
+    auto& state = getParameterState();
+
+    for (int n = 1; n <= numberOfModules; ++n)
+        appendParameters (lockedParameters.modules[static_cast<std::size_t> (n - 1)], state,
+                          ParameterIdTables::voiceParameterTable, n);
+    appendParameters (lockedParameters.sequencer, state, ParameterIdTables::sequencerParameterTable);
+    appendParameters (lockedParameters.effects, state, ParameterIdTables::delayParameterTable);
+    appendParameters (lockedParameters.effects, state, ParameterIdTables::reverbParameterTable);
+
+    // By host index, which is each parameter's own index.
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        hostParameters.push_back (
+            {ranged, ranged != nullptr && PatchParameterAccess::isLockSwitch (ranged->getParameterID())});
+    }
+
+    auto find = [&state] (SpecialParameter which) { return state.getParameter (PatchParameterAccess::idOf (which)); };
+    editMode = find (SpecialParameter::editMode);
+    globalTune = find (SpecialParameter::globalTune);
+    sequencerOn = find (SpecialParameter::sequencerOn);
+    sequencerDawSync = find (SpecialParameter::sequencerDawSync);
+}
+
+//==============================================================================
+void VORDA_PatchManager::initialiseQuickSlots()
+{
+    auto state = getParameterState().state;
+    const auto file = fileFromPath (getQuickSlotsFile());
+    auto content = QuickSlots::readFile (file);
+
+    // Something else in the file's place would be overwritten with the slots at the end of the
+    // run, and a broken file would keep every slot edit from lasting: it goes aside, the defaults
+    // stand in.
+    if (content.unreadable)
+        QuickSlots::keepUnreadableFileAside (file);
+
+    if (content.slots.isValid())
+    {
+        state.appendChild (content.slots, nullptr);
+        return;
+    }
+
+    auto slots = state.getOrCreateChildWithName (QuickSlots::tree, nullptr);
+    for (const auto& slot : QuickSlots::createDefaultTree())
+        slots.appendChild (slot.createCopy(), nullptr);
+}
+
+//==============================================================================
+bool VORDA_PatchManager::isModuleLocked (int moduleNumber) const
+{
+    for (const auto& child : moduleLockTree)
+    {
+        if (!child.hasType (moduleLockChild))
+            continue;
+
+        const auto id = PatchParameterAccess::numberFromValue (child[moduleLockId]);
+        if (id.has_value() && *id == moduleNumber)
+            return static_cast<bool> (child[moduleLockProperty]);
+    }
+
+    return false;
+}
+
+bool VORDA_PatchManager::isGroupLocked (const juce::Identifier& lockStateChild)
+{
+    return static_cast<bool> (getParameterState().state.getChildWithName (lockStateChild)[lockStateProperty]);
+}
+
+VORDA_PatchManager::Snapshot VORDA_PatchManager::takeSnapshot (const std::vector<juce::RangedAudioParameter*>& list)
+{
+    // The parameter's own value: what the engine and the host have, also after a link group moved
+    // it without a notification.
+    Snapshot snapshot;
+    snapshot.reserve (list.size());
+    for (auto* parameter : list)
+        snapshot.push_back ({parameter, parameter->getValue()});
+    return snapshot;
+}
+
+void VORDA_PatchManager::restore (const Snapshot& snapshot)
+{
+    for (const auto& held : snapshot)
+        PatchParameterAccess::setNormalisedNotifying (*held.parameter, held.normalisedValue);
+}
+
+void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterData)
+{
+    auto& state = getParameterState();
+
+    // Normal editing while the values go in, so no link group carries one module's value to the
+    // others.
+    if (editMode != nullptr)
+        writePlain (*editMode, 1.0f);
+
+    // Everything a lock keeps is read before the first value of the patch is written.
+    std::vector<Snapshot> snapshots;
+    for (int n = 1; n <= numberOfModules; ++n)
+        if (isModuleLocked (n))
+            snapshots.push_back (takeSnapshot (lockedParameters.modules[static_cast<std::size_t> (n - 1)]));
+    if (isGroupLocked (sequencerLockState))
+        snapshots.push_back (takeSnapshot (lockedParameters.sequencer));
+    if (isGroupLocked (effectsLockState))
+        snapshots.push_back (takeSnapshot (lockedParameters.effects));
+
+    const bool standalone = isStandaloneApp != nullptr && isStandaloneApp();
+    const float sequencerOnBefore =
+        standalone && sequencerOn != nullptr ? static_cast<float> (static_cast<int> (sequencerOn->getValue())) : 0.0f;
+
+    // Which parameters the patch holds, and its values in its own order.
+    std::vector<bool> inPatch (hostParameters.size(), false);
+    struct PatchValue
+    {
+        juce::RangedAudioParameter* parameter;
+        float plainValue;
+    };
+    std::vector<PatchValue> values;
+    values.reserve (static_cast<std::size_t> (parameterData.getNumChildren()));
+    std::optional<int> patchEditMode;
+
+    for (const auto& child : parameterData)
+    {
+        auto* parameter = PatchParameterAccess::findHostParameter (state, child[PatchIds::id].toString());
+        if (parameter == nullptr)
+            continue;
+
+        const auto index = static_cast<std::size_t> (parameter->getParameterIndex());
+        if (index >= inPatch.size())
+            continue;
+        inPatch[index] = true;
+
+        if (parameter->isMetaParameter() || parameter == globalTune || hostParameters[index].neverFromPatch)
+            continue;
+
+        const auto& stored = child[PatchIds::value];
+        const auto number = PatchParameterAccess::numberFromValue (stored);
+
+        if (parameter == editMode)
+        {
+            // An entry without a value asks for group editing; one whose value is no number is
+            // not an entry.
+            if (stored.isVoid())
+                patchEditMode = 0;
+            else if (number.has_value())
+                patchEditMode = static_cast<int> (juce::jlimit (-1.0e6, 1.0e6, *number));
+            continue;
+        }
+
+        if (number.has_value())
+            values.push_back ({parameter, static_cast<float> (*number)});
+    }
+
+    // What the patch lacks goes to its default. The lock switches stay as they are: a patch written
+    // without the modules' switches would otherwise unlock every module in the engine while the
+    // module lock tree still says locked, and a group switch written at all (even back to its own
+    // value) would set every module lock of its group when the audio thread takes the change.
+    for (std::size_t index = 0; index < hostParameters.size(); ++index)
+    {
+        const auto& host = hostParameters[index];
+        if (host.parameter == nullptr || host.neverFromPatch || inPatch[index])
+            continue;
+
+        PatchParameterAccess::setNormalisedNotifying (*host.parameter, host.parameter->getDefaultValue());
+    }
+
+    for (const auto& value : values)
+        writePlain (*value.parameter, value.plainValue);
+
+    for (const auto& snapshot : snapshots)
+        restore (snapshot);
+
+    if (patchEditMode.has_value() && editMode != nullptr)
+        writePlain (*editMode, static_cast<float> (*patchEditMode));
+
+    if (standalone)
+    {
+        if (sequencerDawSync != nullptr)
+            PatchParameterAccess::setNormalisedNotifying (*sequencerDawSync, 0.0f);
+        if (sequencerOn != nullptr)
+            PatchParameterAccess::setNormalisedNotifying (*sequencerOn, sequencerOnBefore);
+    }
+}
+
+//==============================================================================
+juce::ValueTree VORDA_PatchManager::captureParameterData()
+{
+    syncVoiceParameterNotifications();
+    auto data = createParameterData (false);
+
+    // The locks as they stood, for the reader's information; an apply does not take them.
+    for (const auto* lockState : {&sequencerLockState, &effectsLockState})
+    {
+        juce::ValueTree child (*lockState);
+        child.setProperty (lockStateProperty, isGroupLocked (*lockState), nullptr);
+        data.appendChild (child, nullptr);
+    }
+
+    return data;
+}
+
+juce::ValueTree VORDA_PatchManager::createDefaultParameterData()
+{
+    return createParameterData (true);
+}
+
+juce::ValueTree VORDA_PatchManager::createParameterData (bool atDefaults)
+{
+    auto& state = getParameterState();
+    juce::ValueTree data (PatchIds::parameterData);
+
+    // The copy the framework makes under its own lock, with its entries in its order (ascending by
+    // ID): this may run on a host thread while the message thread updates the state.
+    const auto entries = state.copyState();
+
+    for (const auto& entry : entries)
+    {
+        if (!entry.hasType (PatchIds::param))
+            continue;
+
+        const auto id = entry[PatchIds::id].toString();
+        const auto* parameter = PatchParameterAccess::findHostParameter (state, id);
+        if (parameter == nullptr || PatchParameterAccess::isPlaceholder (id))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const float normalised =
+            juce::jlimit (0.0f, 1.0f, atDefaults ? parameter->getDefaultValue() : parameter->getValue());
+        const float plain = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+
+        auto child = entry.createCopy();
+        child.setProperty (PatchIds::value, static_cast<double> (plain), nullptr);
+        data.appendChild (child, nullptr);
+    }
+
+    return data;
+}
+
+void VORDA_PatchManager::syncVoiceParameterNotifications()
+{
+    for (int n = 1; n <= numberOfModules; ++n)
+        ParameterStateSync::resyncModuleParameters (getParameterState(), n);
+}
+
+juce::ValueTree createDefaultValuesPatch (VORDA_PatchManager& manager)
+{
+    auto patch = createEmptyPatchTree();
+    patch.getChildWithName (PatchIds::parameterData)
+        .copyPropertiesAndChildrenFrom (manager.createDefaultParameterData(), nullptr);
+    return patch;
+}

@@ -1,0 +1,101 @@
+// The instrument's patch manager: the universal manager plus what is particular to this instrument.
+// A patch applies to every host parameter except what the user locked (voice modules, the
+// sequencer, the effects), with the edit mode applied last; capture writes every parameter but the
+// placeholders in plain units; the four quick slots are read from "presets.xml" at the start and
+// written back at the end; the earlier versions' parameter numbers are kept in a table.
+//
+// Threads: the processor builds and destroys it. Patches apply on the loading thread (the message
+// thread for the browser and the slots, a host thread for a state restore); capture runs on the
+// saving thread. Neither takes a lock: every write is a host parameter change that the audio
+// thread takes from the changed-parameter queue once the load has finished.
+#pragma once
+
+#include "patches/ParameterIdTable.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class VORDA_PatchManager : public QVJuce_UniversalPatchManager
+{
+public:
+    // The module lock tree is the processor's "perInstanceState" (one "voice" child {"id", "lock"}
+    // per module), held by reference so a restored tree is the one read at the next load.
+    VORDA_PatchManager (juce::AudioProcessorValueTreeState& parameterState, juce::ValueTree& moduleLockTree);
+    // Writes the quick slots to "presets.xml".
+    ~VORDA_PatchManager() override;
+
+    // Every host parameter but the placeholders, as plain values (stepped ones snapped), in the
+    // order the parameter state keeps them, then the sequencer and effects lock states.
+    juce::ValueTree captureParameterData() override;
+
+    // Sets every host parameter from the patch's plain values; what the patch lacks goes to its
+    // default. Locked modules, a locked sequencer and locked effects keep their values; the module
+    // lock switches, "GlobalTune" and meta parameters are never taken from a patch; "EditMode" is
+    // written in normal editing first and the patch's own value last. Entries naming no parameter
+    // or holding no finite number are skipped.
+    void applyPatchParameters (const juce::ValueTree& parameterData) override;
+
+    // Every parameter but the placeholders at its default, as plain values.
+    juce::ValueTree createDefaultParameterData();
+
+    // Announces again the module parameters whose value the parameter state holds has fallen
+    // behind the parameter's own (link groups move their members silently).
+    void syncVoiceParameterNotifications();
+
+    const ParameterIdTable& getParameterIdTable() const noexcept { return parameterIdTable; }
+
+    // Whether the program is the standalone one, which keeps its sequencer running or stopped
+    // through a load and never follows a host's transport. Asked at each load; tests answer it.
+    void setStandaloneTest (std::function<bool()> test) { isStandaloneApp = std::move (test); }
+
+private:
+    // One parameter and the normalised value it had when a lock snapshot was taken.
+    struct HeldValue
+    {
+        juce::RangedAudioParameter* parameter;
+        float normalisedValue;
+    };
+    using Snapshot = std::vector<HeldValue>;
+
+    // The parameters of the patch manager's lock tables, resolved once.
+    struct LockedParameters
+    {
+        std::array<std::vector<juce::RangedAudioParameter*>, 8> modules;
+        std::vector<juce::RangedAudioParameter*> sequencer;
+        std::vector<juce::RangedAudioParameter*> effects;
+    };
+
+    void initialiseQuickSlots();
+    void resolveParameters();
+    bool isModuleLocked (int moduleNumber) const;
+    bool isGroupLocked (const juce::Identifier& lockStateChild);
+    static Snapshot takeSnapshot (const std::vector<juce::RangedAudioParameter*>& parameters);
+    static void restore (const Snapshot& snapshot);
+    juce::ValueTree createParameterData (bool atDefaults);
+
+    ParameterIdTable parameterIdTable;
+    juce::ValueTree& moduleLockTree;
+    std::function<bool()> isStandaloneApp;
+
+    LockedParameters lockedParameters;
+    // Every host parameter by its index (null for one that is not ranged), with the facts an apply
+    // asks of each.
+    struct HostParameter
+    {
+        juce::RangedAudioParameter* parameter;
+        bool neverFromPatch; // a lock switch: a load leaves it as it is
+    };
+    std::vector<HostParameter> hostParameters;
+    juce::RangedAudioParameter* editMode = nullptr;
+    juce::RangedAudioParameter* globalTune = nullptr;
+    juce::RangedAudioParameter* sequencerOn = nullptr;
+    juce::RangedAudioParameter* sequencerDawSync = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VORDA_PatchManager)
+};
+
+// A new patch: the default metadata and every parameter but the placeholders at its default, in
+// plain units. The same whatever the instrument sounds like now. Any thread.
+juce::ValueTree createDefaultValuesPatch (VORDA_PatchManager& manager);

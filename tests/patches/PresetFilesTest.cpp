@@ -1,0 +1,269 @@
+// Module presets (".kvo" and the two XML forms) and sequencer presets (".seq") through the
+// processor's operations, as the editor's choosers call them.
+#include "patches/PresetFiles.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "processor/ParameterIdTables.h"
+#include "processor/ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using vorda::test::hostParameter;
+using vorda::test::makeProcessor;
+using vorda::test::plainValue;
+using vorda::test::setParameter;
+
+juce::String moduleId (int moduleNumber, const char* suffix)
+{
+    return "voice" + juce::String (moduleNumber) + suffix;
+}
+
+class PresetFileTest : public ::testing::Test
+{
+protected:
+    // Each of the parameters at a random legal value.
+    void randomise (const std::vector<juce::String>& ids)
+    {
+        for (const auto& id : ids)
+        {
+            auto& parameter = hostParameter (*processor, id);
+            const auto& range = parameter.getNormalisableRange();
+            parameter.setValueNotifyingHost (
+                range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()))));
+        }
+    }
+
+    std::vector<juce::String> moduleIds (int moduleNumber) const
+    {
+        std::vector<juce::String> ids;
+        for (const char* suffix : ParameterIdTables::modulePresetTable)
+            ids.push_back (moduleId (moduleNumber, suffix));
+        return ids;
+    }
+
+    std::vector<juce::String> sequencerIds() const
+    {
+        return {ParameterIdTables::sequencerPresetTable.begin(), ParameterIdTables::sequencerPresetTable.end()};
+    }
+
+    std::map<juce::String, float> plainValues (const std::vector<juce::String>& ids)
+    {
+        std::map<juce::String, float> values;
+        for (const auto& id : ids)
+            values[id] = plainValue (*processor, id);
+        return values;
+    }
+
+    juce::File writeText (const juce::String& name, const juce::String& text)
+    {
+        return vorda::test::writeTextFile (folder.getChildFile (name), text);
+    }
+
+    // Sixty fields "1," to "60," with the ones given replaced.
+    static juce::String sixtyFields (const std::map<int, juce::String>& replaced = {})
+    {
+        juce::String text;
+        for (int i = 0; i < PresetFiles::modulePresetFields; ++i)
+            text << (replaced.count (i) != 0 ? replaced.at (i) : juce::String ("0.5")) << ",";
+        return text;
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<VordaAudioProcessor> processor = makeProcessor (48000.0, 256);
+    const juce::File folder = juce::File (getModulePresetsDirectory());
+    juce::Random random{77};
+};
+
+// Six significant digits: what the text keeps of a value.
+void expectSixDigits (float actual, float expected, const juce::String& id)
+{
+    EXPECT_NEAR (actual, expected, 1.0e-5f * std::max (1.0f, std::abs (expected))) << id;
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, AModulePresetSavedFromOneModuleLoadsIntoAnother)
+{
+    randomise (moduleIds (3));
+    setParameter (*processor, "voice7pan", 0.8f);
+    setParameter (*processor, "voice7master", 0.35f);
+    const auto saved = plainValues (moduleIds (3));
+
+    const auto file = folder.getChildFile ("User/Module Three.kvo");
+    ASSERT_TRUE (processor->saveKvoPreset (file, 3).wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_EQ (text.length(), static_cast<int> (bytes.getSize())) << "plain UTF-8 without a byte-order mark";
+    EXPECT_EQ (text.retainCharacters (",").length(), 60);
+    EXPECT_TRUE (text.endsWithChar (','));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    ASSERT_TRUE (processor->loadKvoPreset (file, 7).wasOk());
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+        expectSixDigits (plainValue (*processor, moduleId (7, suffix)), saved.at (moduleId (3, suffix)),
+                         moduleId (7, suffix));
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice7pan"), 0.8f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice7master"), 0.35f);
+    EXPECT_EQ (processor->lastKvoPresetFolder, file.getParentDirectory().getFullPathName());
+}
+
+TEST_F (PresetFileTest, NumbersAreWrittenInTheClassicFormWithSixDigits)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.5, "0.5"},     {120.0, "120"}, {1.0 / 3.0, "0.333333"},    {1.0e-5, "1e-05"},
+        {-0.25, "-0.25"}, {0.0, "0"},     {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (PresetFiles::formatNumber (value), text) << value;
+}
+
+TEST_F (PresetFileTest, AShortOrForeignTextChangesNothing)
+{
+    randomise (moduleIds (2));
+    const auto before = plainValues (moduleIds (2));
+
+    const std::pair<const char*, juce::String> cases[] = {
+        {"empty", ""},
+        {"two numbers", "0.5,0.25,"},
+        {"fifty-nine numbers", sixtyFields().fromFirstOccurrenceOf (",", false, false)},
+        {"a note", "Remember: buy strings, rosin, and a metronome."},
+        {"sixty empty fields", juce::String::repeatedString (",", 60)}};
+
+    for (const auto& [what, text] : cases)
+    {
+        const auto result = processor->loadKvoPreset (writeText ("Short.kvo", text), 2);
+        EXPECT_TRUE (result.failed()) << what;
+        EXPECT_TRUE (result.getErrorMessage().contains ("Short.kvo")) << what;
+        EXPECT_EQ (plainValues (moduleIds (2)), before) << what;
+    }
+
+    EXPECT_TRUE (processor->loadKvoPreset (folder.getChildFile ("Missing.kvo"), 2).failed());
+    EXPECT_TRUE (processor->loadKvoPreset (folder, 2).failed()) << "a folder";
+    EXPECT_TRUE (processor->lastKvoPresetFolder.isEmpty()) << "no chooser starts where nothing was loaded";
+}
+
+TEST_F (PresetFileTest, AFieldThatIsNoNumberLeavesItsParameterAlone)
+{
+    setParameter (*processor, "voice4vcfcutoff", 0.33f);   // field 15
+    setParameter (*processor, "voice4vcfresonance", 0.2f); // field 16
+    const auto file = writeText ("Gaps.kvo", sixtyFields ({{14, "abc"}, {15, ""}, {0, " 7.5 "}}));
+
+    ASSERT_TRUE (processor->loadKvoPreset (file, 4).wasOk());
+
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vcfcutoff"), 0.33f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vcfresonance"), 0.2f);
+    EXPECT_NEAR (plainValue (*processor, "voice4vco1frequency"), 7.5f, 0.006f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vco1mod"), 0.5f);
+}
+
+TEST_F (PresetFileTest, ValuesBeyondARangeAreTakenAsItsEnds)
+{
+    const auto file = writeText ("Far.kvo", sixtyFields ({{14, "7"}, {0, "-100"}}));
+    ASSERT_TRUE (processor->loadKvoPreset (file, 1).wasOk());
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice1vcfcutoff"), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice1vco1frequency"), -24.0f);
+}
+
+//==============================================================================
+// The XML forms
+
+TEST_F (PresetFileTest, TheElementFormLoadsOnlyAsThisInstrumentsModulePreset)
+{
+    setParameter (*processor, "voice5vcfresonance", 0.2f);
+    setParameter (*processor, "voice5lforate", 3.0f);
+    const auto elementForm = [] (const char* instrument)
+    {
+        return juce::String ("<?xml version=\"1.0\"?>\n<KVOPreset><MetaData><author>Tavrin</author><Instrument>") +
+               instrument +
+               "</Instrument></MetaData><Parameter_Data><VCFCUTOFF>0.25</VCFCUTOFF><vcfmode>0.75</vcfmode>"
+               "<LFOWV>3</LFOWV><vcfkeyscalecentre>60.4</vcfkeyscalecentre><lforate>fast</lforate>"
+               "</Parameter_Data></KVOPreset>";
+    };
+
+    ASSERT_TRUE (processor->loadKvoPreset (writeText ("Other.xml", elementForm ("Dronex")), 5).failed());
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice5vcfcutoff"), 0.7f);
+
+    ASSERT_TRUE (processor->loadKvoPreset (writeText ("Element.XML", elementForm ("KVO")), 5).wasOk());
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice5vcfcutoff"), 0.25f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice5vcfmode"), 0.75f);
+    EXPECT_EQ (plainValue (*processor, "voice5LFOWV"), 3.0f);
+    EXPECT_EQ (plainValue (*processor, "voice5vcfkeyscalecentre"), 60.0f) << "snapped to a whole step";
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice5vcfresonance"), 0.2f) << "a missing element changes nothing";
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice5lforate"), 3.0f) << "a value that is no number changes nothing";
+    EXPECT_TRUE (processor->lastKvoPresetFolder.isEmpty()) << "XML presets leave the chooser's folder";
+}
+
+TEST_F (PresetFileTest, ThePatchFormLoadsWithInstrumentKvoAndOtherwiseIsReadAsText)
+{
+    const auto patchForm = [] (const char* instrument)
+    {
+        return juce::String ("<?xml version=\"1.0\"?>\n<patch><metadata name=\"Pluck\" instrument=\"") + instrument +
+               "\"/><parameter_data><PARAM id=\"vcfcutoff\" value=\"0.4\"/><PARAM id=\"LFOWV\" value=\"2.2\"/>"
+               "<PARAM id=\"vcfmode\"/></parameter_data></patch>";
+    };
+
+    setParameter (*processor, "voice6vcfmode", 0.6f);
+    ASSERT_TRUE (processor->loadKvoPreset (writeText ("Pluck.xml", patchForm ("KVO")), 6).wasOk());
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice6vcfcutoff"), 0.4f);
+    EXPECT_EQ (plainValue (*processor, "voice6LFOWV"), 2.0f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice6vcfmode"), 0.6f);
+
+    // A whole patch of the instrument is no module preset: as text it is far too short.
+    const auto result = processor->loadKvoPreset (writeText ("Whole.xml", patchForm ("Vorda")), 6);
+    EXPECT_TRUE (result.failed());
+    EXPECT_FLOAT_EQ (plainValue (*processor, "voice6vcfcutoff"), 0.4f);
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, ASequencerPresetRoundTripsItsThirtyEightValues)
+{
+    const auto ids = sequencerIds();
+    ASSERT_EQ (ids.size(), 38u);
+    randomise (ids);
+    const auto saved = plainValues (ids);
+    setParameter (*processor, "SequencerOn", 1.0f); // not part of a sequencer preset
+
+    const auto file = juce::File (getSequencerPresetsDirectory()).getChildFile ("Walk.seq");
+    ASSERT_TRUE (processor->saveSequencerPreset (file).wasOk());
+    EXPECT_EQ (file.loadFileAsString().retainCharacters (",").length(), 38);
+
+    randomise (ids);
+    setParameter (*processor, "SequencerOn", 0.0f);
+    ASSERT_TRUE (processor->loadSequencerPreset (file).wasOk());
+
+    for (const auto& id : ids)
+        expectSixDigits (plainValue (*processor, id), saved.at (id), id);
+    EXPECT_EQ (plainValue (*processor, "SequencerOn"), 0.0f);
+    EXPECT_EQ (processor->lastSequencerPresetFolder, file.getParentDirectory().getFullPathName());
+
+    const auto before = plainValues (ids);
+    EXPECT_TRUE (processor->loadSequencerPreset (writeText ("Two.seq", "1,2,")).failed());
+    EXPECT_EQ (plainValues (ids), before);
+}
+
+TEST_F (PresetFileTest, AFailedSaveSaysSoAndLeavesNoFileBehind)
+{
+    const auto blocker = writeText ("NotAFolder", "a file where a folder should be");
+    const auto target = blocker.getChildFile ("Module.kvo");
+
+    const auto result = processor->saveKvoPreset (target, 1);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName()));
+    EXPECT_TRUE (blocker.existsAsFile());
+    EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
+
+    // A folder in the way stays a folder.
+    const auto folderTarget = folder.getChildFile ("Taken.seq");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    EXPECT_TRUE (processor->saveSequencerPreset (folderTarget).failed());
+    EXPECT_TRUE (folderTarget.isDirectory());
+
+    EXPECT_TRUE (processor->saveKvoPreset (folder.getChildFile ("Nine.kvo"), 9).failed());
+    EXPECT_FALSE (folder.getChildFile ("Nine.kvo").exists());
+}
+} // namespace
