@@ -109,7 +109,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
 
     ModuleWiring::refreshModulePanels (modules);
 
-    const int editMode = static_cast<int> (currentPlainValue (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)));
+    const int editMode = static_cast<int> (
+        currentPlainValue (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)));
     if (editMode != 1)
     {
         mainView.setEditMode (editMode);
@@ -133,7 +134,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
         keyboardSplitListener.callback = [this] { keyboardSplitChanged(); };
         keyboardSplitListener.deliverValue();
     }
-    if (auto* zoomState = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
+    if (auto* zoomState =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
     {
         zoomStateListener.attachToParameter (zoomState);
         zoomStateListener.callback = [this] { zoomStateChanged(); };
@@ -154,9 +156,10 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     keyPatchView.keyboardTabs.setCurrentTabIndex (1);
     keyPatchView.keyboardTabs.setCurrentTabIndex (0);
 
-    processor.setMidiLearnTarget (state.getParameter (ModuleParameterId::compose (
-                                      1, ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::vco1Frequency))),
-                                  &modules.getModule (1).frontPanel.vco1FrequencyKnob);
+    processor.setMidiLearnTarget (
+        state.getParameter (ModuleParameterId::compose (
+            1, ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::vco1Frequency))),
+        &modules.getModule (1).frontPanel.vco1FrequencyKnob);
 
     // Learning belongs to the processor and outlives an editor: a new editor shows it still on.
     if (processor.getMidiCCHandler().isLearnActive())

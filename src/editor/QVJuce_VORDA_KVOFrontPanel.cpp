@@ -242,35 +242,36 @@ void QVJuce_VORDA_KVOFrontPanel::collectControls()
 
 void QVJuce_VORDA_KVOFrontPanel::assignParameterIds()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco1FrequencyKnob, suffixOf (VoiceModuleRow::vco1Frequency)},
-                                                        {&vco1ModKnob, suffixOf (VoiceModuleRow::vco1Modulation)},
-                                                        {&vco1ModSourceSwitch, suffixOf (VoiceModuleRow::vco1ModulationSource)},
-                                                        {&vco1PulseKnob, suffixOf (VoiceModuleRow::vco1PulseWidth)},
-                                                        {&vco2FrequencyKnob, suffixOf (VoiceModuleRow::vco2Frequency)},
-                                                        {&vco2ModKnob, suffixOf (VoiceModuleRow::vco2Modulation)},
-                                                        {&vco2ModSourceSwitch, suffixOf (VoiceModuleRow::vco2ModulationSource)},
-                                                        {&vco2PulseKnob, suffixOf (VoiceModuleRow::vco2PulseWidth)},
-                                                        {&vcfCutoffKnob, suffixOf (VoiceModuleRow::filterCutoff)},
-                                                        {&vcfResonanceKnob, suffixOf (VoiceModuleRow::filterResonance)},
-                                                        {&vcfModDepthKnob, suffixOf (VoiceModuleRow::filterModulationDepth)},
-                                                        {&vcfModeKnob, suffixOf (VoiceModuleRow::filterMode)},
-                                                        {&vcfModSourceSwitch, suffixOf (VoiceModuleRow::filterModulationSource)},
-                                                        {&vcfBandpassSwitch, suffixOf (VoiceModuleRow::bandpass)},
-                                                        {&mixVco1Knob, suffixOf (VoiceModuleRow::vco1Mix)},
-                                                        {&mixVco2Knob, suffixOf (VoiceModuleRow::vco2Mix)},
-                                                        {&mixVco3Knob, suffixOf (VoiceModuleRow::vco3Mix)},
-                                                        {&env1AttackKnob, suffixOf (EnvelopeRow::env1Attack)},
-                                                        {&env1DecayKnob, suffixOf (EnvelopeRow::env1Decay)},
-                                                        {&env1SustainKnob, suffixOf (EnvelopeRow::env1Sustain)},
-                                                        {&env2AttackKnob, suffixOf (EnvelopeRow::env2Attack)},
-                                                        {&env2DecayKnob, suffixOf (EnvelopeRow::env2Decay)},
-                                                        {&env2SustainKnob, suffixOf (EnvelopeRow::env2Sustain)},
-                                                        {&lfoRateKnob, suffixOf (VoiceModuleRow::lfoRate)},
-                                                        {&lfoSyncSwitch, suffixOf (VoiceModuleRow::lfoSync)},
-                                                        {&oscSyncSwitch, suffixOf (VoiceModuleRow::vcoSync)},
-                                                        {&soloButton, suffixOf (VoiceModuleRow::solo)},
-                                                        {&muteButton, suffixOf (VoiceModuleRow::mute)},
-                                                        {&lockButton, suffixOf (VoiceModuleRow::lock)}};
+    const std::pair<QVJuce_View*, const char*> ids[] = {
+        {&vco1FrequencyKnob, suffixOf (VoiceModuleRow::vco1Frequency)},
+        {&vco1ModKnob, suffixOf (VoiceModuleRow::vco1Modulation)},
+        {&vco1ModSourceSwitch, suffixOf (VoiceModuleRow::vco1ModulationSource)},
+        {&vco1PulseKnob, suffixOf (VoiceModuleRow::vco1PulseWidth)},
+        {&vco2FrequencyKnob, suffixOf (VoiceModuleRow::vco2Frequency)},
+        {&vco2ModKnob, suffixOf (VoiceModuleRow::vco2Modulation)},
+        {&vco2ModSourceSwitch, suffixOf (VoiceModuleRow::vco2ModulationSource)},
+        {&vco2PulseKnob, suffixOf (VoiceModuleRow::vco2PulseWidth)},
+        {&vcfCutoffKnob, suffixOf (VoiceModuleRow::filterCutoff)},
+        {&vcfResonanceKnob, suffixOf (VoiceModuleRow::filterResonance)},
+        {&vcfModDepthKnob, suffixOf (VoiceModuleRow::filterModulationDepth)},
+        {&vcfModeKnob, suffixOf (VoiceModuleRow::filterMode)},
+        {&vcfModSourceSwitch, suffixOf (VoiceModuleRow::filterModulationSource)},
+        {&vcfBandpassSwitch, suffixOf (VoiceModuleRow::bandpass)},
+        {&mixVco1Knob, suffixOf (VoiceModuleRow::vco1Mix)},
+        {&mixVco2Knob, suffixOf (VoiceModuleRow::vco2Mix)},
+        {&mixVco3Knob, suffixOf (VoiceModuleRow::vco3Mix)},
+        {&env1AttackKnob, suffixOf (EnvelopeRow::env1Attack)},
+        {&env1DecayKnob, suffixOf (EnvelopeRow::env1Decay)},
+        {&env1SustainKnob, suffixOf (EnvelopeRow::env1Sustain)},
+        {&env2AttackKnob, suffixOf (EnvelopeRow::env2Attack)},
+        {&env2DecayKnob, suffixOf (EnvelopeRow::env2Decay)},
+        {&env2SustainKnob, suffixOf (EnvelopeRow::env2Sustain)},
+        {&lfoRateKnob, suffixOf (VoiceModuleRow::lfoRate)},
+        {&lfoSyncSwitch, suffixOf (VoiceModuleRow::lfoSync)},
+        {&oscSyncSwitch, suffixOf (VoiceModuleRow::vcoSync)},
+        {&soloButton, suffixOf (VoiceModuleRow::solo)},
+        {&muteButton, suffixOf (VoiceModuleRow::mute)},
+        {&lockButton, suffixOf (VoiceModuleRow::lock)}};
 
     for (const auto& [control, suffix] : ids)
         control->setParameterID (moduleParameterId (suffix));
@@ -279,8 +280,10 @@ void QVJuce_VORDA_KVOFrontPanel::assignParameterIds()
 //==============================================================================
 void QVJuce_VORDA_KVOFrontPanel::createPlainAttachments()
 {
-    const std::pair<QVJuce_View*, const char*> plain[] = {
-        {&muteButton, suffixOf (VoiceModuleRow::mute)}, {&soloButton, suffixOf (VoiceModuleRow::solo)}, {&copyButton, suffixOf (HostOnlyParameter::copyModule)}, {&pasteButton, suffixOf (HostOnlyParameter::pasteModule)}};
+    const std::pair<QVJuce_View*, const char*> plain[] = {{&muteButton, suffixOf (VoiceModuleRow::mute)},
+                                                          {&soloButton, suffixOf (VoiceModuleRow::solo)},
+                                                          {&copyButton, suffixOf (HostOnlyParameter::copyModule)},
+                                                          {&pasteButton, suffixOf (HostOnlyParameter::pasteModule)}};
 
     for (const auto& [control, suffix] : plain)
         if (auto* parameter = findParameter (suffix))
@@ -332,8 +335,8 @@ void QVJuce_VORDA_KVOFrontPanel::muteChanged()
         return;
 
     // The mixer lights the same ring while the module's group level is 0: unmuting must not hide that.
-    auto* groupLevel = parameterState->getParameter (
-        idOf (moduleNumber <= 4 ? ProcessorRow::lowerVolume : ProcessorRow::upperVolume));
+    auto* groupLevel =
+        parameterState->getParameter (idOf (moduleNumber <= 4 ? ProcessorRow::lowerVolume : ProcessorRow::upperVolume));
     const bool groupSilent = groupLevel != nullptr && groupLevel->convertFrom0to1 (groupLevel->getValue()) == 0.0f;
     levelKnob->setAlertHighlight (muteListener.getValue() != 0.0f || groupSilent);
 }

@@ -73,31 +73,25 @@ const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
 // (the right one follows it); -1 for none.
 constexpr int velocityCaption[] = {1, 2, 3, 4, 7, 10, 11, 12, 13, 16, 19};
 constexpr int velocityEndMarks[] = {-1, -1, -1, 5, 8, -1, -1, -1, 14, 17, 20};
-constexpr const char* velocitySuffixes[] = {
-    suffixOf (VoiceModuleRow::filterVelocity),
-    suffixOf (VoiceModuleRow::filterModeVelocity),
-    suffixOf (VoiceModuleRow::filterResonanceVelocity),
-    suffixOf (VoiceModuleRow::vco1ModulationVelocity),
-    suffixOf (VoiceModuleRow::vco2ModulationVelocity),
-    suffixOf (VoiceModuleRow::amplitudeVelocity),
-    suffixOf (VoiceModuleRow::env1Velocity),
-    suffixOf (VoiceModuleRow::env2Velocity),
-    suffixOf (VoiceModuleRow::vco1AmplitudeVelocity),
-    suffixOf (VoiceModuleRow::vco2Velocity),
-    suffixOf (VoiceModuleRow::vco3Velocity)};
+constexpr const char* velocitySuffixes[] = {suffixOf (VoiceModuleRow::filterVelocity),
+                                            suffixOf (VoiceModuleRow::filterModeVelocity),
+                                            suffixOf (VoiceModuleRow::filterResonanceVelocity),
+                                            suffixOf (VoiceModuleRow::vco1ModulationVelocity),
+                                            suffixOf (VoiceModuleRow::vco2ModulationVelocity),
+                                            suffixOf (VoiceModuleRow::amplitudeVelocity),
+                                            suffixOf (VoiceModuleRow::env1Velocity),
+                                            suffixOf (VoiceModuleRow::env2Velocity),
+                                            suffixOf (VoiceModuleRow::vco1AmplitudeVelocity),
+                                            suffixOf (VoiceModuleRow::vco2Velocity),
+                                            suffixOf (VoiceModuleRow::vco3Velocity)};
 
 constexpr const char* pressureSuffixes[] = {
-    suffixOf (VoiceModuleRow::pressureAmount),
-    suffixOf (VoiceModuleRow::amplitudePressure),
-    suffixOf (VoiceModuleRow::vco1ModulationPressure),
-    suffixOf (VoiceModuleRow::vco2ModulationPressure),
+    suffixOf (VoiceModuleRow::pressureAmount), suffixOf (VoiceModuleRow::amplitudePressure),
+    suffixOf (VoiceModuleRow::vco1ModulationPressure), suffixOf (VoiceModuleRow::vco2ModulationPressure),
     suffixOf (VoiceModuleRow::lfoRatePressure)};
-constexpr const char* vco3Suffixes[] = {
-    suffixOf (VoiceModuleRow::vco3Frequency),
-    suffixOf (VoiceModuleRow::vco3LfoRate),
-    suffixOf (VoiceModuleRow::vco3SyncRate),
-    suffixOf (VoiceModuleRow::vco3Intro),
-    suffixOf (VoiceModuleRow::vco3SyncIntro)};
+constexpr const char* vco3Suffixes[] = {suffixOf (VoiceModuleRow::vco3Frequency),
+                                        suffixOf (VoiceModuleRow::vco3LfoRate), suffixOf (VoiceModuleRow::vco3SyncRate),
+                                        suffixOf (VoiceModuleRow::vco3Intro), suffixOf (VoiceModuleRow::vco3SyncIntro)};
 
 void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
 {
@@ -235,22 +229,23 @@ QVJuce_VORDA_KVORearPanel::~QVJuce_VORDA_KVORearPanel()
 //==============================================================================
 void QVJuce_VORDA_KVORearPanel::assignParameterIds()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco3FrequencyKnob, suffixOf (VoiceModuleRow::vco3Frequency)},
-                                                        {&vco3WaveShapeSwitch, suffixOf (VoiceModuleRow::vco3OutWave)},
-                                                        {&vco3ModSourceSwitch, suffixOf (VoiceModuleRow::vco3ExternalSource)},
-                                                        {&vco3ModEnvSwitch, suffixOf (VoiceModuleRow::vco3EnvSource)},
-                                                        {&vco3LfoRateSwitch, suffixOf (VoiceModuleRow::vco3LfoMode)},
-                                                        {&vco3RetriggerSwitch, suffixOf (VoiceModuleRow::vco3Retrigger)},
-                                                        {&vco3IntroKnob, suffixOf (VoiceModuleRow::vco3Intro)},
-                                                        {&lfoWaveDisplay, suffixOf (VoiceModuleRow::lfoWave)},
-                                                        {&lfoWaveKnob, suffixOf (VoiceModuleRow::lfoWave)},
-                                                        {&lfoRetriggerSwitch, suffixOf (VoiceModuleRow::lfoRetrigger)},
-                                                        {&lfoIntroKnob, suffixOf (VoiceModuleRow::lfoIntro)},
-                                                        {&filterTrackAmountKnob, suffixOf (VoiceModuleRow::filterKeyscale)},
-                                                        {&filterTrackCentreDisplay, suffixOf (VoiceModuleRow::filterKeyscaleCentre)},
-                                                        {&filterTrackCurveSwitch, suffixOf (VoiceModuleRow::filterKeyscaleMode)},
-                                                        {&pressureAmountKnob, suffixOf (VoiceModuleRow::pressureAmount)},
-                                                        {&pressureDestDisplay, suffixOf (VoiceModuleRow::pressureDestination)}};
+    const std::pair<QVJuce_View*, const char*> ids[] = {
+        {&vco3FrequencyKnob, suffixOf (VoiceModuleRow::vco3Frequency)},
+        {&vco3WaveShapeSwitch, suffixOf (VoiceModuleRow::vco3OutWave)},
+        {&vco3ModSourceSwitch, suffixOf (VoiceModuleRow::vco3ExternalSource)},
+        {&vco3ModEnvSwitch, suffixOf (VoiceModuleRow::vco3EnvSource)},
+        {&vco3LfoRateSwitch, suffixOf (VoiceModuleRow::vco3LfoMode)},
+        {&vco3RetriggerSwitch, suffixOf (VoiceModuleRow::vco3Retrigger)},
+        {&vco3IntroKnob, suffixOf (VoiceModuleRow::vco3Intro)},
+        {&lfoWaveDisplay, suffixOf (VoiceModuleRow::lfoWave)},
+        {&lfoWaveKnob, suffixOf (VoiceModuleRow::lfoWave)},
+        {&lfoRetriggerSwitch, suffixOf (VoiceModuleRow::lfoRetrigger)},
+        {&lfoIntroKnob, suffixOf (VoiceModuleRow::lfoIntro)},
+        {&filterTrackAmountKnob, suffixOf (VoiceModuleRow::filterKeyscale)},
+        {&filterTrackCentreDisplay, suffixOf (VoiceModuleRow::filterKeyscaleCentre)},
+        {&filterTrackCurveSwitch, suffixOf (VoiceModuleRow::filterKeyscaleMode)},
+        {&pressureAmountKnob, suffixOf (VoiceModuleRow::pressureAmount)},
+        {&pressureDestDisplay, suffixOf (VoiceModuleRow::pressureDestination)}};
     for (const auto& [control, suffix] : ids)
         control->setParameterID (moduleParameterId (suffix));
 

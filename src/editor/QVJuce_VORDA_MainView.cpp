@@ -41,7 +41,8 @@ QVJuce_VORDA_MainView::QVJuce_VORDA_MainView (VordaAudioProcessor& processorToUs
         kvoView.getModule (n).setCurrentTabIndex (1);
 
     // The root view applies the Edit Mode the editor opens with; this follows later changes.
-    if (auto* editMode = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
+    if (auto* editMode =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
     {
         editModeListener.attachToParameter (editMode);
         editModeListener.callback = [this] { setEditMode (static_cast<int> (editModeListener.getValue())); };
@@ -67,7 +68,8 @@ void QVJuce_VORDA_MainView::actionListenerCallback (const juce::String& message)
 
     const int moduleNumber = trailingInteger (message);
     const auto value = message.fromFirstOccurrenceOf ("zoom,", false, false).upToFirstOccurrenceOf (",", false, false);
-    auto* zoomState = parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState));
+    auto* zoomState =
+        parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState));
     if (zoomState == nullptr)
         return;
 

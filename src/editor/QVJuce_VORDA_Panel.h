@@ -1,6 +1,6 @@
 // What the two panels of a voice module (front and rear) share: the module number and its parameter
-// IDs (module number and suffix composed by ModuleParameterId), the panel's controls in three ordered lists, and the attachments that
-// bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
+// IDs (module number and suffix composed by ModuleParameterId), the panel's controls in three ordered lists, and the
+// attachments that bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
 // lock on every listed control; the controls' action messages passed upward; and the module's
 // audition note. A subclass makes the controls, names them and lays them out. Message thread only.
 #pragma once

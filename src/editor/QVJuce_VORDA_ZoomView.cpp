@@ -53,7 +53,8 @@ QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juc
     perInstanceState->addListener (&lockListener);
     lockListener.notifyAllProperties();
 
-    if (auto* editMode = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
+    if (auto* editMode =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
     {
         editModeListener.attachToParameter (editMode);
         editModeListener.callback = [this] { onEditModeChanged (editModeListener.getValue()); };
@@ -133,7 +134,8 @@ void QVJuce_VORDA_ZoomView::onModuleButtonClicked (int moduleNumber)
         return;
     }
 
-    if (auto* zoomState = parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
+    if (auto* zoomState =
+            parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
         zoomState->setValueNotifyingHost (zoomState->convertTo0to1 (static_cast<float> (moduleNumber)));
     showModule (moduleNumber);
 }

@@ -1261,11 +1261,26 @@ enum class ProcessorRow
     VORDA_PROCESSOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR)
 };
 
-constexpr const Row& rowOf (AllocatorRow name) noexcept { return allocatorRows[static_cast<std::size_t> (name)]; }
-constexpr const Row& rowOf (EnvelopeRow name) noexcept { return envelopeRows[static_cast<std::size_t> (name)]; }
-constexpr const Row& rowOf (VoiceModuleRow name) noexcept { return voiceModuleRows[static_cast<std::size_t> (name)]; }
-constexpr const Row& rowOf (ProcessorRow name) noexcept { return processorRows[static_cast<std::size_t> (name)]; }
-constexpr const Row& rowOf (HostOnlyParameter name) noexcept { return hostOnlyRows[static_cast<std::size_t> (name)]; }
+constexpr const Row& rowOf (AllocatorRow name) noexcept
+{
+    return allocatorRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (EnvelopeRow name) noexcept
+{
+    return envelopeRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (VoiceModuleRow name) noexcept
+{
+    return voiceModuleRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (ProcessorRow name) noexcept
+{
+    return processorRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (HostOnlyParameter name) noexcept
+{
+    return hostOnlyRows[static_cast<std::size_t> (name)];
+}
 
 // Reached only by a name of the other kind (or of an internal row): in a constant expression the call
 // does not compile; anywhere else a debug build stops here.

@@ -32,7 +32,7 @@ public:
 
     // Sets every host parameter from the patch's plain values; what the patch lacks goes to its
     // default. Locked modules, a locked sequencer and locked effects keep their values; the module
-    // lock switches, "GlobalTune" and meta parameters are never taken from a patch; "EditMode" is
+    // lock switches, the global tune and meta parameters are never taken from a patch; the edit mode is
     // written in normal editing first and the patch's own value last. Entries naming no parameter
     // or holding no finite number are skipped.
     void applyPatchParameters (const juce::ValueTree& parameterData) override;

@@ -258,7 +258,7 @@ void VordaAudioProcessor::setStateInformation (const void*, int) {}
 //==============================================================================
 void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float normalisedValue)
 {
-    // The "EditMode" host parameter: the link groups follow it on whatever thread it changes.
+    // The edit mode's host parameter: the link groups follow it on whatever thread it changes.
     if (editModeHostParameter != nullptr && parameterIndex == editModeHostParameter->getParameterIndex())
     {
         setEditMode (juce::roundToInt (editModeHostParameter->convertFrom0to1 (normalisedValue)));

@@ -164,7 +164,7 @@ public:
     int getActiveMidiChannel() const noexcept { return activeMidiChannel.load(); }
     int getTransposeKey() const noexcept { return sequencer->getTransposeKey(); }
 
-    // Any thread: follows the host parameter "EditMode" (0 group, 1 normal, 2 offset).
+    // Any thread: follows the edit mode's host parameter (0 group, 1 normal, 2 offset).
     void setEditMode (int mode);
     int getEditMode() const noexcept { return currentEditMode.load(); }
 

@@ -145,7 +145,8 @@ void QVJuce_VORDA_KeyPatchView::setUpTempoDisplay()
     if (auto* tempo = parameterState.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::tempo)))
         tempoDisplay.setValue (tempo->convertFrom0to1 (tempo->getValue()));
 
-    if (auto* dawSync = parameterState.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::sequencerSync)))
+    if (auto* dawSync =
+            parameterState.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::sequencerSync)))
     {
         dawSyncListener.attachToParameter (dawSync);
         dawSyncListener.callback = [this] { updateTempoDisplayText(); };

@@ -115,7 +115,8 @@ GroupAndOffsetAttachment::GroupAndOffsetAttachment (
     const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblingViews, juce::UndoManager* undoManagerToUse,
     QVJuce_TextDisplay* display, juce::AudioProcessorValueTreeState& state, const std::vector<vordavoice*>& modules)
     : GUIAttachment (parameterToUse, control, undoManagerToUse, display), siblings (siblingViews),
-      voiceModules (modules), parameterState (&state), suffix (QVJuce_View::moduleSuffixOf (parameterToUse.getParameterID()))
+      voiceModules (modules), parameterState (&state),
+      suffix (QVJuce_View::moduleSuffixOf (parameterToUse.getParameterID()))
 {
     for (int moduleNumber = 1; moduleNumber <= static_cast<int> (modules.size()); ++moduleNumber)
     {

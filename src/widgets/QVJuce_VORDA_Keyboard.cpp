@@ -76,7 +76,8 @@ QVJuce_VORDA_Keyboard::QVJuce_VORDA_Keyboard (juce::MidiKeyboardState& state,
     addAndMakeVisible (keyboardComponent);
     addAndMakeVisible (splitSlider);
 
-    if (auto* drumMode = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::drumMode))))
+    if (auto* drumMode = dynamic_cast<juce::RangedAudioParameter*> (
+            parameters.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::drumMode))))
     {
         drumModeListener.attachToParameter (drumMode);
         drumModeListener.callback = [this] { repaint(); };

@@ -114,7 +114,7 @@ public:
     int getWidgetNumber() const noexcept { return widgetNumber; }
     bool isInMidiLearnMode() const noexcept { return midiLearnMode; }
 
-    // The bound host parameter's ID ("voice3vcfcutoff"); the key of learning and of group matching.
+    // The bound host parameter's ID ("voice" + N + base ID for a module's); the key of learning and of group matching.
     void setParameterID (const juce::String& newParameterID) { parameterID = newParameterID; }
     const juce::String& getParameterID() const noexcept { return parameterID; }
     juce::String getLearnParameterID() const override { return parameterID; }

@@ -114,8 +114,9 @@ void VORDA_ATCoronaHandler::parameterChanged (const juce::String& parameterID, f
     {
         const float step = plainValue - getLastValue (parameterID);
         const bool ownSetDirectly =
-            amount == suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::pressureAmount))
-            || amount == suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::amplitudePressure));
+            amount == suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::pressureAmount)) ||
+            amount ==
+                suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::amplitudePressure));
 
         for (int module = 0; module < numModules; ++module)
         {
