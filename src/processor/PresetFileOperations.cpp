@@ -97,9 +97,12 @@ juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File& file)
     if (!patchManager->loadPatch (patch))
         return juce::Result::fail ("\"" + file.getFileName() + "\" could not be loaded.");
 
-    auto current = parameterState.state.getChildWithName (QuickSlots::tree).getChildWithName (QuickSlots::patch);
-    if (current.isValid())
+    // Recorded where the quick-slot tree keeps the current patch; a tree that never had one gets it,
+    // or the file would never be recorded at all.
+    auto slots = parameterState.state.getChildWithName (QuickSlots::tree);
+    if (slots.isValid())
     {
+        auto current = slots.getOrCreateChildWithName (QuickSlots::patch, nullptr);
         current.setProperty (QuickSlots::path, file.getFullPathName(), nullptr);
         current.setProperty (QuickSlots::name, patchName, nullptr);
     }
