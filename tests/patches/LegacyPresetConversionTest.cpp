@@ -264,9 +264,13 @@ TEST_F (LegacyImportTest, OlderStateFilesAreImportedAndForeignFilesSkipped)
         params.emplace_back ("voice" + juce::String (i % 8 + 1) + "vcfcutoff", "0.25");
     params.emplace_back ("NoSuchParameter", "1.0");
     legacy::writeFile (oldFolder.getChildFile ("Warm Pad.xml"), legacy::savedParamsText (params));
-    legacy::writeFile (oldFolder.getChildFile ("Noise.aupreset"), "<data>AAAAAAAA</data>");
+    const auto noise = legacy::writeFile (oldFolder.getChildFile ("Noise.aupreset"), "<data>AAAAAAAA</data>");
 
     scanAndImport();
+    // Another program's file is not offered for import, nor to the trash as a broken patch.
+    EXPECT_FALSE (manager.getLibrary().getLegacyFiles().contains (noise));
+    EXPECT_FALSE (manager.getLibrary().getInvalidFiles().contains (noise));
+    EXPECT_TRUE (manager.getLibrary().getLegacyFiles().contains (oldFolder.getChildFile ("Warm Pad.xml")));
     const auto imported = readPatchFile (userFolder.getChildFile ("Warm Pad.xml"));
     ASSERT_TRUE (imported.isValid());
     EXPECT_EQ (static_cast<double> (imported.getChildWithName (PatchIds::parameterData)

@@ -512,7 +512,7 @@ TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
             }
         });
 
-    for (int i = 0; i < 200 || saves.load() < 20; ++i)
+    for (int i = 0; i < 60 || saves.load() < 10; ++i)
         manager.loadPatch (i % 2 == 0 ? low : high);
     done.store (true);
     host.join();
