@@ -418,18 +418,23 @@ TEST_F (PluginStateChunkTest, AValidChunkCutAtAnyLengthLoadsWholeOrChangesNothin
         setParameter (*processor, "GlobalDetune", 0.1f);
         nameCurrentPatch (*processor, "Before");
         const auto before = observe (*processor);
+        const auto beforeChunk = chunkOf (*processor);
 
+        // Every length of the small chunk; of the full one a sample and its last 32.
+        std::vector<std::size_t> lengths;
         const std::size_t step = chunk->getSize() > 4096 ? 97 : 1;
         for (std::size_t length = 0; length < chunk->getSize(); length += step)
+            lengths.push_back (length);
+        for (std::size_t length = chunk->getSize() - 32; length < chunk->getSize(); ++length)
+            lengths.push_back (length);
+
+        for (const auto length : lengths)
         {
             restore (*processor, juce::MemoryBlock (chunk->getData(), length));
             const auto after = observe (*processor);
             ASSERT_TRUE (after == before || after == whole) << "cut at " << length << " of " << chunk->getSize();
             if (after == whole)
-            {
-                setParameter (*processor, "GlobalDetune", 0.1f);
-                nameCurrentPatch (*processor, "Before");
-            }
+                restore (*processor, beforeChunk);
         }
     }
 }
