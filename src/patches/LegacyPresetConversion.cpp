@@ -3,8 +3,10 @@
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
