@@ -1,5 +1,6 @@
 #include "patches/LegacyPresetConversion.h"
 
+#include "engine/ParameterCatalogue.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 
@@ -20,6 +21,9 @@ constexpr int lastShortFormNumber = 693;
 // Older "savedParams" files hold some 750 short children; anything far larger is not one.
 constexpr juce::int64 maximumSavedParamsFileSize = 4 << 20;
 
+using ParameterCatalogue::idOf;
+using ParameterCatalogue::ProcessorRow;
+
 // The ten numbers the 694-number format lacks sounded with these values in the versions that wrote it.
 struct FixedValue
 {
@@ -27,9 +31,15 @@ struct FixedValue
     double value;
 };
 constexpr FixedValue shortFormDefaults[] = {
-    {"MatrixReverbSplit", 1.0},   {"MatrixReverbPreDelay", 0.1},     {"MatrixReverbSize", 0.2},
-    {"MatrixReverbDecay", 0.5},   {"MatrixReverbModFrequency", 1.0}, {"MatrixReverbModDepth", 0.3},
-    {"MatrixReverbDamping", 0.0}, {"MatrixReverbMix", 0.0},          {"GlobalVintage", 0.0},
+    {idOf (ProcessorRow::reverbSplit), 1.0},
+    {idOf (ProcessorRow::reverbPreDelay), 0.1},
+    {idOf (ProcessorRow::reverbSize), 0.2},
+    {idOf (ProcessorRow::reverbDecay), 0.5},
+    {idOf (ProcessorRow::reverbModulationFrequency), 1.0},
+    {idOf (ProcessorRow::reverbModulationDepth), 0.3},
+    {idOf (ProcessorRow::reverbDamping), 0.0},
+    {idOf (ProcessorRow::reverbMix), 0.0},
+    {idOf (ProcessorRow::vintage), 0.0},
 };
 
 juce::int32 readBigEndianInt (const juce::uint8* bytes) noexcept

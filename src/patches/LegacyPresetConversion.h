@@ -6,6 +6,7 @@
 // call them.
 #pragma once
 
+#include "engine/ParameterCatalogue.h"
 #include "patches/ParameterIdTable.h"
 
 #include <juce_core/juce_core.h>
@@ -17,7 +18,7 @@
 namespace LegacyIds
 {
 inline const juce::Identifier savedParams{"savedParams"};
-inline const juce::Identifier zoomState{"GlobalZoomState"};
+inline const juce::Identifier zoomState{ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)};
 } // namespace LegacyIds
 
 // Parameter number to value, as the pairs gave them; of a number given twice the first counts.
@@ -67,7 +68,7 @@ LegacyNumberMap readLegacyStateBlock (ParameterIdTable& table, const void* data,
 // Whether the pairs can be an earlier version's: at least 694 distinct numbers within 0..703.
 bool holdsLegacyParameterSet (const LegacyNumberMap& numbers) noexcept;
 
-// The "savedParams" tree of the numbers (consumed). Numbers 18 and 19 give "GlobalZoomState";
+// The "savedParams" tree of the numbers (consumed). Numbers 18 and 19 give the zoom state;
 // deactivated numbers and values that are not finite give no entry, so the reader's default stays.
 juce::ValueTree createSavedParamsTree (const ParameterIdTable& table, LegacyNumberMap& numbers,
                                        LegacyConversionForm form);
