@@ -17,7 +17,7 @@ class TestBank
 public:
     void add (const juce::String& name)
     {
-        names.push_back ((name + ".xml").toStdString());
+        names.push_back (("Presets/" + name + ".xml").toStdString());
         texts.push_back (vorda::test::patchText (vorda::test::standardMetadata (name)).toStdString());
     }
 
@@ -42,7 +42,7 @@ protected:
             bank.add (name);
     }
 
-    FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), factory, note); }
+    FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), root, note); }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
     {
@@ -53,6 +53,7 @@ protected:
     }
 
     vorda::test::TemporaryXdgFolders folders;
+    const juce::File root{getPresetsRootDirectory()};
     const juce::File factory{getFactoryPresetsDirectory()};
     const juce::File note = FactoryPatches::getExtractedBankNote();
     TestBank bank;
