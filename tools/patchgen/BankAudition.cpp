@@ -164,23 +164,24 @@ AuditionFigures measure (const juce::ValueTree& patch, const juce::String& categ
 {
     AuditionFigures figures;
 
-    // The phrase: a chord held (the sequencer runs from it where it is on), then a short line.
+    // The phrase the bank test plays too: a chord held 0.8 s (the sequencer runs from it where it
+    // is on), then a short line.
     {
         auto processor = makeProcessor (patch);
         std::vector<NoteEvent> phrase;
         for (const int note : {48, 52, 55, 60})
         {
-            phrase.push_back ({0.02, note, true});
-            phrase.push_back ({1.2, note, false});
+            phrase.push_back ({0.0, note, true});
+            phrase.push_back ({0.8, note, false});
         }
         const int line[] = {60, 62, 64, 67};
         for (int i = 0; i < 4; ++i)
         {
-            phrase.push_back ({1.7 + 0.2 * i, line[i], true});
-            phrase.push_back ({1.7 + 0.2 * i + 0.18, line[i], false});
+            phrase.push_back ({0.9 + 0.12 * i, line[i], true});
+            phrase.push_back ({0.9 + 0.12 * i + 0.1, line[i], false});
         }
         double peak = 0.0;
-        const auto signal = render (*processor, phrase, 2.8, figures.finite, peak);
+        const auto signal = render (*processor, phrase, 1.5, figures.finite, peak);
         figures.peakDb = decibels (peak);
 
         // The loudest 400 ms, in steps of 100 ms.
