@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -26,7 +25,7 @@ using Mono = std::vector<double>;
 
 // Renders the events (seconds from the start) for the length; the channels averaged.
 Mono render (VordaAudioProcessor& processor, const std::vector<NoteEvent>& events, double lengthSeconds,
-             bool& finite, double& peak)
+             bool& finite, double& peak, int warmUpBlocks = 8)
 {
     const int total = static_cast<int> (lengthSeconds * sampleRate);
     Mono out (static_cast<std::size_t> (total));
@@ -34,7 +33,7 @@ Mono render (VordaAudioProcessor& processor, const std::vector<NoteEvent>& event
     juce::MidiBuffer midi;
 
     // The first blocks take the loaded patch's values and the settings applied at construction.
-    for (int warmUp = 0; warmUp < 8; ++warmUp)
+    for (int warmUp = 0; warmUp < warmUpBlocks; ++warmUp)
         processor.processBlock (buffer, midi);
 
     for (int start = 0; start < total; start += blockSize)
@@ -160,40 +159,47 @@ std::unique_ptr<VordaAudioProcessor> makeProcessor (const juce::ValueTree& patch
 
 namespace BankAudition
 {
-AuditionFigures measure (const juce::ValueTree& patch, const juce::String& category)
+AuditionFigures measure (const juce::ValueTree& patch, const juce::String& category, bool printLevels)
 {
     AuditionFigures figures;
 
     // The phrase the bank test plays too: a chord held 0.8 s (the sequencer runs from it where it
-    // is on), then a short line.
+    // is on), then a short line. Free-running oscillators and LFOs meet the notes at other phases
+    // each time, so the loudness is the mean of three starts.
+    std::vector<NoteEvent> phrase;
+    for (const int note : {48, 52, 55, 60})
+    {
+        phrase.push_back ({0.0, note, true});
+        phrase.push_back ({0.8, note, false});
+    }
+    const int line[] = {60, 62, 64, 67};
+    for (int i = 0; i < 4; ++i)
+    {
+        phrase.push_back ({0.9 + 0.12 * i, line[i], true});
+        phrase.push_back ({0.9 + 0.12 * i + 0.1, line[i], false});
+    }
+
+    double loudnessSum = 0.0;
+    for (const int warmUpBlocks : {8, 37, 91})
     {
         auto processor = makeProcessor (patch);
-        std::vector<NoteEvent> phrase;
-        for (const int note : {48, 52, 55, 60})
-        {
-            phrase.push_back ({0.0, note, true});
-            phrase.push_back ({0.8, note, false});
-        }
-        const int line[] = {60, 62, 64, 67};
-        for (int i = 0; i < 4; ++i)
-        {
-            phrase.push_back ({0.9 + 0.12 * i, line[i], true});
-            phrase.push_back ({0.9 + 0.12 * i + 0.1, line[i], false});
-        }
         double peak = 0.0;
-        const auto signal = render (*processor, phrase, 1.5, figures.finite, peak);
-        figures.peakDb = decibels (peak);
+        const auto signal = render (*processor, phrase, 1.5, figures.finite, peak, warmUpBlocks);
+        figures.peakDb = std::max (figures.peakDb, decibels (peak));
 
         // The loudest 400 ms, in steps of 100 ms.
         const auto levels = windowLevels (signal, static_cast<int> (sampleRate * 0.1));
+        double loudest = -200.0;
         for (std::size_t i = 0; i + 4 <= levels.size(); ++i)
         {
             double sum = 0.0;
             for (std::size_t j = i; j < i + 4; ++j)
                 sum += levels[j] * levels[j];
-            figures.loudnessDb = std::max (figures.loudnessDb, decibels (std::sqrt (sum / 4.0)));
+            loudest = std::max (loudest, decibels (std::sqrt (sum / 4.0)));
         }
+        loudnessSum += loudest;
     }
+    figures.loudnessDb = loudnessSum / 3.0;
 
     // One note held 1.6 s: the category figures.
     {
@@ -207,7 +213,7 @@ AuditionFigures measure (const juce::ValueTree& patch, const juce::String& categ
         figures.inharmonicShare = inharmonicShare (power, 440.0 * std::pow (2.0, (note - 69) / 12.0));
 
         const auto levels = windowLevels (signal, static_cast<int> (sampleRate * 0.01));
-        if (std::getenv ("VORDA_PATCHGEN_LEVELS") != nullptr)
+        if (printLevels)
         {
             for (std::size_t i = 0; i < levels.size(); i += 10)
                 std::printf ("%.0f ", decibels (levels[i]));

@@ -22,8 +22,9 @@ struct AuditionFigures
 
 namespace BankAudition
 {
-// Loads the patch into a fresh processor and plays the phrase and the single note.
-AuditionFigures measure (const juce::ValueTree& patch, const juce::String& category);
+// Loads the patch into fresh processors and plays the phrase and the single note; with printLevels
+// the held note's level every 100 ms goes to the standard output.
+AuditionFigures measure (const juce::ValueTree& patch, const juce::String& category, bool printLevels);
 
 // The category's check on the figures; empty when it holds, else what is wrong.
 juce::String checkCategory (const AuditionFigures& figures, const juce::String& category);

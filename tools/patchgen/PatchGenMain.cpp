@@ -4,7 +4,7 @@
 // compiles in (FactoryPatches::getCompiledInBank). With --measure it also plays every patch and
 // prints the figures it is voiced by. The same recipes always give the same bytes.
 //
-//   vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure]
+//   vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure] [--levels]
 #include "BankAudition.h"
 #include "PatchRecipe.h"
 
@@ -248,10 +248,11 @@ int main (int argc, char** argv)
     const juce::File reverbs (argumentAfter (arguments, "--reverbs"));
     const juce::File out (argumentAfter (arguments, "--out"));
     const auto sourcePath = argumentAfter (arguments, "--source");
-    const bool measure = arguments.contains ("--measure");
+    const bool printLevels = arguments.contains ("--levels");
+    const bool measure = arguments.contains ("--measure") || printLevels;
     if (!patches.isDirectory() || !reverbs.isDirectory() || argumentAfter (arguments, "--out").isEmpty())
     {
-        std::cerr << "usage: vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure]\n";
+        std::cerr << "usage: vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure] [--levels]\n";
         return 2;
     }
 
@@ -329,7 +330,7 @@ int main (int argc, char** argv)
         std::cout << "patch                                    category    loud   peak   low  1-4k inharm   att   dec   sus\n";
         for (const auto& [patch, category] : built)
         {
-            const auto figures = BankAudition::measure (patch, category);
+            const auto figures = BankAudition::measure (patch, category, printLevels);
             const auto verdict = BankAudition::checkCategory (figures, category);
             misfits += verdict.isNotEmpty() ? 1 : 0;
             printFigures (patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString(), category, figures,
