@@ -1,4 +1,5 @@
-// The generator builds the factory bank, so it runs without one: its processors start empty.
+// No factory bank: for the generator, which builds the bank, and for the unit tests, whose
+// processors start from the parameters' defaults.
 #include "patches/FactoryPatchExtraction.h"
 
 const std::vector<FactoryPatchFile>& FactoryPatches::getCompiledInBank()
