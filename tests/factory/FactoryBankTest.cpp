@@ -57,7 +57,8 @@ TEST (FactoryBank, AFreshInstallationWritesTheBankStartsOnTheDefaultPatchAndSoun
     juce::ScopedJuceInitialiser_GUI framework;
     auto processor = makeProcessor (48000.0, 256);
 
-    const auto patchFiles = juce::File (getFactoryPresetsDirectory()).findChildFiles (juce::File::findFiles, true, "*.xml");
+    const auto patchFiles =
+        juce::File (getFactoryPresetsDirectory()).findChildFiles (juce::File::findFiles, true, "*.xml");
     EXPECT_EQ (patchFiles.size(), bankPatches);
     for (int number = 0; number < ReverbPresets::numberOfPresets; ++number)
         EXPECT_TRUE (ReverbPresets::getPresetFile (number).existsAsFile()) << number;
@@ -98,7 +99,7 @@ TEST (FactoryBank, FactoryFilesNeverReplaceTheUsersAndTheBankScansCleanly)
     auto& manager = processor->getPatchManager();
     juce::Array<juce::File> fileList;
     const auto scan = manager.getLibrary().buildLibraryFromFolders (nullptr, getDefaultPresetDirectories(), fileList,
-                                                                     manager.getAcceptFunction());
+                                                                    manager.getAcceptFunction());
     EXPECT_TRUE (scan.invalidFiles.isEmpty());
     EXPECT_TRUE (scan.legacyFiles.isEmpty());
     EXPECT_TRUE (scan.duplicateFiles.isEmpty());
@@ -111,8 +112,8 @@ TEST (FactoryBank, TheFixedNamesStandWhereTheQuickSlotsAndTheModeButtonsLookForT
     auto processor = makeProcessor (48000.0, 256);
     auto& manager = processor->getPatchManager();
 
-    for (const char* name : {"Dovozara Ze Rir Adavizaru Da Vozaro D2", "Ooo-quorlan Poly V2", "Distant Lights V2",
-                             "Beauty Gongs in C V2"})
+    for (const char* name :
+         {"Dovozara Ze Rir Adavizaru Da Vozaro D2", "Ooo-quorlan Poly V2", "Distant Lights V2", "Beauty Gongs in C V2"})
         EXPECT_TRUE (factoryFile ("Alpha Patches V2", name).existsAsFile()) << name;
     EXPECT_EQ (getDefaultPatchName(), defaultPatch);
 
@@ -378,9 +379,9 @@ TEST (FactoryBank, ReverbPresetsDecayLongerFromSlapbackToTheLargestAndKeepTheDry
 
         MatrixReverb reverb (48000.0f);
         reverb.prepare (48000.0f);
-        const MatrixReverb::Settings settings{plain ("MatrixReverbPreDelay"),     plain ("MatrixReverbSize"),
-                                              plain ("MatrixReverbDecay"),        plain ("MatrixReverbModFrequency"),
-                                              plain ("MatrixReverbModDepth"),     plain ("MatrixReverbDamping")};
+        const MatrixReverb::Settings settings{plain ("MatrixReverbPreDelay"), plain ("MatrixReverbSize"),
+                                              plain ("MatrixReverbDecay"),    plain ("MatrixReverbModFrequency"),
+                                              plain ("MatrixReverbModDepth"), plain ("MatrixReverbDamping")};
         constexpr int blockSize = 256, blocks = 48000 * 8 / blockSize;
         std::vector<double> energy;
         std::vector<float> in (blockSize), wetLeft (blockSize), wetRight (blockSize);
@@ -390,8 +391,10 @@ TEST (FactoryBank, ReverbPresetsDecayLongerFromSlapbackToTheLargestAndKeepTheDry
             in[0] = block == 0 ? 1.0f : 0.0f;
             reverb.processBlock (in.data(), in.data(), wetLeft.data(), wetRight.data(), blockSize, settings);
             for (int i = 0; i < blockSize; ++i)
-                energy.push_back (static_cast<double> (wetLeft[static_cast<std::size_t> (i)]) * wetLeft[static_cast<std::size_t> (i)]
-                                  + static_cast<double> (wetRight[static_cast<std::size_t> (i)]) * wetRight[static_cast<std::size_t> (i)]);
+                energy.push_back (static_cast<double> (wetLeft[static_cast<std::size_t> (i)]) *
+                                      wetLeft[static_cast<std::size_t> (i)] +
+                                  static_cast<double> (wetRight[static_cast<std::size_t> (i)]) *
+                                      wetRight[static_cast<std::size_t> (i)]);
         }
 
         const double rt60 = reverberationTime (energy, 48000.0);

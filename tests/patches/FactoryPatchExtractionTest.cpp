@@ -98,6 +98,25 @@ TEST_F (FactoryExtraction, AFailedWriteIsReportedAndTriedAgainNextStart)
     EXPECT_EQ (extract().writtenFiles.size(), 3);
 }
 
+TEST_F (FactoryExtraction, CollectionFoldersAndReverbPresetsLandBelowTheRootAndNothingLeavesIt)
+{
+    const std::string text = "<ReverbPreset/>";
+    const std::vector<FactoryPatchFile> bank{{"Presets/Low End/Round Sub.xml", text.data(), text.size()},
+                                             {"ReverbPresets/01 Reverb - Slapback.xml", text.data(), text.size()},
+                                             {"Presets/../../escaped.xml", text.data(), text.size()},
+                                             {"/tmp/absolute.xml", text.data(), text.size()},
+                                             {"loose.xml", text.data(), text.size()},
+                                             {"Presets/.hidden/Patch.xml", text.data(), text.size()}};
+
+    const auto extraction = FactoryPatches::extract (bank, root, note);
+    EXPECT_TRUE (factory.getChildFile ("Low End/Round Sub.xml").existsAsFile());
+    EXPECT_TRUE (juce::File (getReverbPresetsDirectory()).getChildFile ("01 Reverb - Slapback.xml").existsAsFile());
+    EXPECT_EQ (extraction.writtenFiles.size(), 2);
+    EXPECT_TRUE (extraction.result.failed()) << "the four refused entries are reported";
+    EXPECT_FALSE (root.getParentDirectory().getParentDirectory().getChildFile ("escaped.xml").exists());
+    EXPECT_FALSE (note.exists()) << "a bank that did not land whole is tried again";
+}
+
 TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBeforeAnySelection)
 {
     vorda::test::PatchTestHost host;

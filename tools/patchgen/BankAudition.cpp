@@ -24,8 +24,8 @@ struct NoteEvent
 using Mono = std::vector<double>;
 
 // Renders the events (seconds from the start) for the length; the channels averaged.
-Mono render (VordaAudioProcessor& processor, const std::vector<NoteEvent>& events, double lengthSeconds,
-             bool& finite, double& peak, int warmUpBlocks = 8)
+Mono render (VordaAudioProcessor& processor, const std::vector<NoteEvent>& events, double lengthSeconds, bool& finite,
+             double& peak, int warmUpBlocks = 8)
 {
     const int total = static_cast<int> (lengthSeconds * sampleRate);
     Mono out (static_cast<std::size_t> (total));
@@ -98,7 +98,8 @@ std::vector<double> powerSpectrum (const Mono& signal, std::size_t begin)
     fft.performFrequencyOnlyForwardTransform (data.data());
     std::vector<double> power (size / 2);
     for (int k = 0; k < size / 2; ++k)
-        power[static_cast<std::size_t> (k)] = static_cast<double> (data[static_cast<std::size_t> (k)]) * data[static_cast<std::size_t> (k)];
+        power[static_cast<std::size_t> (k)] =
+            static_cast<double> (data[static_cast<std::size_t> (k)]) * data[static_cast<std::size_t> (k)];
     return power;
 }
 

@@ -24,9 +24,9 @@ namespace
 const juce::StringArray requiredKeys{"name", "author", "collection", "notes", "category", "types", "timbres", "alpha"};
 
 // The reverb parameters in the order the reverb panel reads them.
-const juce::StringArray reverbIds{"MatrixReverbSplit",        "MatrixReverbPreDelay",  "MatrixReverbSize",
-                                  "MatrixReverbDecay",        "MatrixReverbModFrequency", "MatrixReverbModDepth",
-                                  "MatrixReverbDamping",      "MatrixReverbMix"};
+const juce::StringArray reverbIds{"MatrixReverbSplit",   "MatrixReverbPreDelay",     "MatrixReverbSize",
+                                  "MatrixReverbDecay",   "MatrixReverbModFrequency", "MatrixReverbModDepth",
+                                  "MatrixReverbDamping", "MatrixReverbMix"};
 
 struct BankFile
 {
@@ -153,8 +153,8 @@ private:
             return juce::Result::fail ("no parameter \"" + id + "\"");
         const auto& range = parameter->getNormalisableRange();
         if (value < range.start || value > range.end)
-            return juce::Result::fail ("\"" + id + "\" = " + juce::String (value) + " lies outside "
-                                       + juce::String (range.start) + " .. " + juce::String (range.end));
+            return juce::Result::fail ("\"" + id + "\" = " + juce::String (value) + " lies outside " +
+                                       juce::String (range.start) + " .. " + juce::String (range.end));
         return juce::Result::ok();
     }
 
@@ -227,14 +227,15 @@ bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes)
 void printFigures (const juce::String& name, const juce::String& category, const AuditionFigures& f,
                    const juce::String& verdict)
 {
-    std::cout << juce::String (name).paddedRight (' ', 40).substring (0, 40) << " "
-              << category.paddedRight (' ', 10) << juce::String (f.loudnessDb, 1).paddedLeft (' ', 7)
-              << juce::String (f.peakDb, 1).paddedLeft (' ', 7) << juce::String (f.lowShare, 2).paddedLeft (' ', 6)
+    std::cout << juce::String (name).paddedRight (' ', 40).substring (0, 40) << " " << category.paddedRight (' ', 10)
+              << juce::String (f.loudnessDb, 1).paddedLeft (' ', 7) << juce::String (f.peakDb, 1).paddedLeft (' ', 7)
+              << juce::String (f.lowShare, 2).paddedLeft (' ', 6)
               << juce::String (f.presenceShare, 2).paddedLeft (' ', 6)
               << juce::String (f.inharmonicShare, 2).paddedLeft (' ', 6)
               << juce::String (f.attackSeconds, 2).paddedLeft (' ', 6)
-              << juce::String (f.decaySeconds, 2).paddedLeft (' ', 6) << juce::String (f.sustainDb, 1).paddedLeft (' ', 7)
-              << (f.finite ? "" : " NOT FINITE") << (verdict.isEmpty() ? "" : "  <- " + verdict) << "\n";
+              << juce::String (f.decaySeconds, 2).paddedLeft (' ', 6)
+              << juce::String (f.sustainDb, 1).paddedLeft (' ', 7) << (f.finite ? "" : " NOT FINITE")
+              << (verdict.isEmpty() ? "" : "  <- " + verdict) << "\n";
 }
 } // namespace
 
@@ -252,7 +253,8 @@ int main (int argc, char** argv)
     const bool measure = arguments.contains ("--measure") || printLevels;
     if (!patches.isDirectory() || !reverbs.isDirectory() || argumentAfter (arguments, "--out").isEmpty())
     {
-        std::cerr << "usage: vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure] [--levels]\n";
+        std::cerr
+            << "usage: vorda_patchgen --patches DIR --reverbs DIR --out DIR [--source FILE] [--measure] [--levels]\n";
         return 2;
     }
 
@@ -327,7 +329,8 @@ int main (int argc, char** argv)
     int misfits = 0;
     if (measure)
     {
-        std::cout << "patch                                    category    loud   peak   low  1-4k inharm   att   dec   sus\n";
+        std::cout << "patch                                    category    loud   peak   low  1-4k inharm   att   dec  "
+                     " sus\n";
         for (const auto& [patch, category] : built)
         {
             const auto figures = BankAudition::measure (patch, category, printLevels);

@@ -100,8 +100,8 @@ juce::Result readPatchRecipe (const juce::File& file, PatchRecipe& recipe)
                 recipe.values.emplace_back (key, value);
             else
                 for (const int n : modules)
-                    recipe.values.emplace_back ("voice" + juce::String (n) + key.fromFirstOccurrenceOf (".", false, false),
-                                                value);
+                    recipe.values.emplace_back (
+                        "voice" + juce::String (n) + key.fromFirstOccurrenceOf (".", false, false), value);
             continue;
         }
 
