@@ -111,6 +111,18 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     return extraction;
 }
 
+juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name)
+{
+    for (const auto& file : bank)
+    {
+        const juce::String path (juce::CharPointer_UTF8 (file.relativePath));
+        if (path.startsWith ("Presets/") && path.fromLastOccurrenceOf ("/", false, false) == name + ".xml")
+            if (auto xml = juce::parseXML (juce::String::fromUTF8 (file.data, static_cast<int> (file.size))))
+                return juce::ValueTree::fromXml (*xml);
+    }
+    return {};
+}
+
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)

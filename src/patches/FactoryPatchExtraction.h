@@ -6,6 +6,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
 #include <functional>
@@ -46,6 +47,11 @@ juce::File getExtractedBankNote();
 // relative path that would leave the root (an empty part, "..", a hidden name) is refused.
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
                                 const juce::File& extractedBankNote);
+
+// The patch of that name from the bank itself (an invalid tree when the bank has none): what a new
+// instance loads when the library lacks the default patch, because the user deleted its file or
+// the factory folder could not be written.
+juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name);
 
 // The start of patch management: extracts the bank below the presets root, makes the manager
 // (which loads or scans its library), then adds the files just extracted to a library that was

@@ -52,6 +52,27 @@ double decibels (double gain)
     return 20.0 * std::log10 (std::max (gain, 1.0e-10));
 }
 
+double chordLevel (VordaAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    double sum = 0.0;
+    int samples = 0;
+    for (int block = 0; block < 100; ++block)
+    {
+        midi.clear();
+        if (block == 4)
+            for (const int note : {48, 55, 60, 64})
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                sum += buffer.getSample (c, i) * buffer.getSample (c, i);
+        samples += 512;
+    }
+    return decibels (std::sqrt (sum / samples));
+}
+
 TEST (FactoryBank, AFreshInstallationWritesTheBankStartsOnTheDefaultPatchAndSounds)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -67,23 +88,19 @@ TEST (FactoryBank, AFreshInstallationWritesTheBankStartsOnTheDefaultPatchAndSoun
     EXPECT_EQ (manager.getLibrary().getLibrary().getNumChildren(), bankPatches);
     EXPECT_EQ (manager.getCurrentPatchName(), defaultPatch);
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    double sum = 0.0;
-    int samples = 0;
-    for (int block = 0; block < 100; ++block)
-    {
-        midi.clear();
-        if (block == 4)
-            for (const int note : {48, 55, 60, 64})
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
-        processor->processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                sum += buffer.getSample (c, i) * buffer.getSample (c, i);
-        samples += 512;
-    }
-    EXPECT_GT (decibels (std::sqrt (sum / samples)), -40.0) << "the default patch plays a chord";
+    EXPECT_GT (chordLevel (*processor), -40.0) << "the default patch plays a chord";
+}
+
+TEST (FactoryBank, AnInstanceWhoseDefaultPatchFileIsGoneStillStartsOnItAndSounds)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    makeProcessor (48000.0, 256).reset();
+    ASSERT_TRUE (factoryFile ("Alpha Patches V2", defaultPatch).deleteFile());
+
+    auto processor = makeProcessor (48000.0, 256);
+    EXPECT_FALSE (factoryFile ("Alpha Patches V2", defaultPatch).exists()) << "a deleted patch stays deleted";
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), defaultPatch);
+    EXPECT_GT (chordLevel (*processor), -40.0);
 }
 
 TEST (FactoryBank, FactoryFilesNeverReplaceTheUsersAndTheBankScansCleanly)
