@@ -12,6 +12,7 @@
 #include "patches/VORDA_PatchManager.h"
 #include "processor/VordaAudioProcessor.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -86,11 +87,12 @@ public:
             return fault ("\"alpha\" is a whole number");
 
         resetToDefaults();
-        for (const auto& [id, value] : recipe.values)
+        for (const auto& entry : recipe.values)
         {
-            const auto result = set (id, value);
+            const auto result = set (entry.id, entry.value);
             if (result.failed())
-                return fault (result.getErrorMessage());
+                return juce::Result::fail (recipe.source.getFullPathName() + ":" + juce::String (entry.line) + ": " +
+                                           result.getErrorMessage());
         }
 
         patch = createEmptyPatchTree();
@@ -112,14 +114,14 @@ public:
         { return juce::Result::fail (recipe.source.getFullPathName() + ": " + what); };
 
         std::map<juce::String, double> values;
-        for (const auto& [id, value] : recipe.values)
+        for (const auto& entry : recipe.values)
         {
-            if (!reverbIds.contains (id))
-                return fault ("\"" + id + "\" is no reverb parameter");
-            const auto check = checkRange (id, value);
+            if (!reverbIds.contains (entry.id))
+                return fault ("\"" + entry.id + "\" is no reverb parameter");
+            const auto check = checkRange (entry.id, entry.value);
             if (check.failed())
                 return fault (check.getErrorMessage());
-            values[id] = value;
+            values[entry.id] = entry.value;
         }
 
         // Every parameter, "id" first and the value second: the panel reads the value by position.
@@ -158,12 +160,15 @@ private:
         return juce::Result::ok();
     }
 
+    // A recipe holds only what differs from the defaults, so that it reads as what makes the sound.
     juce::Result set (const juce::String& id, double value)
     {
         const auto check = checkRange (id, value);
         if (check.failed())
             return check;
         auto* parameter = processor.getParameterState().getParameter (id);
+        if (std::abs (parameter->convertTo0to1 (static_cast<float> (value)) - parameter->getDefaultValue()) < 1.0e-6f)
+            return juce::Result::fail ("\"" + id + "\" = " + juce::String (value) + " is its default");
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (value)));
         return juce::Result::ok();
     }

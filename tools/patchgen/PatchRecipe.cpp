@@ -97,11 +97,12 @@ juce::Result readPatchRecipe (const juce::File& file, PatchRecipe& recipe)
                 return faultAt (file, lineNumber, "unknown module group in \"" + key + "\"");
 
             if (modules.empty())
-                recipe.values.emplace_back (key, value);
+                recipe.values.push_back ({key, value, lineNumber});
             else
                 for (const int n : modules)
-                    recipe.values.emplace_back (
-                        "voice" + juce::String (n) + key.fromFirstOccurrenceOf (".", false, false), value);
+                    recipe.values.push_back (
+                        {"voice" + juce::String (n) + key.fromFirstOccurrenceOf (".", false, false), value,
+                         lineNumber});
             continue;
         }
 

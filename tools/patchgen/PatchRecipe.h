@@ -14,7 +14,13 @@ struct PatchRecipe
 {
     juce::File source;
     std::vector<std::pair<juce::String, juce::String>> metadata; // in the order written
-    std::vector<std::pair<juce::String, double>> values;         // shorthands expanded, in the order written
+    struct Value
+    {
+        juce::String id; // a shorthand expanded: one per module
+        double value;
+        int line;
+    };
+    std::vector<Value> values; // in the order written
 
     juce::String get (const juce::String& key) const;
 };
