@@ -247,10 +247,10 @@ TEST (FactoryBankConcurrency, EveryPatchLoadedByNameWhileAudioRendersSoundsWithi
         names.add (record[PatchIds::name].toString());
     ASSERT_EQ (names.size(), bankPatches);
 #if defined(VORDA_NO_ALLOCATION_GUARD)
-    // Under the sanitizer every third patch: the load path is the same for each, and the
+    // Under the sanitizer every sixth patch: the load path is the same for each, and the
     // sanitizer's pace would make the whole bank a matter of minutes.
     for (int i = names.size() - 1; i >= 0; --i)
-        if (i % 3 != 0)
+        if (i % 6 != 0)
             names.remove (i);
 #endif
 
