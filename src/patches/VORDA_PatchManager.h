@@ -37,6 +37,21 @@ public:
     // or holding no finite number are skipped.
     void applyPatchParameters (const juce::ValueTree& parameterData) override;
 
+    // The library lists patch files and the earlier versions' ".aupreset" files.
+    void applyFileWildcard() override;
+
+    // The task's thread: writes each older preset the last scan set aside as a patch in the target
+    // folder (the user folder when empty), named after its file and in collection "User", then
+    // rescans. Never replaces a file: a name the library or the folder holds already gets " (1)",
+    // " (2)", ... Files that hold no earlier parameter set, or whose names the guard refuses, are
+    // skipped. A stop request of the task ends the loop; what was written stays.
+    juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder) override;
+
+    // Writes the patch into the folder under its metadata name made unique: neither a library
+    // record nor a file in the folder has the name that is written. Returns the file written.
+    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
+                                     const juce::StringArray& namesTaken, juce::File& written);
+
     // Every parameter but the placeholders at its default, as plain values.
     juce::ValueTree createDefaultParameterData();
 

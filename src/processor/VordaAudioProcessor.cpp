@@ -251,13 +251,6 @@ juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-    saveGlobalData();
-}
-
-void VordaAudioProcessor::setStateInformation (const void*, int) {}
-
 //==============================================================================
 void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float normalisedValue)
 {
