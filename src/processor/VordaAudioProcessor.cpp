@@ -97,9 +97,12 @@ VordaAudioProcessor::VordaAudioProcessor()
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
         state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
 
-    // A new instance starts with the default patch; the AAX editor selects it there instead.
-    if (wrapperType != wrapperType_AAX)
-        patchManager->selectPatchByName (getDefaultPatchName());
+    // A new instance starts with the default patch; the AAX editor selects it there instead. When
+    // its file is gone (deleted, or the factory folder could not be written) the copy compiled in
+    // keeps the instance from starting silent.
+    if (wrapperType != wrapperType_AAX && !patchManager->selectPatchByName (getDefaultPatchName()))
+        patchManager->loadPatch (
+            FactoryPatches::findPatch (FactoryPatches::getCompiledInBank(), getDefaultPatchName()));
 
     initialisePendingActions (pendingActions,
                               [this] (int k) {
