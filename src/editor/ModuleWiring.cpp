@@ -4,7 +4,7 @@ namespace ModuleWiring
 {
 namespace
 {
-constexpr int ampVelocityKnob = 5; // the rear panel's "AmpVelocity" knob
+constexpr int ampVelocityKnob = 5; // the rear panel's AMP velocity knob
 constexpr int ampVelocityRingSlot = 10;
 constexpr int amplitudeDestination = 1; // "AMPL"
 

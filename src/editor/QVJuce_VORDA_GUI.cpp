@@ -1,6 +1,8 @@
 #include "editor/QVJuce_VORDA_GUI.h"
 
 #include "editor/ModuleWiring.h"
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
@@ -107,7 +109,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
 
     ModuleWiring::refreshModulePanels (modules);
 
-    const int editMode = static_cast<int> (currentPlainValue ("EditMode"));
+    const int editMode = static_cast<int> (
+        currentPlainValue (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)));
     if (editMode != 1)
     {
         mainView.setEditMode (editMode);
@@ -125,13 +128,14 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
             if (auto* attachment = mixer->getAttachment (slot))
                 attachment->refreshFromParameter();
 
-    if (auto* split = state.getParameter ("KeyboardSplit"))
+    if (auto* split = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::keyboardSplit)))
     {
         keyboardSplitListener.attachToParameter (split);
         keyboardSplitListener.callback = [this] { keyboardSplitChanged(); };
         keyboardSplitListener.deliverValue();
     }
-    if (auto* zoomState = state.getParameter ("GlobalZoomState"))
+    if (auto* zoomState =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
     {
         zoomStateListener.attachToParameter (zoomState);
         zoomStateListener.callback = [this] { zoomStateChanged(); };
@@ -152,8 +156,10 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     keyPatchView.keyboardTabs.setCurrentTabIndex (1);
     keyPatchView.keyboardTabs.setCurrentTabIndex (0);
 
-    processor.setMidiLearnTarget (state.getParameter ("voice1vco1frequency"),
-                                  &modules.getModule (1).frontPanel.vco1FrequencyKnob);
+    processor.setMidiLearnTarget (
+        state.getParameter (ModuleParameterId::compose (
+            1, ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::vco1Frequency))),
+        &modules.getModule (1).frontPanel.vco1FrequencyKnob);
 
     // Learning belongs to the processor and outlives an editor: a new editor shows it still on.
     if (processor.getMidiCCHandler().isLearnActive())

@@ -1,7 +1,7 @@
 // The root component of the editor: it owns every panel (patch browser, both mixers, the main view
 // with the eight voice modules, the global controls, the keyboard and patch strip, the about box),
 // builds and wires them, lays them out in proportion to its size and draws the keyboard-split strip
-// over them. It follows the "user" settings tree, "KeyboardSplit" and "GlobalZoomState"; it is the end
+// over them. It follows the "user" settings tree, the keyboard split and the zoom state; it is the end
 // of every action message (the dispatcher), the target of the eleven keyboard commands, the owner of
 // the preset dialogues, the settings window and the in-editor alerts, and every 16 ms it drains the
 // processor's editor queues into the step and activity lamps. Message thread only.

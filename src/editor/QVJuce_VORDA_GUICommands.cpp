@@ -3,11 +3,15 @@
 #include "editor/QVJuce_VORDA_GUI.h"
 
 #include "editor/SequenceMidiExport.h"
+#include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
 {
+constexpr const char* editModeId = ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode);
+constexpr const char* drumModeId = ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::drumMode);
+
 // The digits at the end of the text as a number (negative after a minus sign), 0 without digits.
 int trailingInteger (const juce::String& text)
 {
@@ -50,7 +54,7 @@ void QVJuce_VORDA_GUI::actionListenerCallback (const juce::String& message)
     if (head == "lp")
     {
         const juce::File file (afterHead ("lp,"));
-        setParameter ("EditMode", 1.0f);
+        setParameter (editModeId, 1.0f);
         const auto result = presetFiles.loadPatchFromPath (file);
         if (result.failed())
             showFileError ("Patch Not Loaded", result);
@@ -171,7 +175,7 @@ void QVJuce_VORDA_GUI::loadKvoPreset (int moduleNumber)
                                              return;
                                          // Normal mode only for a preset really loaded: a cancelled
                                          // dialogue leaves group or offset editing as it was.
-                                         setParameter ("EditMode", 1.0f);
+                                         setParameter (editModeId, 1.0f);
                                          const auto result = presetFiles.loadKvoPreset (file, moduleNumber);
                                          refreshAftertouchBindings();
                                          if (result.failed())
@@ -289,10 +293,10 @@ bool QVJuce_VORDA_GUI::perform (const InvocationInfo& info)
         // The held Alt+A belongs to the mixers' key listeners.
         break;
     case CommandID::offsetMode:
-        setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 2 ? 1.0f : 2.0f);
+        setParameter (editModeId, static_cast<int> (currentPlainValue (editModeId)) == 2 ? 1.0f : 2.0f);
         break;
     case CommandID::groupMode:
-        setParameter ("EditMode", static_cast<int> (currentPlainValue ("EditMode")) == 0 ? 1.0f : 0.0f);
+        setParameter (editModeId, static_cast<int> (currentPlainValue (editModeId)) == 0 ? 1.0f : 0.0f);
         break;
     case CommandID::midiLearnMode:
     {
@@ -334,7 +338,7 @@ bool QVJuce_VORDA_GUI::perform (const InvocationInfo& info)
         }
         break;
     case CommandID::drumMode:
-        setParameter ("DrumMode", currentPlainValue ("DrumMode") == 0.0f ? 1.0f : 0.0f);
+        setParameter (drumModeId, currentPlainValue (drumModeId) == 0.0f ? 1.0f : 0.0f);
         break;
     case CommandID::openSettingsWindow:
         openSettingsWindow();

@@ -1,5 +1,6 @@
 #include "editor/QVJuce_VORDA_KVO.h"
 
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
@@ -64,7 +65,8 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
         linkAmountRing (rearPanel.velocityKnobs[static_cast<std::size_t> (velocityIndex)], *ring, slot);
     }
 
-    if (auto* sync = state.getParameter (frontPanel.getIdPrefix() + "lfosync"))
+    if (auto* sync = state.getParameter (
+            frontPanel.moduleParameterId (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::lfoSync))))
         lfoSyncListener.attachToParameter (sync);
     lfoSyncListener.callback = [this] { lfoSyncChanged(); };
 

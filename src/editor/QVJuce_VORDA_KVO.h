@@ -2,7 +2,7 @@
 // first page and its rear panel on its second, turned over by a triangular flip corner. It passes its
 // panels' messages upward (adding its number to zoom requests), links the rear velocity amounts to
 // the rings of the knobs they modulate, keeps LOCK in step with "perInstanceState" both ways, follows
-// "lfosync" for both panels, and wires COPY and PASTE to the processor's module clipboard. Message
+// LFO SYNC for both panels, and wires COPY and PASTE to the processor's module clipboard. Message
 // thread only.
 #pragma once
 

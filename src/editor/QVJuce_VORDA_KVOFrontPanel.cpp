@@ -1,10 +1,18 @@
 #include "editor/QVJuce_VORDA_KVOFrontPanel.h"
 
 #include "editor/PanelLayout.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleVoice.h"
 #include "processor/VordaAudioProcessor.h"
 
 using namespace panel_layout;
+using ParameterCatalogue::AllocatorRow;
+using ParameterCatalogue::EnvelopeRow;
+using ParameterCatalogue::HostOnlyParameter;
+using ParameterCatalogue::idOf;
+using ParameterCatalogue::ProcessorRow;
+using ParameterCatalogue::suffixOf;
+using ParameterCatalogue::VoiceModuleRow;
 
 namespace
 {
@@ -234,45 +242,48 @@ void QVJuce_VORDA_KVOFrontPanel::collectControls()
 
 void QVJuce_VORDA_KVOFrontPanel::assignParameterIds()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco1FrequencyKnob, "vco1frequency"},
-                                                        {&vco1ModKnob, "vco1mod"},
-                                                        {&vco1ModSourceSwitch, "vco1modsource"},
-                                                        {&vco1PulseKnob, "vco1pulse"},
-                                                        {&vco2FrequencyKnob, "vco2frequency"},
-                                                        {&vco2ModKnob, "vco2mod"},
-                                                        {&vco2ModSourceSwitch, "vco2modsource"},
-                                                        {&vco2PulseKnob, "vco2pulse"},
-                                                        {&vcfCutoffKnob, "vcfcutoff"},
-                                                        {&vcfResonanceKnob, "vcfresonance"},
-                                                        {&vcfModDepthKnob, "vcfmoddepth"},
-                                                        {&vcfModeKnob, "vcfmode"},
-                                                        {&vcfModSourceSwitch, "vcfmodsource"},
-                                                        {&vcfBandpassSwitch, "Bandpass"},
-                                                        {&mixVco1Knob, "vco1mix"},
-                                                        {&mixVco2Knob, "vco2mix"},
-                                                        {&mixVco3Knob, "VCO3MX"},
-                                                        {&env1AttackKnob, "env1attack"},
-                                                        {&env1DecayKnob, "env1decay"},
-                                                        {&env1SustainKnob, "env1sustain"},
-                                                        {&env2AttackKnob, "env2attack"},
-                                                        {&env2DecayKnob, "env2decay"},
-                                                        {&env2SustainKnob, "env2sustain"},
-                                                        {&lfoRateKnob, "lforate"},
-                                                        {&lfoSyncSwitch, "lfosync"},
-                                                        {&oscSyncSwitch, "oscsync"},
-                                                        {&soloButton, "solo"},
-                                                        {&muteButton, "mute"},
-                                                        {&lockButton, "lock"}};
+    const std::pair<QVJuce_View*, const char*> ids[] = {
+        {&vco1FrequencyKnob, suffixOf (VoiceModuleRow::vco1Frequency)},
+        {&vco1ModKnob, suffixOf (VoiceModuleRow::vco1Modulation)},
+        {&vco1ModSourceSwitch, suffixOf (VoiceModuleRow::vco1ModulationSource)},
+        {&vco1PulseKnob, suffixOf (VoiceModuleRow::vco1PulseWidth)},
+        {&vco2FrequencyKnob, suffixOf (VoiceModuleRow::vco2Frequency)},
+        {&vco2ModKnob, suffixOf (VoiceModuleRow::vco2Modulation)},
+        {&vco2ModSourceSwitch, suffixOf (VoiceModuleRow::vco2ModulationSource)},
+        {&vco2PulseKnob, suffixOf (VoiceModuleRow::vco2PulseWidth)},
+        {&vcfCutoffKnob, suffixOf (VoiceModuleRow::filterCutoff)},
+        {&vcfResonanceKnob, suffixOf (VoiceModuleRow::filterResonance)},
+        {&vcfModDepthKnob, suffixOf (VoiceModuleRow::filterModulationDepth)},
+        {&vcfModeKnob, suffixOf (VoiceModuleRow::filterMode)},
+        {&vcfModSourceSwitch, suffixOf (VoiceModuleRow::filterModulationSource)},
+        {&vcfBandpassSwitch, suffixOf (VoiceModuleRow::bandpass)},
+        {&mixVco1Knob, suffixOf (VoiceModuleRow::vco1Mix)},
+        {&mixVco2Knob, suffixOf (VoiceModuleRow::vco2Mix)},
+        {&mixVco3Knob, suffixOf (VoiceModuleRow::vco3Mix)},
+        {&env1AttackKnob, suffixOf (EnvelopeRow::env1Attack)},
+        {&env1DecayKnob, suffixOf (EnvelopeRow::env1Decay)},
+        {&env1SustainKnob, suffixOf (EnvelopeRow::env1Sustain)},
+        {&env2AttackKnob, suffixOf (EnvelopeRow::env2Attack)},
+        {&env2DecayKnob, suffixOf (EnvelopeRow::env2Decay)},
+        {&env2SustainKnob, suffixOf (EnvelopeRow::env2Sustain)},
+        {&lfoRateKnob, suffixOf (VoiceModuleRow::lfoRate)},
+        {&lfoSyncSwitch, suffixOf (VoiceModuleRow::lfoSync)},
+        {&oscSyncSwitch, suffixOf (VoiceModuleRow::vcoSync)},
+        {&soloButton, suffixOf (VoiceModuleRow::solo)},
+        {&muteButton, suffixOf (VoiceModuleRow::mute)},
+        {&lockButton, suffixOf (VoiceModuleRow::lock)}};
 
     for (const auto& [control, suffix] : ids)
-        control->setParameterID (idPrefix + suffix);
+        control->setParameterID (moduleParameterId (suffix));
 }
 
 //==============================================================================
 void QVJuce_VORDA_KVOFrontPanel::createPlainAttachments()
 {
-    const std::pair<QVJuce_View*, const char*> plain[] = {
-        {&muteButton, "mute"}, {&soloButton, "solo"}, {&copyButton, "copy"}, {&pasteButton, "paste"}};
+    const std::pair<QVJuce_View*, const char*> plain[] = {{&muteButton, suffixOf (VoiceModuleRow::mute)},
+                                                          {&soloButton, suffixOf (VoiceModuleRow::solo)},
+                                                          {&copyButton, suffixOf (HostOnlyParameter::copyModule)},
+                                                          {&pasteButton, suffixOf (HostOnlyParameter::pasteModule)}};
 
     for (const auto& [control, suffix] : plain)
         if (auto* parameter = findParameter (suffix))
@@ -282,17 +293,21 @@ void QVJuce_VORDA_KVOFrontPanel::createPlainAttachments()
 
 void QVJuce_VORDA_KVOFrontPanel::createSpecialAttachments()
 {
-    specialAttachments["LFOSYNCRATE"] = makeModuleAttachment ("LFOSYNCRATE", lfoRateKnob, false);
-    specialAttachments["lforate"] = makeModuleAttachment ("lforate", lfoRateKnob, true);
+    const auto syncedRate = suffixOf (VoiceModuleRow::lfoSyncRate);
+    const auto freeRate = suffixOf (VoiceModuleRow::lfoRate);
+    specialAttachments[syncedRate] = makeModuleAttachment (syncedRate, lfoRateKnob, false);
+    specialAttachments[freeRate] = makeModuleAttachment (freeRate, lfoRateKnob, true);
     updateLfoRateBinding (false);
 }
 
 void QVJuce_VORDA_KVOFrontPanel::updateLfoRateBinding (bool synced)
 {
+    const auto syncedRate = suffixOf (VoiceModuleRow::lfoSyncRate);
+    const auto freeRate = suffixOf (VoiceModuleRow::lfoRate);
     if (synced)
-        activateSpecial ({"lforate"}, "LFOSYNCRATE");
+        activateSpecial ({freeRate}, syncedRate);
     else
-        activateSpecial ({"LFOSYNCRATE"}, "lforate");
+        activateSpecial ({syncedRate}, freeRate);
 
     lfoRateKnob.setContinuous (!synced);
 }
@@ -308,7 +323,7 @@ void QVJuce_VORDA_KVOFrontPanel::refreshAttachments()
 void QVJuce_VORDA_KVOFrontPanel::linkLevelKnob (QVJuce_View* knob)
 {
     levelKnob = knob;
-    if (auto* mute = findParameter ("mute"))
+    if (auto* mute = findParameter (suffixOf (VoiceModuleRow::mute)))
         muteListener.attachToParameter (mute);
     muteListener.callback = [this] { muteChanged(); };
     muteChanged();
@@ -320,7 +335,8 @@ void QVJuce_VORDA_KVOFrontPanel::muteChanged()
         return;
 
     // The mixer lights the same ring while the module's group level is 0: unmuting must not hide that.
-    auto* groupLevel = parameterState->getParameter (moduleNumber <= 4 ? "LowerModuleAmp" : "UpperModuleAmp");
+    auto* groupLevel =
+        parameterState->getParameter (idOf (moduleNumber <= 4 ? ProcessorRow::lowerVolume : ProcessorRow::upperVolume));
     const bool groupSilent = groupLevel != nullptr && groupLevel->convertFrom0to1 (groupLevel->getValue()) == 0.0f;
     levelKnob->setAlertHighlight (muteListener.getValue() != 0.0f || groupSilent);
 }
@@ -329,8 +345,8 @@ void QVJuce_VORDA_KVOFrontPanel::activityLedClicked (float pressed)
 {
     auditionModule (static_cast<int> (pressed));
 
-    auto* polyCycle = parameterState->getParameter ("KeyboardPolyCycle");
-    auto* voiceMode = parameterState->getParameter ("KeyboardVoiceMode");
+    auto* polyCycle = parameterState->getParameter (idOf (AllocatorRow::continuousRotation));
+    auto* voiceMode = parameterState->getParameter (idOf (AllocatorRow::keyboardMode));
     if (polyCycle == nullptr || voiceMode == nullptr)
         return;
 

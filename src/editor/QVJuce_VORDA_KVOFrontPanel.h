@@ -1,7 +1,7 @@
 // The front face of one voice module: VCO 1 and VCO 2, the filter with its mixer, the two envelopes,
 // the LFO rate with its tempo sync, oscillator sync, and the module keys COPY, PASTE, ZOOM, LOCK,
 // SOLO and MUTE around the activity lamp. It binds its controls to "voice" + N parameters through the
-// panel base; the LFO rate knob edits the free or the synced rate as "lfosync" says, and the MUTE
+// panel base; the LFO rate knob edits the free or the synced rate as LFO SYNC says, and the MUTE
 // state also shows as the alert ring of the module's level knob on the mixer. Message thread only.
 #pragma once
 

@@ -1,9 +1,12 @@
 #include "editor/QVJuce_VORDA_KVORearPanel.h"
 
 #include "editor/PanelLayout.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 using namespace panel_layout;
+using ParameterCatalogue::suffixOf;
+using ParameterCatalogue::VoiceModuleRow;
 
 namespace
 {
@@ -70,13 +73,25 @@ const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
 // (the right one follows it); -1 for none.
 constexpr int velocityCaption[] = {1, 2, 3, 4, 7, 10, 11, 12, 13, 16, 19};
 constexpr int velocityEndMarks[] = {-1, -1, -1, 5, 8, -1, -1, -1, 14, 17, 20};
-constexpr const char* velocitySuffixes[] = {"vcfvelocity", "VCFMODEVEL",  "VCFRESVEL", "VCO1MODVEL",
-                                            "VCO2MODVEL",  "AmpVelocity", "ENV1VEL",   "ENV2VEL",
-                                            "VCO1V",       "VCO2V",       "VCO3V"};
+constexpr const char* velocitySuffixes[] = {suffixOf (VoiceModuleRow::filterVelocity),
+                                            suffixOf (VoiceModuleRow::filterModeVelocity),
+                                            suffixOf (VoiceModuleRow::filterResonanceVelocity),
+                                            suffixOf (VoiceModuleRow::vco1ModulationVelocity),
+                                            suffixOf (VoiceModuleRow::vco2ModulationVelocity),
+                                            suffixOf (VoiceModuleRow::amplitudeVelocity),
+                                            suffixOf (VoiceModuleRow::env1Velocity),
+                                            suffixOf (VoiceModuleRow::env2Velocity),
+                                            suffixOf (VoiceModuleRow::vco1AmplitudeVelocity),
+                                            suffixOf (VoiceModuleRow::vco2Velocity),
+                                            suffixOf (VoiceModuleRow::vco3Velocity)};
 
-constexpr const char* pressureSuffixes[] = {"PRESSUREAMOUNT", "AmpPressureTrim", "V1MPressureTrim", "V2MPressureTrim",
-                                            "LFORatePressureTrim"};
-constexpr const char* vco3Suffixes[] = {"VCO3FQ", "VCO3LFOFREQ", "VCO3SYNCFREQ", "VCO3Intro", "VCO3SYNCINTRO"};
+constexpr const char* pressureSuffixes[] = {
+    suffixOf (VoiceModuleRow::pressureAmount), suffixOf (VoiceModuleRow::amplitudePressure),
+    suffixOf (VoiceModuleRow::vco1ModulationPressure), suffixOf (VoiceModuleRow::vco2ModulationPressure),
+    suffixOf (VoiceModuleRow::lfoRatePressure)};
+constexpr const char* vco3Suffixes[] = {suffixOf (VoiceModuleRow::vco3Frequency),
+                                        suffixOf (VoiceModuleRow::vco3LfoRate), suffixOf (VoiceModuleRow::vco3SyncRate),
+                                        suffixOf (VoiceModuleRow::vco3Intro), suffixOf (VoiceModuleRow::vco3SyncIntro)};
 
 void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
 {
@@ -189,9 +204,9 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
     assignParameterIds();
     collectControls();
 
-    vco3ModeListener.attachToParameter (findParameter ("VCO3LFOMODE"));
+    vco3ModeListener.attachToParameter (findParameter (suffixOf (VoiceModuleRow::vco3LfoMode)));
     vco3ModeListener.callback = [this] { updateVco3Binding (static_cast<int> (vco3ModeListener.getValue())); };
-    pressureDestListener.attachToParameter (findParameter ("PRESSUREDEST"));
+    pressureDestListener.attachToParameter (findParameter (suffixOf (VoiceModuleRow::pressureDestination)));
     pressureDestListener.callback = [this]
     { updateAftertouchAmountBinding (static_cast<int> (pressureDestListener.getValue())); };
 
@@ -214,27 +229,28 @@ QVJuce_VORDA_KVORearPanel::~QVJuce_VORDA_KVORearPanel()
 //==============================================================================
 void QVJuce_VORDA_KVORearPanel::assignParameterIds()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {{&vco3FrequencyKnob, "VCO3FQ"},
-                                                        {&vco3WaveShapeSwitch, "VCO3WAVEOUT"},
-                                                        {&vco3ModSourceSwitch, "VCO3EXT"},
-                                                        {&vco3ModEnvSwitch, "VCO3ENVSOURCE"},
-                                                        {&vco3LfoRateSwitch, "VCO3LFOMODE"},
-                                                        {&vco3RetriggerSwitch, "VCO3Retrigger"},
-                                                        {&vco3IntroKnob, "VCO3Intro"},
-                                                        {&lfoWaveDisplay, "LFOWV"},
-                                                        {&lfoWaveKnob, "LFOWV"},
-                                                        {&lfoRetriggerSwitch, "LFORetrigger"},
-                                                        {&lfoIntroKnob, "LFOINT"},
-                                                        {&filterTrackAmountKnob, "vcfkeyscale"},
-                                                        {&filterTrackCentreDisplay, "vcfkeyscalecentre"},
-                                                        {&filterTrackCurveSwitch, "vcfkeyscalecurve"},
-                                                        {&pressureAmountKnob, "PRESSUREAMOUNT"},
-                                                        {&pressureDestDisplay, "PRESSUREDEST"}};
+    const std::pair<QVJuce_View*, const char*> ids[] = {
+        {&vco3FrequencyKnob, suffixOf (VoiceModuleRow::vco3Frequency)},
+        {&vco3WaveShapeSwitch, suffixOf (VoiceModuleRow::vco3OutWave)},
+        {&vco3ModSourceSwitch, suffixOf (VoiceModuleRow::vco3ExternalSource)},
+        {&vco3ModEnvSwitch, suffixOf (VoiceModuleRow::vco3EnvSource)},
+        {&vco3LfoRateSwitch, suffixOf (VoiceModuleRow::vco3LfoMode)},
+        {&vco3RetriggerSwitch, suffixOf (VoiceModuleRow::vco3Retrigger)},
+        {&vco3IntroKnob, suffixOf (VoiceModuleRow::vco3Intro)},
+        {&lfoWaveDisplay, suffixOf (VoiceModuleRow::lfoWave)},
+        {&lfoWaveKnob, suffixOf (VoiceModuleRow::lfoWave)},
+        {&lfoRetriggerSwitch, suffixOf (VoiceModuleRow::lfoRetrigger)},
+        {&lfoIntroKnob, suffixOf (VoiceModuleRow::lfoIntro)},
+        {&filterTrackAmountKnob, suffixOf (VoiceModuleRow::filterKeyscale)},
+        {&filterTrackCentreDisplay, suffixOf (VoiceModuleRow::filterKeyscaleCentre)},
+        {&filterTrackCurveSwitch, suffixOf (VoiceModuleRow::filterKeyscaleMode)},
+        {&pressureAmountKnob, suffixOf (VoiceModuleRow::pressureAmount)},
+        {&pressureDestDisplay, suffixOf (VoiceModuleRow::pressureDestination)}};
     for (const auto& [control, suffix] : ids)
-        control->setParameterID (idPrefix + suffix);
+        control->setParameterID (moduleParameterId (suffix));
 
     for (std::size_t k = 0; k < velocityKnobs.size(); ++k)
-        velocityKnobs[k].setParameterID (idPrefix + velocitySuffixes[k]);
+        velocityKnobs[k].setParameterID (moduleParameterId (velocitySuffixes[k]));
 }
 
 void QVJuce_VORDA_KVORearPanel::collectControls()
@@ -289,15 +305,15 @@ void QVJuce_VORDA_KVORearPanel::createSpecialAttachments()
     const auto make = [this] (const char* suffix, QVJuce_View& control, bool passive)
     { specialAttachments[suffix] = makeModuleAttachment (suffix, control, passive); };
 
-    make ("LFOSYNCINTRO", lfoIntroKnob, false);
-    make ("LFOINT", lfoIntroKnob, false);
+    make (suffixOf (VoiceModuleRow::lfoSyncIntro), lfoIntroKnob, false);
+    make (suffixOf (VoiceModuleRow::lfoIntro), lfoIntroKnob, false);
     updateLfoIntroBinding (false);
 
-    make ("VCO3FQ", vco3FrequencyKnob, true);
-    make ("VCO3LFOFREQ", vco3FrequencyKnob, false);
-    make ("VCO3SYNCFREQ", vco3FrequencyKnob, false);
-    make ("VCO3Intro", vco3IntroKnob, false);
-    make ("VCO3SYNCINTRO", vco3IntroKnob, false);
+    make (suffixOf (VoiceModuleRow::vco3Frequency), vco3FrequencyKnob, true);
+    make (suffixOf (VoiceModuleRow::vco3LfoRate), vco3FrequencyKnob, false);
+    make (suffixOf (VoiceModuleRow::vco3SyncRate), vco3FrequencyKnob, false);
+    make (suffixOf (VoiceModuleRow::vco3Intro), vco3IntroKnob, false);
+    make (suffixOf (VoiceModuleRow::vco3SyncIntro), vco3IntroKnob, false);
     updateVco3Binding (0);
 
     for (const char* suffix : pressureSuffixes)
@@ -305,7 +321,7 @@ void QVJuce_VORDA_KVORearPanel::createSpecialAttachments()
     updateAftertouchAmountBinding (0);
 
     waveDisplayAttachment.reset();
-    if (auto* wave = findParameter ("LFOWV"))
+    if (auto* wave = findParameter (suffixOf (VoiceModuleRow::lfoWave)))
         waveDisplayAttachment =
             std::make_unique<GUIAttachment> (*wave, lfoWaveDisplay, getUndoManager(), parameterDisplay);
 }
@@ -318,18 +334,18 @@ void QVJuce_VORDA_KVORearPanel::updateVco3Binding (int mode)
 
     if (mode == 0)
     {
-        activateSpecial ({}, "VCO3FQ");
-        activateSpecial ({}, "VCO3Intro");
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3Frequency));
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3Intro));
     }
     else if (mode == 1)
     {
-        activateSpecial ({}, "VCO3LFOFREQ");
-        activateSpecial ({}, "VCO3Intro");
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3LfoRate));
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3Intro));
     }
     else if (mode == 2)
     {
-        activateSpecial ({}, "VCO3SYNCFREQ");
-        activateSpecial ({}, "VCO3SYNCINTRO");
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3SyncRate));
+        activateSpecial ({}, suffixOf (VoiceModuleRow::vco3SyncIntro));
     }
 
     vco3FrequencyKnob.setContinuous (mode != 2);
@@ -338,10 +354,12 @@ void QVJuce_VORDA_KVORearPanel::updateVco3Binding (int mode)
 
 void QVJuce_VORDA_KVORearPanel::updateLfoIntroBinding (bool sync)
 {
+    const auto freeIntro = suffixOf (VoiceModuleRow::lfoIntro);
+    const auto syncedIntro = suffixOf (VoiceModuleRow::lfoSyncIntro);
     if (sync)
-        activateSpecial ({"LFOINT"}, "LFOSYNCINTRO");
+        activateSpecial ({freeIntro}, syncedIntro);
     else
-        activateSpecial ({"LFOSYNCINTRO"}, "LFOINT");
+        activateSpecial ({syncedIntro}, freeIntro);
 
     lfoIntroKnob.setContinuous (!sync);
 }
@@ -368,7 +386,7 @@ void QVJuce_VORDA_KVORearPanel::refreshAttachments()
 {
     QVJuce_VORDA_Panel::refreshAttachments();
 
-    updateLfoIntroBinding (currentPlainValue ("lfosync") != 0.0f);
+    updateLfoIntroBinding (currentPlainValue (suffixOf (VoiceModuleRow::lfoSync)) != 0.0f);
     updateVco3Binding (currentIntegerValue (vco3LfoRateSwitch));
     if (waveDisplayAttachment != nullptr)
         waveDisplayAttachment->refreshFromParameter();

@@ -1,7 +1,7 @@
 // The rear face of one voice module: VCO 3 (the modulation oscillator), LFO 1, eleven velocity
 // amounts, filter tracking and the aftertouch amount with its destination, plus ZOOM, the activity
 // lamp and single-module preset LOAD and SAVE. Four knobs switch parameters at run time: VCO 3
-// FREQUENCY and INTRO follow the VCO 3 LFO RATE switch, LFO INTRO follows "lfosync", and AFTERTOUCH
+// FREQUENCY and INTRO follow the VCO 3 LFO RATE switch, LFO INTRO follows the LFO SYNC switch, and AFTERTOUCH
 // AMOUNT edits the amount of the chosen pressure destination. Message thread only.
 #pragma once
 
@@ -40,7 +40,7 @@ public:
     void updateAftertouchAmountBinding (int destination);
     void refreshPressureRings();
 
-    // The pressure-destination suffix of a "PRESSUREDEST" value 0..4 ("" outside).
+    // The suffix of the amount of pressure destination 0..4 ("" outside).
     static juce::String pressureSuffix (int destination);
 
     QVJuce_View sectionVco3, sectionLfo, sectionVelocity, sectionFilterTrack, sectionAftertouch;

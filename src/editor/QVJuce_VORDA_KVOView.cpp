@@ -1,5 +1,8 @@
 #include "editor/QVJuce_VORDA_KVOView.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
+
 QVJuce_VORDA_KVOView::QVJuce_VORDA_KVOView (VordaAudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
     : parameterState (&state)
 {
@@ -21,7 +24,8 @@ QVJuce_VORDA_KVOView::QVJuce_VORDA_KVOView (VordaAudioProcessor& processor, juce
     for (int i = 0; i < numModules; ++i)
     {
         auto& listener = pressureDestListeners[static_cast<std::size_t> (i)];
-        if (auto* destination = state.getParameter ("voice" + juce::String (i + 1) + "PRESSUREDEST"))
+        if (auto* destination = state.getParameter (ModuleParameterId::compose (
+                i + 1, ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::pressureDestination))))
             listener.attachToParameter (destination);
         listener.callback = [this, &listener]
         {

@@ -1,5 +1,6 @@
 #include "editor/QVJuce_VORDA_MainView.h"
 
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
@@ -40,7 +41,8 @@ QVJuce_VORDA_MainView::QVJuce_VORDA_MainView (VordaAudioProcessor& processorToUs
         kvoView.getModule (n).setCurrentTabIndex (1);
 
     // The root view applies the Edit Mode the editor opens with; this follows later changes.
-    if (auto* editMode = state.getParameter ("EditMode"))
+    if (auto* editMode =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
     {
         editModeListener.attachToParameter (editMode);
         editModeListener.callback = [this] { setEditMode (static_cast<int> (editModeListener.getValue())); };
@@ -66,7 +68,8 @@ void QVJuce_VORDA_MainView::actionListenerCallback (const juce::String& message)
 
     const int moduleNumber = trailingInteger (message);
     const auto value = message.fromFirstOccurrenceOf ("zoom,", false, false).upToFirstOccurrenceOf (",", false, false);
-    auto* zoomState = parameterState->getParameter ("GlobalZoomState");
+    auto* zoomState =
+        parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState));
     if (zoomState == nullptr)
         return;
 

@@ -1,6 +1,6 @@
 // The large area right of the mixer column: all eight voice modules in two rows of four (page 0,
 // "Multi-KVO") or one module enlarged (page 1, "Zoom-KVO"); only code switches pages. It turns the
-// modules' zoom requests into the host parameter "GlobalZoomState" (the root view follows that
+// modules' zoom requests into the host parameter of the zoom state (the root view follows that
 // parameter and switches the page) and hands every Edit Mode change to the processor and to every
 // module panel. Message thread only.
 #pragma once

@@ -1,13 +1,14 @@
 #include "editor/QVJuce_VORDA_Panel.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/QVJuce_TextDisplay.h"
 
 QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& processorToUse,
                                         juce::AudioProcessorValueTreeState& state)
     : moduleNumber (module), processor (&processorToUse), parameterState (&state),
-      voiceModules (processorToUse.getVoiceModules()), idPrefix ("voice" + juce::String (module)),
-      audition (processorToUse, module)
+      voiceModules (processorToUse.getVoiceModules()), audition (processorToUse, module)
 {
     setBackgroundColour (colourFromHexString ("EAE2D6"));
     setOutlineColour (colourFromHexString ("31322D"));
@@ -51,17 +52,31 @@ std::vector<QVJuce_View*> QVJuce_VORDA_Panel::getControls() const
 
 bool QVJuce_VORDA_Panel::isPassiveSuffix (const juce::String& suffix)
 {
+    using ParameterCatalogue::VoiceModuleRow;
+
     // The frequency controls, the filter mode, the VCO 3 mix and the keyscale: the controls whose
-    // modules "GlobalVintage" detunes or spreads one by one.
-    for (const char* passive : {"vco1frequency", "vco2frequency", "VCO3FQ", "vcfmode", "VCO3MX", "vcfkeyscale"})
-        if (suffix == passive)
+    // modules the Vintage control detunes or spreads one by one.
+    for (auto passive : {VoiceModuleRow::vco1Frequency, VoiceModuleRow::vco2Frequency, VoiceModuleRow::vco3Frequency,
+                         VoiceModuleRow::filterMode, VoiceModuleRow::vco3Mix, VoiceModuleRow::filterKeyscale})
+        if (suffix == ParameterCatalogue::suffixOf (passive))
             return true;
     return false;
 }
 
+juce::String QVJuce_VORDA_Panel::moduleParameterId (const juce::String& suffix) const
+{
+    return ModuleParameterId::compose (moduleNumber, suffix);
+}
+
+juce::String QVJuce_VORDA_Panel::ownSuffixOf (const QVJuce_View& control) const
+{
+    const auto moduleId = ModuleParameterId::parse (control.getParameterID());
+    return moduleId && moduleId->getModuleNumber() == moduleNumber ? moduleId->getBaseId() : juce::String();
+}
+
 juce::RangedAudioParameter* QVJuce_VORDA_Panel::findParameter (const juce::String& suffix) const
 {
-    return parameterState->getParameter (idPrefix + suffix);
+    return parameterState->getParameter (moduleParameterId (suffix));
 }
 
 float QVJuce_VORDA_Panel::currentPlainValue (const juce::String& suffix) const
@@ -89,8 +104,8 @@ void QVJuce_VORDA_Panel::createAttachments()
 {
     for (auto* control : groupKnobs)
     {
-        const auto suffix = control->getParameterID().fromFirstOccurrenceOf (idPrefix, false, false);
-        const bool passive = control->getParameterID().startsWith (idPrefix) && isPassiveSuffix (suffix);
+        const auto suffix = ownSuffixOf (*control);
+        const bool passive = isPassiveSuffix (suffix);
         if (auto attachment = makeModuleAttachment (suffix, *control, passive))
             knobAttachments.push_back (std::move (attachment));
 
@@ -100,7 +115,7 @@ void QVJuce_VORDA_Panel::createAttachments()
 
     for (auto* control : switches)
     {
-        const auto suffix = control->getParameterID().fromFirstOccurrenceOf (idPrefix, false, false);
+        const auto suffix = ownSuffixOf (*control);
         if (auto attachment = makeModuleAttachment (suffix, *control, false))
             switchAttachments.push_back (std::move (attachment));
     }
@@ -181,7 +196,9 @@ void QVJuce_VORDA_Panel::auditionModule (int on)
         return;
     }
 
-    auto* step = parameterState->getParameter ("Sequencer" + juce::String (moduleNumber));
+    using ParameterCatalogue::ProcessorRow;
+    const auto stepNote = ParameterCatalogue::sequencerStepRow (ProcessorRow::stepNote1, moduleNumber);
+    auto* step = parameterState->getParameter (ParameterCatalogue::idOf (stepNote));
     if (step == nullptr)
         return;
 

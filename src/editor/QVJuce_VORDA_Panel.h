@@ -1,6 +1,6 @@
-// What the two panels of a voice module (front and rear) share: the module number and the "voice" + N
-// prefix of its parameter IDs, the panel's controls in three ordered lists, and the attachments that
-// bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
+// What the two panels of a voice module (front and rear) share: the module number and its parameter
+// IDs (module number and suffix composed by ModuleParameterId), the panel's controls in three ordered lists, and the
+// attachments that bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
 // lock on every listed control; the controls' action messages passed upward; and the module's
 // audition note. A subclass makes the controls, names them and lays them out. Message thread only.
 #pragma once
@@ -53,7 +53,8 @@ public:
     static bool isPassiveSuffix (const juce::String& suffix);
 
     int getModuleNumber() const noexcept { return moduleNumber; }
-    const juce::String& getIdPrefix() const noexcept { return idPrefix; }
+    // The host ID of this module's parameter with this suffix.
+    juce::String moduleParameterId (const juce::String& suffix) const;
     bool isZoomed() const noexcept { return zoomed; }
     const std::vector<QVJuce_View*>& getKnobs() const noexcept { return knobs; }
     const std::vector<QVJuce_View*>& getSwitches() const noexcept { return switches; }
@@ -86,7 +87,6 @@ protected:
     VordaAudioProcessor* processor;
     juce::AudioProcessorValueTreeState* parameterState;
     std::vector<vordavoice*> voiceModules;
-    const juce::String idPrefix;
     QVJuce_TextDisplay* parameterDisplay = nullptr;
     std::vector<QVJuce_View*> knobs;
     std::vector<QVJuce_View*> switches;
@@ -98,6 +98,8 @@ protected:
 
 private:
     static void showEditMode (GUIAttachment& attachment, int mode);
+    // The suffix of the control's ID when it is one of this module's parameters, "" otherwise.
+    juce::String ownSuffixOf (const QVJuce_View& control) const;
 
     ModuleAudition audition;
 

@@ -1,15 +1,40 @@
 #include "editor/QVJuce_VORDA_VolumePanel.h"
 
 #include "editor/PanelLayout.h"
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
 #include "processor/ParameterStateSync.h"
 #include "processor/VordaAudioProcessor.h"
 
 using namespace panel_layout;
+using ParameterCatalogue::ProcessorRow;
+using ParameterCatalogue::VoiceModuleRow;
 
 namespace
 {
+constexpr const char* soloSuffix = ParameterCatalogue::suffixOf (VoiceModuleRow::solo);
+constexpr const char* muteSuffix = ParameterCatalogue::suffixOf (VoiceModuleRow::mute);
+constexpr const char* levelSuffix = ParameterCatalogue::suffixOf (VoiceModuleRow::amplitude);
+constexpr const char* panSuffix = ParameterCatalogue::suffixOf (VoiceModuleRow::pan);
+
+juce::String moduleId (int moduleNumber, const char* suffix)
+{
+    return ModuleParameterId::compose (moduleNumber, suffix);
+}
+
+// The group's own solo and mute parameters: group 1 the lower modules', group 2 the upper ones'.
+juce::String groupSoloId (int groupNumber)
+{
+    return ParameterCatalogue::idOf (groupNumber == 2 ? ProcessorRow::upperModuleSolo : ProcessorRow::lowerModuleSolo);
+}
+
+juce::String groupMuteId (int groupNumber)
+{
+    return ParameterCatalogue::idOf (groupNumber == 2 ? ProcessorRow::upperModuleMute : ProcessorRow::lowerModuleMute);
+}
+
 // Pan of module N is N x 67 + 52, level N x 67 + 53: the offsets the module panels leave to the mixers.
 constexpr int panOffset = 52;
 constexpr int levelOffset = 53;
@@ -92,12 +117,11 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
     std::array<juce::RangedAudioParameter*, modulesPerGroup> solos{}, mutes{};
     for (int i = 0; i < modulesPerGroup; ++i)
     {
-        const auto prefix = "voice" + juce::String (firstModule + i);
-        solos[static_cast<std::size_t> (i)] = parameterState->getParameter (prefix + "solo");
-        mutes[static_cast<std::size_t> (i)] = parameterState->getParameter (prefix + "mute");
+        solos[static_cast<std::size_t> (i)] = parameterState->getParameter (moduleId (firstModule + i, soloSuffix));
+        mutes[static_cast<std::size_t> (i)] = parameterState->getParameter (moduleId (firstModule + i, muteSuffix));
     }
-    soloButton.setParameters (*parameterState, group == 2 ? "UpperModuleSolo" : "LowerModuleSolo", solos);
-    muteButton.setParameters (*parameterState, group == 2 ? "UpperModuleMute" : "LowerModuleMute", mutes);
+    soloButton.setParameters (*parameterState, groupSoloId (group), solos);
+    muteButton.setParameters (*parameterState, groupMuteId (group), mutes);
 
     for (int i = 0; i < modulesPerGroup; ++i)
     {
@@ -128,15 +152,14 @@ void QVJuce_VORDA_VolumePanel::createAttachments (juce::AudioProcessorValueTreeS
                                                   const std::array<QVJuce_View*, modulesPerGroup>& partnerLevelKnobs)
 {
     firstModule = firstModuleOf (group);
-    const auto soloId = group == 2 ? "UpperModuleSolo" : "LowerModuleSolo";
-    const auto muteId = group == 2 ? "UpperModuleMute" : "LowerModuleMute";
+    const auto soloId = groupSoloId (group);
+    const auto muteId = groupMuteId (group);
 
     masterKnob.setParameterID (ownAmpId (group));
     for (int i = 0; i < modulesPerGroup; ++i)
     {
-        const auto prefix = "voice" + juce::String (firstModule + i);
-        levelKnobs[static_cast<std::size_t> (i)].setParameterID (prefix + "master");
-        panKnobs[static_cast<std::size_t> (i)].setParameterID (prefix + "pan");
+        levelKnobs[static_cast<std::size_t> (i)].setParameterID (moduleId (firstModule + i, levelSuffix));
+        panKnobs[static_cast<std::size_t> (i)].setParameterID (moduleId (firstModule + i, panSuffix));
     }
 
     auto* undo = getUndoManager();
@@ -235,7 +258,7 @@ void QVJuce_VORDA_VolumePanel::setAmpEditMode (int mode)
         auto* module = modules[static_cast<std::size_t> (moduleNumber - 1)];
         if (module == nullptr)
             continue;
-        if (auto* level = module->paramForId ("voice" + juce::String (moduleNumber) + "master"))
+        if (auto* level = module->paramForId (moduleId (moduleNumber, levelSuffix)))
             level->setGroupMode (mode);
     }
 }
@@ -276,6 +299,16 @@ void QVJuce_VORDA_VolumePanel::globalFocusChanged (juce::Component* focused)
 }
 
 //==============================================================================
+juce::String QVJuce_VORDA_VolumePanel::ownAmpId (int groupNumber)
+{
+    return ParameterCatalogue::idOf (groupNumber == 2 ? ProcessorRow::upperVolume : ProcessorRow::lowerVolume);
+}
+
+juce::String QVJuce_VORDA_VolumePanel::otherAmpId (int groupNumber)
+{
+    return ownAmpId (groupNumber == 2 ? 1 : 2);
+}
+
 juce::ValueTree QVJuce_VORDA_VolumePanel::findModuleState (int moduleNumber) const
 {
     for (auto child : *perInstanceState)
@@ -338,7 +371,7 @@ void QVJuce_VORDA_VolumePanel::updateLevelAlerts()
     const bool groupSilent = groupAmpListener.getValue() == 0.0f;
     for (int i = 0; i < modulesPerGroup; ++i)
     {
-        auto* mute = parameterState->getParameter ("voice" + juce::String (firstModule + i) + "mute");
+        auto* mute = parameterState->getParameter (moduleId (firstModule + i, muteSuffix));
         const bool muted = mute != nullptr && mute->getValue() >= 0.5f;
         levelKnobs[static_cast<std::size_t> (i)].setAlertHighlight (groupSilent || muted);
     }

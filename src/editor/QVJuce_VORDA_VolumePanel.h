@@ -99,8 +99,9 @@ private:
     int firstModule;
     const KeyStateSource& keyState;
 
-    static juce::String ownAmpId (int groupNumber) { return groupNumber == 2 ? "UpperModuleAmp" : "LowerModuleAmp"; }
-    static juce::String otherAmpId (int groupNumber) { return groupNumber == 2 ? "LowerModuleAmp" : "UpperModuleAmp"; }
+    // The group level of this group and of the other one.
+    static juce::String ownAmpId (int groupNumber);
+    static juce::String otherAmpId (int groupNumber);
     static int firstModuleOf (int groupNumber) noexcept { return groupNumber == 2 ? 5 : 1; }
     juce::ValueTree findModuleState (int moduleNumber) const;
 

@@ -1,5 +1,6 @@
 #include "editor/QVJuce_VORDA_ZoomView.h"
 
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juce::AudioProcessorValueTreeState& state)
@@ -52,7 +53,8 @@ QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juc
     perInstanceState->addListener (&lockListener);
     lockListener.notifyAllProperties();
 
-    if (auto* editMode = state.getParameter ("EditMode"))
+    if (auto* editMode =
+            state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
     {
         editModeListener.attachToParameter (editMode);
         editModeListener.callback = [this] { onEditModeChanged (editModeListener.getValue()); };
@@ -132,7 +134,8 @@ void QVJuce_VORDA_ZoomView::onModuleButtonClicked (int moduleNumber)
         return;
     }
 
-    if (auto* zoomState = parameterState->getParameter ("GlobalZoomState"))
+    if (auto* zoomState =
+            parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState)))
         zoomState->setValueNotifyingHost (zoomState->convertTo0to1 (static_cast<float> (moduleNumber)));
     showModule (moduleNumber);
 }

@@ -1,5 +1,6 @@
 #include "editor/SequenceMidiExport.h"
 
+#include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
 
 #include <sys/stat.h>
@@ -9,11 +10,12 @@ namespace SequenceMidiExport
 {
 namespace
 {
-float plainValue (juce::AudioProcessorValueTreeState& state, const juce::String& id, float fallback)
+// The parameter's plain value, or its default when the state has no such parameter.
+template <typename RowName> float plainValue (juce::AudioProcessorValueTreeState& state, RowName name)
 {
-    if (auto* parameter = state.getParameter (id))
+    if (auto* parameter = state.getParameter (ParameterCatalogue::idOf (name)))
         return parameter->convertFrom0to1 (parameter->getValue());
-    return fallback;
+    return ParameterCatalogue::rowOf (name).hostDefault;
 }
 
 // The absolute folder an XDG variable names, or an empty string for an unset or relative one.
@@ -37,19 +39,22 @@ bool isPrivateFolderOfThisUser (const juce::File& folder)
 Settings readSettings (juce::AudioProcessorValueTreeState& state)
 {
     Settings settings;
+    using ParameterCatalogue::ProcessorRow;
+    using ParameterCatalogue::sequencerStepRow;
+
     for (int k = 0; k < numSteps; ++k)
     {
-        const auto step = juce::String (k + 1);
+        const int step = k + 1;
         auto& s = settings.steps[static_cast<std::size_t> (k)];
-        s.note = static_cast<int> (plainValue (state, "Sequencer" + step, 60.0f));
-        s.velocity = static_cast<int> (plainValue (state, "Sequencer" + step + "Velo", 64.0f));
-        s.gate = plainValue (state, "Sequencer" + step + "Gate", 0.5f);
+        s.note = static_cast<int> (plainValue (state, sequencerStepRow (ProcessorRow::stepNote1, step)));
+        s.velocity = static_cast<int> (plainValue (state, sequencerStepRow (ProcessorRow::stepVelocity1, step)));
+        s.gate = plainValue (state, sequencerStepRow (ProcessorRow::stepGate1, step));
     }
-    settings.start = static_cast<int> (plainValue (state, "SequencerStart", 1.0f));
-    settings.count = static_cast<int> (plainValue (state, "SequencerSteps", 8.0f));
-    settings.mode = static_cast<int> (plainValue (state, "SequencerMode", 0.0f));
-    settings.rate = static_cast<int> (plainValue (state, "SequencerRate", 12.0f));
-    settings.swing = plainValue (state, "Sequencer2Swing", 0.5f);
+    settings.start = static_cast<int> (plainValue (state, ProcessorRow::sequencerStart));
+    settings.count = static_cast<int> (plainValue (state, ProcessorRow::sequencerLength));
+    settings.mode = static_cast<int> (plainValue (state, ProcessorRow::sequencerMode));
+    settings.rate = static_cast<int> (plainValue (state, ProcessorRow::sequencerRate));
+    settings.swing = plainValue (state, ProcessorRow::swing2);
     return settings;
 }
 

@@ -28,7 +28,7 @@ public:
     };
 
     // envelopeName is "1" or "2" (which of the catalogue's envelope rows it takes); voiceNumber 1 to 8
-    // forms the host IDs ("voice3env2decay").
+    // forms the host IDs ("voice" + module number + the row's base ID).
     // The attack, decay and sustain parameters queue themselves in changedParameterQueue at once,
     // so their callbacks run at the start of the first block; the voice module binds them.
     AnalogEnvelope (std::string envelopeName, unsigned int voiceNumber,

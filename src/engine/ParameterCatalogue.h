@@ -1236,4 +1236,80 @@ const HostSlot* findHostSlot (const juce::String& hostId);
 
 // Its host index, or -1.
 int findHostIndex (const juce::String& hostId);
+
+// --- parameters by typed name, for code outside the owners (the editor) -------------------------------
+
+// Every list's rows by name, in the list's order: the owners' typed row indices, scoped, so that code
+// which names a parameter needs neither the owner's header nor a spelled-out ID.
+enum class AllocatorRow
+{
+    VORDA_ALLOCATOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR)
+};
+
+enum class EnvelopeRow
+{
+    VORDA_ENVELOPE_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR)
+};
+
+enum class VoiceModuleRow
+{
+    VORDA_VOICE_MODULE_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR)
+};
+
+enum class ProcessorRow
+{
+    VORDA_PROCESSOR_PARAMETERS (VORDA_CATALOGUE_ENUMERATOR)
+};
+
+constexpr const Row& rowOf (AllocatorRow name) noexcept
+{
+    return allocatorRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (EnvelopeRow name) noexcept
+{
+    return envelopeRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (VoiceModuleRow name) noexcept
+{
+    return voiceModuleRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (ProcessorRow name) noexcept
+{
+    return processorRows[static_cast<std::size_t> (name)];
+}
+constexpr const Row& rowOf (HostOnlyParameter name) noexcept
+{
+    return hostOnlyRows[static_cast<std::size_t> (name)];
+}
+
+// Reached only by a name of the other kind (or of an internal row): in a constant expression the call
+// does not compile; anywhere else a debug build stops here.
+inline const char* rowOfAnotherKind (const char* id) noexcept
+{
+    jassertfalse;
+    return id;
+}
+
+// The host ID of a global parameter, by its typed name: idOf (HostOnlyParameter::editMode) is
+// "EditMode". Any thread.
+template <typename RowName> constexpr const char* idOf (RowName name) noexcept
+{
+    const Row& row = rowOf (name);
+    return row.hasHostParameter() && !row.isPerModule() ? row.id : rowOfAnotherKind (row.id);
+}
+
+// The suffix of a voice module's parameter, by its typed name: the base ID that ModuleParameterId
+// puts after "voice" + module number. suffixOf (VoiceModuleRow::vco1Mix) is "vco1mix". Any thread.
+template <typename RowName> constexpr const char* suffixOf (RowName name) noexcept
+{
+    const Row& row = rowOf (name);
+    return row.hasHostParameter() && row.isPerModule() ? row.id : rowOfAnotherKind (row.id);
+}
+
+// The eight sequencer steps' rows run in step order from stepNote1, stepGate1 and stepVelocity1:
+// the row of step step (1 to 8) of the run that starts at firstStep.
+constexpr ProcessorRow sequencerStepRow (ProcessorRow firstStep, int step) noexcept
+{
+    return static_cast<ProcessorRow> (static_cast<int> (firstStep) + step - 1);
+}
 } // namespace ParameterCatalogue

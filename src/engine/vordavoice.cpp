@@ -101,7 +101,7 @@ void vordavoice::setLocked (bool shouldBeLocked) noexcept
                 settings->envelope->getParam (i)->setLocked (shouldBeLocked);
 }
 
-// Message thread (or whichever thread changes "EditMode"), while the audio thread renders: the map
+// Message thread (or whichever thread changes the edit mode), while the audio thread renders: the map
 // was filled at construction and is only read here, and each group mode is an atomic exchange.
 void vordavoice::setEditMode (int mode) noexcept
 {

@@ -24,24 +24,35 @@ struct Fingerprint
         }
     }
 };
+// The file a bank entry goes to: every folder part and the name must pass the patch-name rules,
+// so an entry can only ever land below the root.
+PatchFileTarget targetOf (const juce::File& presetsRoot, const juce::String& relativePath)
+{
+    auto parts = juce::StringArray::fromTokens (relativePath, "/", {});
+    if (parts.size() < 2 || !parts[parts.size() - 1].endsWith (".xml"))
+        return {{}, juce::Result::fail ("not a folder and an XML file name")};
+
+    auto folder = presetsRoot;
+    for (int i = 0; i < parts.size() - 1; ++i)
+    {
+        const auto check = checkPatchName (parts[i]);
+        if (check.failed())
+            return {{}, check};
+        folder = folder.getChildFile (parts[i]);
+    }
+    return makePatchFileTarget (folder.getFullPathName(), parts[parts.size() - 1].dropLastCharacters (4));
+}
 } // namespace
 
 namespace FactoryPatches
 {
-const std::vector<FactoryPatchFile>& getCompiledInBank()
-{
-    // The factory patches are authored separately and land here as compiled-in data.
-    static const std::vector<FactoryPatchFile> bank;
-    return bank;
-}
-
 juce::String fingerprintOf (const std::vector<FactoryPatchFile>& bank)
 {
     Fingerprint fingerprint;
     for (const auto& file : bank)
     {
         const std::uint64_t size = file.size;
-        fingerprint.add (file.fileName, std::strlen (file.fileName) + 1);
+        fingerprint.add (file.relativePath, std::strlen (file.relativePath) + 1);
         fingerprint.add (&size, sizeof (size));
         fingerprint.add (file.data, file.size);
     }
@@ -54,11 +65,11 @@ juce::File getExtractedBankNote()
     return folder.isEmpty() ? juce::File() : juce::File (folder).getChildFile ("factory-bank");
 }
 
-FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& factoryFolder,
+FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
                                 const juce::File& extractedBankNote)
 {
     FactoryPatchExtraction extraction;
-    if (bank.empty() || factoryFolder == juce::File())
+    if (bank.empty() || presetsRoot == juce::File())
         return extraction;
 
     const auto fingerprint = fingerprintOf (bank);
@@ -68,9 +79,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     juce::StringArray failures;
     for (const auto& file : bank)
     {
-        const auto name = juce::String (juce::CharPointer_UTF8 (file.fileName));
-        const auto target =
-            makePatchFileTarget (factoryFolder.getFullPathName(), name.upToLastOccurrenceOf (".xml", false, true));
+        const auto name = juce::String (juce::CharPointer_UTF8 (file.relativePath));
+        const auto target = targetOf (presetsRoot, name);
         if (target.result.failed())
         {
             failures.add (name + ": " + target.result.getErrorMessage());
@@ -101,13 +111,32 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     return extraction;
 }
 
+juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name)
+{
+    for (const auto& file : bank)
+    {
+        const juce::String path (juce::CharPointer_UTF8 (file.relativePath));
+        if (path.startsWith ("Presets/") && path.fromLastOccurrenceOf ("/", false, false) == name + ".xml")
+            if (auto xml = juce::parseXML (juce::String::fromUTF8 (file.data, static_cast<int> (file.size))))
+                return juce::ValueTree::fromXml (*xml);
+    }
+    return {};
+}
+
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
 {
-    const auto extraction = extract (bank, juce::File (getFactoryPresetsDirectory()), getExtractedBankNote());
+    const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote());
     auto manager = makeManager();
-    manager->getLibrary().addPatchFiles (extraction.writtenFiles);
+
+    // The reverb presets are no patches: only what landed in the factory folder joins the library.
+    const juce::File factoryFolder (getFactoryPresetsDirectory());
+    juce::Array<juce::File> patches;
+    for (const auto& file : extraction.writtenFiles)
+        if (file.isAChildOf (factoryFolder))
+            patches.add (file);
+    manager->getLibrary().addPatchFiles (patches);
     return manager;
 }
 } // namespace FactoryPatches

@@ -1,11 +1,12 @@
-// Writes the factory patches compiled into the program into the factory folder before the first
-// patch manager reads its folders. Only files that are missing are written, and only when the bank
+// Writes the factory patches and reverb presets compiled into the program below the presets root
+// before the first patch manager reads its folders. Only files that are missing are written, and only when the bank
 // differs from the one last extracted (its fingerprint is kept in the data folder), so a factory
 // patch the user deleted stays gone until a new bank arrives and one the user edited is never
 // overwritten. Constructing thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +17,9 @@ class QVJuce_UniversalPatchManager;
 
 struct FactoryPatchFile
 {
-    const char* fileName; // "Name.xml", no folders
+    // Below the presets root, "/"-separated: "Presets/<Collection>/<Name>.xml" for a patch,
+    // "ReverbPresets/<Name>.xml" for a reverb preset.
+    const char* relativePath;
     const char* data;
     std::size_t size;
 };
@@ -29,7 +32,8 @@ struct FactoryPatchExtraction
 
 namespace FactoryPatches
 {
-// The factory bank built into this program.
+// The factory bank built into this program (generated from the recipes in resources/patches by the
+// patch generator; a program that builds the bank itself links an empty one).
 const std::vector<FactoryPatchFile>& getCompiledInBank();
 
 // The bank's fingerprint: any change of a file's name or content gives another one.
@@ -38,12 +42,18 @@ juce::String fingerprintOf (const std::vector<FactoryPatchFile>& bank);
 // The note of the bank last extracted, in the data folder.
 juce::File getExtractedBankNote();
 
-// Extracts the bank into the folder as described above. The note is written only once every
-// missing file is in place, so a failed extraction is tried again at the next start.
-FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& factoryFolder,
+// Extracts the bank below the presets root as described above. The note is written only once
+// every missing file is in place, so a failed extraction is tried again at the next start. A
+// relative path that would leave the root (an empty part, "..", a hidden name) is refused.
+FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
                                 const juce::File& extractedBankNote);
 
-// The start of patch management: extracts the bank into the factory folder, makes the manager
+// The patch of that name from the bank itself (an invalid tree when the bank has none): what a new
+// instance loads when the library lacks the default patch, because the user deleted its file or
+// the factory folder could not be written.
+juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name);
+
+// The start of patch management: extracts the bank below the presets root, makes the manager
 // (which loads or scans its library), then adds the files just extracted to a library that was
 // loaded from its file, so they are there before anything is selected.
 std::unique_ptr<QVJuce_UniversalPatchManager>

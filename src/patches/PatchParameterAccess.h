@@ -37,10 +37,10 @@ void setNormalisedNotifying (juce::RangedAudioParameter& parameter, float normal
 // The parameters a patch load treats apart from the others.
 enum class SpecialParameter
 {
-    editMode,        // "EditMode": written first as normal editing, the patch's own value last
-    globalTune,      // "GlobalTune": never taken from a patch
-    sequencerOn,     // "SequencerOn": the standalone program keeps it through a load
-    sequencerDawSync // "SequencerDawSync": the standalone program switches it off at a load
+    editMode,        // written first as normal editing, the patch's own value last
+    globalTune,      // never taken from a patch
+    sequencerOn,     // the standalone program keeps it through a load
+    sequencerDawSync // the standalone program switches it off at a load
 };
 const char* idOf (SpecialParameter parameter);
 
@@ -48,6 +48,6 @@ const char* idOf (SpecialParameter parameter);
 bool isPlaceholder (const juce::String& id);
 
 // A module's own lock switch ("voice" + N + "lock") or one of the two group lock switches
-// ("LowerModuleLock", "UpperModuleLock"): the module locks a patch load must leave alone.
+// (the lower and the upper group's): the module locks a patch load must leave alone.
 bool isLockSwitch (const juce::String& id);
 } // namespace PatchParameterAccess

@@ -6,7 +6,7 @@
 // Shapes read:
 // - text: "0.5,120,1e-05,...," (written by every version; numbers in the classic locale);
 // - element XML: <anything><metadata><instrument>KVO</instrument>...</metadata>
-//   <parameter_data><vcfcutoff>0.7</vcfcutoff>...</parameter_data></anything>;
+//   <parameter_data><(base ID)>0.7</(base ID)>...</parameter_data></anything>;
 // - patch XML: a child carrying instrument="KVO" and "parameter_data" whose PARAMs carry the bare
 //   suffix as "id" and the plain "value".
 #pragma once

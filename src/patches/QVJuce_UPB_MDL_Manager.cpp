@@ -114,6 +114,12 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
                 continue;
             }
 
+            // Patches are ".xml" files. Anything else the wildcard let through and the accept
+            // function refused belongs to another program: it is neither listed nor offered to
+            // the trash as a broken patch.
+            if (!file.hasFileExtension (".xml"))
+                continue;
+
             const auto patch = readPatchFile (file);
             if (!patch.hasType (PatchIds::patch))
             {

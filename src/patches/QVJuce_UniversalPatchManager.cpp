@@ -96,6 +96,8 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
     if (!hasPatchStructure (patch))
         return false;
 
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+
     // A patchChanged not yet delivered is dropped; this load raises a new one.
     cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.patchAboutToLoad (*this); });
@@ -111,6 +113,7 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
     if (target.result.failed())
         return target.result;
 
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     auto patch = createEmptyPatchTree();
     setPatchMetadataFromRecord (patch, metadata.createCopy());
     patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
@@ -243,6 +246,7 @@ juce::String QVJuce_UniversalPatchManager::getCurrentPatchName() const
 
 juce::ValueTree QVJuce_UniversalPatchManager::getCurrentPatchTree()
 {
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     juce::ValueTree patch (PatchIds::patch);
     if (currentMetadata.isValid())
         patch.appendChild (currentMetadata.createCopy(), nullptr);

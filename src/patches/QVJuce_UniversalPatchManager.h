@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // Selects the patch a program-change slot holds. Nothing points it at a slot yet, so incoming MIDI
 // program changes select nothing.
@@ -104,6 +105,13 @@ public:
     bool setCurrentPatch (const juce::ValueTree& patch);
     const juce::ValueTree& getCurrentPatch() const noexcept { return currentPatch; }
     const juce::ValueTree& getCurrentMetadata() const noexcept { return currentMetadata; }
+    // Held by a caller whose several steps must not interleave with a load or a capture on another
+    // thread (a state restore: its patch and its module locks). Never on the audio thread.
+    std::unique_lock<std::recursive_mutex> lockLoadsAndCaptures() const
+    {
+        return std::unique_lock<std::recursive_mutex> (loadAndCaptureLock);
+    }
+
     // Any thread: the file the current patch was loaded from or saved to; empty at first.
     juce::String getCurrentPatchFile() const;
 
@@ -188,6 +196,11 @@ private:
     juce::ValueTree currentMetadata;
     std::shared_ptr<const juce::String> currentPatchFile = std::make_shared<const juce::String>();
     AcceptFunction acceptFunction;
+
+    // A host's state thread may save or restore while the message thread loads a patch: a capture
+    // must never see half of one patch and half of another, and two loads must not mix. Taken by
+    // loads, captures and saves only, never by the audio thread; a load's listeners may call back in.
+    mutable std::recursive_mutex loadAndCaptureLock;
 
     // What the global data file's writer reads from other threads.
     std::shared_ptr<const juce::Array<juce::File>> publishedDirectoryList;

@@ -1,7 +1,7 @@
 // The reverb panel's five ready-made settings: small XML files in the reverb preset folder, each
 // setting the eight matrix reverb parameters (the reverb's routing among them). Message thread.
 //
-// Shape read: a root of any name with one child per parameter, <anything id="MatrixReverbSize"
+// Shape read: a root of any name with one child per parameter, <anything id="(host ID)"
 // value="0.4"/>; the value is the element's second attribute whatever its name, as the files the
 // instrument ships have always been read.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include "engine/ModuleParameterId.h"
 #include "patches/FolderScheme.h"
+#include "patches/LegacyPresetConversion.h"
+#include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
@@ -57,6 +59,8 @@ VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& stat
       parameterIdTable (state), moduleLockTree (lockTree),
       isStandaloneApp ([] { return juce::JUCEApplicationBase::isStandaloneApp(); })
 {
+    applyFileWildcard();
+    setAcceptFunction (isAcceptablePresetFile);
     resolveParameters();
     initialiseQuickSlots();
 }
@@ -252,6 +256,132 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         if (sequencerOn != nullptr)
             PatchParameterAccess::setNormalisedNotifying (*sequencerOn, sequencerOnBefore);
     }
+}
+
+//==============================================================================
+void VORDA_PatchManager::applyFileWildcard()
+{
+    getLibrary().setFileWildcard ("*.xml;*.aupreset");
+}
+
+namespace
+{
+bool isOnMessageThreadOrWithoutLoop()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+}
+
+// The library belongs to the message thread: the import reads what it needs of it there.
+template <typename Function> void callOnMessageThread (Function&& function)
+{
+    if (isOnMessageThreadOrWithoutLoop())
+    {
+        function();
+        return;
+    }
+
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* context) -> void*
+        {
+            (*static_cast<Function*> (context))();
+            return nullptr;
+        },
+        &function);
+}
+
+// An older preset as a "savedParams" tree, or an invalid tree when it holds none.
+juce::ValueTree convertPresetFile (const ParameterIdTable& table, const juce::File& file)
+{
+    if (file.hasFileExtension (".aupreset"))
+        return convertAupresetFile (table, file, LegacyConversionForm::asRead);
+    if (file.hasFileExtension (".xml"))
+        return readSavedParamsFile (file).createCopy();
+    return {};
+}
+} // namespace
+
+juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const juce::String& targetFolder)
+{
+    auto folder = targetFolder;
+    if (folder.isEmpty() && getDefaultDirectoryList().size() >= 2)
+        folder = getDefaultDirectoryList()[1].getFullPathName();
+
+    juce::Array<juce::File> files;
+    juce::StringArray namesTaken;
+    callOnMessageThread (
+        [this, &files, &namesTaken]
+        {
+            files = getLibrary().getLegacyFiles();
+            for (const auto& record : getLibrary().getLibrary())
+                namesTaken.add (record[PatchIds::name].toString());
+        });
+
+    juce::StringArray failures;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (task != nullptr)
+        {
+            if (task->isExitRequested())
+                break;
+            task->setProgress (static_cast<double> (i + 1) / files.size());
+        }
+
+        const auto& file = files.getReference (i);
+        const auto converted = convertPresetFile (parameterIdTable, file);
+        if (!converted.isValid())
+            continue;
+
+        const auto name = file.getFileNameWithoutExtension();
+        if (checkPatchName (name).failed())
+        {
+            failures.add (file.getFullPathName());
+            continue;
+        }
+
+        auto patch = createDefaultValuesPatch (*this);
+        auto metadata = patch.getChildWithName (PatchIds::metadata);
+        metadata.setProperty (PatchIds::name, name, nullptr);
+        metadata.setProperty (PatchIds::collection, "User", nullptr);
+        mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+
+        juce::File written;
+        if (writeImportedPatch (patch, folder, namesTaken, written).failed())
+            failures.add (file.getFullPathName());
+        else
+            namesTaken.add (patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString());
+    }
+
+    rescanDirectories (task);
+
+    if (failures.isEmpty())
+        return juce::Result::ok();
+    return juce::Result::fail ("These presets could not be imported:\n" + failures.joinIntoString ("\n"));
+}
+
+juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
+                                                     const juce::StringArray& namesTaken, juce::File& written)
+{
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    const auto baseName = metadata[PatchIds::name].toString();
+
+    auto target = makePatchFileTarget (targetFolder, baseName);
+    auto name = baseName;
+    for (int n = 1; target.result.wasOk() && (namesTaken.contains (name) || target.file.exists()); ++n)
+    {
+        name = baseName + " (" + juce::String (n) + ")";
+        target = makePatchFileTarget (targetFolder, name);
+    }
+
+    if (target.result.failed())
+        return target.result;
+
+    metadata.setProperty (PatchIds::name, name, nullptr);
+    if (!writePatchFile (patch, target.file))
+        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+
+    written = target.file;
+    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -32,10 +32,25 @@ public:
 
     // Sets every host parameter from the patch's plain values; what the patch lacks goes to its
     // default. Locked modules, a locked sequencer and locked effects keep their values; the module
-    // lock switches, "GlobalTune" and meta parameters are never taken from a patch; "EditMode" is
+    // lock switches, the global tune and meta parameters are never taken from a patch; the edit mode is
     // written in normal editing first and the patch's own value last. Entries naming no parameter
     // or holding no finite number are skipped.
     void applyPatchParameters (const juce::ValueTree& parameterData) override;
+
+    // The library lists patch files and the earlier versions' ".aupreset" files.
+    void applyFileWildcard() override;
+
+    // The task's thread: writes each older preset the last scan set aside as a patch in the target
+    // folder (the user folder when empty), named after its file and in collection "User", then
+    // rescans. Never replaces a file: a name the library or the folder holds already gets " (1)",
+    // " (2)", ... Files that hold no earlier parameter set, or whose names the guard refuses, are
+    // skipped. A stop request of the task ends the loop; what was written stays.
+    juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder) override;
+
+    // Writes the patch into the folder under its metadata name made unique: neither a library
+    // record nor a file in the folder has the name that is written. Returns the file written.
+    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
+                                     const juce::StringArray& namesTaken, juce::File& written);
 
     // Every parameter but the placeholders at its default, as plain values.
     juce::ValueTree createDefaultParameterData();

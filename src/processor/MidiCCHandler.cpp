@@ -85,7 +85,7 @@ MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& state) : param
     }
     else
     {
-        jassertfalse; // the layout always has "EditMode"
+        jassertfalse; // the layout always has the edit mode's parameter
     }
 }
 

@@ -39,7 +39,7 @@ public:
         juce::RangedAudioParameter* parameter = nullptr;
     };
 
-    // Message thread (the processor's constructor). The state must hold "EditMode" and outlive the handler.
+    // Message thread (the processor's constructor). The state must hold the edit mode and outlive the handler.
     explicit MidiCCHandler (juce::AudioProcessorValueTreeState& parameterState);
     // Writes "midicc.xml" when the assignments changed since the last write or no file exists yet.
     ~MidiCCHandler() override;

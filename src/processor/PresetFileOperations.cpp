@@ -3,7 +3,12 @@
 // parameters. Each says why when it changes nothing.
 #include "processor/VordaAudioProcessor.h"
 
+#include "patches/LegacyPresetConversion.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchParameterAccess.h"
+#include "patches/PatchTree.h"
 #include "patches/PresetFiles.h"
+#include "patches/QuickSlots.h"
 #include "patches/ReverbPresets.h"
 
 juce::Result VordaAudioProcessor::loadKvoPreset (const juce::File& file, int moduleNumber)
@@ -39,8 +44,72 @@ juce::Result VordaAudioProcessor::loadReverbPreset (int index)
     return ReverbPresets::loadPreset (parameterState, index);
 }
 
-// The whole-state file loader comes with the conversion of older presets.
-juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File&)
+namespace
 {
-    return juce::Result::fail ("Patch files are not available in this version.");
+// The extension exactly as written: from the last "." of the file name. ".XML" is not ".xml".
+juce::String extensionAsWritten (const juce::File& file)
+{
+    const auto fileName = file.getFileName();
+    const int dot = fileName.lastIndexOfChar ('.');
+    return dot < 0 ? juce::String() : fileName.substring (dot);
+}
+
+// A parameter state file of the versions before patches ("savedParams", the tag in any case).
+juce::ValueTree readParameterStateFile (const juce::File& file, const juce::Identifier& stateType)
+{
+    constexpr juce::int64 largestStateFile = 4 << 20;
+    if (!file.existsAsFile() || file.getSize() > largestStateFile)
+        return {};
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return {};
+    return juce::ValueTree::fromXml (*xml);
+}
+} // namespace
+
+// Whole-state files: what the versions before patches saved, the parameter state as XML or an
+// ".aupreset". They become a patch over the defaults, so a parameter they lack starts fresh.
+juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File& file)
+{
+    const auto extension = extensionAsWritten (file);
+    juce::ValueTree converted;
+
+    if (extension == ".xml")
+        converted = readParameterStateFile (file, parameterState.state.getType());
+    else if (extension == ".aupreset")
+        converted = convertAupresetFile (getPatchManager().getParameterIdTable(), file, LegacyConversionForm::complete);
+    else
+        return juce::Result::fail ("\"" + file.getFileName() + "\" is not a patch file.");
+
+    if (!converted.isValid())
+        return juce::Result::fail ("\"" + file.getFileName() + "\" holds no sound this version can read.");
+
+    const auto patchName = file.getFileNameWithoutExtension();
+    if (const auto check = checkPatchName (patchName); check.failed())
+        return check;
+
+    auto patch = createDefaultValuesPatch (getPatchManager());
+    patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, patchName, nullptr);
+    mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+
+    stateLoading.store (true);
+    if (!patchManager->loadPatch (patch))
+        return juce::Result::fail ("\"" + file.getFileName() + "\" could not be loaded.");
+
+    // Recorded where the quick-slot tree keeps the current patch; a tree that never had one gets it,
+    // or the file would never be recorded at all.
+    auto slots = parameterState.state.getChildWithName (QuickSlots::tree);
+    if (slots.isValid())
+    {
+        auto current = slots.getOrCreateChildWithName (QuickSlots::patch, nullptr);
+        current.setProperty (QuickSlots::path, file.getFullPathName(), nullptr);
+        current.setProperty (QuickSlots::name, patchName, nullptr);
+    }
+
+    // Those versions' files may hold the tempo at its minimum, which they read as "not set".
+    if (tempoHostParameter != nullptr && tempoHostParameter->getValue() == 0.0f)
+        PatchParameterAccess::setNormalisedNotifying (*tempoHostParameter, tempoHostParameter->convertTo0to1 (120.0f));
+
+    return juce::Result::ok();
 }

@@ -97,9 +97,12 @@ VordaAudioProcessor::VordaAudioProcessor()
     for (const char* lockChild : {"SequencerLockState", "FXLockState"})
         state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
 
-    // A new instance starts with the default patch; the AAX editor selects it there instead.
-    if (wrapperType != wrapperType_AAX)
-        patchManager->selectPatchByName (getDefaultPatchName());
+    // A new instance starts with the default patch; the AAX editor selects it there instead. When
+    // its file is gone (deleted, or the factory folder could not be written) the copy compiled in
+    // keeps the instance from starting silent.
+    if (wrapperType != wrapperType_AAX && !patchManager->selectPatchByName (getDefaultPatchName()))
+        patchManager->loadPatch (
+            FactoryPatches::findPatch (FactoryPatches::getCompiledInBank(), getDefaultPatchName()));
 
     initialisePendingActions (pendingActions,
                               [this] (int k) {
@@ -248,17 +251,10 @@ juce::AudioProcessorEditor* VordaAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VordaAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-    saveGlobalData();
-}
-
-void VordaAudioProcessor::setStateInformation (const void*, int) {}
-
 //==============================================================================
 void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float normalisedValue)
 {
-    // The "EditMode" host parameter: the link groups follow it on whatever thread it changes.
+    // The edit mode's host parameter: the link groups follow it on whatever thread it changes.
     if (editModeHostParameter != nullptr && parameterIndex == editModeHostParameter->getParameterIndex())
     {
         setEditMode (juce::roundToInt (editModeHostParameter->convertFrom0to1 (normalisedValue)));

@@ -96,7 +96,12 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    // Host thread. The chunk is "STATE" as binary XML: the current patch (metadata and every
+    // parameter's plain value) and the module lock tree. Also rewrites the global data file.
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // Host thread. Reads a chunk of this version or of the earlier ones (5556 and 39684 bytes of
+    // numbered values); anything else, damaged or foreign, changes nothing. Ignored in the
+    // standalone program.
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -164,7 +169,7 @@ public:
     int getActiveMidiChannel() const noexcept { return activeMidiChannel.load(); }
     int getTransposeKey() const noexcept { return sequencer->getTransposeKey(); }
 
-    // Any thread: follows the host parameter "EditMode" (0 group, 1 normal, 2 offset).
+    // Any thread: follows the edit mode's host parameter (0 group, 1 normal, 2 offset).
     void setEditMode (int mode);
     int getEditMode() const noexcept { return currentEditMode.load(); }
 
@@ -206,7 +211,11 @@ public:
     juce::Result loadSequencerPreset (const juce::File& file);
     juce::Result saveSequencerPreset (const juce::File& file);
     juce::Result loadReverbPreset (int index);
+    // A whole-state file named by path, ".xml" with a "savedParams" root or an earlier ".aupreset":
+    // its values over the defaults become the current patch, named after the file, which is then
+    // recorded in the quick-slot tree. Fails, changing nothing, for anything else.
     juce::Result loadPatchFromPath (const juce::File& file);
+    void setStateLoading (bool loading) noexcept { stateLoading.store (loading); }
     // The folders of the last module and sequencer presets loaded from text, where the next load
     // chooser opens; empty before the first.
     juce::String lastKvoPresetFolder, lastSequencerPresetFolder;
@@ -254,6 +263,10 @@ private:
     void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
     void initialiseModuleLockTree();
+    // The readers of the state chunk (host thread, under the patch manager's load lock).
+    bool loadCurrentState (const juce::XmlElement& state);
+    void loadLegacyState (const void* data, std::size_t size);
+    void takeLegacyControllerMappings (const juce::ValueTree& mappings);
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;

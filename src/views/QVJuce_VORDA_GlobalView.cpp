@@ -1,6 +1,7 @@
 #include "views/QVJuce_VORDA_GlobalView.h"
 
 #include "editor/PanelLayout.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
 using namespace panel_layout;
@@ -32,7 +33,8 @@ QVJuce_VORDA_GlobalView::QVJuce_VORDA_GlobalView (VordaAudioProcessor& processor
     groupButton.onClick = [this] (float on) { setEditMode (on != 0.0f ? 0.0f : 1.0f); };
     offsetButton.onClick = [this] (float on) { setEditMode (on != 0.0f ? 2.0f : 1.0f); };
 
-    if (auto* editMode = processor.getParameterState().getParameter ("EditMode"))
+    if (auto* editMode = processor.getParameterState().getParameter (
+            ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
     {
         editModeListener.attachToParameter (editMode);
         editModeListener.callback = [this] { editModeChanged(); };

@@ -2,6 +2,7 @@
 
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/PanelLayout.h"
+#include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
 
@@ -141,10 +142,11 @@ void QVJuce_VORDA_KeyPatchView::setUpTempoDisplay()
     tempoDisplay.setForegroundColour (juce::Colours::white);
     addAndMakeVisible (tempoDisplay);
 
-    if (auto* tempo = parameterState.getParameter ("GlobalTempo"))
+    if (auto* tempo = parameterState.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::tempo)))
         tempoDisplay.setValue (tempo->convertFrom0to1 (tempo->getValue()));
 
-    if (auto* dawSync = parameterState.getParameter ("SequencerDawSync"))
+    if (auto* dawSync =
+            parameterState.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::sequencerSync)))
     {
         dawSyncListener.attachToParameter (dawSync);
         dawSyncListener.callback = [this] { updateTempoDisplayText(); };
@@ -163,7 +165,7 @@ void QVJuce_VORDA_KeyPatchView::createAttachments (juce::AudioProcessorValueTree
 {
     attachments.clear();
     if (showsTempo)
-        if (auto* tempo = state.getParameter ("GlobalTempo"))
+        if (auto* tempo = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::tempo)))
             attachments.push_back (std::make_unique<GUIAttachment> (*tempo, tempoDisplay, getUndoManager(), display));
 }
 

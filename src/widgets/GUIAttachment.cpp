@@ -1,5 +1,7 @@
 #include "widgets/GUIAttachment.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterCatalogue.h"
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
 #include "widgets/QVJuce_TextDisplay.h"
@@ -113,11 +115,12 @@ GroupAndOffsetAttachment::GroupAndOffsetAttachment (
     const std::array<QVJuce_View*, QVJuce_View::numSiblings>& siblingViews, juce::UndoManager* undoManagerToUse,
     QVJuce_TextDisplay* display, juce::AudioProcessorValueTreeState& state, const std::vector<vordavoice*>& modules)
     : GUIAttachment (parameterToUse, control, undoManagerToUse, display), siblings (siblingViews),
-      voiceModules (modules), parameterState (&state), suffix (parameterToUse.getParameterID().substring (6))
+      voiceModules (modules), parameterState (&state),
+      suffix (QVJuce_View::moduleSuffixOf (parameterToUse.getParameterID()))
 {
     for (int moduleNumber = 1; moduleNumber <= static_cast<int> (modules.size()); ++moduleNumber)
     {
-        if (state.getParameter ("voice" + juce::String (moduleNumber) + suffix) != &parameter)
+        if (state.getParameter (ModuleParameterId::compose (moduleNumber, suffix)) != &parameter)
             continue;
 
         if (auto* module = modules[static_cast<std::size_t> (moduleNumber - 1)])
@@ -197,7 +200,7 @@ PassiveAttachment::PassiveAttachment (juce::RangedAudioParameter& parameterToUse
                                       juce::AudioProcessorValueTreeState& state,
                                       const std::vector<vordavoice*>& modules)
     : GroupAndOffsetAttachment (parameterToUse, control, siblingViews, undoManagerToUse, display, state, modules),
-      vintageParameter (state.getParameter ("GlobalVintage"))
+      vintageParameter (state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::vintage)))
 {
     if (vintageParameter != nullptr)
         vintageParameter->addListener (this);
@@ -232,7 +235,7 @@ void PassiveAttachment::parameterChanged (float plainValue)
     if (!showOnControl (plainValue, position))
         return;
 
-    // While the user holds "GlobalVintage" the engine detunes each module on its own: only the own
+    // While the user holds the Vintage control the engine detunes each module on its own: only the own
     // control follows, and the display stays on the vintage amount.
     if (gestureInProgress)
         return;

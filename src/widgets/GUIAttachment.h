@@ -3,7 +3,7 @@
 // a mapped controller, undo, a group or offset move) comes back through the same attachment to the
 // control. GroupAndOffsetAttachment also moves the same control of the other seven modules in group
 // or offset Edit Mode, to show what the engine's link groups did; PassiveAttachment stops doing so
-// while the user holds "GlobalVintage". Message thread, except PassiveAttachment's gesture callback.
+// while the user holds the Vintage control. Message thread, except PassiveAttachment's gesture callback.
 #pragma once
 
 #include "widgets/PolledParameterAttachment.h"
@@ -119,7 +119,7 @@ public:
 
     void parameterChanged (float plainValue) override;
 
-    // Message thread: the user holds "GlobalVintage" as last seen here.
+    // Message thread: the user holds the Vintage control as last seen here.
     bool isVintageGestureInProgress() const noexcept { return gestureInProgress; }
 
 private:

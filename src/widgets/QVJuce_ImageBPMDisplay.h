@@ -1,7 +1,7 @@
 // The tempo readout: a small dark screen with the tempo in glowing white digits, or "SYNC" while the
 // tempo follows the host. A vertical drag changes the value (or, in click mode, a click in the upper
 // or lower half steps it by one); a double-click restores the default. Its owner binds it to a
-// host parameter ("GlobalTempo") with an attachment. The caption follows every change of the value,
+// host parameter (the global tempo) with an attachment. The caption follows every change of the value,
 // whatever made it: the user, the attachment (automation, a patch, the host's tempo) or a step.
 // Message thread only.
 #pragma once

@@ -1,5 +1,7 @@
 #include "widgets/QVJuce_VORDA_Keyboard.h"
 
+#include "engine/ParameterCatalogue.h"
+
 QVJuce_VORDA_Keyboard::kboardSplit::kboardSplit()
 {
     vertical = false;
@@ -74,7 +76,8 @@ QVJuce_VORDA_Keyboard::QVJuce_VORDA_Keyboard (juce::MidiKeyboardState& state,
     addAndMakeVisible (keyboardComponent);
     addAndMakeVisible (splitSlider);
 
-    if (auto* drumMode = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("DrumMode")))
+    if (auto* drumMode = dynamic_cast<juce::RangedAudioParameter*> (
+            parameters.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::drumMode))))
     {
         drumModeListener.attachToParameter (drumMode);
         drumModeListener.callback = [this] { repaint(); };

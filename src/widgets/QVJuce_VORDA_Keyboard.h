@@ -1,6 +1,6 @@
 // The on-screen keyboard of the key and patch strip: 49 keys, MIDI notes 36 to 84, played with the
 // mouse into the processor's keyboard state on channel 1, under a thin split slider that marks the
-// keyboard-split key with a triangle. While "DrumMode" is on, a "DRUM MODE" mark stands above the
+// keyboard-split key with a triangle. While Drum Mode is on, a "DRUM MODE" mark stands above the
 // keys 48 to 55 (seen while the split slider is hidden). Message thread; the keyboard state hands
 // the notes to the audio thread.
 #pragma once
@@ -42,7 +42,7 @@ public:
     void resized() override;
 
     void setSplitSliderVisible (bool shouldBeVisible);
-    // "DrumMode" is exactly on (the mark is drawn).
+    // Drum Mode is exactly on (the mark is drawn).
     bool showsDrumModeMark() const;
     // The mark's area in the top strip.
     juce::Rectangle<float> getDrumModeMarkArea() const;

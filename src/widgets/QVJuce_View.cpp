@@ -1,5 +1,6 @@
 #include "widgets/QVJuce_View.h"
 
+#include "engine/ModuleParameterId.h"
 #include "widgets/PolledParameterAttachment.h"
 
 #include <cmath>
@@ -246,7 +247,13 @@ void QVJuce_View::setDisabled (bool shouldBeDisabled)
 
 juce::String QVJuce_View::getParameterSuffix() const
 {
-    return parameterID.length() > 6 ? parameterID.substring (6) : juce::String();
+    return moduleSuffixOf (parameterID);
+}
+
+juce::String QVJuce_View::moduleSuffixOf (const juce::String& parameterId)
+{
+    const auto moduleId = ModuleParameterId::parse (parameterId);
+    return moduleId ? moduleId->getBaseId() : juce::String();
 }
 
 void QVJuce_View::setText (const juce::String& newText)

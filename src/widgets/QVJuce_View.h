@@ -114,13 +114,14 @@ public:
     int getWidgetNumber() const noexcept { return widgetNumber; }
     bool isInMidiLearnMode() const noexcept { return midiLearnMode; }
 
-    // The bound host parameter's ID ("voice3vcfcutoff"); the key of learning and of group matching.
+    // The bound host parameter's ID ("voice" + N + base ID for a module's); the key of learning and of group matching.
     void setParameterID (const juce::String& newParameterID) { parameterID = newParameterID; }
     const juce::String& getParameterID() const noexcept { return parameterID; }
     juce::String getLearnParameterID() const override { return parameterID; }
-    // The ID without its "voice" + digit prefix: "voice3vcfcutoff" gives "vcfcutoff"; "" for six
-    // characters or fewer.
+    // The bound ID's suffix, the base ID after "voice" + module number; "" for an ID of no module.
     juce::String getParameterSuffix() const;
+    // The same for any ID.
+    static juce::String moduleSuffixOf (const juce::String& parameterId);
 
     //==============================================================================
     // Caption and style

@@ -18,8 +18,8 @@ public:
     // Detaches from the four parameters before the key goes.
     ~QV_ModuleStateButton() override;
 
-    // The group parameter's ID ("LowerModuleSolo", ...) and the four modules' "solo" or "mute"
-    // parameters in module order.
+    // The group parameter's ID (the lower or upper group's solo or mute) and the four modules' solo
+    // or mute parameters in module order.
     void setParameters (juce::AudioProcessorValueTreeState& parameterState, const juce::String& groupParameterID,
                         const std::array<juce::RangedAudioParameter*, modulesPerGroup>& voiceParameters);
 

@@ -1,10 +1,12 @@
 #include "widgets/VORDA_ATCoronaHandler.h"
 
+#include "engine/ModuleParameterId.h"
+
 VORDA_ATCoronaHandler::VORDA_ATCoronaHandler (juce::AudioProcessorValueTreeState& state, const RingKnobs& ringKnobs,
                                               LockQuery lockQuery)
     : parameterState (&state), rings (ringKnobs), isModuleLocked (std::move (lockQuery))
 {
-    if (auto* mode = state.getParameter ("EditMode"))
+    if (auto* mode = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode)))
         editModeListener.attachToParameter (mode);
     editModeListener.callback = [this] { editMode = static_cast<int> (editModeListener.getValue()); };
     editModeListener.deliverValue();
@@ -41,7 +43,7 @@ VORDA_ATCoronaHandler::~VORDA_ATCoronaHandler()
 
 juce::String VORDA_ATCoronaHandler::parameterId (int amount, int moduleIndex)
 {
-    return "voice" + juce::String (moduleIndex + 1) + suffixes[static_cast<std::size_t> (amount)];
+    return ModuleParameterId::compose (moduleIndex + 1, suffixes[static_cast<std::size_t> (amount)]);
 }
 
 int VORDA_ATCoronaHandler::suffixIndex (const juce::String& suffix)
@@ -84,12 +86,13 @@ float VORDA_ATCoronaHandler::clampToRange (int amount, int moduleIndex, float va
 
 void VORDA_ATCoronaHandler::parameterChanged (const juce::String& parameterID, float plainValue)
 {
-    if (!parameterID.startsWith ("voice") || parameterID.length() < 7)
+    const auto moduleId = ModuleParameterId::parse (parameterID, numModules);
+    if (!moduleId)
         return;
 
-    const int own = parameterID[5] - '1';
-    const int amount = suffixIndex (parameterID.substring (6));
-    if (own < 0 || own >= numModules || amount < 0)
+    const int own = moduleId->getModuleNumber() - 1;
+    const int amount = suffixIndex (moduleId->getBaseId());
+    if (amount < 0)
         return;
 
     if (editMode == 1)
@@ -111,7 +114,9 @@ void VORDA_ATCoronaHandler::parameterChanged (const juce::String& parameterID, f
     {
         const float step = plainValue - getLastValue (parameterID);
         const bool ownSetDirectly =
-            amount == suffixIndex ("PRESSUREAMOUNT") || amount == suffixIndex ("AmpPressureTrim");
+            amount == suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::pressureAmount)) ||
+            amount ==
+                suffixIndex (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::amplitudePressure));
 
         for (int module = 0; module < numModules; ++module)
         {

@@ -7,6 +7,7 @@
 // the rings are touched on the message thread only.
 #pragma once
 
+#include "engine/ParameterCatalogue.h"
 #include "processor/AsyncAudioParameterListener.h"
 #include "widgets/QVJuce_Knob.h"
 
@@ -22,7 +23,11 @@ public:
 
     // In this order; the ring knobs are given in the same order.
     static constexpr std::array<const char*, numAmounts> suffixes{
-        "AmpPressureTrim", "PRESSUREAMOUNT", "V1MPressureTrim", "V2MPressureTrim", "LFORatePressureTrim"};
+        ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::amplitudePressure),
+        ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::pressureAmount),
+        ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::vco1ModulationPressure),
+        ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::vco2ModulationPressure),
+        ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::lfoRatePressure)};
 
     // The ring knob of amount s (suffix order) on module m (index 0..7); null entries are skipped.
     using RingKnobs = std::array<std::array<QVJuce_Knob*, numModules>, numAmounts>;
@@ -33,7 +38,8 @@ public:
                            LockQuery isModuleLocked = {});
     ~VORDA_ATCoronaHandler();
 
-    // Message thread: the amount `parameterID` ("voice3V1MPressureTrim") is now `plainValue`.
+    // Message thread: the amount `parameterID` (a module's host ID with one of the suffixes) is now
+    // `plainValue`.
     void parameterChanged (const juce::String& parameterID, float plainValue);
 
     int getEditMode() const noexcept { return editMode; }

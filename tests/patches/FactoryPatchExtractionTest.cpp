@@ -17,7 +17,7 @@ class TestBank
 public:
     void add (const juce::String& name)
     {
-        names.push_back ((name + ".xml").toStdString());
+        names.push_back (("Presets/" + name + ".xml").toStdString());
         texts.push_back (vorda::test::patchText (vorda::test::standardMetadata (name)).toStdString());
     }
 
@@ -42,7 +42,7 @@ protected:
             bank.add (name);
     }
 
-    FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), factory, note); }
+    FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), root, note); }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
     {
@@ -53,6 +53,7 @@ protected:
     }
 
     vorda::test::TemporaryXdgFolders folders;
+    const juce::File root{getPresetsRootDirectory()};
     const juce::File factory{getFactoryPresetsDirectory()};
     const juce::File note = FactoryPatches::getExtractedBankNote();
     TestBank bank;
@@ -95,6 +96,25 @@ TEST_F (FactoryExtraction, AFailedWriteIsReportedAndTriedAgainNextStart)
 
     ASSERT_TRUE (factory.deleteFile());
     EXPECT_EQ (extract().writtenFiles.size(), 3);
+}
+
+TEST_F (FactoryExtraction, CollectionFoldersAndReverbPresetsLandBelowTheRootAndNothingLeavesIt)
+{
+    const std::string text = "<ReverbPreset/>";
+    const std::vector<FactoryPatchFile> bank{{"Presets/Low End/Round Sub.xml", text.data(), text.size()},
+                                             {"ReverbPresets/01 Reverb - Slapback.xml", text.data(), text.size()},
+                                             {"Presets/../../escaped.xml", text.data(), text.size()},
+                                             {"/tmp/absolute.xml", text.data(), text.size()},
+                                             {"loose.xml", text.data(), text.size()},
+                                             {"Presets/.hidden/Patch.xml", text.data(), text.size()}};
+
+    const auto extraction = FactoryPatches::extract (bank, root, note);
+    EXPECT_TRUE (factory.getChildFile ("Low End/Round Sub.xml").existsAsFile());
+    EXPECT_TRUE (juce::File (getReverbPresetsDirectory()).getChildFile ("01 Reverb - Slapback.xml").existsAsFile());
+    EXPECT_EQ (extraction.writtenFiles.size(), 2);
+    EXPECT_TRUE (extraction.result.failed()) << "the four refused entries are reported";
+    EXPECT_FALSE (root.getParentDirectory().getParentDirectory().getChildFile ("escaped.xml").exists());
+    EXPECT_FALSE (note.exists()) << "a bank that did not land whole is tried again";
 }
 
 TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBeforeAnySelection)

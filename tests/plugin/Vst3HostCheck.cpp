@@ -1,9 +1,11 @@
 // Loads the built VST3 plug-in the way a host does (JUCE's VST3 hosting), checks what it
 // publishes, plays a note through it and measures that it sounds. With --corrupted-states it
 // instead restores hundreds of corrupted states first (see Vst3StateFuzz.h); with --editor it first
-// opens the plug-in's editor in a window and closes it again, three times (this needs a display).
+// opens the plug-in's editor in a window and closes it again, three times (this needs a display);
+// with --state-round-trip it restores one instance's saved state into a second one.
 // Exit code 0 on success.
 #include "Vst3StateFuzz.h"
+#include "Vst3StateRoundTrip.h"
 #include "Vst3TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,8 +87,10 @@ int main (int argc, char* argv[])
 {
     const bool corruptedStates = argc == 3 && juce::String (argv[2]) == "--corrupted-states";
     const bool editorCheck = argc == 3 && juce::String (argv[2]) == "--editor";
-    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck) || argc > 3)
-        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor]");
+    const bool roundTrip = argc == 3 && juce::String (argv[2]) == "--state-round-trip";
+    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip) || argc > 3)
+        return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
+                     "--state-round-trip]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -108,6 +112,7 @@ int main (int argc, char* argv[])
     int result = editorCheck ? openAndCloseEditor (*plugin, 3) : 0;
     if (result == 0)
         result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)
+                 : roundTrip     ? vorda::plugincheck::runStateRoundTrip (*plugin, format, description)
                                  : checkPublishedParametersAndNote (*plugin);
     plugin->releaseResources();
     return result;

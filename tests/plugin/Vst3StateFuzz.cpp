@@ -1,6 +1,7 @@
 #include "Vst3StateFuzz.h"
 
 #include "Vst3TestHost.h"
+#include "patches/LegacyFixtures.h"
 
 #include <algorithm>
 #include <csignal>
@@ -239,6 +240,39 @@ std::vector<StateMutation> makeStateMutations (const juce::MemoryBlock& componen
         mutations.push_back ({juce::String (garbage.getSize()) + " bytes of garbage" +
                                   (endsWithIdentifier ? " ending with the identifier" : ""),
                               garbage});
+    }
+
+    // The earlier versions' chunk sizes, which the plug-in reads as numbered values: garbage, and
+    // chunks of the right shape holding random bits as values (NaN, infinities, huge numbers),
+    // with and without bits flipped.
+    for (const std::size_t legacySize : {std::size_t{5556}, std::size_t{39684}})
+    {
+        mutations.push_back ({juce::String (legacySize) + " bytes of garbage", randomBytes (random, legacySize)});
+        auto withMagic = randomBytes (random, legacySize);
+        withMagic.copyFrom ("VC2!", 0, 4);
+        mutations.push_back ({juce::String (legacySize) + " bytes of garbage behind the XML magic", withMagic});
+    }
+
+    for (int i = 0; i < 40; ++i)
+    {
+        vorda::test::legacy::Pairs pairs;
+        for (int number = 0; number < (i % 2 == 0 ? 694 : 704); ++number)
+        {
+            const auto bits = static_cast<juce::uint32> (random.nextInt());
+            float value;
+            std::memcpy (&value, &bits, sizeof (value));
+            pairs.emplace_back (number, i % 4 < 2 ? value : random.nextFloat());
+        }
+
+        auto chunk = i % 2 == 0
+                         ? vorda::test::legacy::pairBlock (pairs)
+                         : vorda::test::legacy::longChunk (
+                               pairs, vorda::test::legacy::legacyTail ("Fuzz", {{"DelayMix", random.nextInt (300)}}));
+        if (i >= 20)
+            flipRandomBits (chunk, random, 0, 1 + random.nextInt (8));
+        mutations.push_back ({"an earlier version's chunk of " + juce::String (chunk.getSize()) +
+                                  " bytes with random values" + (i >= 20 ? " and flipped bits" : ""),
+                              chunk});
     }
 
     return mutations;

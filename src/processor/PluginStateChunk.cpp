@@ -1,0 +1,211 @@
+// The plug-in state chunk the host keeps with its project, and the chunks of the earlier versions.
+// A chunk is read whole or not at all: whatever is damaged, foreign or incomplete leaves the sound,
+// the current patch and the module locks as they were. Host thread; the patch manager's load lock
+// keeps a browser load on the message thread from interleaving with a save or a restore.
+#include "processor/VordaAudioProcessor.h"
+
+#include "patches/LegacyPresetConversion.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchParameterAccess.h"
+#include "patches/PatchTree.h"
+#include "patches/QuickSlots.h"
+
+namespace
+{
+const juce::Identifier stateRoot{"STATE"};
+const juce::Identifier lockTreeType{"perInstanceState"};
+const juce::Identifier lockChild{"voice"};
+const juce::Identifier lockId{"id"};
+const juce::Identifier lockProperty{"lock"};
+const juce::Identifier mappingsType{"MidiCCMappings"};
+const juce::Identifier mappingType{"Mapping"};
+const juce::Identifier mappingParameter{"ParameterID"};
+const juce::Identifier mappingController{"CCNumber"};
+
+// The framework's binary XML block: "VC2!", the text's length (32-bit little-endian), the text, a
+// zero byte.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+constexpr std::size_t binaryXmlHeaderSize = 8;
+
+// The chunk's XML, when it is one the framework's writer made: the magic, and a length that is
+// positive and lies inside the chunk. A length pointing past the end means the chunk was cut.
+std::unique_ptr<juce::XmlElement> readBinaryXml (const juce::uint8* bytes, std::size_t size)
+{
+    if (size <= binaryXmlHeaderSize || juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return nullptr;
+
+    const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (length <= 0 || static_cast<std::size_t> (length) > size - binaryXmlHeaderSize)
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + binaryXmlHeaderSize), length);
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateRoot.toString()))
+        return nullptr;
+    return xml;
+}
+
+// The eight module locks of a restored lock tree, or an invalid tree when it does not give all
+// eight: then the instance keeps its own.
+juce::ValueTree readLockTree (const juce::ValueTree& stored)
+{
+    if (!stored.hasType (lockTreeType))
+        return {};
+
+    juce::ValueTree locks (lockTreeType);
+    for (int n = 1; n <= VordaAudioProcessor::numVoiceModules; ++n)
+    {
+        juce::ValueTree found;
+        for (const auto& child : stored)
+        {
+            const auto id = PatchParameterAccess::numberFromValue (child[lockId]);
+            if (child.hasType (lockChild) && id.has_value() && *id == n)
+            {
+                found = child;
+                break;
+            }
+        }
+
+        const auto lock = PatchParameterAccess::numberFromValue (found[lockProperty]);
+        if (!lock.has_value())
+            return {};
+
+        juce::ValueTree voice (lockChild);
+        voice.setProperty (lockId, juce::String (n), nullptr);
+        voice.setProperty (lockProperty, *lock != 0.0 ? 1 : 0, nullptr);
+        locks.appendChild (voice, nullptr);
+    }
+    return locks;
+}
+
+// The XML text behind the pairs of a 39684-byte chunk: one character per byte, zero bytes (the
+// filling behind the text) skipped, bytes above 127 read as Latin-1 so the rest still parses.
+juce::String readLegacyTail (const juce::uint8* bytes, std::size_t begin, std::size_t end)
+{
+    juce::String text;
+    text.preallocateBytes (end - begin);
+    for (auto offset = begin; offset < end; ++offset)
+        if (bytes[offset] != 0)
+            text += static_cast<juce::juce_wchar> (bytes[offset]);
+    return text;
+}
+} // namespace
+
+//==============================================================================
+void VordaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    saveGlobalData();
+
+    juce::ValueTree state (stateRoot);
+    {
+        const auto exclusive = patchManager->lockLoadsAndCaptures();
+        state.appendChild (patchManager->getCurrentPatchTree(), nullptr);
+        state.appendChild (perInstanceState.createCopy(), nullptr);
+    }
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VordaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The standalone program keeps its own sound between runs; a chunk is a host's business.
+    if (juce::JUCEApplicationBase::isStandaloneApp() || data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto size = static_cast<std::size_t> (sizeInBytes);
+    const auto exclusive = patchManager->lockLoadsAndCaptures();
+
+    // A chunk of this version may happen to have an earlier chunk's size: its magic, length and
+    // root decide first.
+    if (const auto xml = readBinaryXml (bytes, size))
+    {
+        loadCurrentState (*xml);
+        return;
+    }
+
+    if (size == shortLegacyChunkSize || size == longLegacyChunkSize)
+        loadLegacyState (data, size);
+}
+
+bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
+{
+    const auto state = juce::ValueTree::fromXml (xml);
+    auto patch = state.getChildWithName (PatchIds::patch).createCopy();
+    if (!patch.getChildWithName (PatchIds::parameterData).isValid())
+        return false;
+
+    // A project saved before the instance had a current patch holds the values without metadata.
+    if (!patch.getChildWithName (PatchIds::metadata).isValid())
+        patch.addChild (createDefaultMetadata(), 0, nullptr);
+
+    stateLoading.store (true);
+    // The patch goes in under the locks in force now, before the chunk's own locks are taken over.
+    if (!patchManager->loadPatch (patch))
+        return false;
+
+    if (const auto locks = readLockTree (state.getChildWithName (lockTreeType)); locks.isValid())
+        setPerInstanceState (locks);
+    return true;
+}
+
+// The earlier versions' chunks: 694 numbered values (5556 bytes), or 704 followed by the XML text
+// of their parameter state (39684 bytes), of which the controller mappings and the patch name are
+// taken. The values go over the defaults, so a parameter those versions lacked starts fresh.
+void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
+{
+    ParameterIdTable table (parameterState);
+    const auto converted = convertLegacyStateBlock (table, data, size);
+    if (!converted.isValid())
+        return;
+
+    auto patch = createDefaultValuesPatch (getPatchManager());
+    mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+
+    if (size == longLegacyChunkSize && table.readPosition.has_value())
+    {
+        const auto text = readLegacyTail (static_cast<const juce::uint8*> (data), *table.readPosition, size);
+        if (const auto xml = juce::parseXML (text))
+        {
+            const auto tail = juce::ValueTree::fromXml (*xml);
+
+            if (const auto mappings = tail.getChildWithName (mappingsType); mappings.isValid())
+                takeLegacyControllerMappings (mappings);
+
+            const auto patchName = tail.getChildWithName (QuickSlots::tree)
+                                       .getChildWithName (QuickSlots::patch)[QuickSlots::name]
+                                       .toString();
+            if (checkPatchName (patchName).wasOk())
+                patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, patchName, nullptr);
+        }
+    }
+
+    stateLoading.store (true);
+    patchManager->loadPatch (patch);
+}
+
+void VordaAudioProcessor::takeLegacyControllerMappings (const juce::ValueTree& mappings)
+{
+    // Only assignments of parameters this version has, to controllers MIDI has (or none): the tree
+    // is written to "midicc.xml" at the next assignment.
+    juce::ValueTree accepted (mappingsType);
+    for (const auto& mapping : mappings)
+    {
+        const auto parameterId = mapping[mappingParameter].toString();
+        const auto controller = PatchParameterAccess::numberFromValue (mapping[mappingController]);
+        if (!mapping.hasType (mappingType) || parameterState.getParameter (parameterId) == nullptr ||
+            !controller.has_value() || *controller < -1.0 || *controller > 127.0)
+            continue;
+
+        juce::ValueTree copy (mappingType);
+        copy.setProperty (mappingParameter, parameterId, nullptr);
+        copy.setProperty (mappingController, static_cast<int> (*controller), nullptr);
+        accepted.appendChild (copy, nullptr);
+    }
+
+    auto stored = parameterState.state.getChildWithName (mappingsType);
+    if (stored.isValid())
+        stored.copyPropertiesAndChildrenFrom (accepted, nullptr);
+    midiCCHandler->rebuildMappings();
+}

@@ -1,0 +1,296 @@
+// The readers of the earlier versions' presets: base64 data blocks, the pairs and their numbering,
+// the zoom rule, the two forms, what counts as an earlier parameter set, and the library's accept
+// function and import.
+#include "patches/LegacyPresetConversion.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/LegacyFixtures.h"
+#include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
+#include "processor/ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+namespace legacy = vorda::test::legacy;
+
+class LegacyPresetConversionTest : public ::testing::Test
+{
+protected:
+    vorda::test::PatchTestHost host;
+    ParameterIdTable table{host.state};
+    juce::TemporaryFile folder;
+
+    juce::File write (const juce::String& name, const juce::String& text)
+    {
+        return legacy::writeFile (folder.getFile().getChildFile (name), text);
+    }
+
+    juce::ValueTree convert (const legacy::Pairs& pairs, LegacyConversionForm form = LegacyConversionForm::asRead)
+    {
+        return convertAupresetFile (table, write ("p.aupreset", legacy::aupresetText (legacy::pairBlock (pairs))),
+                                    form);
+    }
+};
+
+juce::var valueOf (const juce::ValueTree& tree, const juce::String& id)
+{
+    return tree.getChildWithProperty ("id", id)["value"];
+}
+
+TEST_F (LegacyPresetConversionTest, Base64DecodesWithOrWithoutPaddingAndStopsAtAForeignCharacter)
+{
+    struct Case
+    {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"TWFu", "Man"}, {"TWE=", "Ma"},       {"TWE", "Ma"},  {"TQ==", "M"}, {"TQ", "M"},
+        {"T", ""},       {"TWFu TWFu", "Man"}, {"TW-Fu", "M"}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (decodeBase64 (c.text).toString(), juce::String (c.bytes)) << c.text;
+}
+
+TEST_F (LegacyPresetConversionTest, ABlockSplitOverCrLfLinesReadsAsTheBlockOnOneLine)
+{
+    const auto block = legacy::pairBlock (legacy::numbered (694, {{25, 0.75f}}));
+    const auto split = readAupresetDataText (write ("split.aupreset", legacy::aupresetText (block)));
+    const auto oneLine = readAupresetDataText (write ("line.aupreset", legacy::aupresetText (block, true)));
+
+    EXPECT_TRUE (split.contains ("\r\n"));
+    EXPECT_EQ (decodeAupresetData (split), block);
+    EXPECT_EQ (decodeAupresetData (oneLine), block);
+}
+
+TEST_F (LegacyPresetConversionTest, TheSpotNumbersNameTheirParametersAndDeactivatedNumbersGiveNoEntry)
+{
+    const auto tree = convert (legacy::numbered (
+        704,
+        {{0, 2.0f}, {25, 0.5f}, {93, -12.0f}, {139, 0.25f}, {627, 7.5f}, {636, 1.0f}, {693, 4.0f}, {703, 0.125f}}));
+    ASSERT_TRUE (tree.hasType ("savedParams"));
+
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "KeyboardVoiceMode")), 2.0);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "GlobalDetune")), 0.5);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "voice1vco1frequency")), -12.0);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "voice1PRESSUREAMOUNT")), 0.25);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "voice8VCO3LFOFREQ")), 7.5);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "SequencerOn")), 1.0);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "SequencerScale")), 4.0);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "GlobalVintage")), 0.125);
+
+    for (const auto& child : tree)
+    {
+        EXPECT_FALSE (child["id"].toString().contains ("deactivated"));
+        EXPECT_FALSE (child["id"].toString().contains ("vcfkeyscalecurve"));
+    }
+}
+
+TEST_F (LegacyPresetConversionTest, NumbersEighteenAndNineteenGiveTheZoomState)
+{
+    struct Case
+    {
+        int count;
+        float flag, module;
+        double zoomState;
+    } cases[] = {
+        {694, 1.0f, 5.0f, 5.0}, {694, 0.5f, 5.0f, 0.0},
+        {694, 1.0f, 3.9f, 3.0}, {694, 1.0f, std::numeric_limits<float>::quiet_NaN(), -1.0},
+        {19, 1.0f, 0.0f, -1.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto numbers = LegacyNumberMap{};
+        for (const auto& [number, value] : legacy::numbered (c.count, {{18, c.flag}, {19, c.module}}))
+            numbers.emplace (number, value);
+        const auto tree = createSavedParamsTree (table, numbers, LegacyConversionForm::asRead);
+        EXPECT_EQ (static_cast<double> (valueOf (tree, "GlobalZoomState")), c.zoomState)
+            << c.count << " numbers, flag " << c.flag << ", module " << c.module;
+        EXPECT_TRUE (numbers.empty());
+    }
+}
+
+TEST_F (LegacyPresetConversionTest, TheCompleteFormGivesTheShortFormItsReverbAndTheLongFormItsOwn)
+{
+    const auto shortForm = convert (legacy::numbered (694), LegacyConversionForm::complete);
+    EXPECT_EQ (static_cast<double> (valueOf (shortForm, "MatrixReverbSplit")), 1.0);
+    EXPECT_EQ (static_cast<double> (valueOf (shortForm, "MatrixReverbPreDelay")), 0.1);
+    EXPECT_EQ (static_cast<double> (valueOf (shortForm, "MatrixReverbDecay")), 0.5);
+    EXPECT_EQ (static_cast<double> (valueOf (shortForm, "MatrixReverbModDepth")), 0.3);
+    EXPECT_EQ (static_cast<double> (valueOf (shortForm, "GlobalVintage")), 0.0);
+
+    const auto longForm = convert (legacy::numbered (704, {{697, 0.9f}}), LegacyConversionForm::complete);
+    EXPECT_FLOAT_EQ (static_cast<float> (valueOf (longForm, "MatrixReverbSize")), 0.9f);
+    EXPECT_EQ (static_cast<double> (valueOf (longForm, "MatrixReverbSplit")), 0.0);
+
+    // The form as read stops where the pairs stop.
+    EXPECT_FALSE (convert (legacy::numbered (694)).getChildWithProperty ("id", "MatrixReverbSplit").isValid());
+}
+
+TEST_F (LegacyPresetConversionTest, TheFirstOfTwoValuesCountsAndForeignNumbersAndValuesAreIgnored)
+{
+    auto pairs = legacy::numbered (694, {{25, 0.25f}, {26, 0.5f}});
+    pairs.emplace_back (25, 0.75f);
+    pairs.emplace_back (-5, 1.0f);
+    pairs.emplace_back (100000, 1.0f);
+    pairs[27].second = std::numeric_limits<float>::infinity();
+
+    const auto tree = convert (pairs);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "GlobalDetune")), 0.25);
+    EXPECT_EQ (static_cast<double> (valueOf (tree, "GlobalVibratoRate")), 0.5);
+    // Not finite: no entry, so whoever reads the tree keeps its default.
+    EXPECT_FALSE (tree.getChildWithProperty ("id", "GlobalVibratoAmount").isValid());
+    // The foreign numbers made the walk go no further than the pairs.
+    EXPECT_FALSE (tree.getChildWithProperty ("id", "MatrixReverbSplit").isValid());
+}
+
+TEST_F (LegacyPresetConversionTest, OnlyAnEarlierParameterSetIsAcceptedConvertedOrListed)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String fileName, text;
+        bool accepted;
+    };
+
+    auto tooFew = legacy::numbered (694);
+    tooFew.back().first = 5; // 693 distinct numbers
+    juce::MemoryBlock anotherProgram (4000);
+    juce::Random (7).fillBitsRandomly (anotherProgram.getData(), anotherProgram.getSize());
+
+    std::vector<std::pair<juce::String, juce::String>> nine, eight;
+    for (int i = 0; i < 9; ++i)
+        nine.emplace_back ("GlobalDetune", "0.5");
+    eight.assign (nine.begin(), nine.begin() + 8);
+
+    const Case cases[] = {
+        {"694 numbers", "a.aupreset", legacy::aupresetText (legacy::pairBlock (legacy::numbered (694))), true},
+        {"704 numbers, extension in capitals", "b.AUPRESET",
+         legacy::aupresetText (legacy::pairBlock (legacy::numbered (704))), true},
+        {"693 distinct numbers", "c.aupreset", legacy::aupresetText (legacy::pairBlock (tooFew)), false},
+        {"another program's data", "d.aupreset", legacy::aupresetText (anotherProgram), false},
+        {"no data block", "e.aupreset", "<plist><dict/></plist>", false},
+        {"a space early in the block", "f.aupreset", "<data>AAAA AAAA</data>", false},
+        {"nine children", "g.xml", legacy::savedParamsText (nine), true},
+        {"eight children", "h.xml", legacy::savedParamsText (eight), false},
+        {"another root", "i.xml", legacy::savedParamsText (nine, "patch"), false},
+        {"not XML", "j.xml", "savedParams", false},
+        {"another extension", "k.txt", legacy::savedParamsText (nine), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = write (c.fileName, c.text);
+        EXPECT_EQ (isAcceptablePresetFile (file), c.accepted) << c.what;
+        if (file.hasFileExtension ("aupreset"))
+            EXPECT_EQ (convertAupresetFile (table, file, LegacyConversionForm::complete).isValid(), c.accepted)
+                << c.what;
+    }
+
+    EXPECT_FALSE (isAcceptablePresetFile (folder.getFile().getChildFile ("missing.aupreset")));
+}
+
+TEST_F (LegacyPresetConversionTest, AnOversizedPresetFileIsNotRead)
+{
+    auto text = legacy::aupresetText (legacy::pairBlock (legacy::numbered (694)));
+    text += juce::String::repeatedString (" ", static_cast<int> (maximumAupresetFileSize));
+    EXPECT_FALSE (isAcceptablePresetFile (write ("huge.aupreset", text)));
+}
+
+//==============================================================================
+class LegacyImportTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<VordaAudioProcessor> processor = vorda::test::makeProcessor (48000.0, 256);
+    VORDA_PatchManager& manager = processor->getPatchManager();
+    juce::File userFolder{getUserPresetsDirectory()};
+    juce::File oldFolder{juce::File (getFactoryPresetsDirectory()).getChildFile ("Old")};
+
+    void scanAndImport()
+    {
+        manager.rescanDirectories (nullptr);
+        EXPECT_TRUE (manager.importPresetFiles (nullptr, {}).wasOk());
+    }
+
+    static juce::ValueTree metadataOf (const juce::File& file)
+    {
+        return readPatchFile (file).getChildWithName (PatchIds::metadata);
+    }
+};
+
+TEST_F (LegacyImportTest, ImportingTwiceWritesASecondFileAndNeverReplacesTheFirst)
+{
+    legacy::writeFile (oldFolder.getChildFile ("Old Brass.aupreset"),
+                       legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+    ASSERT_TRUE (isAcceptablePresetFile (oldFolder.getChildFile ("Old Brass.aupreset")));
+
+    scanAndImport();
+    const auto first = userFolder.getChildFile ("Old Brass.xml");
+    ASSERT_TRUE (first.existsAsFile());
+    EXPECT_EQ (metadataOf (first)[PatchIds::name].toString(), "Old Brass");
+    EXPECT_EQ (metadataOf (first)[PatchIds::collection].toString(), "User");
+    EXPECT_FALSE (isInvalidPatchTree (readPatchFile (first), first.getFullPathName()));
+
+    const auto values = readPatchFile (first).getChildWithName (PatchIds::parameterData);
+    EXPECT_EQ (static_cast<double> (values.getChildWithProperty ("id", "GlobalDetune")["value"]), 0.5);
+    // A parameter the earlier versions lacked keeps its default.
+    EXPECT_EQ (static_cast<double> (values.getChildWithProperty ("id", "GlobalTempo")["value"]), 120.0);
+
+    // The user edits the imported patch; a second import leaves it alone.
+    auto edited = readPatchFile (first);
+    edited.getChildWithName (PatchIds::metadata).setProperty (PatchIds::notes, "mine now", nullptr);
+    ASSERT_TRUE (writePatchFile (edited, first));
+    const auto editedText = first.loadFileAsString();
+
+    scanAndImport();
+    EXPECT_EQ (first.loadFileAsString(), editedText);
+    const auto second = userFolder.getChildFile ("Old Brass (1).xml");
+    ASSERT_TRUE (second.existsAsFile());
+    EXPECT_EQ (metadataOf (second)[PatchIds::name].toString(), "Old Brass (1)");
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Old Brass (1)").isValid());
+}
+
+TEST_F (LegacyImportTest, OlderStateFilesAreImportedAndForeignFilesSkipped)
+{
+    std::vector<std::pair<juce::String, juce::String>> params;
+    for (int i = 0; i < 9; ++i)
+        params.emplace_back ("voice" + juce::String (i % 8 + 1) + "vcfcutoff", "0.25");
+    params.emplace_back ("NoSuchParameter", "1.0");
+    legacy::writeFile (oldFolder.getChildFile ("Warm Pad.xml"), legacy::savedParamsText (params));
+    const auto noise = legacy::writeFile (oldFolder.getChildFile ("Noise.aupreset"), "<data>AAAAAAAA</data>");
+
+    scanAndImport();
+    // Another program's file is not offered for import, nor to the trash as a broken patch.
+    EXPECT_FALSE (manager.getLibrary().getLegacyFiles().contains (noise));
+    EXPECT_FALSE (manager.getLibrary().getInvalidFiles().contains (noise));
+    EXPECT_TRUE (manager.getLibrary().getLegacyFiles().contains (oldFolder.getChildFile ("Warm Pad.xml")));
+    const auto imported = readPatchFile (userFolder.getChildFile ("Warm Pad.xml"));
+    ASSERT_TRUE (imported.isValid());
+    EXPECT_EQ (static_cast<double> (imported.getChildWithName (PatchIds::parameterData)
+                                        .getChildWithProperty ("id", "voice4vcfcutoff")["value"]),
+               0.25);
+    EXPECT_FALSE (
+        imported.getChildWithName (PatchIds::parameterData).getChildWithProperty ("id", "NoSuchParameter").isValid());
+    EXPECT_FALSE (userFolder.getChildFile ("Noise.xml").exists());
+}
+
+TEST_F (LegacyImportTest, AStopRequestEndsTheImportBeforeTheNextFile)
+{
+    for (const auto* name : {"A.aupreset", "B.aupreset", "C.aupreset"})
+        legacy::writeFile (oldFolder.getChildFile (name),
+                           legacy::aupresetText (legacy::pairBlock (legacy::numbered (694))));
+
+    manager.rescanDirectories (nullptr);
+    vorda::test::CountingTask task (1);
+    manager.importPresetFiles (&task, {});
+
+    EXPECT_EQ (userFolder.findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+}
+} // namespace

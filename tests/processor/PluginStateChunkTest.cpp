@@ -1,0 +1,527 @@
+// The plug-in state chunk: what a host saves and restores (patch name, values, module locks), the
+// earlier versions' chunks, and damaged or foreign chunks, which must change nothing.
+#include "processor/VordaAudioProcessor.h"
+
+#include "engine/vordavoice.h"
+#include "patches/FolderScheme.h"
+#include "patches/LegacyFixtures.h"
+#include "patches/PatchTree.h"
+#include "processor/ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace
+{
+namespace legacy = vorda::test::legacy;
+using vorda::test::hostParameter;
+using vorda::test::makeProcessor;
+using vorda::test::plainValue;
+using vorda::test::setParameter;
+
+juce::MemoryBlock chunkOf (VordaAudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return chunk;
+}
+
+void restore (VordaAudioProcessor& processor, const juce::MemoryBlock& chunk)
+{
+    processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+}
+
+// Everything a restore may change: every parameter's own value, the patch name, the module locks.
+struct Observed
+{
+    std::vector<float> values;
+    juce::String name;
+    juce::String locks;
+
+    bool operator== (const Observed& other) const
+    {
+        return values == other.values && name == other.name && locks == other.locks;
+    }
+};
+
+Observed observe (VordaAudioProcessor& processor)
+{
+    Observed observed;
+    for (auto* parameter : processor.getParameters())
+        observed.values.push_back (parameter->getValue());
+    observed.name = processor.getPatchManager().getCurrentPatchName();
+    observed.locks = processor.getPerInstanceState().toXmlString();
+    return observed;
+}
+
+void nameCurrentPatch (VordaAudioProcessor& processor, const juce::String& name)
+{
+    auto patch = createEmptyPatchTree();
+    patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, name, nullptr);
+    processor.getPatchManager().setCurrentPatch (patch);
+}
+
+void setModuleLock (VordaAudioProcessor& processor, int moduleNumber, bool locked)
+{
+    processor.getPerInstanceState()
+        .getChildWithProperty ("id", juce::String (moduleNumber))
+        .setProperty ("lock", locked ? 1 : 0, nullptr);
+}
+
+bool isModuleLocked (VordaAudioProcessor& processor, int moduleNumber)
+{
+    return static_cast<bool> (
+        processor.getPerInstanceState().getChildWithProperty ("id", juce::String (moduleNumber))["lock"]);
+}
+
+// A "STATE" chunk of exactly the size asked for: a patch holding the given plain values, its notes
+// filled up to the size.
+juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
+                                    const std::vector<std::pair<juce::String, double>>& values)
+{
+    auto patch = createEmptyPatchTree();
+    patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, name, nullptr);
+    for (const auto& [id, value] : values)
+    {
+        juce::ValueTree param (PatchIds::param);
+        param.setProperty (PatchIds::id, id, nullptr);
+        param.setProperty (PatchIds::value, value, nullptr);
+        patch.getChildWithName (PatchIds::parameterData).appendChild (param, nullptr);
+    }
+
+    juce::ValueTree state ("STATE");
+    state.appendChild (patch, nullptr);
+
+    // Each "x" in the notes adds one byte.
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+    const auto filler = size > chunk.getSize() ? static_cast<int> (size - chunk.getSize()) : 0;
+    patch.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::notes, juce::String::repeatedString ("x", filler), nullptr);
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+    return chunk;
+}
+
+class PluginStateChunkTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<VordaAudioProcessor> processor = makeProcessor (48000.0, 256);
+
+    // Some values away from their defaults, module 2 locked and a named patch: what a project holds.
+    void makeASound (VordaAudioProcessor& target)
+    {
+        setParameter (target, "voice1vcfcutoff", 0.3f);
+        setParameter (target, "voice5vco2frequency", 7.0f);
+        setParameter (target, "GlobalDetune", 0.4f);
+        setParameter (target, "DelayMix", 0.6f);
+        setParameter (target, "SequencerSteps", 5.0f);
+        setParameter (target, "GlobalTempo", 97.0f);
+        nameCurrentPatch (target, "Night Bus");
+        setModuleLock (target, 2, true);
+    }
+};
+
+//==============================================================================
+TEST_F (PluginStateChunkTest, TheChunkIsBinaryXmlOfThePatchAndTheModuleLocks)
+{
+    makeASound (*processor);
+    const auto chunk = chunkOf (*processor);
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    EXPECT_EQ (juce::String (static_cast<const char*> (chunk.getData()), 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4), chunk.getSize() - 9);
+    EXPECT_EQ (chunk[chunk.getSize() - 1], 0);
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "STATE");
+    EXPECT_FALSE (juce::String (static_cast<const char*> (chunk.getData()) + 8).containsChar ('\n'));
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    ASSERT_EQ (state.getNumChildren(), 2);
+    EXPECT_TRUE (hasPatchStructure (state.getChild (0)));
+    EXPECT_EQ (state.getChild (0).getChildWithName (PatchIds::parameterData).getNumChildren(), 659);
+    EXPECT_TRUE (state.getChild (1).hasType ("perInstanceState"));
+    std::cout << "state chunk of a full patch: " << chunk.getSize() << " bytes" << std::endl;
+}
+
+TEST_F (PluginStateChunkTest, ARestoreIntoANewInstanceBringsBackNameValuesAndLocks)
+{
+    makeASound (*processor);
+    const auto saved = observe (*processor);
+    const auto chunk = chunkOf (*processor);
+
+    auto restored = makeProcessor (48000.0, 256);
+    vorda::test::run (*restored, 256, 256); // the host has been playing
+    restore (*restored, chunk);
+    EXPECT_EQ (observe (*restored), saved);
+    EXPECT_TRUE (isModuleLocked (*restored, 2));
+    EXPECT_TRUE (restored->stateLoading.load());
+
+    // The engine takes the values at the next block and the lock through its pending action.
+    vorda::test::run (*restored, 256, 256);
+    EXPECT_TRUE (restored->getVoiceModules()[1]->isLocked());
+    EXPECT_FALSE (restored->getVoiceModules()[0]->isLocked());
+}
+
+TEST_F (PluginStateChunkTest, ALockedModuleKeepsItsValuesThroughARestoreAndThenTakesTheChunksLock)
+{
+    setParameter (*processor, "voice3vcfcutoff", 0.2f);
+    const auto chunk = chunkOf (*processor); // module 3 unlocked, cutoff 0.2
+
+    setParameter (*processor, "voice3vcfcutoff", 0.9f);
+    setParameter (*processor, "voice4vcfcutoff", 0.9f);
+    setModuleLock (*processor, 3, true);
+    restore (*processor, chunk);
+
+    EXPECT_NEAR (plainValue (*processor, "voice3vcfcutoff"), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (*processor, "voice4vcfcutoff"), 0.7f, 1.0e-6f);
+    EXPECT_FALSE (isModuleLocked (*processor, 3));
+}
+
+TEST_F (PluginStateChunkTest, CurrentChunksOfTheEarlierVersionsSizesAreReadAsXml)
+{
+    for (const std::size_t size : {legacy::shortChunk ({}).getSize() + 1, std::size_t{39684}, std::size_t{5556}})
+    {
+        const auto chunk = stateChunkOfSize (size, "Sized", {{"GlobalDetune", 0.75}});
+        ASSERT_EQ (chunk.getSize(), size);
+
+        setParameter (*processor, "GlobalDetune", 0.1f);
+        restore (*processor, chunk);
+        EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "Sized") << size;
+        EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.75f, 1.0e-6f) << size;
+    }
+}
+
+TEST_F (PluginStateChunkTest, TheStandaloneProgramIgnoresEveryChunk)
+{
+    makeASound (*processor);
+    const auto chunk = chunkOf (*processor);
+    auto other = makeProcessor (48000.0, 256);
+    const auto before = observe (*other);
+
+    const auto previous = juce::JUCEApplicationBase::createInstance;
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+    restore (*other, chunk);
+    restore (*other, legacy::shortChunk ({{25, 0.5f}}));
+    juce::JUCEApplicationBase::createInstance = previous;
+
+    EXPECT_EQ (observe (*other), before);
+    EXPECT_FALSE (other->stateLoading.load());
+}
+
+//==============================================================================
+// The earlier versions' chunks, numbered by the parameter-number table.
+struct Spot
+{
+    int number;
+    const char* id;
+    float value;
+};
+
+const Spot spotTable[] = {
+    {0, "KeyboardVoiceMode", 2.0f},      {4, "GlobalPortamento", 0.25f},      {25, "GlobalDetune", 0.5f},
+    {55, "GlobalOctaveShift", -1.0f},    {93, "voice1vco1frequency", -12.0f}, {104, "voice1vcfcutoff", 0.25f},
+    {139, "voice1PRESSUREAMOUNT", 0.5f}, {171, "voice2vcfcutoff", 0.125f},    {627, "voice8VCO3LFOFREQ", 5.0f},
+    {636, "SequencerOn", 1.0f},          {667, "SequencerSteps", 6.0f},       {680, "DelayBypass", 1.0f},
+    {693, "SequencerScale", 4.0f},
+};
+
+std::map<int, float> spotValues (bool withZoom)
+{
+    std::map<int, float> values;
+    for (const auto& spot : spotTable)
+        values[spot.number] = spot.value;
+    if (withZoom)
+    {
+        values[18] = 1.0f;
+        values[19] = 5.0f;
+    }
+    return values;
+}
+
+void expectSpotValues (VordaAudioProcessor& processor)
+{
+    for (const auto& spot : spotTable)
+        EXPECT_NEAR (plainValue (processor, spot.id), spot.value, 1.0e-4f)
+            << spot.id << " (number " << spot.number << ")";
+}
+
+TEST_F (PluginStateChunkTest, AShortEarlierChunkLoadsItsNumbersAndLeavesTheRestAtTheirDefaults)
+{
+    setParameter (*processor, "MatrixReverbSize", 0.9f);
+    setParameter (*processor, "GlobalTempo", 90.0f);
+    setParameter (*processor, "GlobalVintage", 0.8f);
+    nameCurrentPatch (*processor, "Before");
+
+    restore (*processor, legacy::shortChunk (spotValues (true)));
+
+    expectSpotValues (*processor);
+    EXPECT_EQ (plainValue (*processor, "GlobalZoomState"), 5.0f);
+    // A number within the chunk that holds 0 loads 0; what the numbering lacks or the chunk ends
+    // before takes its default.
+    EXPECT_EQ (hostParameter (*processor, "GlobalVibratoRate").getValue(), 0.0f);
+    EXPECT_NEAR (plainValue (*processor, "MatrixReverbSize"), 0.2f, 1.0e-6f);
+    EXPECT_EQ (plainValue (*processor, "GlobalVintage"), 0.0f);
+    EXPECT_EQ (plainValue (*processor, "GlobalTempo"), 120.0f);
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+}
+
+TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControllerMappings)
+{
+    const auto mappingFile = juce::File (getMidiMappingFile());
+    const auto mappingsBefore = mappingFile.loadFileAsString();
+
+    auto spots = spotValues (false);
+    spots[703] = 0.5f;
+    spots[697] = 0.6f;
+    const auto tail = legacy::legacyTail (
+        "Tape Choir", {{"voice1vcfcutoff", 74}, {"GlobalDetune", 20}, {"NoSuchParameter", 5}, {"DelayMix", 300}});
+    restore (*processor, legacy::longChunk (legacy::numbered (704, spots), tail));
+
+    expectSpotValues (*processor);
+    EXPECT_NEAR (plainValue (*processor, "GlobalVintage"), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (*processor, "MatrixReverbSize"), 0.6f, 1.0e-6f);
+    EXPECT_EQ (plainValue (*processor, "GlobalZoomState"), 0.0f);
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "Tape Choir");
+
+    auto& handler = processor->getMidiCCHandler();
+    EXPECT_EQ (handler.getControllerNumber ("voice1vcfcutoff"), 74);
+    EXPECT_EQ (handler.getControllerNumber ("GlobalDetune"), 20);
+    EXPECT_EQ (handler.getControllerNumber ("DelayMix"), -1);
+    EXPECT_EQ (mappingFile.loadFileAsString(), mappingsBefore);
+}
+
+TEST_F (PluginStateChunkTest, ALongEarlierChunkTakesTheFirstOfTwoValuesAndSurvivesAnUnreadableTail)
+{
+    auto pairs = legacy::numbered (703, {{25, 0.25f}});
+    pairs.emplace_back (25, 0.75f);
+    auto chunk = legacy::longChunk (pairs, "<savedParams><PresetBrowser><Patch name=\"../../evil\"/>");
+
+    restore (*processor, chunk);
+    EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.25f, 1.0e-6f);
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+
+    // A name the patch files could not carry is not taken.
+    restore (*processor, legacy::longChunk (legacy::numbered (704), legacy::legacyTail ("a/b", {})));
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+}
+
+//==============================================================================
+TEST_F (PluginStateChunkTest, DamagedForeignOrIncompleteChunksChangeNothing)
+{
+    makeASound (*processor);
+    const auto good = chunkOf (*processor);
+    setParameter (*processor, "GlobalDetune", 0.9f);
+    setModuleLock (*processor, 2, false);
+    setModuleLock (*processor, 6, true);
+    nameCurrentPatch (*processor, "Current");
+    const auto before = observe (*processor);
+
+    auto withLength = [&good] (juce::uint32 length)
+    {
+        auto chunk = good;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+        chunk.copyFrom (&littleEndian, 4, 4);
+        return chunk;
+    };
+    auto garbage = [] (std::size_t size, bool withMagic)
+    {
+        juce::MemoryBlock chunk (size);
+        juce::Random (static_cast<juce::int64> (size)).fillBitsRandomly (chunk.getData(), size);
+        if (withMagic && size >= 4)
+            chunk.copyFrom ("VC2!", 0, 4);
+        return chunk;
+    };
+    auto stateText = [] (const juce::String& xml)
+    {
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
+        return chunk;
+    };
+    legacy::Pairs foreignPairs;
+    for (int i = 0; i < 694; ++i)
+        foreignPairs.emplace_back (1000 + i, 0.5f);
+    const auto foreignNumbers = legacy::pairBlock (foreignPairs);
+    auto legacyWithTooFewNumbers = legacy::numbered (694);
+    legacyWithTooFewNumbers[100].first = 5;
+
+    const std::vector<std::pair<juce::String, juce::MemoryBlock>> cases{
+        {"length 0", withLength (0)},
+        {"negative length", withLength (0x80000000u)},
+        {"length past the end", withLength (static_cast<juce::uint32> (good.getSize() - 7))},
+        {"length far past the end", withLength (0x7fffffffu)},
+        {"length cutting the text", withLength (100)},
+        {"wrong magic",
+         [&good]
+         {
+             auto c = good;
+             c[0] = 'W';
+             return c;
+         }()},
+        {"empty", juce::MemoryBlock()},
+        {"eight bytes", garbage (8, true)},
+        {"garbage", garbage (1000, false)},
+        {"garbage of the short legacy size", garbage (5556, false)},
+        {"garbage of the long legacy size", garbage (39684, false)},
+        {"garbage of the long legacy size with the magic", garbage (39684, true)},
+        {"garbage of the short legacy size with the magic", garbage (5556, true)},
+        {"a short legacy chunk with 693 numbers", legacy::pairBlock (legacyWithTooFewNumbers)},
+        {"a short legacy chunk of another program's numbers", foreignNumbers},
+        {"another root", stateText ("<OTHER><patch><metadata/><parameter_data/></patch></OTHER>")},
+        {"no patch", stateText ("<STATE><perInstanceState/></STATE>")},
+        {"a patch without values", stateText ("<STATE><patch><metadata name=\"x\"/></patch></STATE>")},
+    };
+
+    for (const auto& [what, chunk] : cases)
+    {
+        restore (*processor, chunk);
+        EXPECT_EQ (observe (*processor), before) << what;
+    }
+}
+
+TEST_F (PluginStateChunkTest, AChunkWithoutAWholeLockTreeKeepsTheInstancesLocks)
+{
+    setModuleLock (*processor, 6, true);
+    for (const auto* xml : {"<STATE><patch><parameter_data><PARAM id=\"GlobalDetune\" value=\"0.5\"/></parameter_data>"
+                            "</patch></STATE>",
+                            "<STATE><patch><parameter_data/></patch><perInstanceState><voice id=\"1\" lock=\"1\"/>"
+                            "</perInstanceState></STATE>"})
+    {
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), chunk);
+        restore (*processor, chunk);
+        EXPECT_TRUE (isModuleLocked (*processor, 6)) << xml;
+        EXPECT_FALSE (isModuleLocked (*processor, 1)) << xml;
+    }
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+}
+
+TEST_F (PluginStateChunkTest, AValidChunkCutAtAnyLengthLoadsWholeOrChangesNothing)
+{
+    const auto small = stateChunkOfSize (0, "Small", {{"GlobalDetune", 0.75}, {"DelayMix", 0.25}});
+    const auto full = chunkOf (*processor);
+
+    for (const auto* chunk : {&small, &full})
+    {
+        auto loaded = makeProcessor (48000.0, 256);
+        restore (*loaded, *chunk);
+        const auto whole = observe (*loaded);
+
+        setParameter (*processor, "GlobalDetune", 0.1f);
+        nameCurrentPatch (*processor, "Before");
+        const auto before = observe (*processor);
+        const auto beforeChunk = chunkOf (*processor);
+
+        // Every length of the small chunk; of the full one a sample and its last 32.
+        std::vector<std::size_t> lengths;
+        const std::size_t step = chunk->getSize() > 4096 ? 97 : 1;
+        for (std::size_t length = 0; length < chunk->getSize(); length += step)
+            lengths.push_back (length);
+        for (std::size_t length = chunk->getSize() - 32; length < chunk->getSize(); ++length)
+            lengths.push_back (length);
+
+        for (const auto length : lengths)
+        {
+            restore (*processor, juce::MemoryBlock (chunk->getData(), length));
+            const auto after = observe (*processor);
+            ASSERT_TRUE (after == before || after == whole) << "cut at " << length << " of " << chunk->getSize();
+            if (after == whole)
+                restore (*processor, beforeChunk);
+        }
+    }
+}
+
+TEST_F (PluginStateChunkTest, FlippedBitsNeverLeaveAValueOutsideItsRange)
+{
+    makeASound (*processor);
+    const std::vector<juce::MemoryBlock> originals{
+        chunkOf (*processor), legacy::shortChunk (spotValues (true)),
+        legacy::longChunk (legacy::numbered (704, spotValues (true)), legacy::legacyTail ("Flip", {{"DelayMix", 3}}))};
+    juce::Random random (0x5eed);
+
+    for (const auto& original : originals)
+        for (int i = 0; i < 60; ++i)
+        {
+            auto chunk = original;
+            for (int bit = 1 + random.nextInt (8); --bit >= 0;)
+            {
+                const auto byte = static_cast<std::size_t> (random.nextInt (static_cast<int> (chunk.getSize())));
+                chunk[byte] = static_cast<char> (chunk[byte] ^ (1 << random.nextInt (8)));
+            }
+            restore (*processor, chunk);
+
+            for (auto* parameter : processor->getParameters())
+            {
+                const float value = parameter->getValue();
+                ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f)
+                    << parameter->getName (64) << " after flips in a chunk of " << chunk.getSize() << " bytes";
+            }
+        }
+
+    vorda::test::makeAudible (*processor);
+    vorda::test::run (*processor, 4096, 256);
+}
+
+//==============================================================================
+// A host saving or restoring on its own thread while the message thread loads patches: a save
+// holds one whole patch, never half of one and half of the other.
+TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    auto& manager = processor->getPatchManager();
+
+    auto makePatch = [&manager] (const juce::String& name, float level)
+    {
+        auto patch = createDefaultValuesPatch (manager);
+        patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, name, nullptr);
+        for (int n = 1; n <= 8; ++n)
+            patch.getChildWithName (PatchIds::parameterData)
+                .getChildWithProperty (PatchIds::id, "voice" + juce::String (n) + "vcfcutoff")
+                .setProperty (PatchIds::value, level, nullptr);
+        return patch;
+    };
+    const auto low = makePatch ("Low", 0.25f);
+    const auto high = makePatch ("High", 0.75f);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0}, saves{0};
+    std::thread host (
+        [&]
+        {
+            while (!done.load())
+            {
+                juce::MemoryBlock chunk;
+                processor->getStateInformation (chunk);
+                const auto xml =
+                    juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+                const auto state = juce::ValueTree::fromXml (*xml);
+                const auto data = state.getChild (0).getChildWithName (PatchIds::parameterData);
+                std::set<double> cutoffs;
+                for (int n = 1; n <= 8; ++n)
+                    cutoffs.insert (static_cast<double> (data.getChildWithProperty (
+                        PatchIds::id, "voice" + juce::String (n) + "vcfcutoff")[PatchIds::value]));
+                const auto name = state.getChild (0).getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
+                const double expected = name == "Low" ? 0.25 : 0.75;
+                if (cutoffs.size() != 1 || (name.isNotEmpty() && std::abs (*cutoffs.begin() - expected) > 1.0e-6))
+                    ++mixed;
+                ++saves;
+            }
+        });
+
+    for (int i = 0; i < 60 || saves.load() < 10; ++i)
+        manager.loadPatch (i % 2 == 0 ? low : high);
+    done.store (true);
+    host.join();
+
+    EXPECT_EQ (mixed.load(), 0);
+}
+} // namespace
