@@ -183,8 +183,15 @@ TEST (PatchCorpusEquivalence, EveryUnitCaseMatchesTheSampleBySampleRendering)
 namespace
 {
 // Each chosen patch of the bank: a chord, a line and (where the patch turns it on) its sequencer.
-void expectBankEquivalent (const std::vector<FactoryPatchFile>& bank, double seconds)
+void expectBankEquivalent (const std::vector<FactoryPatchFile>& files, double seconds)
 {
+    // The bank holds the reverb presets too: only its patches play phrases.
+    std::vector<FactoryPatchFile> bank;
+    for (const auto& file : files)
+        if (juce::String (file.relativePath).startsWith ("Presets/"))
+            bank.push_back (file);
+    ASSERT_FALSE (bank.empty());
+
     std::vector<std::size_t> chosen;
     const std::size_t count = rendersEverything() ? bank.size() : std::min (bank.size(), bankPatchesInATestRun);
     for (std::size_t k = 0; k < count; ++k)
@@ -195,7 +202,7 @@ void expectBankEquivalent (const std::vector<FactoryPatchFile>& bank, double sec
     {
         const auto& file = bank[index];
         const auto parameterData = parameterDataOf (file);
-        ASSERT_TRUE (parameterData.isValid()) << file.fileName << " is not a patch";
+        ASSERT_TRUE (parameterData.isValid()) << file.relativePath << " is not a patch";
 
         std::vector<PhraseKind> phrases{PhraseKind::chord, PhraseKind::line};
         if (turnsSequencerOn (parameterData))
@@ -208,7 +215,7 @@ void expectBankEquivalent (const std::vector<FactoryPatchFile>& bank, double sec
                                     [&parameterData] (VordaAudioProcessor& processor)
                                     { processor.getPatchManager().applyPatchParameters (parameterData); });
                 expectEquivalent (playBoth (pair, kind, rate, seconds, blockSize, true),
-                                  describe (file.fileName, kind, rate, blockSize));
+                                  describe (file.relativePath, kind, rate, blockSize));
             }
     }
 }
@@ -243,7 +250,8 @@ TEST (PatchCorpusEquivalence, PatchFilesAppliedThroughThePatchManagerMatchTheSam
         texts.push_back (createPatchFileText (patch).toStdString());
     }
 
-    const std::vector<FactoryPatchFile> bank{{"Made Here.xml", texts[0].data(), texts[0].size()},
-                                             {"Made Here Sequenced.xml", texts[1].data(), texts[1].size()}};
+    const std::vector<FactoryPatchFile> bank{
+        {"Presets/Made Here/Made Here.xml", texts[0].data(), texts[0].size()},
+        {"Presets/Made Here/Made Here Sequenced.xml", texts[1].data(), texts[1].size()}};
     expectBankEquivalent (bank, 1.0);
 }
