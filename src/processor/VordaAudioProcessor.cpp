@@ -838,9 +838,12 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
     }
     else if (property == juce::Identifier ("activeMidiChannel"))
     {
-        // The modules may be rendering now: the audio thread resets them at its next block start.
-        activeMidiChannel.store (static_cast<int> (value));
-        midiChannelChanged.store (true);
+        // Only a new channel silences the notes: the same channel announced again (an editor opening
+        // re-announces every setting) must leave what is playing alone. The modules may be rendering
+        // now: the audio thread resets them at its next block start.
+        const int channel = static_cast<int> (value);
+        if (activeMidiChannel.exchange (channel) != channel)
+            midiChannelChanged.store (true);
     }
     else if (property == juce::Identifier ("filterTracking"))
     {

@@ -336,6 +336,40 @@ TEST_F (MidiInputTest, ChangingTheMidiChannelSilencesEveryVoice)
     EXPECT_EQ (soundingModules (*processor), 0);
 }
 
+// A host opens another instance while this one plays, and an editor announces every setting again
+// when it opens: neither is a change of setting, and the held note plays on exactly as in a twin
+// instance that saw neither.
+TEST_F (MidiInputTest, ANewInstanceOrASettingAnnouncedAgainLeavesHeldNotesAlone)
+{
+    auto subject = makeProcessor();
+    auto twin = makeProcessor();
+    for (auto* processor : {subject.get(), twin.get()})
+    {
+        processor->getUserSettings().setProperty ("filterTracking", true, nullptr);
+        processor->getUserSettings().setProperty ("legatoPortamentoState", true, nullptr);
+        play (*processor, {{noteOn (1, 60), 0}});
+        playBlocks (*processor, 10);
+    }
+
+    {
+        auto other = makeProcessor();
+        play (*other, {{noteOn (1, 64), 0}});
+    }
+    const auto afterNewInstance = playBlocks (*subject, 4);
+    const auto twinFirst = playBlocks (*twin, 4);
+
+    auto& settings = subject->getUserSettings();
+    for (int i = 0; i < settings.getNumProperties(); ++i)
+        settings.sendPropertyChangeMessage (settings.getPropertyName (i));
+    const auto afterAnnouncement = playBlocks (*subject, 4);
+    const auto twinSecond = playBlocks (*twin, 4);
+
+    ASSERT_GT (rms (twinFirst), 1.0e-3);
+    EXPECT_EQ (soundingModules (*subject), 1);
+    EXPECT_EQ (firstDifference (afterNewInstance, twinFirst), -1);
+    EXPECT_EQ (firstDifference (afterAnnouncement, twinSecond), -1);
+}
+
 TEST_F (MidiInputTest, ControllerOneTwentyThreeReleasesEverything)
 {
     auto processor = makeProcessor();
