@@ -1,5 +1,6 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/ParameterStateSync.h"
 #include "processor/ProcessorTestHost.h"
 
 #include "engine/vordavoice.h"
@@ -437,6 +438,38 @@ TEST_F (MidiInputTest, ARestoredLockTreeLocksItsModulesAgain)
 
     for (auto* module : processor->getVoiceModules())
         EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 5);
+}
+
+// The module's "Lock" host parameter drives the same engine lock and is queued again by every
+// prepareToPlay: it follows the lock tree, undo included, and never holds an undo step of its own.
+TEST_F (MidiInputTest, TheLockParameterFollowsTheLockTreeThroughPreparationAndUndo)
+{
+    auto processor = makeProcessor();
+    auto* undo = processor->getParameterState().undoManager;
+    ASSERT_NE (undo, nullptr);
+    auto& lockParameter = hostParameter (*processor, "voice3lock");
+    auto module3 = [&processor] { return processor->getVoiceModules()[2]->isLocked(); };
+
+    undo->beginNewTransaction();
+    processor->getPerInstanceState().getChildWithProperty ("id", "3").setProperty ("lock", 1, undo);
+    EXPECT_EQ (lockParameter.getValue(), 1.0f);
+    processor->prepareToPlay (sampleRate, blockSize);
+    play (*processor, {});
+    EXPECT_TRUE (module3());
+
+    // A later step, undone, leaves the lock where it is.
+    undo->beginNewTransaction();
+    ParameterStateSync::setPlainValue (processor->getParameterState(), "voice1vcfcutoff", 0.2f, undo);
+    ASSERT_TRUE (undo->undo());
+    play (*processor, {});
+    EXPECT_TRUE (module3());
+    EXPECT_EQ (lockParameter.getValue(), 1.0f);
+
+    ASSERT_TRUE (undo->undo());
+    processor->prepareToPlay (sampleRate, blockSize);
+    play (*processor, {});
+    EXPECT_FALSE (module3());
+    EXPECT_EQ (lockParameter.getValue(), 0.0f);
 }
 
 TEST_F (MidiInputTest, KeysGoToTheSequencerWhileItPlaysThroughTheAllocator)
