@@ -560,3 +560,31 @@ TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
     EXPECT_EQ (mixed.load(), 0);
 }
 } // namespace
+
+// A host restoring its project on its own thread while the audio thread renders: the locks the
+// chunk holds are the ones that stay, whatever blocks ran in between.
+TEST (PluginStateConcurrency, LocksRestoredOnAHostThreadWhileBlocksRenderHold)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto source = makeProcessor (48000.0, 256);
+    setModuleLock (*source, 2, true);
+    setModuleLock (*source, 7, true);
+    const auto chunk = chunkOf (*source);
+
+    auto restored = makeProcessor (48000.0, 256);
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            restore (*restored, chunk);
+            done.store (true);
+        });
+    while (!done.load())
+        vorda::test::run (*restored, 256, 256);
+    host.join();
+
+    vorda::test::run (*restored, 512, 256);
+    for (auto* module : restored->getVoiceModules())
+        EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 7)
+            << "module " << module->getModuleNumber();
+}
