@@ -342,10 +342,32 @@ bool VordaAudioProcessor::postUiMidiMessage (int moduleNumber, const juce::MidiM
     return uiMidiQueue.push ({moduleNumber, message});
 }
 
-void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked) noexcept
+void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked)
 {
-    if (moduleNumber >= 1 && moduleNumber <= numVoiceModules)
-        pendingActions[static_cast<std::size_t> (moduleNumber - 1)].post (locked ? 1 : 0);
+    if (moduleNumber < 1 || moduleNumber > numVoiceModules)
+        return;
+
+    pendingActions[static_cast<std::size_t> (moduleNumber - 1)].post (locked ? 1 : 0);
+
+    // The module's "Lock" host parameter drives the same engine lock when the audio thread drains
+    // it, and it is queued again at construction and at every prepareToPlay: left behind the lock
+    // tree (a restore before the first block, with no editor), it would undo the lock just posted.
+    const auto group = moduleNumber <= 4 ? lowerGroup : upperGroup;
+    auto* lockParameter = groupSettingTargets[static_cast<std::size_t> (group)][lockSetting]
+                                             [static_cast<std::size_t> ((moduleNumber - 1) % 4)];
+    const float wanted = locked ? 1.0f : 0.0f;
+    if (lockParameter == nullptr || lockParameter->getValue() == wanted)
+        return;
+
+    // The tree is what an undo reverts, and the parameter follows it back through here: its own
+    // entry stays out of the undo history, or an undo of some later step could unlock the engine
+    // behind the tree's back. The parameter tree may be written on the message thread only; a
+    // host thread leaves that to the state's timer.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        ParameterStateSync::setPlainValue (parameterState, lockParameter->getParameterID(), wanted, nullptr);
+    else
+        lockParameter->setValueNotifyingHost (wanted);
 }
 
 //==============================================================================
@@ -838,9 +860,12 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
     }
     else if (property == juce::Identifier ("activeMidiChannel"))
     {
-        // The modules may be rendering now: the audio thread resets them at its next block start.
-        activeMidiChannel.store (static_cast<int> (value));
-        midiChannelChanged.store (true);
+        // Only a new channel silences the notes: the same channel announced again (an editor opening
+        // re-announces every setting) must leave what is playing alone. The modules may be rendering
+        // now: the audio thread resets them at its next block start.
+        const int channel = static_cast<int> (value);
+        if (activeMidiChannel.exchange (channel) != channel)
+            midiChannelChanged.store (true);
     }
     else if (property == juce::Identifier ("filterTracking"))
     {

@@ -141,8 +141,9 @@ public:
     // is full: false then, so a caller can send a note-off again later.
     bool postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message);
 
-    // Module lock changes from any thread, run on the audio thread at the next block start.
-    void postModuleLock (int moduleNumber, bool locked) noexcept;
+    // Module lock changes from the lock tree's thread (message or host thread), run on the audio
+    // thread at the next block start; the module's "Lock" host parameter follows at once.
+    void postModuleLock (int moduleNumber, bool locked);
 
     // --- MIDI learn (message thread) ---------------------------------------------------------------
     // Returns the number of controller messages still waiting when learning is switched off.

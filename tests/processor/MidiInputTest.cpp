@@ -1,5 +1,6 @@
 #include "processor/VordaAudioProcessor.h"
 
+#include "processor/ParameterStateSync.h"
 #include "processor/ProcessorTestHost.h"
 
 #include "engine/vordavoice.h"
@@ -336,6 +337,40 @@ TEST_F (MidiInputTest, ChangingTheMidiChannelSilencesEveryVoice)
     EXPECT_EQ (soundingModules (*processor), 0);
 }
 
+// A host opens another instance while this one plays, and an editor announces every setting again
+// when it opens: neither is a change of setting, and the held note plays on exactly as in a twin
+// instance that saw neither.
+TEST_F (MidiInputTest, ANewInstanceOrASettingAnnouncedAgainLeavesHeldNotesAlone)
+{
+    auto subject = makeProcessor();
+    auto twin = makeProcessor();
+    for (auto* processor : {subject.get(), twin.get()})
+    {
+        processor->getUserSettings().setProperty ("filterTracking", true, nullptr);
+        processor->getUserSettings().setProperty ("legatoPortamentoState", true, nullptr);
+        play (*processor, {{noteOn (1, 60), 0}});
+        playBlocks (*processor, 10);
+    }
+
+    {
+        auto other = makeProcessor();
+        play (*other, {{noteOn (1, 64), 0}});
+    }
+    const auto afterNewInstance = playBlocks (*subject, 4);
+    const auto twinFirst = playBlocks (*twin, 4);
+
+    auto& settings = subject->getUserSettings();
+    for (int i = 0; i < settings.getNumProperties(); ++i)
+        settings.sendPropertyChangeMessage (settings.getPropertyName (i));
+    const auto afterAnnouncement = playBlocks (*subject, 4);
+    const auto twinSecond = playBlocks (*twin, 4);
+
+    ASSERT_GT (rms (twinFirst), 1.0e-3);
+    EXPECT_EQ (soundingModules (*subject), 1);
+    EXPECT_EQ (firstDifference (afterNewInstance, twinFirst), -1);
+    EXPECT_EQ (firstDifference (afterAnnouncement, twinSecond), -1);
+}
+
 TEST_F (MidiInputTest, ControllerOneTwentyThreeReleasesEverything)
 {
     auto processor = makeProcessor();
@@ -403,6 +438,38 @@ TEST_F (MidiInputTest, ARestoredLockTreeLocksItsModulesAgain)
 
     for (auto* module : processor->getVoiceModules())
         EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 5);
+}
+
+// The module's "Lock" host parameter drives the same engine lock and is queued again by every
+// prepareToPlay: it follows the lock tree, undo included, and never holds an undo step of its own.
+TEST_F (MidiInputTest, TheLockParameterFollowsTheLockTreeThroughPreparationAndUndo)
+{
+    auto processor = makeProcessor();
+    auto* undo = processor->getParameterState().undoManager;
+    ASSERT_NE (undo, nullptr);
+    auto& lockParameter = hostParameter (*processor, "voice3lock");
+    auto module3 = [&processor] { return processor->getVoiceModules()[2]->isLocked(); };
+
+    undo->beginNewTransaction();
+    processor->getPerInstanceState().getChildWithProperty ("id", "3").setProperty ("lock", 1, undo);
+    EXPECT_EQ (lockParameter.getValue(), 1.0f);
+    processor->prepareToPlay (sampleRate, blockSize);
+    play (*processor, {});
+    EXPECT_TRUE (module3());
+
+    // A later step, undone, leaves the lock where it is.
+    undo->beginNewTransaction();
+    ParameterStateSync::setPlainValue (processor->getParameterState(), "voice1vcfcutoff", 0.2f, undo);
+    ASSERT_TRUE (undo->undo());
+    play (*processor, {});
+    EXPECT_TRUE (module3());
+    EXPECT_EQ (lockParameter.getValue(), 1.0f);
+
+    ASSERT_TRUE (undo->undo());
+    processor->prepareToPlay (sampleRate, blockSize);
+    play (*processor, {});
+    EXPECT_FALSE (module3());
+    EXPECT_EQ (lockParameter.getValue(), 0.0f);
 }
 
 TEST_F (MidiInputTest, KeysGoToTheSequencerWhileItPlaysThroughTheAllocator)

@@ -80,10 +80,8 @@ bool isModuleLocked (VordaAudioProcessor& processor, int moduleNumber)
         processor.getPerInstanceState().getChildWithProperty ("id", juce::String (moduleNumber))["lock"]);
 }
 
-// A "STATE" chunk of exactly the size asked for: a patch holding the given plain values, its notes
-// filled up to the size.
-juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
-                                    const std::vector<std::pair<juce::String, double>>& values)
+// A named patch holding the given plain values.
+juce::ValueTree patchWithValues (const juce::String& name, const std::vector<std::pair<juce::String, double>>& values)
 {
     auto patch = createEmptyPatchTree();
     patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, name, nullptr);
@@ -94,6 +92,15 @@ juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
         param.setProperty (PatchIds::value, value, nullptr);
         patch.getChildWithName (PatchIds::parameterData).appendChild (param, nullptr);
     }
+    return patch;
+}
+
+// A "STATE" chunk of exactly the size asked for: a patch holding the given plain values, its notes
+// filled up to the size.
+juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
+                                    const std::vector<std::pair<juce::String, double>>& values)
+{
+    auto patch = patchWithValues (name, values);
 
     juce::ValueTree state ("STATE");
     state.appendChild (patch, nullptr);
@@ -169,6 +176,34 @@ TEST_F (PluginStateChunkTest, ARestoreIntoANewInstanceBringsBackNameValuesAndLoc
     vorda::test::run (*restored, 256, 256);
     EXPECT_TRUE (restored->getVoiceModules()[1]->isLocked());
     EXPECT_FALSE (restored->getVoiceModules()[0]->isLocked());
+}
+
+TEST_F (PluginStateChunkTest, LocksRestoredBeforeTheFirstBlockHoldThroughRenderingAndLaterPatchLoads)
+{
+    makeASound (*processor); // module 2 locked
+    const auto chunk = chunkOf (*processor);
+
+    // A host that restores its project before it plays: no block has run, no editor is open.
+    auto restored = makeProcessor (48000.0, 256);
+    restore (*restored, chunk);
+    vorda::test::run (*restored, 1024, 256);
+    EXPECT_TRUE (restored->getVoiceModules()[1]->isLocked());
+    EXPECT_FALSE (restored->getVoiceModules()[0]->isLocked());
+    EXPECT_EQ (hostParameter (*restored, "voice2lock").getValue(), 1.0f); // the host sees it too
+
+    // Preparing again queues every module parameter once more.
+    restored->prepareToPlay (44100.0, 256);
+    vorda::test::run (*restored, 512, 256);
+    EXPECT_TRUE (restored->getVoiceModules()[1]->isLocked());
+
+    const float lockedCutoff = plainValue (*restored, "voice2vcfcutoff");
+    ASSERT_TRUE (restored->getPatchManager().loadPatch (
+        patchWithValues ("Later", {{"voice1vcfcutoff", 0.05}, {"voice2vcfcutoff", 0.05}})));
+    vorda::test::run (*restored, 512, 256);
+    EXPECT_NEAR (plainValue (*restored, "voice1vcfcutoff"), 0.05f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (*restored, "voice2vcfcutoff"), lockedCutoff, 1.0e-6f);
+    EXPECT_TRUE (isModuleLocked (*restored, 2));
+    EXPECT_TRUE (restored->getVoiceModules()[1]->isLocked());
 }
 
 TEST_F (PluginStateChunkTest, ALockedModuleKeepsItsValuesThroughARestoreAndThenTakesTheChunksLock)
@@ -525,3 +560,31 @@ TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
     EXPECT_EQ (mixed.load(), 0);
 }
 } // namespace
+
+// A host restoring its project on its own thread while the audio thread renders: the locks the
+// chunk holds are the ones that stay, whatever blocks ran in between.
+TEST (PluginStateConcurrency, LocksRestoredOnAHostThreadWhileBlocksRenderHold)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto source = makeProcessor (48000.0, 256);
+    setModuleLock (*source, 2, true);
+    setModuleLock (*source, 7, true);
+    const auto chunk = chunkOf (*source);
+
+    auto restored = makeProcessor (48000.0, 256);
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            restore (*restored, chunk);
+            done.store (true);
+        });
+    while (!done.load())
+        vorda::test::run (*restored, 256, 256);
+    host.join();
+
+    vorda::test::run (*restored, 512, 256);
+    for (auto* module : restored->getVoiceModules())
+        EXPECT_EQ (module->isLocked(), module->getModuleNumber() == 2 || module->getModuleNumber() == 7)
+            << "module " << module->getModuleNumber();
+}
