@@ -803,8 +803,8 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
     for (int lane = 0; lane < activeInGroup; ++lane)
         results.envelope2Floored[firstLane + lane] = ((envelope2Floored >> lane) & 1) != 0;
 
-    // Only what advanced goes back: the settings in the state are as they were gathered.
 #define VORDA_STORE_LANE_FIELD(name) store (s.name + firstLane, name);
+    // Only what advanced goes back: the settings in the state are as they were gathered.
     VORDA_VOICE_LANE_ADVANCED_FIELDS (VORDA_STORE_LANE_FIELD)
 #undef VORDA_STORE_LANE_FIELD
 }
