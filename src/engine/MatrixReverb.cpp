@@ -319,6 +319,21 @@ int roundUpToFour (int length) noexcept
     return (length + 3) & ~3;
 }
 
+// A chunk's copies are short and many (two per line and chunk, a chunk every few dozen samples in small
+// blocks): copied in place, where a library call would cost more than the copy.
+void copyFloats (float* to, const float* from, int count) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+        _mm_storeu_ps (to + n, _mm_loadu_ps (from + n));
+    if (n < count)
+        to[n] = from[n];
+    if (n + 1 < count)
+        to[n + 1] = from[n + 1];
+    if (n + 2 < count)
+        to[n + 2] = from[n + 2];
+}
+
 // Whether the four steps' read indices follow one another inside the ring, so that two plain loads fetch
 // both neighbours of all four (the common case: the delays sway far less than a sample per step).
 bool isContiguousRun (__m128i indices, int first, int lineSize) noexcept
@@ -553,8 +568,8 @@ void MatrixReverb::Network::mixAndWriteChunk (Chunk& chunk, const float* input, 
             }
         }
         const int beforeWrap = std::min (length, lineSize - firstWrite);
-        std::memcpy (buffer + firstWrite, written[k], static_cast<std::size_t> (beforeWrap) * sizeof (float));
-        std::memcpy (buffer, written[k] + beforeWrap, static_cast<std::size_t> (length - beforeWrap) * sizeof (float));
+        copyFloats (buffer + firstWrite, written[k], beforeWrap);
+        copyFloats (buffer, written[k] + beforeWrap, length - beforeWrap);
         line.lineOutput = k == 0 ? chunk.firstLineRaw[length - 1] : chunk.history[k][length];
     }
 
@@ -578,14 +593,14 @@ void MatrixReverb::PreDelay::processChunk (const float* input, float* output, in
         int readIndex = writeIndex - delaySamples;
         readIndex += readIndex < 0 ? size : 0;
         const int beforeWrap = std::min (length, size - readIndex);
-        std::copy (ring + readIndex, ring + readIndex + beforeWrap, output);
-        std::copy (ring, ring + (length - beforeWrap), output + beforeWrap);
+        copyFloats (output, ring + readIndex, beforeWrap);
+        copyFloats (output + beforeWrap, ring, length - beforeWrap);
     };
     const auto write = [&]
     {
         const int beforeWrap = std::min (length, size - writeIndex);
-        std::copy (input, input + beforeWrap, ring + writeIndex);
-        std::copy (input + beforeWrap, input + length, ring);
+        copyFloats (ring + writeIndex, input, beforeWrap);
+        copyFloats (ring, input + beforeWrap, length - beforeWrap);
     };
 
     if (delaySamples >= length)

@@ -804,7 +804,8 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         results.envelope2Floored[firstLane + lane] = ((envelope2Floored >> lane) & 1) != 0;
 
 #define VORDA_STORE_LANE_FIELD(name) store (s.name + firstLane, name);
-    VORDA_VOICE_LANE_FIELDS (VORDA_STORE_LANE_FIELD)
+    // Only what advanced goes back: the settings in the state are as they were gathered.
+    VORDA_VOICE_LANE_ADVANCED_FIELDS (VORDA_STORE_LANE_FIELD)
 #undef VORDA_STORE_LANE_FIELD
 }
 

@@ -14,7 +14,7 @@ inline constexpr int maximumSamples = 512;
 // Every value is a double; where the per-sample code keeps a float, the kernel rounds to float
 // wherever that code does, so the lanes hold exactly the float values.
 // clang-format off
-#define VORDA_VOICE_LANE_FIELDS(X) \
+#define VORDA_VOICE_LANE_ADVANCED_FIELDS(X) \
     X (glide1Current) X (glide1Counter) X (glide2Current) X (glide2Counter) X (glide3Current) X (glide3Counter) \
     X (phase1) X (phase2) X (phase3) \
     X (intro3Phase) X (lfoIntroPhase) X (lfoPhase) X (lfoValue) \
@@ -22,7 +22,8 @@ inline constexpr int maximumSamples = 512;
     X (env1Level) X (env1Stage) X (env1Output) X (env2Level) X (env2Stage) X (env2Output) \
     X (vco3Signal) \
     X (smoothedCutoff) X (filterS1) X (filterS2) X (filterPrevious) X (filterG) X (filterK) X (filterH) \
-    X (smoothedAmplitude) \
+    X (smoothedAmplitude)
+#define VORDA_VOICE_LANE_SETTING_FIELDS(X) \
     X (glide1Target) X (glide1Increment) X (glide2Target) X (glide2Increment) X (glide3Target) X (glide3Increment) \
     X (glideLength) \
     X (widthModulation1) X (width1) X (fmModulation1) X (sawLevel1) X (pulseLevel1) X (source1) \
@@ -40,6 +41,7 @@ inline constexpr int maximumSamples = 512;
     X (env2AttackCoef) X (env2AttackInput) X (env2DecayCoef) X (env2DecayInput) X (env2Sustain) \
     X (env2ReleaseCoef) X (env2Released) X (env2Gain) \
     X (sampleRateReciprocal) X (doubleSampleRate)
+#define VORDA_VOICE_LANE_FIELDS(X) VORDA_VOICE_LANE_ADVANCED_FIELDS (X) VORDA_VOICE_LANE_SETTING_FIELDS (X)
 // clang-format on
 
 struct LaneState
