@@ -1,4 +1,5 @@
 #include "editor/QVJuce_VORDA_KVO.h"
+#include "patches/ModuleLockTree.h"
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
@@ -222,10 +223,7 @@ void QVJuce_VORDA_KVO::connectLockState()
 
 juce::ValueTree QVJuce_VORDA_KVO::findModuleState() const
 {
-    for (auto child : *moduleStateTree)
-        if (child.getProperty ("id").toString().getIntValue() == moduleNumber)
-            return child;
-    return {};
+    return ModuleLockTree::findModule (*moduleStateTree, moduleNumber);
 }
 
 void QVJuce_VORDA_KVO::setModuleLocked (float value)
@@ -237,15 +235,15 @@ void QVJuce_VORDA_KVO::setModuleLocked (float value)
     // A lock is one undo step of its own.
     if (auto* undo = parameterState.undoManager)
         undo->beginNewTransaction();
-    child.setProperty ("lock", value != 0.0f ? 1.0 : 0.0, parameterState.undoManager);
+    child.setProperty (ModuleLockTree::locked, value != 0.0f ? 1.0 : 0.0, parameterState.undoManager);
 }
 
 void QVJuce_VORDA_KVO::moduleLockChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != juce::Identifier ("lock") || tree.getProperty ("id").toString().getIntValue() != moduleNumber)
+    if (property != ModuleLockTree::locked || ModuleLockTree::moduleNumberOf (tree) != moduleNumber)
         return;
 
-    const bool locked = static_cast<bool> (tree.getProperty ("lock"));
+    const bool locked = ModuleLockTree::isLocked (tree);
     frontPanel.lockButton.setValue (locked ? 1.0f : 0.0f);
     frontPanel.setLocked (locked);
     rearPanel.setLocked (locked);
@@ -253,7 +251,7 @@ void QVJuce_VORDA_KVO::moduleLockChanged (juce::ValueTree& tree, const juce::Ide
 
 bool QVJuce_VORDA_KVO::isLocked() const
 {
-    return static_cast<bool> (findModuleState().getProperty ("lock"));
+    return ModuleLockTree::isLocked (findModuleState());
 }
 
 void QVJuce_VORDA_KVO::copyClicked()

@@ -1,4 +1,5 @@
 #include "editor/QVJuce_VORDA_VolumePanel.h"
+#include "patches/ModuleLockTree.h"
 
 #include "editor/PanelLayout.h"
 #include "engine/ModuleParameterId.h"
@@ -311,10 +312,7 @@ juce::String QVJuce_VORDA_VolumePanel::otherAmpId (int groupNumber)
 
 juce::ValueTree QVJuce_VORDA_VolumePanel::findModuleState (int moduleNumber) const
 {
-    for (auto child : *perInstanceState)
-        if (child.getProperty ("id").toString().getIntValue() == moduleNumber)
-            return child;
-    return {};
+    return ModuleLockTree::findModule (*perInstanceState, moduleNumber);
 }
 
 bool QVJuce_VORDA_VolumePanel::updateLockButton (int groupNumber) const
@@ -323,7 +321,7 @@ bool QVJuce_VORDA_VolumePanel::updateLockButton (int groupNumber) const
     for (int moduleNumber = first; moduleNumber < first + modulesPerGroup; ++moduleNumber)
     {
         const auto child = findModuleState (moduleNumber);
-        if (!child.isValid() || !static_cast<bool> (child.getProperty ("lock")))
+        if (!child.isValid() || !ModuleLockTree::isLocked (child))
             return false;
     }
     return true;
@@ -346,7 +344,7 @@ void QVJuce_VORDA_VolumePanel::setGroupLock()
     {
         auto child = findModuleState (moduleNumber);
         if (child.isValid())
-            child.setPropertyExcludingListener (this, "lock", locked, undo);
+            child.setPropertyExcludingListener (this, ModuleLockTree::locked, locked, undo);
     }
 
     if (undo != nullptr)
@@ -355,7 +353,7 @@ void QVJuce_VORDA_VolumePanel::setGroupLock()
 
 void QVJuce_VORDA_VolumePanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == juce::Identifier ("lock"))
+    if (property == ModuleLockTree::locked)
     {
         lockButton.setValue (updateLockButton (group) ? 1.0f : 0.0f);
         return;

@@ -1,4 +1,5 @@
 #include "editor/QVJuce_VORDA_ZoomView.h"
+#include "patches/ModuleLockTree.h"
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
@@ -117,12 +118,9 @@ void QVJuce_VORDA_ZoomView::showModule (int moduleNumber)
 
 void QVJuce_VORDA_ZoomView::setModuleLock (int moduleNumber, int lockValue)
 {
-    for (auto child : *perInstanceState)
-        if (child.getProperty ("id").toString().getIntValue() == moduleNumber)
-        {
-            child.setProperty ("lock", lockValue, nullptr);
-            return;
-        }
+    auto child = ModuleLockTree::findModule (*perInstanceState, moduleNumber);
+    if (child.isValid())
+        child.setProperty (ModuleLockTree::locked, lockValue, nullptr);
 }
 
 void QVJuce_VORDA_ZoomView::onModuleButtonClicked (int moduleNumber)
@@ -142,14 +140,14 @@ void QVJuce_VORDA_ZoomView::onModuleButtonClicked (int moduleNumber)
 
 void QVJuce_VORDA_ZoomView::onLockPropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != juce::Identifier ("lock"))
+    if (property != ModuleLockTree::locked)
         return;
 
-    const int moduleNumber = tree.getProperty ("id").toString().getIntValue();
+    const int moduleNumber = ModuleLockTree::moduleNumberOf (tree);
     if (moduleNumber < 1 || moduleNumber > numModules)
         return;
 
-    getModuleButton (moduleNumber).setLatched (static_cast<int> (tree.getProperty ("lock")) != 0);
+    getModuleButton (moduleNumber).setLatched (ModuleLockTree::isLocked (tree));
 }
 
 void QVJuce_VORDA_ZoomView::onEditModeChanged (float editMode)

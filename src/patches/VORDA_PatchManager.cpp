@@ -1,4 +1,5 @@
 #include "patches/VORDA_PatchManager.h"
+#include "patches/ModuleLockTree.h"
 
 #include "engine/ModuleParameterId.h"
 #include "patches/FolderScheme.h"
@@ -19,9 +20,9 @@ using PatchParameterAccess::SpecialParameter;
 const juce::Identifier sequencerLockState{"SequencerLockState"};
 const juce::Identifier effectsLockState{"FXLockState"};
 const juce::Identifier lockStateProperty{"State"};
-const juce::Identifier moduleLockChild{"voice"};
-const juce::Identifier moduleLockId{"id"};
-const juce::Identifier moduleLockProperty{"lock"};
+const juce::Identifier& moduleLockChild = ModuleLockTree::module;
+const juce::Identifier& moduleLockId = ModuleLockTree::number;
+const juce::Identifier& moduleLockProperty = ModuleLockTree::locked;
 
 constexpr int numberOfModules = 8;
 

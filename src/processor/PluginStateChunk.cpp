@@ -2,6 +2,7 @@
 // A chunk is read whole or not at all: whatever is damaged, foreign or incomplete leaves the sound,
 // the current patch and the module locks as they were. Host thread; the patch manager's load lock
 // keeps a browser load on the message thread from interleaving with a save or a restore.
+#include "patches/ModuleLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
 #include "patches/LegacyPresetConversion.h"
@@ -13,10 +14,10 @@
 namespace
 {
 const juce::Identifier stateRoot{"STATE"};
-const juce::Identifier lockTreeType{"perInstanceState"};
-const juce::Identifier lockChild{"voice"};
-const juce::Identifier lockId{"id"};
-const juce::Identifier lockProperty{"lock"};
+const juce::Identifier& lockTreeType = ModuleLockTree::type;
+const juce::Identifier& lockChild = ModuleLockTree::module;
+const juce::Identifier& lockId = ModuleLockTree::number;
+const juce::Identifier& lockProperty = ModuleLockTree::locked;
 const juce::Identifier mappingsType{"MidiCCMappings"};
 const juce::Identifier mappingType{"Mapping"};
 const juce::Identifier mappingParameter{"ParameterID"};

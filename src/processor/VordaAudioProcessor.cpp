@@ -1,4 +1,5 @@
 #include "processor/VordaAudioProcessor.h"
+#include "patches/ModuleLockTree.h"
 
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
@@ -801,9 +802,9 @@ void VordaAudioProcessor::initialiseModuleLockTree()
 {
     for (int n = 1; n <= numVoiceModules; ++n)
     {
-        juce::ValueTree voice ("voice");
-        voice.setProperty ("id", juce::String (n), nullptr);
-        voice.setProperty ("lock", 0, nullptr);
+        juce::ValueTree voice (ModuleLockTree::module);
+        voice.setProperty (ModuleLockTree::number, juce::String (n), nullptr);
+        voice.setProperty (ModuleLockTree::locked, 0, nullptr);
         perInstanceState.appendChild (voice, nullptr);
     }
 
@@ -825,17 +826,17 @@ void VordaAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const
         return;
     }
 
-    if (tree.hasType ("voice") && property == juce::Identifier ("lock"))
+    if (tree.hasType (ModuleLockTree::module) && property == ModuleLockTree::locked)
     {
-        const int moduleNumber = tree.getProperty ("id").toString().getIntValue();
+        const int moduleNumber = ModuleLockTree::moduleNumberOf (tree);
         if (moduleNumber >= 1 && moduleNumber <= numVoiceModules)
-            postModuleLock (moduleNumber, static_cast<bool> (tree.getProperty ("lock")));
+            postModuleLock (moduleNumber, ModuleLockTree::isLocked (tree));
     }
 }
 
 void VordaAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
 {
-    if (!tree.isValid() || !tree.hasType ("perInstanceState"))
+    if (!tree.isValid() || !tree.hasType (ModuleLockTree::type))
         return;
 
     for (int i = 0; i < tree.getNumProperties(); ++i)

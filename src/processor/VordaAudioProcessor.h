@@ -11,6 +11,7 @@
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
+#include "patches/ModuleLockTree.h"
 #include "patches/PublishedTreeCopy.h"
 #include "patches/VORDA_PatchManager.h"
 #include "processor/KeyboardInput.h"
@@ -300,7 +301,7 @@ private:
     std::unique_ptr<MidiCCHandler> midiCCHandler;
     juce::ValueTree userSettings{loadUserSettings()};
     PublishedTreeCopy publishedUserSettings{userSettings};
-    juce::ValueTree perInstanceState{"perInstanceState"};
+    juce::ValueTree perInstanceState{ModuleLockTree::type};
 
     juce::MidiKeyboardState keyboardState;
     OnScreenKeyboard onScreenKeyboard{keyboardState};

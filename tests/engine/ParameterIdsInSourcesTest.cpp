@@ -34,15 +34,8 @@ struct Exception
 };
 
 const Exception exceptions[] = {
-    {"editor/QVJuce_VORDA_KVO.cpp", "lock", "the module state tree's lock property, a stored name of its own"},
-    {"editor/QVJuce_VORDA_VolumePanel.cpp", "lock", "the module state tree's lock property"},
-    {"editor/QVJuce_VORDA_ZoomView.cpp", "lock", "the module state tree's lock property"},
-    {"processor/VordaAudioProcessor.cpp", "lock", "the module state tree's lock property"},
-    {"processor/PluginStateChunk.cpp", "lock", "the module state tree's lock property, as the state chunk stores it"},
-    {"patches/VORDA_PatchManager.cpp", "lock", "the module state tree's lock property"},
-    {"processor/VordaAudioProcessor.cpp", "voice", "the module state tree's child type, not an ID prefix"},
-    {"patches/VORDA_PatchManager.cpp", "voice", "the module state tree's child type, not an ID prefix"},
-    {"processor/PluginStateChunk.cpp", "voice", "the module state tree's child type, as the state chunk stores it"},
+    {"patches/ModuleLockTree.h", "lock", "the module lock tree's lock property, a stored name of its own"},
+    {"patches/ModuleLockTree.h", "voice", "the module lock tree's child type, not an ID prefix"},
     {"editor/QVJuce_VORDA_KVO.cpp", "zoom", "the head of the panels' zoom action message"},
     {"editor/QVJuce_VORDA_MainView.cpp", "zoom", "the head of the panels' zoom action message"},
     {"widgets/GUIAttachment.h", "EditMode", "the attachment's own enum of the edit modes it follows"},
