@@ -12,18 +12,6 @@ namespace
 constexpr const char* editModeId = ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::editMode);
 constexpr const char* drumModeId = ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::drumMode);
 
-// The digits at the end of the text as a number (negative after a minus sign), 0 without digits.
-int trailingInteger (const juce::String& text)
-{
-    int start = text.length();
-    while (start > 0 && juce::CharacterFunctions::isDigit (text[start - 1]))
-        --start;
-    if (start == text.length())
-        return 0;
-    const int magnitude = text.substring (start).getIntValue();
-    return start > 0 && text[start - 1] == '-' ? -magnitude : magnitude;
-}
-
 // The leading decimal integer (blanks skipped, optional sign), 0 without digits.
 int leadingInteger (const juce::String& text)
 {
@@ -61,7 +49,7 @@ void QVJuce_VORDA_GUI::actionListenerCallback (const juce::String& message)
     }
     else if (head == "lrp")
     {
-        const auto result = presetFiles.loadReverbPreset (trailingInteger (message));
+        const auto result = presetFiles.loadReverbPreset (message.getTrailingIntValue());
         if (result.failed())
             showFileError ("Reverb Preset Not Loaded", result);
     }

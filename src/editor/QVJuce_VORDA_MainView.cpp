@@ -3,21 +3,6 @@
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 
-namespace
-{
-// The number its trailing decimal digits form (negative after a minus sign), 0 without digits.
-int trailingInteger (const juce::String& text)
-{
-    int start = text.length();
-    while (start > 0 && juce::CharacterFunctions::isDigit (text[start - 1]))
-        --start;
-    if (start == text.length())
-        return 0;
-    const int magnitude = text.substring (start).getIntValue();
-    return start > 0 && text[start - 1] == '-' ? -magnitude : magnitude;
-}
-} // namespace
-
 QVJuce_VORDA_MainView::QVJuce_VORDA_MainView (VordaAudioProcessor& processorToUse,
                                               juce::AudioProcessorValueTreeState& state)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), kvoView (processorToUse, state),
@@ -66,7 +51,7 @@ void QVJuce_VORDA_MainView::actionListenerCallback (const juce::String& message)
         return;
     }
 
-    const int moduleNumber = trailingInteger (message);
+    const int moduleNumber = message.getTrailingIntValue();
     const auto value = message.fromFirstOccurrenceOf ("zoom,", false, false).upToFirstOccurrenceOf (",", false, false);
     auto* zoomState =
         parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState));
