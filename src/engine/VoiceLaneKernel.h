@@ -19,6 +19,12 @@ namespace
 {
 using namespace vorda::voice::lanes;
 
+// Asks for the cache line at `address`. Written out: GCC 12 at -O2 drops __builtin_prefetch in the kernel.
+inline void prefetchAddress (std::uintptr_t address) noexcept
+{
+    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*> (address)));
+}
+
 //==================================================================================================
 // The register types: Lanes holds `width` doubles, LaneMask a truth value per lane.
 
@@ -146,6 +152,13 @@ inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask
     const int second = _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
     return {_mm_set_pd (static_cast<double> (bases.lane[1][second]), static_cast<double> (bases.lane[0][first]))};
 }
+// Asks for the cache lines of the entries gatherTable would read at `position`.
+inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const __m128i index = _mm_and_si128 (_mm_cvttpd_epi32 (position.v), _mm_set1_epi32 (indexMask));
+    prefetchAddress (reinterpret_cast<std::uintptr_t> (bases.lane[0] + _mm_cvtsi128_si32 (index)));
+    prefetchAddress (reinterpret_cast<std::uintptr_t> (bases.lane[1] + _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))));
+}
 
 // 2^n for whole n in the normal exponent range.
 inline Lanes powerOfTwo (Lanes whole) noexcept
@@ -265,12 +278,23 @@ inline TableBases tableBases (const float* const* tables, int firstLane) noexcep
 {
     return {_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (tables + firstLane))};
 }
-inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+inline __m256i tableAddresses (const TableBases& bases, Lanes position, int indexMask) noexcept
 {
     const __m128i index = _mm_and_si128 (_mm256_cvttpd_epi32 (position.v), _mm_set1_epi32 (indexMask));
     const __m256i offsets = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (index), 2);
-    const __m256i addresses = _mm256_add_epi64 (bases.addresses, offsets);
+    return _mm256_add_epi64 (bases.addresses, offsets);
+}
+inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const __m256i addresses = tableAddresses (bases, position, indexMask);
     return {_mm256_cvtps_pd (_mm256_i64gather_ps (static_cast<const float*> (nullptr), addresses, 1))};
+}
+inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    alignas (32) std::uint64_t addresses[4];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (addresses), tableAddresses (bases, position, indexMask));
+    for (const std::uint64_t address : addresses)
+        prefetchAddress (static_cast<std::uintptr_t> (address));
 }
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
@@ -389,11 +413,21 @@ inline TableBases tableBases (const float* const* tables, int firstLane) noexcep
 {
     return {_mm512_loadu_si512 (tables + firstLane)};
 }
-inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+inline __m512i tableAddresses (const TableBases& bases, Lanes position, int indexMask) noexcept
 {
     const __m512i index = _mm512_and_si512 (_mm512_cvttpd_epi64 (position.v), _mm512_set1_epi64 (indexMask));
-    const __m512i addresses = _mm512_add_epi64 (bases.addresses, _mm512_slli_epi64 (index, 2));
-    return {_mm512_cvtps_pd (_mm512_i64gather_ps (addresses, nullptr, 1))};
+    return _mm512_add_epi64 (bases.addresses, _mm512_slli_epi64 (index, 2));
+}
+inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    return {_mm512_cvtps_pd (_mm512_i64gather_ps (tableAddresses (bases, position, indexMask), nullptr, 1))};
+}
+inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    alignas (64) std::uint64_t addresses[8];
+    _mm512_store_si512 (addresses, tableAddresses (bases, position, indexMask));
+    for (const std::uint64_t address : addresses)
+        prefetchAddress (static_cast<std::uintptr_t> (address));
 }
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
@@ -531,7 +565,9 @@ struct SourceMasks
 
 // Table indices as the per-sample code forms them (truncated; the cosine's wrapped into its table).
 constexpr int wholeIndex = 0x7fffffff;
-constexpr int cosineIndex = 65535;
+constexpr int wrappedIndex = 65535;
+// Samples ahead of the one rendered whose wave table entries are asked for.
+constexpr double lookaheadSamples = 16.0;
 
 // The envelope's per-sample step (AnalogEnvelope::renderSample without the start countdown, which
 // the renderer keeps outside the stretch); `floored` marks the lanes whose release reached its floor.
@@ -616,6 +652,8 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
 
     int alive = (1 << activeInGroup) - 1;
     int envelope2Floored = 0;
+    const Lanes lookahead = broadcast (lookaheadSamples);
+    Lanes phase3Step = zero; // VCO3's last phase step, for the lookahead
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -655,6 +693,9 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
             const Lanes remainder = lfoPhase - floorSmall (lfoPhase * broadcast (1.0 / tableScale)) * table;
             lfoPhase = select (wrapped, select (finite & !huge, remainder, zero), lfoPhase);
         }
+        // The wave tables are too large to stay in cache between blocks, and a short block gives the
+        // processor's own prefetcher no time to learn the walk: ask for the entry a few samples on.
+        prefetchTable (lfoTables, lfoPhase + lookahead * lfoStep, wrappedIndex);
         const Lanes introLevel = gatherTable (lfoIntroCurves, lfoIntroPhase, wholeIndex);
         const Lanes waveValue = gatherTable (lfoTables, lfoPhase, wholeIndex);
         const Lanes heldNoise = introLevel * load (samples.white[i] + firstLane);
@@ -666,7 +707,8 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         const Lanes bend = internalBend * midiBend * select (follows, broadcast (samples.vibrato[i]), ownVibrato);
 
         // VCO3 and the modulation signal it makes.
-        const Lanes sine3 = gatherTable (cosineTables, table * phase3, cosineIndex);
+        prefetchTable (cosineTables, table * (phase3 - lookahead * phase3Step), wrappedIndex);
+        const Lanes sine3 = gatherTable (cosineTables, table * phase3, wrappedIndex);
         const Lanes noise3 = load (samples.drift3[i] + firstLane);
         const Lanes f3 = clamp (glide3Current * bend + noise3 * broadcast (0.0005), zero, limit);
         const Lanes gain3 = gatherTable (compensationTables, f3 * indexScale, wholeIndex);
@@ -674,6 +716,7 @@ inline void renderGroup (LaneState& s, LaneState& finished, const LaneTables& ta
         const Lanes saw3 = two * phase3 - one - polyBlepLanes (phase3, dt3);
         const Lanes shifted3 = pulsePhaseLanes (phase3, broadcast (0.5));
         phase3 = phase3 - dt3;
+        phase3Step = dt3;
         for (LaneMask below = phase3 < zero; any (below); below = phase3 < zero)
             phase3 = select (below, phase3 + one, phase3);
         const Lanes square3 = saw3 - (two * shifted3 - one - polyBlepLanes (shifted3, dt3));
