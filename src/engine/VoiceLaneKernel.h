@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace
@@ -152,12 +153,14 @@ inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask
     const int second = _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
     return {_mm_set_pd (static_cast<double> (bases.lane[1][second]), static_cast<double> (bases.lane[0][first]))};
 }
-// Asks for the cache lines of the entries gatherTable would read at `position`.
-inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+// The addresses of the entries gatherTable reads at `position`.
+inline __m128i tableAddresses (const TableBases& bases, Lanes position, int indexMask) noexcept
 {
     const __m128i index = _mm_and_si128 (_mm_cvttpd_epi32 (position.v), _mm_set1_epi32 (indexMask));
-    prefetchAddress (reinterpret_cast<std::uintptr_t> (bases.lane[0] + _mm_cvtsi128_si32 (index)));
-    prefetchAddress (reinterpret_cast<std::uintptr_t> (bases.lane[1] + _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))));
+    const float* first = bases.lane[0] + _mm_cvtsi128_si32 (index);
+    const float* second = bases.lane[1] + _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4));
+    return _mm_set_epi64x (static_cast<long long> (reinterpret_cast<std::uintptr_t> (second)),
+                           static_cast<long long> (reinterpret_cast<std::uintptr_t> (first)));
 }
 
 // 2^n for whole n in the normal exponent range.
@@ -289,13 +292,6 @@ inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask
     const __m256i addresses = tableAddresses (bases, position, indexMask);
     return {_mm256_cvtps_pd (_mm256_i64gather_ps (static_cast<const float*> (nullptr), addresses, 1))};
 }
-inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
-{
-    alignas (32) std::uint64_t addresses[4];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (addresses), tableAddresses (bases, position, indexMask));
-    for (const std::uint64_t address : addresses)
-        prefetchAddress (static_cast<std::uintptr_t> (address));
-}
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
     const __m256d biased = _mm256_add_pd (whole.v, _mm256_set1_pd (4503599627370496.0 + 1023.0));
@@ -422,13 +418,6 @@ inline Lanes gatherTable (const TableBases& bases, Lanes position, int indexMask
 {
     return {_mm512_cvtps_pd (_mm512_i64gather_ps (tableAddresses (bases, position, indexMask), nullptr, 1))};
 }
-inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
-{
-    alignas (64) std::uint64_t addresses[8];
-    _mm512_store_si512 (addresses, tableAddresses (bases, position, indexMask));
-    for (const std::uint64_t address : addresses)
-        prefetchAddress (static_cast<std::uintptr_t> (address));
-}
 inline Lanes powerOfTwo (Lanes whole) noexcept
 {
     const __m512d biased = _mm512_add_pd (whole.v, _mm512_set1_pd (4503599627370496.0 + 1023.0));
@@ -437,6 +426,16 @@ inline Lanes powerOfTwo (Lanes whole) noexcept
 #else
 #error "Define the instruction set of this build of the voice lane kernel."
 #endif
+
+// Asks for the cache lines of the entries gatherTable would read at `position`.
+inline void prefetchTable (const TableBases& bases, Lanes position, int indexMask) noexcept
+{
+    const auto vector = tableAddresses (bases, position, indexMask);
+    std::uint64_t addresses[sizeof (vector) / sizeof (std::uint64_t)];
+    std::memcpy (addresses, &vector, sizeof (vector));
+    for (const std::uint64_t address : addresses)
+        prefetchAddress (static_cast<std::uintptr_t> (address));
+}
 
 constexpr int width = Lanes::width;
 constexpr int allLanes = (1 << width) - 1;
