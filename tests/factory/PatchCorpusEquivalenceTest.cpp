@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -126,16 +125,8 @@ std::string describe (const std::string& what, PhraseKind kind, double rate, int
            std::to_string (blockSize);
 }
 
-void expectEquivalent (const Equivalence& result, const std::string& what)
-{
-    if (std::getenv ("VORDA_SHOW_DIFFERENCES") != nullptr)
-        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(),
-                     result.largestDifference, result.referencePeak, result.referenceOnset, result.blockOnset);
-    EXPECT_LT (result.largestDifference, equivalenceTolerance)
-        << what << ": largest difference " << result.largestDifference << " at sample " << result.worstSample;
-    EXPECT_EQ (result.referenceOnset, result.blockOnset) << what;
-    EXPECT_GT (result.referencePeak, 1.0e-3) << what << ": the phrase should sound";
-}
+// Every phrase must reach -60 dBFS.
+constexpr double soundingPeak = 1.0e-3;
 
 // The patch's "parameter_data", or an invalid tree when the file is not a patch.
 juce::ValueTree parameterDataOf (const FactoryPatchFile& file)
@@ -175,7 +166,8 @@ TEST (PatchCorpusEquivalence, EveryUnitCaseMatchesTheSampleBySampleRendering)
                                 });
             expectEquivalent (
                 playBoth (pair, c % 2 == 0 ? PhraseKind::chord : PhraseKind::line, rate, seconds, blockSize),
-                describe (unitCase.name, c % 2 == 0 ? PhraseKind::chord : PhraseKind::line, rate, blockSize));
+                describe (unitCase.name, c % 2 == 0 ? PhraseKind::chord : PhraseKind::line, rate, blockSize),
+                soundingPeak);
         }
     }
 }
@@ -215,7 +207,7 @@ void expectBankEquivalent (const std::vector<FactoryPatchFile>& files, double se
                                     [&parameterData] (VordaAudioProcessor& processor)
                                     { processor.getPatchManager().applyPatchParameters (parameterData); });
                 expectEquivalent (playBoth (pair, kind, rate, seconds, blockSize, true),
-                                  describe (file.relativePath, kind, rate, blockSize));
+                                  describe (file.relativePath, kind, rate, blockSize), soundingPeak);
             }
     }
 }

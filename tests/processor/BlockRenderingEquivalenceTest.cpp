@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace vorda::test;
 
@@ -78,16 +76,8 @@ std::string describe (PhraseKind kind, double rate, int blockSize)
            std::to_string (blockSize);
 }
 
-void expectEquivalent (const Equivalence& result, const std::string& what)
-{
-    if (std::getenv ("VORDA_SHOW_DIFFERENCES") != nullptr)
-        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(),
-                     result.largestDifference, result.referencePeak, result.referenceOnset, result.blockOnset);
-    EXPECT_LT (result.largestDifference, equivalenceTolerance)
-        << what << ": largest difference " << result.largestDifference << " at sample " << result.worstSample;
-    EXPECT_EQ (result.referenceOnset, result.blockOnset) << what;
-    EXPECT_GT (result.referencePeak, 1.0e-2) << what << ": the phrase should sound";
-}
+// Every phrase must reach -40 dBFS.
+constexpr double soundingPeak = 1.0e-2;
 } // namespace
 
 // Three phrases at three rates and three block sizes: the block rendering gives the reference's
@@ -99,7 +89,8 @@ TEST (BlockRenderingEquivalence, PhrasesMatchTheSampleBySampleRenderingAtEveryRa
             for (const auto kind : {PhraseKind::chord, PhraseKind::line, PhraseKind::sequencer})
             {
                 ProcessorPair pair (rate, blockSize, busyPatch);
-                expectEquivalent (playBoth (pair, kind, rate, 1.5, blockSize), describe (kind, rate, blockSize));
+                expectEquivalent (playBoth (pair, kind, rate, 1.5, blockSize), describe (kind, rate, blockSize),
+                                  soundingPeak);
             }
 }
 
@@ -114,7 +105,7 @@ TEST (BlockRenderingEquivalence, EveryInstructionSetMatchesTheReference)
         ProcessorPair pair (48000.0, 256, busyPatch);
         pair.block->getAllocator().getLaneRenderer().setInstructionSet (set);
         expectEquivalent (playBoth (pair, PhraseKind::chord, 48000.0, 1.0, 256),
-                          "instruction set " + std::to_string (static_cast<int> (set)));
+                          "instruction set " + std::to_string (static_cast<int> (set)), soundingPeak);
     }
 }
 

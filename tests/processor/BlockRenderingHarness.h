@@ -7,10 +7,14 @@
 #include "processor/ProcessorTestHost.h"
 #include "support/SignalAnalysis.h"
 
+#include <gtest/gtest.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +176,20 @@ inline Equivalence compareRenderings (const StereoRendering& reference, const St
     result.referenceOnset = onset (reference);
     result.blockOnset = onset (block);
     return result;
+}
+
+// The block rendering within -100 dBFS of the reference at every sample, sounding from the same
+// sample, and the phrase reaching at least `soundingPeak` (set VORDA_SHOW_DIFFERENCES to print each
+// comparison).
+inline void expectEquivalent (const Equivalence& result, const std::string& what, double soundingPeak)
+{
+    if (std::getenv ("VORDA_SHOW_DIFFERENCES") != nullptr)
+        std::printf ("%s: largest difference %.3g (peak %.3g), onsets %ld %ld\n", what.c_str(),
+                     result.largestDifference, result.referencePeak, result.referenceOnset, result.blockOnset);
+    EXPECT_LT (result.largestDifference, equivalenceTolerance)
+        << what << ": largest difference " << result.largestDifference << " at sample " << result.worstSample;
+    EXPECT_EQ (result.referenceOnset, result.blockOnset) << what;
+    EXPECT_GT (result.referencePeak, soundingPeak) << what << ": the phrase should sound";
 }
 
 // A reference processor and a block-rendering one, built and prepared alike (the same noise, the same
