@@ -1,5 +1,6 @@
 // Cost per stereo sample of the delay lines and the output saturators, next to a trivial stereo
 // gain in the same run so the figures can be compared across machines.
+#include "PanLinePair.h"
 #include "SideBySide.h"
 #include "engine/ModDelayLine.h"
 #include "engine/OversampledSaturator.h"
@@ -304,25 +305,8 @@ BENCHMARK (delaySectionBlockPath)->Arg (0)->Arg (1)->UseManualTime();
 static void panLinePairBlockPath (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto makePair = []
-    {
-        auto lines = std::make_unique<std::array<ModDelayLine, 2>>();
-        for (auto& line : *lines)
-        {
-            line.~ModDelayLine();
-            new (&line) ModDelayLine (0.001, 0.0);
-            line.setSampleRate (sampleRate);
-            line.setMix (1.0);
-            line.disableModulation();
-        }
-        (*lines)[0].setDamping (0.0);
-        (*lines)[0].setDelayWithGlide (0);
-        (*lines)[1].setDamping (0.2);
-        (*lines)[1].setDelayWithGlide (38);
-        return lines;
-    };
-    auto reference = makePair();
-    auto fast = makePair();
+    auto reference = vorda::bench::makePanLinePair (sampleRate);
+    auto fast = vorda::bench::makePanLinePair (sampleRate);
     std::array<double, blockLength> near{}, far{};
 
     vorda::bench::runSideBySide (

@@ -2,6 +2,7 @@
 // by sample through renderSample, in the same run: N modules sounding (a held chord with FM, an LFO on the
 // filter and the pan spread), 512 samples per iteration, with each build of the lane kernel this machine
 // runs (1 SSE2, 2 AVX2, 3 AVX-512).
+#include "PanLinePair.h"
 #include "SideBySide.h"
 #include "engine/ModDelayLine.h"
 #include "engine/VoiceLaneRenderer.h"
@@ -103,26 +104,8 @@ namespace
 void panLinesScaledBlock (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const auto makeLines = []
-    {
-        auto lines = std::make_unique<std::array<ModDelayLine, 2>>();
-        for (auto& line : *lines)
-        {
-            line.~ModDelayLine();
-            new (&line) ModDelayLine (vordavoice::panLineLongestDelaySeconds, 0.0);
-            line.setSampleRate (48000.0);
-            line.setFeedback (0.0);
-            line.setMix (1.0);
-            line.disableModulation();
-        }
-        (*lines)[0].setDamping (0.0);
-        (*lines)[0].setDelayWithGlide (0);
-        (*lines)[1].setDamping (0.2);
-        (*lines)[1].setDelayWithGlide (38);
-        return lines;
-    };
-    auto reference = makeLines();
-    auto fast = makeLines();
+    auto reference = vorda::bench::makePanLinePair (48000.0);
+    auto fast = vorda::bench::makePanLinePair (48000.0);
     std::array<double, stretch> input{}, left{}, right{};
     for (std::size_t i = 0; i < stretch; ++i)
         input[i] = std::sin (0.05 * static_cast<double> (i));
