@@ -23,9 +23,11 @@ struct PendingAction
 
     // Audio thread. The flag is taken down before the argument is read, so a post that lands
     // while the action runs stays posted for the next block instead of being cleared with it.
+    // A plain read first: the exchange is a locked operation that makes the processor wait for its
+    // stores, too costly for every slot of every small block when nothing was posted.
     bool runIfPosted()
     {
-        if (!posted.exchange (false))
+        if (!posted.load (std::memory_order_acquire) || !posted.exchange (false))
             return false;
 
         const auto currentArgument = argument.load();

@@ -408,11 +408,15 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     runPendingActions (pendingActions);
 
-    if (transposeKeyResetRequested.exchange (false))
+    // Each flag is read before it is taken down: a locked exchange on every block costs more than
+    // the rare request it finds.
+    const auto takeRequest = [] (std::atomic<bool>& flag)
+    { return flag.load (std::memory_order_acquire) && flag.exchange (false); };
+    if (takeRequest (transposeKeyResetRequested))
         sequencer->setTransposeKey (-1);
 
     // A new MIDI channel silences what the old one was playing.
-    if (midiChannelChanged.exchange (false))
+    if (takeRequest (midiChannelChanged))
     {
         for (auto* module : voiceModules)
             module->reset();
@@ -864,8 +868,8 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
         // Only a new channel silences the notes: the same channel announced again (an editor opening
         // re-announces every setting) must leave what is playing alone. The modules may be rendering
         // now: the audio thread resets them at its next block start.
-        const int channel = static_cast<int> (value);
-        if (activeMidiChannel.exchange (channel) != channel)
+        const int newChannel = static_cast<int> (value);
+        if (activeMidiChannel.exchange (newChannel) != newChannel)
             midiChannelChanged.store (true);
     }
     else if (property == juce::Identifier ("filterTracking"))
