@@ -1,5 +1,7 @@
 #include "engine/MatrixReverb.h"
 
+#include "engine/MemoryPrefetch.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -381,6 +383,22 @@ void MatrixReverb::Network::advanceWriteIndices (int steps) noexcept
         line.lineWriteIndex = next;
 }
 
+// Audio thread. Each line reads about `delay` behind its write position, one sample further back for
+// the interpolation.
+void MatrixReverb::Network::prefetchSteps (int steps, float lengthScale, float sway) const noexcept
+{
+    const int lineSize = lines[0].lineSize;
+    const int write = lines[0].lineWriteIndex;
+    for (std::size_t k = 0; k < lineCount; ++k)
+    {
+        const Line& line = lines[k];
+        const float seconds = lengthScale * baseLineTimes[k] + (k % 2 != 0 ? -sway : sway);
+        const float delay = std::clamp (seconds * line.lineSampleRate, 0.0f, static_cast<float> (line.lineLength));
+        vorda::prefetchRing (line.lineBuffer.data(), lineSize, write - static_cast<int> (delay) - 2, steps + 3);
+        vorda::prefetchRing (line.lineBuffer.data(), lineSize, write, steps);
+    }
+}
+
 namespace
 {
 // Reads one line for a chunk, four steps per register. Without guards the clamp of the delay, the wrap
@@ -621,6 +639,33 @@ void MatrixReverb::PreDelay::skip (int steps, float delaySeconds) noexcept
 {
     delaySamples = static_cast<int> (std::clamp (delaySeconds * sampleRate, 0.0f, static_cast<float> (maximumDelay)));
     writeIndex = static_cast<int> ((static_cast<long long> (writeIndex) + steps) % static_cast<int> (buffer.size()));
+}
+
+void MatrixReverb::PreDelay::prefetchSteps (int steps, float delaySeconds) const noexcept
+{
+    const int delay =
+        static_cast<int> (std::clamp (delaySeconds * sampleRate, 0.0f, static_cast<float> (maximumDelay)));
+    const int size = static_cast<int> (buffer.size());
+    vorda::prefetchRing (buffer.data(), size, writeIndex - delay, steps);
+    vorda::prefetchRing (buffer.data(), size, writeIndex, steps);
+}
+
+// Audio thread.
+void MatrixReverb::prefetchBlock (int numSamples, const Settings& s) const noexcept
+{
+    // A steady reverb's block reads and writes no line.
+    if (numSamples <= 0 || !chunkedPathReady || isSteady())
+        return;
+    preDelayLeft.prefetchSteps (numSamples, s.preDelay);
+    preDelayRight.prefetchSteps (numSamples, s.preDelay);
+
+    // The sway where the block starts, as processBlock will compute it.
+    const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
+    const auto lfoIndex = static_cast<std::size_t> (std::clamp (static_cast<int> (lfoPosition), 0, lfoTableSize - 1));
+    const float modulation = lfoTable[lfoIndex] * s.modDepth * 0.001f;
+    const float lengthScale = 1.0f + 9.0f * s.size;
+    networkA.prefetchSteps (numSamples, lengthScale, modulation - channelOffsetSeconds);
+    networkB.prefetchSteps (numSamples, lengthScale, modulation + channelOffsetSeconds);
 }
 
 int MatrixReverb::longestChunkFor (const Settings& settings) const noexcept

@@ -103,6 +103,9 @@ public:
         bool hasAllBuffers() const noexcept;
         int getLineSize() const noexcept { return lines[0].lineSize; }
         void advanceWriteIndices (int steps) noexcept;
+        // Asks for the memory the next `steps` steps read and write, with the lines swayed by `sway`
+        // seconds (odd lines the other way).
+        void prefetchSteps (int steps, float lengthScale, float sway) const noexcept;
 
     private:
         struct OnePole
@@ -136,6 +139,10 @@ public:
     void processBlock (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
                        const Settings& settings) noexcept;
 
+    // Audio thread: asks for the memory the next processBlock of numSamples steps with these settings
+    // will read and write, so that it is at hand when the block comes (a hint: changes nothing).
+    void prefetchBlock (int numSamples, const Settings& settings) const noexcept;
+
     // True while a constant input holds the reverb in a steady state that processBlock skips.
     bool isSteady() const noexcept;
 
@@ -152,6 +159,7 @@ private:
         float process (float input, float delaySeconds) noexcept;
         void processChunk (const float* input, float* output, int length, float delaySeconds) noexcept;
         void skip (int steps, float delaySeconds) noexcept;
+        void prefetchSteps (int steps, float delaySeconds) const noexcept;
     };
 
     void processStepByStep (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,

@@ -1,5 +1,7 @@
 #include "engine/ModDelayLine.h"
 
+#include "engine/MemoryPrefetch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -155,6 +157,18 @@ double ModDelayLine::processSample (double input, double& output) noexcept
 
     output = output + wet * sample;
     return output;
+}
+
+// Audio thread. The cubic read takes one sample behind its position and two ahead; the wobble moves the
+// position by a fraction of a sample per step at most.
+void ModDelayLine::prefetchBlock (int numSamples) const noexcept
+{
+    // A steady line's block reads and writes nothing.
+    if (numSamples <= 0 || isSteady() || !(readPosition >= 0.0 && readPosition < bufferSize))
+        return;
+    const double span = std::ceil (numSamples * std::clamp (readIncrement, 1.0, 2.0));
+    vorda::prefetchRing (buffer.data(), bufferSize, static_cast<int> (readPosition) - 1, static_cast<int> (span) + 4);
+    vorda::prefetchRing (buffer.data(), bufferSize, writeIndex, numSamples);
 }
 
 // Audio thread. processSample with what cannot happen on such a line left out and the state in locals.

@@ -63,6 +63,10 @@ public:
     // their delay glides) runs a lean loop; any other runs processSample.
     void processScaledBlock (const double* input, float gain, double* sum, int numSamples) noexcept;
 
+    // Audio thread: asks for the memory the next numSamples samples read and write, so that it is at
+    // hand when they come (a hint: changes nothing).
+    void prefetchBlock (int numSamples) const noexcept;
+
     // True while a held input keeps the line in a steady state (what the block path watches for).
     bool isSteady() const noexcept { return steadySteps > bufferSize; }
 

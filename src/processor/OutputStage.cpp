@@ -126,6 +126,34 @@ void OutputStage::advanceVibratoBlock (float* multipliers, int numSamples) noexc
         vibratoMultiplier = multipliers[numSamples - 1];
 }
 
+MatrixReverb::Settings OutputStage::blockReverbSettings() const noexcept
+{
+    const auto& r = reverbSettings;
+    return {r.preDelay, r.size, r.decay, r.modulationFrequency, r.modulationDepth, r.damping};
+}
+
+// Audio thread. Only the start of a long piece is asked for: within a piece the processor's own
+// prefetcher soon learns each walk.
+void OutputStage::prefetchBlock (int numSamples) const noexcept
+{
+    if (effectsBypassed)
+        return;
+    constexpr int longestPrefetch = 64;
+    numSamples = std::min (numSamples, longestPrefetch);
+    if (delaySplit == 0 || delaySplit == 1)
+        for (const std::size_t k : {0u, 1u})
+            delayLines[k].prefetchBlock (numSamples);
+    if (delaySplit != 0)
+        for (const std::size_t k : {2u, 3u})
+            delayLines[k].prefetchBlock (numSamples);
+
+    const auto settings = blockReverbSettings();
+    if (reverbSplit == 0 || reverbSplit == 1)
+        reverbA.prefetchBlock (numSamples, settings);
+    if (reverbSplit != 0)
+        reverbB.prefetchBlock (numSamples, settings);
+}
+
 // Audio thread. The same steps as mixSample, each over the whole block: every setting is held for the
 // block (the parameter actions run at its start), so each unit can run its block path.
 void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR, float* out0, float* out1,
@@ -182,9 +210,7 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
             for (int i = 0; i < n; ++i)
                 a.slotsSingle[k][i] = static_cast<float> (d[k][i]);
 
-        const auto& r = reverbSettings;
-        const MatrixReverb::Settings settings{r.preDelay,        r.size,   r.decay, r.modulationFrequency,
-                                              r.modulationDepth, r.damping};
+        const auto settings = blockReverbSettings();
         const float* f1 = a.slotsSingle[0];
         const float* f2 = a.slotsSingle[1];
         const float* f3 = a.slotsSingle[2];
@@ -198,7 +224,7 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
         if (reverbSplit != 0)
             reverbB.processBlock (f3, f4, a.wet[2], a.wet[3], n, settings);
 
-        const float m = r.mix;
+        const float m = reverbSettings.mix;
         for (int i = 0; i < n; ++i)
         {
             mixL[i] = static_cast<double> (a.wet[0][i] * m) + (static_cast<double> (f1[i]) + a.tone[i]) +

@@ -98,6 +98,10 @@ public:
     // would leave them one by one; the last stays in place for the modules' pointers.
     void advanceVibratoBlock (float* multipliers, int numSamples) noexcept;
 
+    // Before the modules render a piece of numSamples samples: asks for the memory the delay lines and
+    // reverbs will read and write in mixBlock, so that it arrives while the modules render.
+    void prefetchBlock (int numSamples) const noexcept;
+
     // What mixSample does for numSamples samples (at most maximumBlock), on the delay lines', reverbs'
     // and saturators' block paths. The four group sums are scaled in place.
     void mixBlock (double* lowerLeft, double* lowerRight, double* upperLeft, double* upperRight, float* out0,
@@ -109,6 +113,9 @@ public:
                     int sample) noexcept;
 
 private:
+    // The reverb settings as the reverbs' block path takes them.
+    MatrixReverb::Settings blockReverbSettings() const noexcept;
+
     std::array<ModDelayLine, 4> delayLines;
     MatrixReverb reverbA{48000.0f}, reverbB{48000.0f};
     OversampledSaturator saturatorLeft, saturatorRight;

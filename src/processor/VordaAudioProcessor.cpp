@@ -488,6 +488,8 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 void VordaAudioProcessor::renderPiece (float* out0, float* out1, int numSamples) noexcept
 {
     auto& p = *piece;
+    // The effects' rings are asked for first: they arrive while the voices render.
+    outputStage.prefetchBlock (numSamples);
     vorda::voice::VoiceBlockContext context;
     context.noise = noise.advancePiece (numSamples);
     outputStage.advanceVibratoBlock (p.vibrato, numSamples);
