@@ -196,19 +196,16 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
     }
     else
     {
-        double* d[4] = {a.slots[0], a.slots[1], a.slots[2], a.slots[3]};
-        const double* groups[4] = {lowL, lowR, upL, upR};
-        for (std::size_t k = 0; k < 4; ++k)
-            std::copy (groups[k], groups[k] + n, d[k]);
-
+        // The delay lines add their wet signals into the group sums in place, which become the slots.
         if (delaySplit == 0 || delaySplit == 1)
-            ModDelayLine::processPairBlock (delayLines[0], delayLines[1], lowL, lowR, d[0], d[1], n);
+            ModDelayLine::processPairBlock (delayLines[0], delayLines[1], lowL, lowR, lowL, lowR, n);
         if (delaySplit != 0)
-            ModDelayLine::processPairBlock (delayLines[2], delayLines[3], upL, upR, d[2], d[3], n);
+            ModDelayLine::processPairBlock (delayLines[2], delayLines[3], upL, upR, upL, upR, n);
 
+        const double* slots[4] = {lowL, lowR, upL, upR};
         for (std::size_t k = 0; k < 4; ++k)
             for (int i = 0; i < n; ++i)
-                a.slotsSingle[k][i] = static_cast<float> (d[k][i]);
+                a.slotsSingle[k][i] = static_cast<float> (slots[k][i]);
 
         const auto settings = blockReverbSettings();
         const float* f1 = a.slotsSingle[0];
@@ -217,12 +214,19 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
         const float* f4 = a.slotsSingle[3];
 
         // A unit that does not run gives no wet signal.
-        for (auto* wet : a.wet)
-            std::fill (wet, wet + n, 0.0f);
-        if (reverbSplit == 0 || reverbSplit == 1)
-            reverbA.processBlock (f1, f2, a.wet[0], a.wet[1], n, settings);
-        if (reverbSplit != 0)
-            reverbB.processBlock (f3, f4, a.wet[2], a.wet[3], n, settings);
+        const auto runOrSilence = [&] (bool runs, MatrixReverb& reverb, const float* left, const float* right,
+                                       float* wetLeft, float* wetRight)
+        {
+            if (runs)
+            {
+                reverb.processBlock (left, right, wetLeft, wetRight, n, settings);
+                return;
+            }
+            std::fill (wetLeft, wetLeft + n, 0.0f);
+            std::fill (wetRight, wetRight + n, 0.0f);
+        };
+        runOrSilence (reverbSplit == 0 || reverbSplit == 1, reverbA, f1, f2, a.wet[0], a.wet[1]);
+        runOrSilence (reverbSplit != 0, reverbB, f3, f4, a.wet[2], a.wet[3]);
 
         const float m = reverbSettings.mix;
         for (int i = 0; i < n; ++i)

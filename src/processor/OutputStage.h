@@ -103,7 +103,8 @@ public:
     void prefetchBlock (int numSamples) const noexcept;
 
     // What mixSample does for numSamples samples (at most maximumBlock), on the delay lines', reverbs'
-    // and saturators' block paths. The four group sums are scaled in place.
+    // and saturators' block paths. The four group sums are scaled, and take the delay lines' wet
+    // signals, in place.
     void mixBlock (double* lowerLeft, double* lowerRight, double* upperLeft, double* upperRight, float* out0,
                    float* out1, int numSamples) noexcept;
 
@@ -141,12 +142,11 @@ private:
 
     static constexpr double tableLength = ModWaveTables::tableSize;
 
-    // mixBlock's working arrays: the tone, the four delay slots, their single-precision copies, the
-    // four wet signals and the two outputs on their way through the high-pass and the saturators.
+    // mixBlock's working arrays: the tone, the four delay slots in single precision, the four wet
+    // signals and the two outputs on their way through the high-pass and the saturators.
     struct BlockArrays
     {
         alignas (32) double tone[maximumBlock];
-        alignas (32) double slots[4][maximumBlock];
         alignas (32) float slotsSingle[4][maximumBlock];
         alignas (32) float wet[4][maximumBlock];
         alignas (32) double mixed[2][maximumBlock];
