@@ -4,8 +4,9 @@
 // computing) next to the cost per block, and the worst block's share of its own duration with the
 // share that no more than one block in a thousand exceeds (on a shared machine the very worst block is
 // often one the system interrupted). Then eight modules in blocks of 512 beside the same processor
-// rendering sample by sample through the units' plain per-sample code, in the same run; and blocks of
-// 64 while chords start and end inside blocks, for the worst block.
+// rendering sample by sample through the units' plain per-sample code, in the same run; one processor
+// alternating between blocks of 512 and blocks of 32 or 4096, for their ratio within one run; and
+// blocks of 64 while chords start and end inside blocks, for the worst block.
 #include "SideBySide.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
@@ -141,6 +142,51 @@ void wholeProcessorBesideReference (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         });
 }
+// Eight modules in one processor, rendering alternately 4096 samples in blocks of 512 and 4096 samples
+// in blocks of `block` (32 or 4096): the cost per sample of each block size, and their ratio, from the
+// same run and the same caches. The iteration time reported is the other block size's.
+void blockSizeBeside512 (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int stretch = 4096;
+    constexpr int baseBlock = 512;
+    const int blockSize = static_cast<int> (state.range (0));
+    const vorda::test::TemporaryXdgFolders folders;
+    auto processor = makeSoundingProcessor (std::max (blockSize, baseBlock));
+    startNotes (*processor, 8, baseBlock);
+
+    juce::AudioBuffer<float> base (2, baseBlock), other (2, blockSize);
+    juce::MidiBuffer none;
+    const auto render = [&] (juce::AudioBuffer<float>& buffer)
+    {
+        for (int done = 0; done < stretch; done += buffer.getNumSamples())
+        {
+            processor->processBlock (buffer, none);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    };
+
+    double baseSeconds = 0.0, otherSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        render (base);
+        const auto middle = Clock::now();
+        render (other);
+        const auto end = Clock::now();
+        baseSeconds += std::chrono::duration<double> (middle - start).count();
+        const double otherIteration = std::chrono::duration<double> (end - middle).count();
+        otherSeconds += otherIteration;
+        state.SetIterationTime (otherIteration);
+    }
+
+    const double samples = static_cast<double> (state.iterations()) * stretch;
+    state.counters["ns_per_sample_at_512"] = baseSeconds * 1.0e9 / samples;
+    state.counters["ns_per_sample"] = otherSeconds * 1.0e9 / samples;
+    state.counters["cost_against_512"] = baseSeconds > 0.0 ? otherSeconds / baseSeconds : 0.0;
+    state.SetItemsProcessed (static_cast<std::int64_t> (samples));
+}
+
 // Blocks of 64 while eight-note chords start inside a block and end inside another, over and over:
 // the blocks where notes start are the costly ones.
 void blocksOf64WithChords (benchmark::State& state)
@@ -186,6 +232,12 @@ BENCHMARK (wholeProcessor)
     ->ArgsProduct ({{0, 1, 8}, {64, 512}})
     ->Args ({8, 32})
     ->Args ({8, 4096})
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (blockSizeBeside512)
+    ->ArgName ("block")
+    ->Arg (32)
+    ->Arg (4096)
+    ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (blocksOf64WithChords)->Unit (benchmark::kMicrosecond);
 BENCHMARK (wholeProcessorBesideReference)->UseManualTime()->Unit (benchmark::kMicrosecond);
