@@ -147,7 +147,6 @@ void wholeProcessorBesideReference (benchmark::State& state)
 // same run and the same caches. The iteration time reported is the other block size's.
 void blockSizeBeside512 (benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr int stretch = 4096;
     constexpr int baseBlock = 512;
     const int blockSize = static_cast<int> (state.range (0));
@@ -166,24 +165,13 @@ void blockSizeBeside512 (benchmark::State& state)
         }
     };
 
-    double baseSeconds = 0.0, otherSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        render (base);
-        const auto middle = Clock::now();
-        render (other);
-        const auto end = Clock::now();
-        baseSeconds += std::chrono::duration<double> (middle - start).count();
-        const double otherIteration = std::chrono::duration<double> (end - middle).count();
-        otherSeconds += otherIteration;
-        state.SetIterationTime (otherIteration);
-    }
+    const auto seconds = vorda::bench::timeAlternately (
+        state, [&] { render (base); }, [&] { render (other); });
 
     const double samples = static_cast<double> (state.iterations()) * stretch;
-    state.counters["ns_per_sample_at_512"] = baseSeconds * 1.0e9 / samples;
-    state.counters["ns_per_sample"] = otherSeconds * 1.0e9 / samples;
-    state.counters["cost_against_512"] = baseSeconds > 0.0 ? otherSeconds / baseSeconds : 0.0;
+    state.counters["ns_per_sample_at_512"] = seconds.first * 1.0e9 / samples;
+    state.counters["ns_per_sample"] = seconds.second * 1.0e9 / samples;
+    state.counters["cost_against_512"] = seconds.first > 0.0 ? seconds.second / seconds.first : 0.0;
     state.SetItemsProcessed (static_cast<std::int64_t> (samples));
 }
 

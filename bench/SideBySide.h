@@ -1,7 +1,7 @@
-// Times a unit's block path and its plain per-sample reference in alternation within one benchmark,
-// so the ratio between them comes from the same run on the same machine state. The iteration time
-// Google Benchmark reports is the block path's; the counters give both costs per sample and the
-// speed-up.
+// Times two ways of doing the same work in alternation within one benchmark, so the ratio between them
+// comes from the same run on the same machine state. runSideBySide times a unit's block path beside
+// its plain per-sample reference: the iteration time Google Benchmark reports is the block path's; the
+// counters give both costs per sample and the speed-up.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,30 +10,43 @@
 
 namespace vorda::bench
 {
-template <typename Reference, typename Fast>
-void runSideBySide (benchmark::State& state, int samplesPerIteration, Reference&& reference, Fast&& fast)
+// Seconds spent in each of the two, over the whole run; the iteration time reported is the second's.
+struct AlternatingSeconds
+{
+    double first = 0.0;
+    double second = 0.0;
+};
+
+template <typename First, typename Second>
+AlternatingSeconds timeAlternately (benchmark::State& state, First&& first, Second&& second)
 {
     using Clock = std::chrono::steady_clock;
-    double referenceSeconds = 0.0;
-    double fastSeconds = 0.0;
+    AlternatingSeconds seconds;
 
     for (auto _ : state)
     {
         const auto start = Clock::now();
-        reference();
+        first();
         const auto middle = Clock::now();
-        fast();
+        second();
         const auto end = Clock::now();
-        referenceSeconds += std::chrono::duration<double> (middle - start).count();
-        const double fastIteration = std::chrono::duration<double> (end - middle).count();
-        fastSeconds += fastIteration;
-        state.SetIterationTime (fastIteration);
+        seconds.first += std::chrono::duration<double> (middle - start).count();
+        const double secondIteration = std::chrono::duration<double> (end - middle).count();
+        seconds.second += secondIteration;
+        state.SetIterationTime (secondIteration);
     }
+    return seconds;
+}
+
+template <typename Reference, typename Fast>
+void runSideBySide (benchmark::State& state, int samplesPerIteration, Reference&& reference, Fast&& fast)
+{
+    const auto seconds = timeAlternately (state, reference, fast);
 
     const double samples = static_cast<double> (state.iterations()) * samplesPerIteration;
-    state.counters["reference_ns_per_sample"] = referenceSeconds * 1.0e9 / samples;
-    state.counters["block_ns_per_sample"] = fastSeconds * 1.0e9 / samples;
-    state.counters["speed_up"] = fastSeconds > 0.0 ? referenceSeconds / fastSeconds : 0.0;
+    state.counters["reference_ns_per_sample"] = seconds.first * 1.0e9 / samples;
+    state.counters["block_ns_per_sample"] = seconds.second * 1.0e9 / samples;
+    state.counters["speed_up"] = seconds.second > 0.0 ? seconds.first / seconds.second : 0.0;
     state.SetItemsProcessed (static_cast<std::int64_t> (samples));
 }
 } // namespace vorda::bench

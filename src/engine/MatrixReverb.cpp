@@ -22,6 +22,12 @@ constexpr std::array<float, MatrixReverb::lineCount> baseLineTimes{0.007f, 0.011
                                                                    0.019f, 0.023f, 0.029f, 0.031f};
 
 constexpr float outputScale = 0.35f;
+
+// Size 0..1 scales the line lengths from 1 to 10 times their base.
+float lengthScaleFor (float size) noexcept
+{
+    return 1.0f + 9.0f * size;
+}
 constexpr float maximumFeedbackGain = 0.35f;
 constexpr float channelOffsetSeconds = 0.0005f;
 
@@ -164,7 +170,7 @@ void MatrixReverb::Network::clear() noexcept
 float MatrixReverb::Network::processSample (float input, float size, float gain, float modulation, float tilt,
                                             float offset) noexcept
 {
-    const float lengthScale = 1.0f + 9.0f * size;
+    const float lengthScale = lengthScaleFor (size);
     tilt = std::clamp (tilt, -1.0f, 1.0f);
 
     // All eight sums at once, each still added in column order (so the result is the same as row by
@@ -278,12 +284,7 @@ MatrixReverb::StereoSample MatrixReverb::processStereo (float left, float right,
     const float decayRemainder = 1.0f - decay;
     const float gain = (1.0f - decayRemainder * decayRemainder * decayRemainder) * maximumFeedbackGain;
 
-    const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
-    const int lfoIndex = static_cast<int> (lfoPosition);
-    const float lfoLower = lfoTable[static_cast<std::size_t> (lfoIndex)];
-    const float lfoValue = lfoLower + (lfoTable[static_cast<std::size_t> (lfoIndex + 1)] - lfoLower) *
-                                          (lfoPosition - static_cast<float> (lfoIndex));
-
+    const float lfoValue = currentLfoValue();
     advanceLfo (modFrequency);
 
     const float modulation = lfoValue * modDepth * 0.001f;
@@ -660,10 +661,8 @@ void MatrixReverb::prefetchBlock (int numSamples, const Settings& s) const noexc
     preDelayRight.prefetchSteps (numSamples, s.preDelay);
 
     // The sway where the block starts, as processBlock will compute it.
-    const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
-    const auto lfoIndex = static_cast<std::size_t> (std::clamp (static_cast<int> (lfoPosition), 0, lfoTableSize - 1));
-    const float modulation = lfoTable[lfoIndex] * s.modDepth * 0.001f;
-    const float lengthScale = 1.0f + 9.0f * s.size;
+    const float modulation = currentLfoValue() * s.modDepth * 0.001f;
+    const float lengthScale = lengthScaleFor (s.size);
     networkA.prefetchSteps (numSamples, lengthScale, modulation - channelOffsetSeconds);
     networkB.prefetchSteps (numSamples, lengthScale, modulation + channelOffsetSeconds);
 }
@@ -672,7 +671,7 @@ int MatrixReverb::longestChunkFor (const Settings& settings) const noexcept
 {
     // The shortest line delay the settings can give: line 0's base minus the channel offset and the
     // deepest sway, less two samples for the float rounding of the per-step delay.
-    const float lengthScale = 1.0f + 9.0f * settings.size;
+    const float lengthScale = lengthScaleFor (settings.size);
     const double shortestSeconds = static_cast<double> (lengthScale * baseLineTimes[0]) - channelOffsetSeconds -
                                    std::abs (static_cast<double> (settings.modDepth)) * 0.001;
     const double shortest = shortestSeconds * preDelayLeft.sampleRate - 2.0;
@@ -748,7 +747,7 @@ void MatrixReverb::processBlock (const float* left, const float* right, float* w
         return;
     }
 
-    const float lengthScale = 1.0f + 9.0f * s.size;
+    const float lengthScale = lengthScaleFor (s.size);
     bool changed = !inputHeld;
     // Read before the wet values may overwrite them.
     const float lastLeft = left[numSamples - 1];
@@ -768,11 +767,7 @@ void MatrixReverb::processBlock (const float* left, const float* right, float* w
 
         for (int n = 0; n < length; ++n)
         {
-            const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
-            const int lfoIndex = static_cast<int> (lfoPosition);
-            const float lfoLower = lfoTable[static_cast<std::size_t> (lfoIndex)];
-            const float lfoValue = lfoLower + (lfoTable[static_cast<std::size_t> (lfoIndex + 1)] - lfoLower) *
-                                                  (lfoPosition - static_cast<float> (lfoIndex));
+            const float lfoValue = currentLfoValue();
             advanceLfo (s.modFrequency);
             modulation[n] = lfoValue * s.modDepth * 0.001f;
         }

@@ -165,6 +165,15 @@ private:
     void processStepByStep (const float* left, const float* right, float* wetLeft, float* wetRight, int numSamples,
                             const Settings& settings) noexcept;
     void skipSteadyBlock (float* wetLeft, float* wetRight, int numSamples, const Settings& settings) noexcept;
+    // Audio thread: the LFO's value at its phase, between two table entries (inline, as the next).
+    float currentLfoValue() const noexcept
+    {
+        const float lfoPosition = lfoPhase * static_cast<float> (lfoTableSize - 1);
+        const int lfoIndex = static_cast<int> (lfoPosition);
+        const float lfoLower = lfoTable[static_cast<std::size_t> (lfoIndex)];
+        return lfoLower + (lfoTable[static_cast<std::size_t> (lfoIndex + 1)] - lfoLower) *
+                              (lfoPosition - static_cast<float> (lfoIndex));
+    }
     // Audio thread: one step of the LFO phase (inline: the block path runs it every step).
     void advanceLfo (float modFrequency) noexcept
     {

@@ -140,17 +140,17 @@ void OutputStage::prefetchBlock (int numSamples) const noexcept
         return;
     constexpr int longestPrefetch = 64;
     numSamples = std::min (numSamples, longestPrefetch);
-    if (delaySplit == 0 || delaySplit == 1)
+    if (runsFirstUnit (delaySplit))
         for (const std::size_t k : {0u, 1u})
             delayLines[k].prefetchBlock (numSamples);
-    if (delaySplit != 0)
+    if (runsSecondUnit (delaySplit))
         for (const std::size_t k : {2u, 3u})
             delayLines[k].prefetchBlock (numSamples);
 
     const auto settings = blockReverbSettings();
-    if (reverbSplit == 0 || reverbSplit == 1)
+    if (runsFirstUnit (reverbSplit))
         reverbA.prefetchBlock (numSamples, settings);
-    if (reverbSplit != 0)
+    if (runsSecondUnit (reverbSplit))
         reverbB.prefetchBlock (numSamples, settings);
 }
 
@@ -197,9 +197,9 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
     else
     {
         // The delay lines add their wet signals into the group sums in place, which become the slots.
-        if (delaySplit == 0 || delaySplit == 1)
+        if (runsFirstUnit (delaySplit))
             ModDelayLine::processPairBlock (delayLines[0], delayLines[1], lowL, lowR, lowL, lowR, n);
-        if (delaySplit != 0)
+        if (runsSecondUnit (delaySplit))
             ModDelayLine::processPairBlock (delayLines[2], delayLines[3], upL, upR, upL, upR, n);
 
         const double* slots[4] = {lowL, lowR, upL, upR};
@@ -225,8 +225,8 @@ void OutputStage::mixBlock (double* lowL, double* lowR, double* upL, double* upR
             std::fill (wetLeft, wetLeft + n, 0.0f);
             std::fill (wetRight, wetRight + n, 0.0f);
         };
-        runOrSilence (reverbSplit == 0 || reverbSplit == 1, reverbA, f1, f2, a.wet[0], a.wet[1]);
-        runOrSilence (reverbSplit != 0, reverbB, f3, f4, a.wet[2], a.wet[3]);
+        runOrSilence (runsFirstUnit (reverbSplit), reverbA, f1, f2, a.wet[0], a.wet[1]);
+        runOrSilence (runsSecondUnit (reverbSplit), reverbB, f3, f4, a.wet[2], a.wet[3]);
 
         const float m = reverbSettings.mix;
         for (int i = 0; i < n; ++i)

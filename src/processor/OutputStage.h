@@ -114,6 +114,11 @@ public:
                     int sample) noexcept;
 
 private:
+    // Which units a split setting runs: the first pair (lower group) at 0 and 1, the second (upper
+    // group) at every setting but 0. Holds for the delay pairs and the reverbs alike.
+    static bool runsFirstUnit (int split) noexcept { return split == 0 || split == 1; }
+    static bool runsSecondUnit (int split) noexcept { return split != 0; }
+
     // The reverb settings as the reverbs' block path takes them.
     MatrixReverb::Settings blockReverbSettings() const noexcept;
 
@@ -199,12 +204,12 @@ forcedinline void OutputStage::mixSample (double lowL, double lowR, double upL, 
     {
         double d1 = lowL, d2 = lowR, d3 = upL, d4 = upR;
 
-        if (delaySplit == 0 || delaySplit == 1)
+        if (runsFirstUnit (delaySplit))
         {
             delayLines[0].processSample (lowL, d1);
             delayLines[1].processSample (lowR, d2);
         }
-        if (delaySplit != 0)
+        if (runsSecondUnit (delaySplit))
         {
             delayLines[2].processSample (upL, d3);
             delayLines[3].processSample (upR, d4);
@@ -215,10 +220,10 @@ forcedinline void OutputStage::mixSample (double lowL, double lowR, double upL, 
         MatrixReverb::StereoSample wetA{0.0f, 0.0f}, wetB{0.0f, 0.0f};
         const auto& r = reverbSettings;
 
-        if (reverbSplit == 0 || reverbSplit == 1)
+        if (runsFirstUnit (reverbSplit))
             wetA = reverbA.processStereo (f1, f2, r.preDelay, r.size, r.decay, r.modulationFrequency, r.modulationDepth,
                                           r.damping);
-        if (reverbSplit != 0)
+        if (runsSecondUnit (reverbSplit))
             wetB = reverbB.processStereo (f3, f4, r.preDelay, r.size, r.decay, r.modulationFrequency, r.modulationDepth,
                                           r.damping);
 

@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <functional>
 
+// Audio thread: whether a request flag was raised, taking it down if so. A plain read first: the
+// exchange is a locked operation that makes the processor wait for its stores, too costly for every
+// flag of every small block when nothing was asked for.
+inline bool takeRequest (std::atomic<bool>& flag) noexcept
+{
+    return flag.load (std::memory_order_acquire) && flag.exchange (false);
+}
+
 struct PendingAction
 {
     std::atomic<bool> posted{false};
@@ -23,11 +31,9 @@ struct PendingAction
 
     // Audio thread. The flag is taken down before the argument is read, so a post that lands
     // while the action runs stays posted for the next block instead of being cleared with it.
-    // A plain read first: the exchange is a locked operation that makes the processor wait for its
-    // stores, too costly for every slot of every small block when nothing was posted.
     bool runIfPosted()
     {
-        if (!posted.load (std::memory_order_acquire) || !posted.exchange (false))
+        if (!takeRequest (posted))
             return false;
 
         const auto currentArgument = argument.load();

@@ -408,10 +408,6 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     runPendingActions (pendingActions);
 
-    // Each flag is read before it is taken down: a locked exchange on every block costs more than
-    // the rare request it finds.
-    const auto takeRequest = [] (std::atomic<bool>& flag)
-    { return flag.load (std::memory_order_acquire) && flag.exchange (false); };
     if (takeRequest (transposeKeyResetRequested))
         sequencer->setTransposeKey (-1);
 
