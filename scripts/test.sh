@@ -19,7 +19,8 @@ done
 
 "$root/scripts/install-deps.sh"
 
-jobs=$(nproc)
+# VORDA_BUILD_JOBS caps the parallel jobs on a machine others share; by default every core.
+jobs=${VORDA_BUILD_JOBS:-$(nproc)}
 
 # Formatting: clang-format with the .clang-format at the root, as the code is written.
 changed_sources() {
