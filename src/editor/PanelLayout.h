@@ -26,6 +26,12 @@ inline void centre (juce::Component& component, int width, int height, int centr
     component.setCentrePosition (centreX, centreY);
 }
 
+// A label of the given size, truncated to whole pixels, centred on the point.
+inline void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
+{
+    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
+}
+
 // Fractions of a parent of the given size, each product rounded to the nearest pixel.
 inline juce::Rectangle<int> relative (int parentWidth, int parentHeight, double x, double y, double width,
                                       double height) noexcept

@@ -73,11 +73,6 @@ const juce::StringArray env1Texts{"ENV1", "(VCA)", "ATTACK", "DECAY", "SUSTAIN"}
 const juce::StringArray env2Texts{"ENV2", "ATTACK", "DECAY", "SUSTAIN"};
 const juce::StringArray syncTexts{"SYNC", "ON", "LFO1\nRATE", "SYNC"};
 const juce::StringArray buttonTexts{"COPY", "PASTE", "ZOOM", "LOCK", "SOLO", "MUTE"};
-
-void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
-{
-    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
-}
 } // namespace
 
 QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioProcessor& processorToUse,

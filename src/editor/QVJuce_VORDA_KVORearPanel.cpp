@@ -93,11 +93,6 @@ constexpr const char* vco3Suffixes[] = {suffixOf (VoiceModuleRow::vco3Frequency)
                                         suffixOf (VoiceModuleRow::vco3LfoRate), suffixOf (VoiceModuleRow::vco3SyncRate),
                                         suffixOf (VoiceModuleRow::vco3Intro), suffixOf (VoiceModuleRow::vco3SyncIntro)};
 
-void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
-{
-    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
-}
-
 template <std::size_t size>
 void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
 {

@@ -12,16 +12,16 @@ using vorda::voice::clampValue;
 
 namespace
 {
-constexpr float tableScale = static_cast<float> (ModWaveTables::tableSize);
+constexpr float tableLength = static_cast<float> (ModWaveTables::tableSize);
 constexpr double compensationIndexScale = (ModWaveTables::tableSize - 1) / 11500.0;
 
 // Fade-in phases run from 0 to the end of their curve and stay on its last entry.
 inline void advanceIntro (float& phase, float increment) noexcept
 {
-    if (phase < tableScale)
+    if (phase < tableLength)
         phase += increment;
-    if (phase >= tableScale)
-        phase = tableScale - 1.0f;
+    if (phase >= tableLength)
+        phase = tableLength - 1.0f;
 }
 
 // The remainder of a phase that has passed the end of the table; anything not finite restarts at 0.
@@ -29,8 +29,8 @@ inline float wrapLfoPhase (float phase) noexcept
 {
     if (!std::isfinite (phase))
         return 0.0f;
-    const float wrapped = std::fmod (phase, tableScale);
-    return wrapped < tableScale ? wrapped : 0.0f;
+    const float wrapped = std::fmod (phase, tableLength);
+    return wrapped < tableLength ? wrapped : 0.0f;
 }
 
 inline double limitOscillatorFrequency (double frequency) noexcept
@@ -122,7 +122,7 @@ forcedinline void vordavoice::advanceLfo() noexcept
 {
     advanceIntro (lfoIntroPhase, lfoIntroIncrement);
     lfoPhase += std::max (0.0f, lfoIncrement + lfoPressureTerm);
-    const bool lfoWrapped = !(lfoPhase < tableScale); // also true for a phase that is not finite
+    const bool lfoWrapped = !(lfoPhase < tableLength); // also true for a phase that is not finite
     if (lfoWrapped)
         lfoPhase = wrapLfoPhase (lfoPhase);
     const float introLevel = lfoIntroCurve[static_cast<int> (lfoIntroPhase)];
@@ -135,7 +135,7 @@ forcedinline void vordavoice::advanceLfo() noexcept
 // VCO3's output, and the modulation signal it makes from its wave or the noise and an envelope.
 forcedinline double vordavoice::renderVco3 (double bend) noexcept
 {
-    vco3Sine = cosineTable->table[static_cast<int> (tableScale * vco3Phase) & (tableSize - 1)];
+    vco3Sine = cosineTable->table[static_cast<int> (tableLength * vco3Phase) & (tableSize - 1)];
     vco3Noise = readDrift (vco3ReadPosition);
     const double f3 = limitOscillatorFrequency (vco3.current * bend + vco3Noise * 0.0005);
     const float gain3 = compensationGain (f3);

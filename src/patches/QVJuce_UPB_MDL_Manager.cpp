@@ -10,7 +10,8 @@
 
 namespace
 {
-bool isOnMessageThreadOrWithoutLoop()
+// The library belongs to the message thread, or to the calling thread where no message loop runs.
+bool isOnLibraryThread()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager == nullptr || messageManager->isThisTheMessageThread();
@@ -64,7 +65,7 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 {
     auto result = buildLibraryFromFolders (task, folders, fileList, accept);
 
-    if (isOnMessageThreadOrWithoutLoop())
+    if (isOnLibraryThread())
     {
         installScanResult (std::move (result));
         return;

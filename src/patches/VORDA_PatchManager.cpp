@@ -26,7 +26,7 @@ const juce::Identifier& moduleLockProperty = ModuleLockTree::locked;
 
 constexpr int numberOfModules = 8;
 
-juce::File fileFromPath (const juce::String& path)
+juce::File fileFromAbsolutePath (const juce::String& path)
 {
     return path.startsWithChar ('/') ? juce::File (path) : juce::File();
 }
@@ -56,7 +56,7 @@ void appendParameters (std::vector<juce::RangedAudioParameter*>& list, juce::Aud
 
 VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& state, juce::ValueTree& lockTree)
     : QVJuce_UniversalPatchManager (state, loadPresetDirectoryList(), getDefaultPresetDirectories(),
-                                    fileFromPath (::getGlobalDataFile()), getMetadataLibraryFile()),
+                                    fileFromAbsolutePath (::getGlobalDataFile()), getMetadataLibraryFile()),
       parameterIdTable (state), moduleLockTree (lockTree),
       isStandaloneApp ([] { return juce::JUCEApplicationBase::isStandaloneApp(); })
 {
@@ -71,7 +71,7 @@ VORDA_PatchManager::~VORDA_PatchManager()
     // Several instances share the file: the one that ends last decides what it holds.
     const auto slots = getParameterState().state.getChildWithName (QuickSlots::tree);
     if (slots.isValid())
-        QuickSlots::writeFile (slots, fileFromPath (getQuickSlotsFile()));
+        QuickSlots::writeFile (slots, fileFromAbsolutePath (getQuickSlotsFile()));
 }
 
 void VORDA_PatchManager::resolveParameters()
@@ -104,7 +104,7 @@ void VORDA_PatchManager::resolveParameters()
 void VORDA_PatchManager::initialiseQuickSlots()
 {
     auto state = getParameterState().state;
-    const auto file = fileFromPath (getQuickSlotsFile());
+    const auto file = fileFromAbsolutePath (getQuickSlotsFile());
     auto content = QuickSlots::readFile (file);
 
     // Something else in the file's place would be overwritten with the slots at the end of the
