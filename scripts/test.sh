@@ -44,6 +44,13 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     fi
 fi
 
+# The framework's core module spells out the moment it was compiled (__DATE__, __TIME__), which
+# keeps the compiler cache from ever reusing it; nothing here reads that moment.
+if command -v ccache >/dev/null; then
+    sloppiness=$(ccache -k sloppiness 2>/dev/null || true)
+    export CCACHE_SLOPPINESS="${sloppiness:+$sloppiness,}time_macros"
+fi
+
 # Each pass says how long it took, so a slow build shows where.
 pass_started=$SECONDS
 pass_done() {
@@ -51,9 +58,9 @@ pass_done() {
     pass_started=$SECONDS
 }
 
-# The sanitizer passes build only the programs they run, the libraries and the editor test program
-# in unity batches (VORDA_UNITY_BUILD); the full build below compiles every source on its own.
-# They run first so that the full suite's summary closes the output.
+# Every pass compiles the libraries and the editor test program in unity batches
+# (VORDA_UNITY_BUILD). The sanitizer passes build only the programs they run; they run first so that
+# the full suite's summary closes the output.
 if [ "$run_tsan" -eq 1 ]; then
     # Only the threaded tests run here, so the test programs are built from just the test sources
     # that name them (and the support code).
@@ -84,7 +91,7 @@ if [ "$run_asan" -eq 1 ]; then
 fi
 
 build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=ON \
     -DVORDA_TEST_SOURCES_MATCHING=
 cmake --build "$build" -j "$jobs"
 pass_done "full build"
