@@ -58,7 +58,7 @@ pass_done() {
     pass_started=$SECONDS
 }
 
-# Every pass compiles the libraries and the editor test program in unity batches
+# Every pass compiles the libraries and the two large test programs in unity batches
 # (VORDA_UNITY_BUILD). The sanitizer passes build only the programs they run; they run first so that
 # the full suite's summary closes the output.
 if [ "$run_tsan" -eq 1 ]; then

@@ -16,7 +16,7 @@ using vorda::test::standardMetadata;
 using vorda::test::writePatch;
 using vorda::test::writeTextFile;
 
-struct ListenerCounts : QVJuce_UniversalPatchManager::Listener
+struct ManagerListenerCounts : QVJuce_UniversalPatchManager::Listener
 {
     void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++aboutToLoad; }
     void patchLoadFinished (QVJuce_UniversalPatchManager&) override { ++loadFinished; }
@@ -76,7 +76,7 @@ protected:
     const juce::File user = folders.root.getChildFile ("User");
     const juce::File dataFile = folders.root.getChildFile ("Data/data.tavrin");
     const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
-    ListenerCounts heard;
+    ManagerListenerCounts heard;
     std::unique_ptr<QVJuce_UniversalPatchManager> manager;
 };
 
