@@ -75,5 +75,12 @@ function(vorda_unity_batches target)
         file(REMOVE ${stale})
     endif()
 
+    # GCC warns of a class with a base from an anonymous namespace when the class is defined outside
+    # the file being compiled, as it could then be defined twice; a batch includes each source once
+    # (a test fixture in an anonymous namespace is the usual case).
+    if(batch_sources AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS "-Wno-subobject-linkage")
+    endif()
+
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batch_sources})
 endfunction()
