@@ -49,6 +49,10 @@ fi
 if command -v ccache >/dev/null; then
     sloppiness=$(ccache -k sloppiness 2>/dev/null || true)
     export CCACHE_SLOPPINESS="${sloppiness:+$sloppiness,}time_macros"
+    # Paths inside the checkout are hashed relative to it, so a clone in another folder reuses what
+    # an earlier clone compiled.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
 
 # Each pass says how long it took, so a slow build shows where.
