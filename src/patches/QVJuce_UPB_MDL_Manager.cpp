@@ -1,6 +1,7 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/InterProcessFileLock.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
@@ -152,8 +153,12 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
             break;
     }
 
-    // Saved also after a stop: what was gathered so far is the library now.
-    result.saved = saveCompressedTree (result.library, libraryFile);
+    // Saved also after a stop: what was gathered so far is the library now. A scan reads the
+    // folders afresh, so it takes nothing of the file; it only waits for another instance's write.
+    {
+        const InterProcessFileLock exclusive (libraryFile);
+        result.saved = saveCompressedTree (result.library, libraryFile);
+    }
     return result;
 }
 
@@ -189,7 +194,7 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
 //==============================================================================
 bool QVJuce_UPB_MDL_Manager::loadLibrary()
 {
-    auto loaded = loadCompressedTree (libraryFile);
+    auto loaded = loadCompressedTree (libraryFile, largestLibraryFileBytes);
     if (!loaded.hasType (LibraryIds::library))
         return false;
 
@@ -231,7 +236,38 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
 bool QVJuce_UPB_MDL_Manager::saveLibrary()
 {
+    // Another instance may have written its own records since this one read the file: they are
+    // taken in first, or this write would drop them.
+    const InterProcessFileLock exclusive (libraryFile);
+    takeRecordsWrittenElsewhere();
     return saveCompressedTree (createCopyForSaving(), libraryFile);
+}
+
+void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
+{
+    const auto stored = loadCompressedTree (libraryFile, largestLibraryFileBytes);
+    if (!stored.hasType (LibraryIds::library))
+        return;
+
+    std::unordered_set<juce::String> namesTaken;
+    for (const auto& record : library)
+        namesTaken.insert (record[PatchIds::name].toString());
+
+    // Only records of files that are still there: a record this instance deleted went with its
+    // file, and one whose name this instance holds keeps this instance's.
+    for (const auto& record : stored)
+    {
+        const auto name = record[PatchIds::name].toString();
+        const auto path = record[PatchIds::path].toString();
+        if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
+            namesTaken.count (name) > 0 || !juce::File (path).existsAsFile())
+            continue;
+
+        namesTaken.insert (name);
+        auto taken = record.createCopy();
+        taken.removeProperty (PatchIds::selected, nullptr);
+        library.appendChild (taken, nullptr);
+    }
 }
 
 juce::ValueTree QVJuce_UPB_MDL_Manager::createCopyForSaving() const

@@ -85,7 +85,9 @@ public:
     // then rescans.
     bool loadLibrary();
 
-    // Writes the records without "selected". False when the file could not be written.
+    // Writes the records without "selected". Several instances share the file: the records another
+    // one wrote meanwhile (whose files are there and whose names this library lacks) join this
+    // library first, so no instance's save drops another's. False when the file could not be written.
     bool saveLibrary();
     juce::ValueTree createCopyForSaving() const;
 
@@ -137,6 +139,7 @@ public:
 private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
+    void takeRecordsWrittenElsewhere();
     juce::Result checkTrashable (const juce::File& file) const;
     juce::Result trashRecordFile (const juce::ValueTree& record);
 
