@@ -26,6 +26,14 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
     return copy;
 }
 
+// The parameter state's undo manager belongs to the message thread, where its flush and the
+// editor's undo and redo run: a selection made on another thread (an instance built on a host's
+// thread selects its default patch there) is no undo step.
+juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
+{
+    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
+}
+
 juce::Result combinedResult (const juce::StringArray& failures)
 {
     return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
@@ -316,8 +324,8 @@ int QVJuce_UPB_MDL_Manager::addPatchFiles (const juce::Array<juce::File>& files)
 void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
 {
     // Recorded selection steps would refer to records that are about to go.
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     if (auto existing = findRecord (record[PatchIds::name].toString()); existing.isValid())
         library.removeChild (existing, nullptr);
@@ -328,13 +336,14 @@ void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
 
 bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
 {
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    auto* undo = ownUndoManager (undoManager);
+    if (undo != nullptr)
+        undo->beginNewTransaction();
 
     for (auto record : library)
         if (static_cast<bool> (record[PatchIds::selected]))
         {
-            record.setProperty (PatchIds::selected, false, undoManager);
+            record.setProperty (PatchIds::selected, false, undo);
             break;
         }
 
@@ -343,9 +352,9 @@ bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
         return false;
 
     if (notify)
-        record.setProperty (PatchIds::selected, true, undoManager);
+        record.setProperty (PatchIds::selected, true, undo);
     else
-        record.setPropertyExcludingListener (this, PatchIds::selected, true, undoManager);
+        record.setPropertyExcludingListener (this, PatchIds::selected, true, undo);
 
     return true;
 }
@@ -391,8 +400,8 @@ juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& rec
 
 juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
 {
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     const auto record = findRecord (name);
     if (!record.isValid())
@@ -409,8 +418,8 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
 
 juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& names)
 {
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     juce::StringArray failures;
     juce::ValueTree lastRecord;

@@ -102,8 +102,9 @@ public:
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
 
-    // Marks the record of that name "selected" as one undo step; with notify the listeners hear
-    // patchSelected. False when no record has the name.
+    // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
+    // outside the undo history); with notify the listeners hear patchSelected. False when no
+    // record has the name.
     bool selectPatch (const juce::String& name, bool notify);
     bool containsPatchName (const juce::ValueTree& treeWithName) const;
     juce::ValueTree findRecord (const juce::String& name) const;

@@ -99,9 +99,10 @@ void VordaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     juce::ValueTree state (stateRoot);
     {
+        // The lock tree belongs to the message thread; the locks it holds are kept for this thread.
         const auto exclusive = patchManager->lockLoadsAndCaptures();
         state.appendChild (patchManager->getCurrentPatchTree(), nullptr);
-        state.appendChild (perInstanceState.createCopy(), nullptr);
+        state.appendChild (moduleLocks.createTree(), nullptr);
     }
 
     if (const auto xml = state.createXml())
@@ -205,8 +206,13 @@ void VordaAudioProcessor::takeLegacyControllerMappings (const juce::ValueTree& m
         accepted.appendChild (copy, nullptr);
     }
 
-    auto stored = parameterState.state.getChildWithName (midiMappingsType);
-    if (stored.isValid())
-        stored.copyPropertiesAndChildrenFrom (accepted, nullptr);
-    midiCCHandler->rebuildMappings();
+    // The parameter tree is the message thread's: from a host's thread the mappings go in there.
+    messageThreadWork.run (
+        [this, accepted]
+        {
+            auto stored = parameterState.state.getChildWithName (midiMappingsType);
+            if (stored.isValid())
+                stored.copyPropertiesAndChildrenFrom (accepted, nullptr);
+            midiCCHandler->rebuildMappings();
+        });
 }

@@ -256,6 +256,40 @@ TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOn
     EXPECT_EQ (heard.changedOffMessageThread, 0);
 }
 
+// A host restoring on its own thread calls the listeners there while the message thread delivers
+// the changes of earlier loads and editors come and go (each adds and removes a listener).
+TEST_F (UniversalPatchManagerConcurrency, HostLoadsWhileTheMessageThreadDeliversAndListenersComeAndGo)
+{
+    auto& m = makeManager();
+    const auto path = factory.getChildFile ("Pluck.xml").getFullPathName();
+
+    std::atomic<bool> loading{true};
+    std::thread hostThread (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                m.loadPatchFile (path);
+            loading.store (false);
+        });
+
+    int editors = 0;
+    while (loading.load())
+    {
+        ListenerCounts editor;
+        m.addListener (&editor);
+        vorda::test::pumpMessages (1);
+        m.removeListener (&editor);
+        ++editors;
+    }
+    hostThread.join();
+
+    EXPECT_EQ (heard.aboutToLoad, 200);
+    EXPECT_EQ (heard.loadFinished, 200);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return heard.changed >= 1; }));
+    EXPECT_EQ (heard.changedOffMessageThread, 0);
+    EXPECT_GT (editors, 0);
+}
+
 TEST_F (UniversalPatchManager, SelectingTheCurrentOrAnEmptyNameDoesNothing)
 {
     auto& m = makeManager();
