@@ -46,12 +46,25 @@ void appendDefaultMappings (juce::ValueTree& mappings)
         mappings.appendChild (makeMapping (parameterID), nullptr);
 }
 
+// Mappings under a root of any name are taken (a hand-edited file may name it differently), but a
+// well-formed file of something else is no mapping file: used, it would be written over at the end.
+bool holdsMappings (const juce::ValueTree& tree)
+{
+    if (tree.hasType (mappingsType))
+        return true;
+
+    for (const auto& child : tree)
+        if (!child.hasType (mappingType))
+            return false;
+    return true;
+}
+
 // The file's mapping tree, or an invalid tree when it is no regular file, is too large, does not
-// parse or holds another tree: a well-formed file of something else is no mapping either.
+// parse or holds something other than mappings.
 juce::ValueTree readMappingFile (const juce::File& file)
 {
     if (auto xml = readXmlFile (file))
-        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (mappingsType))
+        if (auto tree = juce::ValueTree::fromXml (*xml); holdsMappings (tree))
             return tree;
 
     return {};
