@@ -9,7 +9,8 @@
 #   scripts/plugin-stress.sh [--tsan-cycles N] [--cycles N] [--fuzz-runs N]
 #
 # VORDA_BUILD_JOBS caps the parallel build jobs (by default every core). Every run gets data folders
-# of its own. Exit code 0 when every check passed and ThreadSanitizer reported nothing.
+# of its own. Exit code 0 when every check passed and ThreadSanitizer reported nothing beyond the
+# framework races listed in scripts/tsan-vst3-framework.supp.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -45,7 +46,9 @@ tsan="$root/build-tsan-plugin"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=thread \
     -DVORDA_BUILD_TESTS=ON -DVORDA_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" --target vorda_vst3_host_check -j "$jobs"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# Three data races inside the framework's VST3 wrapper are suppressed, by their top frame; see the
+# file for what they are. Any other report stops the run.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-vst3-framework.supp"
 run "$tsan" tsan-stress --stress "$tsan_cycles"
 run "$tsan" tsan-fuzz --corrupted-states
 run "$tsan" tsan-round-trip --state-round-trip
