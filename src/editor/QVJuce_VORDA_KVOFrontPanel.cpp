@@ -1,9 +1,9 @@
 #include "editor/QVJuce_VORDA_KVOFrontPanel.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleVoice.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::AllocatorRow;

@@ -1,8 +1,8 @@
 #include "editor/QVJuce_VORDA_KVORearPanel.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::suffixOf;

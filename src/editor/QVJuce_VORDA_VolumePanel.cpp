@@ -1,13 +1,13 @@
 #include "editor/QVJuce_VORDA_VolumePanel.h"
 #include "patches/ModuleLockTree.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
-#include "processor/ParameterStateSync.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::ProcessorRow;

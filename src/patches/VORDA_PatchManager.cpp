@@ -2,14 +2,14 @@
 #include "patches/ModuleLockTree.h"
 
 #include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
+#include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
-#include "processor/ParameterIdTables.h"
-#include "processor/ParameterStateSync.h"
 
 #include <optional>
 

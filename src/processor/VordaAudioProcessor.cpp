@@ -1,6 +1,7 @@
 #include "processor/VordaAudioProcessor.h"
 #include "patches/ModuleLockTree.h"
 
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
@@ -8,7 +9,6 @@
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "processor/HostParameterLayout.h"
-#include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
 
 #include <cmath>

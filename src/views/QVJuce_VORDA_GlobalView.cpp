@@ -1,8 +1,8 @@
 #include "views/QVJuce_VORDA_GlobalView.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 

@@ -1,10 +1,9 @@
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 
-#include "browser/VORDA_PatchBrowser.h"
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
@@ -18,8 +17,7 @@ void styleStripLabel (juce::Label& label, const juce::String& text)
 }
 } // namespace
 
-QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processorToUse,
-                                                      QVJuce_UniversalPatchBrowser& browser)
+QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processorToUse, juce::Component& browser)
     : patchNameSource (processorToUse.getPatchManager()), parameterDisplay (processorToUse, &patchNameSource),
       keyboard (processorToUse.getKeyboardState(), processorToUse.getParameterState()), sequencerPanel (processorToUse),
       processor (processorToUse), parameterState (processorToUse.getParameterState()),

@@ -1,7 +1,7 @@
 #include "views/QVJuce_VORDA_SequencerDelayView.h"
 
-#include "editor/PanelLayout.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
