@@ -3,6 +3,7 @@
 #include "editor/ModuleWiring.h"
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
@@ -96,10 +97,10 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.setParameterDisplay (display);
     sequencerView.createAttachments (state);
 
-    const bool sequencerLocked = state.state.getChildWithName ("SequencerLockState").getProperty ("State");
+    const bool sequencerLocked = SectionLockTree::isLocked (state.state, SectionLockTree::sequencer);
     sequencerView.lockButton.setValue (sequencerLocked ? 1.0f : 0.0f);
     sequencerView.setSequencerLocked (sequencerLocked);
-    const bool effectsLocked = state.state.getChildWithName ("FXLockState").getProperty ("State");
+    const bool effectsLocked = SectionLockTree::isLocked (state.state, SectionLockTree::effects);
     keyPatchView.fxLockButton.setValue (effectsLocked ? 1.0f : 0.0f);
     sequencerView.setEffectsLocked (effectsLocked);
 

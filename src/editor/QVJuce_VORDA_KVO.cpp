@@ -3,15 +3,11 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
 
 namespace
 {
-// The text of a message up to its first comma (all of it without one).
-juce::String messageHead (const juce::String& message)
-{
-    return message.upToFirstOccurrenceOf (",", false, false);
-}
-
 // The number its trailing decimal digits form, or -1 when it ends in none.
 int trailingNumber (const juce::String& message)
 {
@@ -32,7 +28,7 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     // Opaque, so the framework draws nothing behind it: it fills itself in the panel colour even
     // while the zoom view holds its panels.
     setOpaque (true);
-    setColour (juce::TabbedComponent::backgroundColourId, colourFromHexString ("EAE2D6"));
+    setColour (juce::TabbedComponent::backgroundColourId, Palette::panel());
     setOutline (0);
     setTabBarDepth (0);
     addTab ("Front Panel", juce::Colour (0x00FFFFFF), &frontPanel, false);
@@ -43,10 +39,10 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     flipButton.setBorderWidth (3);
     flipButton.setCornerSize (4);
     flipButton.setValue (0.0f);
-    flipButton.setBackgroundColour (colourFromHexString ("2F2D2E"));
+    flipButton.setBackgroundColour (Palette::knob());
     flipButton.setOutlineColour (colourFromHexString ("C6C7C4"));
-    flipButton.setForegroundColour (colourFromHexString ("A2999E"));
-    flipButton.setLitColour (colourFromHexString ("FEFCD7"));
+    flipButton.setForegroundColour (Palette::keyMark());
+    flipButton.setLitColour (Palette::litCorner());
     flipButton.setMirrored (true);
     flipButton.addActionListener (this);
     addAndMakeVisible (flipButton);
@@ -109,18 +105,18 @@ void QVJuce_VORDA_KVO::resized()
 
 void QVJuce_VORDA_KVO::actionListenerCallback (const juce::String& message)
 {
-    const auto head = messageHead (message);
+    const auto head = ActionMessages::headOf (message);
 
-    if (head == "zoom")
+    if (head == ActionMessages::zoom)
     {
         sendActionMessage (message + "," + juce::String (moduleNumber));
     }
-    else if (head == "flip kvo")
+    else if (head == ActionMessages::flipModule)
     {
         const int side = trailingNumber (message);
         if (side == 0 || side == 1)
             setCurrentTabIndex (side);
-        sendActionMessage ("kvo flipped");
+        sendActionMessage (ActionMessages::moduleFlipped);
     }
     else
     {

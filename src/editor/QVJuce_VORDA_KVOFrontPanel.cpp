@@ -3,6 +3,7 @@
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleVoice.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
 #include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
@@ -84,7 +85,7 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, "SYNTHESIZER EXPANDER MODULE " + juce::String (moduleNumber));
 
-    const juce::Colour panelColour = colourFromHexString ("EAE2D6");
+    const juce::Colour panelColour = Palette::panel();
     buildVcoSection (
         sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels,
         {"VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"});
@@ -169,10 +170,10 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     pasteButton.setShowsPressedState();
     lockButton.setOnColour (juce::Colour (0xFFFFFFFF));
     lockButton.setLitColour (juce::Colour (0xFFFFFFFF));
-    soloButton.setOnColour (colourFromHexString ("56be48"));
-    soloButton.setLitColour (colourFromHexString ("56be48"));
-    muteButton.setOnColour (colourFromHexString ("2e6dda"));
-    muteButton.setLitColour (colourFromHexString ("2e6dda"));
+    soloButton.setOnColour (Palette::solo());
+    soloButton.setLitColour (Palette::solo());
+    muteButton.setOnColour (Palette::mute());
+    muteButton.setLitColour (Palette::mute());
     activityLed.onClick = [this] (float pressed) { activityLedClicked (pressed); };
 
     zoomButton.addActionListener (this);
@@ -202,7 +203,7 @@ void QVJuce_VORDA_KVOFrontPanel::buildVcoSection (QVJuce_View& section, QVJuce_V
                                                   const juce::StringArray& texts)
 {
     addAndMakeVisible (section);
-    styleFrame (section, colourFromHexString ("EAE2D6"));
+    styleFrame (section, Palette::panel());
     section.addAndMakeVisible (frequency);
     section.addAndMakeVisible (mod);
     section.addAndMakeVisible (pulse);

@@ -2,6 +2,8 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
 #include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
@@ -108,7 +110,7 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
                                                       juce::AudioProcessorValueTreeState& state)
     : QVJuce_VORDA_Panel (module, processorToUse, state)
 {
-    const auto panelColour = colourFromHexString ("EAE2D6");
+    const auto panelColour = Palette::panel();
 
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, "REAR PANEL - KVO " + juce::String (moduleNumber));
@@ -205,8 +207,10 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
     pressureDestListener.callback = [this]
     { updateAftertouchAmountBinding (static_cast<int> (pressureDestListener.getValue())); };
 
-    loadButton.onClick = [this] (float) { sendActionMessage ("loadKvoPreset," + juce::String (moduleNumber)); };
-    saveButton.onClick = [this] (float) { sendActionMessage ("saveKvoPreset," + juce::String (moduleNumber)); };
+    loadButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::loadModulePreset, moduleNumber)); };
+    saveButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::saveModulePreset, moduleNumber)); };
     activityLed.onClick = [this] (float pressed) { auditionModule (static_cast<int> (pressed)); };
 
     zoomButton.addActionListener (this);

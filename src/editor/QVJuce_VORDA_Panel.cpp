@@ -3,6 +3,7 @@
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
 #include "widgets/QVJuce_TextDisplay.h"
 
 QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& processorToUse,
@@ -10,8 +11,8 @@ QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& process
     : moduleNumber (module), processor (&processorToUse), parameterState (&state),
       voiceModules (processorToUse.getVoiceModules()), audition (processorToUse, module)
 {
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel());
+    setOutlineColour (Palette::ink());
     // A panel is a container: its controls keep their own images, and a second image of the whole
     // panel would only repeat them.
     setBufferedToImage (false);

@@ -7,6 +7,7 @@
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
 #include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
@@ -43,7 +44,7 @@ constexpr int widgetNumberStride = 67;
 
 void styleBox (QVJuce_View& box)
 {
-    styleFrame (box, colourFromHexString ("EAE2D6"));
+    styleFrame (box, Palette::panel());
 }
 } // namespace
 
@@ -59,17 +60,17 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
         for (int i = 0; i < child.getNumProperties(); ++i)
             child.sendPropertyChangeMessage (child.getPropertyName (i));
 
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel());
+    setOutlineColour (Palette::ink());
     setBufferedToImage (false); // a container: the knobs keep their own images
 
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, group == 2 ? "UPPER MODULE" : "LOWER MODULE");
 
-    soloButton.setOnColour (colourFromHexString ("56be48"));
-    soloButton.setLitColour (colourFromHexString ("56be48"));
-    muteButton.setOnColour (colourFromHexString ("2e6dda"));
-    muteButton.setLitColour (colourFromHexString ("2e6dda"));
+    soloButton.setOnColour (Palette::solo());
+    soloButton.setLitColour (Palette::solo());
+    muteButton.setOnColour (Palette::mute());
+    muteButton.setLitColour (Palette::mute());
 
     addAndMakeVisible (levelBox);
     styleBox (levelBox);

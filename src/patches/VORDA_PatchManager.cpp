@@ -10,6 +10,7 @@
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
+#include "patches/SectionLockTree.h"
 
 #include <optional>
 
@@ -17,9 +18,9 @@ namespace
 {
 using PatchParameterAccess::SpecialParameter;
 
-const juce::Identifier sequencerLockState{"SequencerLockState"};
-const juce::Identifier effectsLockState{"FXLockState"};
-const juce::Identifier lockStateProperty{"State"};
+const juce::Identifier& sequencerLockState = SectionLockTree::sequencer;
+const juce::Identifier& effectsLockState = SectionLockTree::effects;
+const juce::Identifier& lockStateProperty = SectionLockTree::state;
 const juce::Identifier& moduleLockChild = ModuleLockTree::module;
 const juce::Identifier& moduleLockId = ModuleLockTree::number;
 const juce::Identifier& moduleLockProperty = ModuleLockTree::locked;

@@ -2,18 +2,19 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
 #include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
 QVJuce_VORDA_GlobalView::QVJuce_VORDA_GlobalView (VordaAudioProcessor& processorToUse) : processor (processorToUse)
 {
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel());
+    setOutlineColour (Palette::ink());
     setOutlineWidth (1);
     setBufferedToImage (false);
 
-    styleFrame (editSection, colourFromHexString ("EAE2D6"));
+    styleFrame (editSection, Palette::panel());
     addAndMakeVisible (editSection);
 
     undoButton.setShowsPressedState();
@@ -85,7 +86,7 @@ void QVJuce_VORDA_GlobalView::setMidiLearnMode (bool on, juce::AudioProcessorVal
 void QVJuce_VORDA_GlobalView::paint (juce::Graphics& g)
 {
     fillBackground (getLocalBounds(), g);
-    g.setColour (colourFromHexString ("31322D"));
+    g.setColour (Palette::ink());
     g.drawRect (getLocalBounds(), 1);
 }
 

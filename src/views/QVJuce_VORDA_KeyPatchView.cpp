@@ -1,8 +1,10 @@
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 
 #include "engine/ParameterCatalogue.h"
+#include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/Palette.h"
 #include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
@@ -69,12 +71,12 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
 
     fxLockButton.onClick = [this] (float on)
     {
-        writeLockState ("FXLockState", on != 0.0f);
+        writeLockState (SectionLockTree::effects, on != 0.0f);
         sequencerPanel.setEffectsLocked (on != 0.0f);
     };
     sequencerPanel.lockButton.onClick = [this] (float on)
     {
-        writeLockState ("SequencerLockState", on != 0.0f);
+        writeLockState (SectionLockTree::sequencer, on != 0.0f);
         sequencerPanel.setSequencerLocked (on != 0.0f);
     };
 
@@ -87,9 +89,9 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
     viewSwitchButton.setBorderWidth (3);
     viewSwitchButton.setOutlineWidth (1);
     viewSwitchButton.setValue (0.0f);
-    viewSwitchButton.setBackgroundColour (colourFromHexString ("2F2D2E"));
+    viewSwitchButton.setBackgroundColour (Palette::knob());
     viewSwitchButton.setForegroundColour (colourFromHexString ("A68700"));
-    viewSwitchButton.setOnColour (colourFromHexString ("FEFCD7"));
+    viewSwitchButton.setOnColour (Palette::litCorner());
     viewSwitchButton.onClick = [this] (float page) { showLowerArea (static_cast<int> (page)); };
     addAndMakeVisible (viewSwitchButton);
     styleStripLabel (viewSwitchCaption, "SEQ/FX");
@@ -106,8 +108,8 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
 
     keyboardTabs.setTabBarDepth (0);
     keyboardTabs.setOutline (0);
-    keyboardTabs.addTab ("Keyboard", colourFromHexString ("31322D"), &keyboard, false);
-    keyboardTabs.addTab ("Sequencer", colourFromHexString ("EAE2D6"), &sequencerPanel, false);
+    keyboardTabs.addTab ("Keyboard", Palette::ink(), &keyboard, false);
+    keyboardTabs.addTab ("Sequencer", Palette::panel(), &sequencerPanel, false);
     addAndMakeVisible (keyboardTabs);
 
     patchBrowser.addComponentListener (this);
@@ -173,9 +175,9 @@ void QVJuce_VORDA_KeyPatchView::refreshAttachments()
         attachment->refreshFromParameter();
 }
 
-void QVJuce_VORDA_KeyPatchView::writeLockState (const char* child, bool locked)
+void QVJuce_VORDA_KeyPatchView::writeLockState (const juce::Identifier& section, bool locked)
 {
-    parameterState.state.getOrCreateChildWithName (child, nullptr).setProperty ("State", locked, nullptr);
+    SectionLockTree::setLocked (parameterState.state, section, locked, nullptr);
 }
 
 void QVJuce_VORDA_KeyPatchView::setClearButtonVisible (bool shouldBeVisible)

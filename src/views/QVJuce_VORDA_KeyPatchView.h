@@ -76,7 +76,7 @@ public:
 private:
     void setUpTempoDisplay();
     void updateTempoDisplayText();
-    void writeLockState (const char* child, bool locked);
+    void writeLockState (const juce::Identifier& section, bool locked);
 
     VordaAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameterState;
