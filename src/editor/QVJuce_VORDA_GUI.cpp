@@ -124,10 +124,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.refreshAttachments();
     keyPatchView.refreshAttachments();
     globalView.refreshAttachments();
-    for (auto* mixer : {&lowerMixer, &upperMixer})
-        for (int slot = 0; slot < QVJuce_VORDA_VolumePanel::numAttachments; ++slot)
-            if (auto* attachment = mixer->getAttachment (slot))
-                attachment->refreshFromParameter();
+    lowerMixer.refreshAttachments();
+    upperMixer.refreshAttachments();
 
     if (auto* split = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::keyboardSplit)))
     {
