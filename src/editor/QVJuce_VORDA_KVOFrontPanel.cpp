@@ -556,9 +556,9 @@ void QVJuce_VORDA_KVOFrontPanel::layOutButtonRow()
 void QVJuce_VORDA_KVOFrontPanel::applyFonts()
 {
     const double H = getHeight();
-    const auto title = captionFont (0.045 * H);
-    const auto caption = captionFont ((zoomed ? 0.025 : 0.027) * H);
-    const auto endMark = captionFont (0.025 * H);
+    const auto title = panelFont (captionHeight::title, H);
+    const auto caption = panelFont (zoomed ? captionHeight::zoomedCaption : captionHeight::caption, H);
+    const auto endMark = panelFont (captionHeight::endMark, H);
 
     const auto setAll = [&caption] (auto& labels)
     {
@@ -576,7 +576,7 @@ void QVJuce_VORDA_KVOFrontPanel::applyFonts()
     for (auto* label : {&titleLabel, &vco1Labels[vcoTitle], &vco2Labels[vcoTitle], &vcfLabels[vcfTitle], &env1Labels[0],
                         &env2Labels[0]})
         label->setFont (title);
-    env1Labels[1].setFont (captionFont (0.026 * H));
+    env1Labels[1].setFont (panelFont (captionHeight::note, H));
     for (int index : {vcfModMinus, vcfModPlus, vcfMixVco1Left, vcfMixVco1Right, vcfMixVco2Left, vcfMixVco2Right,
                       vcfMixVco3Left, vcfMixVco3Right})
         vcfLabels[static_cast<std::size_t> (index)].setFont (endMark);

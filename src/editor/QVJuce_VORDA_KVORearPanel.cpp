@@ -595,9 +595,9 @@ void QVJuce_VORDA_KVORearPanel::layOutBottomRow()
 void QVJuce_VORDA_KVORearPanel::applyFonts()
 {
     const double H = getHeight();
-    const auto title = captionFont (0.045 * H);
-    const auto caption = captionFont ((zoomed ? 0.025 : 0.027) * H);
-    const auto endMark = captionFont (0.025 * H);
+    const auto title = panelFont (captionHeight::title, H);
+    const auto caption = panelFont (zoomed ? captionHeight::zoomedCaption : captionHeight::caption, H);
+    const auto endMark = panelFont (captionHeight::endMark, H);
 
     const auto setAll = [&caption] (auto& labels)
     {

@@ -441,7 +441,7 @@ void QVJuce_VORDA_VolumePanel::resized()
     const int W = getWidth(), H = getHeight();
     const auto f = static_cast<float> (W);
 
-    titleLabel.setFont (captionFont (0.045 * H));
+    titleLabel.setFont (panelFont (captionHeight::title, H));
     centre (titleLabel, W, truncated (0.2 * H), truncated (0.5 * W), truncated (0.036 * H));
 
     levelBox.setBounds (relative (W, H, 0.1, 0.08, 0.8, 0.59));
@@ -463,24 +463,24 @@ void QVJuce_VORDA_VolumePanel::resized()
     const int w = levelBox.getWidth(), h = levelBox.getHeight();
     for (std::size_t i = 0; i < modulesPerGroup; ++i)
     {
-        moduleLabels[i].setFont (captionFont (0.045 * H));
+        moduleLabels[i].setFont (panelFont (captionHeight::title, H));
         centre (moduleLabels[i], truncated (u), truncated (t), truncated (0.5 * w), truncated (knobRows[i] * h));
     }
 
     for (auto* label : {&levelsLabel, &pansLabel})
-        label->setFont (captionFont (0.045 * H));
+        label->setFont (panelFont (captionHeight::title, H));
     centre (levelsLabel, truncated (u + u), truncated (10.0f * t), truncated (0.075 * w), truncated (0.5 * h));
     centre (pansLabel, truncated (u + u), truncated (10.0f * t), truncated (0.925 * w), truncated (0.5 * h));
 
     const int mw = masterBox.getWidth(), mh = masterBox.getHeight();
-    masterLabel.setFont (captionFont (0.045 * H));
+    masterLabel.setFont (panelFont (captionHeight::title, H));
     centre (masterLabel, truncated (u + u), truncated (9.0f * t), truncated (0.5 * mw), truncated (0.12 * mh));
 
     const std::pair<juce::Label*, QVJuce_View*> captions[] = {
         {&lockLabel, &lockButton}, {&soloLabel, &soloButton}, {&muteLabel, &muteButton}};
     for (auto [label, button] : captions)
     {
-        label->setFont (captionFont (0.0275 * H));
+        label->setFont (panelFont (captionHeight::mixerKey, H));
         centre (*label, truncated (u), truncated (t), truncated (button->getX() + 0.5 * button->getWidth()),
                 truncated (button->getY() + 1.2 * button->getHeight()));
     }

@@ -104,7 +104,7 @@ void QVJuce_VORDA_GlobalView::resized()
     const int bw = editSection.getWidth(), bh = editSection.getHeight();
     const std::array<QVJuce_View*, 5> buttons{&undoButton, &redoButton, &flipButton, &groupButton, &offsetButton};
     const double across[] = {0.1, 0.3, 0.5, 0.7, 0.9};
-    const auto labelFont = captionFont (0.0375 * H);
+    const auto labelFont = panelFont (captionHeight::stripCaption, H);
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
         centre (*buttons[i], side, side, truncated (across[i] * bw), bh / 2);

@@ -236,7 +236,7 @@ void QVJuce_VORDA_KeyPatchView::paint (juce::Graphics& g)
 void QVJuce_VORDA_KeyPatchView::resized()
 {
     const double W = getWidth(), H = getHeight();
-    const auto labelFont = captionFont (0.0375 * H);
+    const auto labelFont = panelFont (captionHeight::stripCaption, H);
     const int captionWidth = truncated (0.332 * H), captionHeight = truncated (0.04 * H);
     const auto captionBelow = [&] (juce::Label& label, const juce::Component& c)
     {
@@ -284,12 +284,12 @@ void QVJuce_VORDA_KeyPatchView::resized()
     clearButton.setBounds (12, band + 15, U, U);
     captionBelow (learnCaption, learnButton);
     captionBelow (clearCaption, clearButton);
-    learnLabel.setFont (captionFont (0.05 * H));
+    learnLabel.setFont (panelFont (captionHeight::stripNotice, H));
     learnLabel.setBounds (learnButton.getRight() + U / 2, learnButton.getY(), truncated (0.2 * W), U);
 
     const int y0 = truncated (0.38 * H);
     centre (fxLockButton, U, U, truncated (0.785 * W), y0);
-    fxCaption.setFont (captionFont (0.05 * H));
+    fxCaption.setFont (panelFont (captionHeight::stripNotice, H));
     centre (fxCaption, truncated (0.166 * H), truncated (0.08 * H), truncated (fxLockButton.getX() - 0.9 * U), y0);
     fxLockCaption.setFont (labelFont);
     centre (fxLockCaption, truncated (0.166 * H), captionHeight, truncated (fxLockButton.getX() + 1.8 * U), y0);
