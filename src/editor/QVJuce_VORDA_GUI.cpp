@@ -306,18 +306,20 @@ void QVJuce_VORDA_GUI::resized()
     }
 
     alertManager.alertArea = alertAreaFor (W, H);
+    layOutAlerts();
+}
 
+void QVJuce_VORDA_GUI::layOutAlerts()
+{
     // The alerts' faces and boxes are drawn for the design size: they are laid out there and scaled
     // with the window, as the patch browser is, so a small window shows the same alert smaller
-    // instead of design-size text in a small box.
+    // instead of design-size text in a small box; the manager keeps their letters readable, growing
+    // the box in the smallest windows.
+    const int W = getWidth(), H = getHeight();
     const float scale = W > 0 ? static_cast<float> (W) / designWidth : 1.0f;
-    const auto designArea = alertAreaFor (juce::roundToInt (static_cast<float> (W) / scale),
-                                          juce::roundToInt (static_cast<float> (H) / scale));
-    for (auto& alert : alertManager.getAlerts())
-    {
-        alert->setBounds (designArea);
-        alert->setTransform (juce::AffineTransform::scale (scale));
-    }
+    alertManager.layoutAlerts (alertAreaFor (juce::roundToInt (static_cast<float> (W) / scale),
+                                             juce::roundToInt (static_cast<float> (H) / scale)),
+                               scale);
 }
 
 juce::Rectangle<int> QVJuce_VORDA_GUI::alertAreaFor (int width, int height)
@@ -353,6 +355,9 @@ void QVJuce_VORDA_GUI::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     else if (property == juce::Identifier ("upbFontSize"))
     {
         patchBrowser.setFontScale (1.0f + 0.1f * static_cast<float> (static_cast<int> (tree.getProperty (property))));
+        // The alerts' boxes and letters follow the font scale.
+        layOutAlerts();
+        patchBrowser.alertManager.layoutAlerts();
     }
 }
 
