@@ -28,7 +28,7 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     // Opaque, so the framework draws nothing behind it: it fills itself in the panel colour even
     // while the zoom view holds its panels.
     setOpaque (true);
-    setColour (juce::TabbedComponent::backgroundColourId, Palette::panel());
+    setColour (juce::TabbedComponent::backgroundColourId, Palette::panel);
     setOutline (0);
     setTabBarDepth (0);
     addTab ("Front Panel", juce::Colour (0x00FFFFFF), &frontPanel, false);
@@ -39,10 +39,10 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     flipButton.setBorderWidth (3);
     flipButton.setCornerSize (4);
     flipButton.setValue (0.0f);
-    flipButton.setBackgroundColour (Palette::knob());
+    flipButton.setBackgroundColour (Palette::knob);
     flipButton.setOutlineColour (colourFromHexString ("C6C7C4"));
-    flipButton.setForegroundColour (Palette::keyMark());
-    flipButton.setLitColour (Palette::litCorner());
+    flipButton.setForegroundColour (Palette::keyMark);
+    flipButton.setLitColour (Palette::litCorner);
     flipButton.setMirrored (true);
     flipButton.addActionListener (this);
     addAndMakeVisible (flipButton);

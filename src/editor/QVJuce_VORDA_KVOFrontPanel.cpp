@@ -77,16 +77,6 @@ const juce::StringArray env1Texts{"ENV1", "(VCA)", "ATTACK", "DECAY", "SUSTAIN"}
 const juce::StringArray env2Texts{"ENV2", "ATTACK", "DECAY", "SUSTAIN"};
 const juce::StringArray syncTexts{"SYNC", "ON", "LFO1\nRATE", "SYNC"};
 const juce::StringArray buttonTexts{"COPY", "PASTE", "ZOOM", "LOCK", "SOLO", "MUTE"};
-
-template <std::size_t size>
-void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
-{
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        parent.addAndMakeVisible (labels[i]);
-        styleLabel (labels[i], texts[static_cast<int> (i)]);
-    }
-}
 } // namespace
 
 QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioProcessor& processorToUse,
@@ -101,14 +91,14 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     for (auto* section : {&sectionVco1, &sectionVco2, &sectionVcf, &sectionEnv1, &sectionEnv2})
     {
         addAndMakeVisible (*section);
-        styleFrame (*section, Palette::panel());
+        styleFrame (*section, Palette::panel);
     }
     // The filter section lies over the lamp's corner of the panel: its own face is see-through.
     sectionVcf.setBackgroundColour (juce::Colour (0x00FFFFFF));
 
     // The oscillator-sync caption sits on the frames' dashes between VCO 1 and VCO 2, under its lever.
     addLabels (*this, syncLabels, syncTexts);
-    syncLabels[oscSyncCaption].setColour (juce::Label::backgroundColourId, Palette::panel());
+    syncLabels[oscSyncCaption].setColour (juce::Label::backgroundColourId, Palette::panel);
 
     setRows (makeRows());
 
@@ -153,10 +143,10 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     pasteButton.setShowsPressedState();
     lockButton.setOnColour (juce::Colour (0xFFFFFFFF));
     lockButton.setLitColour (juce::Colour (0xFFFFFFFF));
-    soloButton.setOnColour (Palette::solo());
-    soloButton.setLitColour (Palette::solo());
-    muteButton.setOnColour (Palette::mute());
-    muteButton.setLitColour (Palette::mute());
+    soloButton.setOnColour (Palette::solo);
+    soloButton.setLitColour (Palette::solo);
+    muteButton.setOnColour (Palette::mute);
+    muteButton.setLitColour (Palette::mute);
     activityLed.onClick = [this] (float pressed) { activityLedClicked (pressed); };
 
     zoomButton.addActionListener (this);

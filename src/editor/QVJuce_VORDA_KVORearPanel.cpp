@@ -82,16 +82,6 @@ constexpr const char* pressureSuffixes[] = {
 constexpr const char* vco3Suffixes[] = {suffixOf (VoiceModuleRow::vco3Frequency),
                                         suffixOf (VoiceModuleRow::vco3LfoRate), suffixOf (VoiceModuleRow::vco3SyncRate),
                                         suffixOf (VoiceModuleRow::vco3Intro), suffixOf (VoiceModuleRow::vco3SyncIntro)};
-
-template <std::size_t size>
-void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
-{
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        parent.addAndMakeVisible (labels[i]);
-        styleLabel (labels[i], texts[static_cast<int> (i)]);
-    }
-}
 } // namespace
 
 QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProcessor& processorToUse,
@@ -103,7 +93,7 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
     for (auto* section : {&sectionVco3, &sectionLfo, &sectionVelocity, &sectionFilterTrack, &sectionAftertouch})
     {
         addAndMakeVisible (*section);
-        styleFrame (*section, Palette::panel());
+        styleFrame (*section, Palette::panel);
     }
 
     // The controls lie over their captions, except in the velocity section, whose captions stand

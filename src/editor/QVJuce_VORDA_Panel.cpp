@@ -12,8 +12,8 @@ QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& process
     : moduleNumber (module), processor (&processorToUse), parameterState (&state),
       voiceModules (processorToUse.getVoiceModules()), audition (processorToUse, module)
 {
-    setBackgroundColour (Palette::panel());
-    setOutlineColour (Palette::ink());
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     // A panel is a container: its controls keep their own images, and a second image of the whole
     // panel would only repeat them.
     setBufferedToImage (false);

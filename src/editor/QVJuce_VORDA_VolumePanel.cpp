@@ -53,7 +53,7 @@ constexpr double knobRows[] = {0.15, 0.38, 0.62, 0.85};
 
 void styleBox (QVJuce_View& box)
 {
-    styleFrame (box, Palette::panel());
+    styleFrame (box, Palette::panel);
 }
 } // namespace
 
@@ -69,17 +69,17 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
         for (int i = 0; i < child.getNumProperties(); ++i)
             child.sendPropertyChangeMessage (child.getPropertyName (i));
 
-    setBackgroundColour (Palette::panel());
-    setOutlineColour (Palette::ink());
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setBufferedToImage (false); // a container: the knobs keep their own images
 
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, group == 2 ? "UPPER MODULE" : "LOWER MODULE");
 
-    soloButton.setOnColour (Palette::solo());
-    soloButton.setLitColour (Palette::solo());
-    muteButton.setOnColour (Palette::mute());
-    muteButton.setLitColour (Palette::mute());
+    soloButton.setOnColour (Palette::solo);
+    soloButton.setLitColour (Palette::solo);
+    muteButton.setOnColour (Palette::mute);
+    muteButton.setLitColour (Palette::mute);
 
     addAndMakeVisible (levelBox);
     styleBox (levelBox);

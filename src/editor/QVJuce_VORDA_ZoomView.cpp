@@ -8,13 +8,13 @@
 QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juce::AudioProcessorValueTreeState& state)
     : kvoView (&modules), parameterState (&state),
       perInstanceState (&dynamic_cast<VordaAudioProcessor&> (state.processor).getPerInstanceState()),
-      buttonOnColour (Palette::litKey())
+      buttonOnColour (Palette::litKey)
 {
     // Redrawn in full whenever a shown panel changes: buffering would only copy it.
     setBufferedToImage (false);
     setOutlineWidth (2);
-    setBackgroundColour (Palette::panel());
-    setOutlineColour (Palette::ink());
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
 
     for (auto* tabs : {&frontTabs, &rearTabs})
     {
@@ -25,7 +25,7 @@ QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juc
 
     const auto fillBox = [this] (QVJuce_View& box, std::array<QVJuce_VORDA_ZoomImageButton, 4>& buttons, int first)
     {
-        box.setBackgroundColour (Palette::ink());
+        box.setBackgroundColour (Palette::ink);
         box.setOutlineWidth (0);
         addAndMakeVisible (box);
         for (int i = 0; i < 4; ++i)

@@ -9,12 +9,12 @@ using namespace panel_layout;
 
 QVJuce_VORDA_GlobalView::QVJuce_VORDA_GlobalView (VordaAudioProcessor& processorToUse) : processor (processorToUse)
 {
-    setBackgroundColour (Palette::panel());
-    setOutlineColour (Palette::ink());
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setOutlineWidth (1);
     setBufferedToImage (false);
 
-    styleFrame (editSection, Palette::panel());
+    styleFrame (editSection, Palette::panel);
     addAndMakeVisible (editSection);
 
     undoButton.setShowsPressedState();
@@ -86,7 +86,7 @@ void QVJuce_VORDA_GlobalView::setMidiLearnMode (bool on, juce::AudioProcessorVal
 void QVJuce_VORDA_GlobalView::paint (juce::Graphics& g)
 {
     fillBackground (getLocalBounds(), g);
-    g.setColour (Palette::ink());
+    g.setColour (Palette::ink);
     g.drawRect (getLocalBounds(), 1);
 }
 

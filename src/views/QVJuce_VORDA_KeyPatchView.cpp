@@ -89,9 +89,9 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
     viewSwitchButton.setBorderWidth (3);
     viewSwitchButton.setOutlineWidth (1);
     viewSwitchButton.setValue (0.0f);
-    viewSwitchButton.setBackgroundColour (Palette::knob());
+    viewSwitchButton.setBackgroundColour (Palette::knob);
     viewSwitchButton.setForegroundColour (colourFromHexString ("A68700"));
-    viewSwitchButton.setOnColour (Palette::litCorner());
+    viewSwitchButton.setOnColour (Palette::litCorner);
     viewSwitchButton.onClick = [this] (float page) { showLowerArea (static_cast<int> (page)); };
     addAndMakeVisible (viewSwitchButton);
     styleStripLabel (viewSwitchCaption, "SEQ/FX");
@@ -108,8 +108,8 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
 
     keyboardTabs.setTabBarDepth (0);
     keyboardTabs.setOutline (0);
-    keyboardTabs.addTab ("Keyboard", Palette::ink(), &keyboard, false);
-    keyboardTabs.addTab ("Sequencer", Palette::panel(), &sequencerPanel, false);
+    keyboardTabs.addTab ("Keyboard", Palette::ink, &keyboard, false);
+    keyboardTabs.addTab ("Sequencer", Palette::panel, &sequencerPanel, false);
     addAndMakeVisible (keyboardTabs);
 
     patchBrowser.addComponentListener (this);

@@ -10,12 +10,12 @@ using namespace panel_layout;
 QVJuce_VORDA_SequencerDelayView::QVJuce_VORDA_SequencerDelayView (VordaAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
-    setBackgroundColour (Palette::panel());
-    setOutlineColour (Palette::ink());
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setBufferedToImage (false);
 
     styleFrame (sequencerSection, juce::Colour (0x00000000));
-    sequencerSection.setOutlineColour (Palette::ink());
+    sequencerSection.setOutlineColour (Palette::ink);
     addAndMakeVisible (sequencerSection);
     styleLabel (titleLabel, "MIDI SEQUENCER");
     sequencerSection.addAndMakeVisible (titleLabel);

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
 
 namespace panel_layout
@@ -102,6 +103,17 @@ inline void styleLabel (juce::Label& label, const juce::String& text)
     label.setBorderSize ({});
     label.setMinimumHorizontalScale (1.0f);
     label.setInterceptsMouseClicks (false, false);
+}
+
+// Each label styled with its text and added, visible, to the parent.
+template <std::size_t size>
+void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
+{
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        parent.addAndMakeVisible (labels[i]);
+        styleLabel (labels[i], texts[static_cast<int> (i)]);
+    }
 }
 
 // A dashed section frame in black on the panel colour.

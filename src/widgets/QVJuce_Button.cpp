@@ -121,10 +121,10 @@ void QVJuce_Button::paint (juce::Graphics& g)
 //==============================================================================
 QVJuce_DiagonalButton::QVJuce_DiagonalButton()
 {
-    colours[backgroundColour] = Palette::keyFace();
-    onColour = Palette::litKey();
+    colours[backgroundColour] = Palette::keyFace;
+    onColour = Palette::litKey;
     colours[outlineColour] = juce::Colour (0xFF000000);
-    colours[foregroundColour] = Palette::keyMark();
+    colours[foregroundColour] = Palette::keyMark;
 }
 
 void QVJuce_DiagonalButton::setMirrored (bool shouldMirror)

@@ -44,8 +44,8 @@ QVJuce_Display::QVJuce_Display()
     defaultValue = 60.0f;
     value = 1.0f;
     continuous = false;
-    colours[backgroundColour] = Palette::ink();
-    colours[outlineColour] = Palette::ink();
+    colours[backgroundColour] = Palette::ink;
+    colours[outlineColour] = Palette::ink;
     colours[foregroundColour] = juce::Colour (0xFFFF4500);
 }
 
@@ -209,7 +209,7 @@ QVJuce_ScaleDisplay::QVJuce_ScaleDisplay()
     dragMode = false;
     textHeightFraction = 0.35f;
     glowRadius = 1.0f;
-    colours[backgroundColour] = Palette::knob();
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 
@@ -289,7 +289,7 @@ QVJuce_ReverbPresetDisplay::QVJuce_ReverbPresetDisplay()
     dragMode = false;
     textHeightFraction = 0.45f;
     glowRadius = 1.0f;
-    colours[backgroundColour] = Palette::knob();
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 

@@ -12,8 +12,8 @@ QVJuce_ImageBPMDisplay::QVJuce_ImageBPMDisplay() : backgroundPicture (EmbeddedPi
     maximum = 127.0f;
     defaultValue = 60.0f;
     continuous = false;
-    colours[backgroundColour] = Palette::ink();
-    colours[outlineColour] = Palette::ink();
+    colours[backgroundColour] = Palette::ink;
+    colours[outlineColour] = Palette::ink;
     colours[foregroundColour] = juce::Colour (0xFFFF4500);
     QVJuce_View::setValue (60.0f);
 

@@ -31,9 +31,9 @@ void QVJuce_ImageButton::paint (juce::Graphics& g)
 //==============================================================================
 QVJuce_VORDA_ImageButton::QVJuce_VORDA_ImageButton()
 {
-    colours[foregroundColour] = Palette::keyFace();
-    onColour = Palette::litCorner();
-    litColour = Palette::litKey();
+    colours[foregroundColour] = Palette::keyFace;
+    onColour = Palette::litCorner;
+    litColour = Palette::litKey;
     stripImage = EmbeddedPictures::imageButtonFaces();
 }
 
@@ -97,7 +97,7 @@ QVJuce_VORDA_ZoomImageButton::QVJuce_VORDA_ZoomImageButton()
 {
     value = 0.0f;
     colours[backgroundColour] = juce::Colour (0xFF808080);
-    colours[foregroundColour] = Palette::litKey();
+    colours[foregroundColour] = Palette::litKey;
 }
 
 void QVJuce_VORDA_ZoomImageButton::setValue (float newValue)

@@ -190,7 +190,7 @@ QVJuce_VORDA_Switch::QVJuce_VORDA_Switch()
     borderWidth = 1;
     cornerSize = 2;
     outlineWidth = 2;
-    colours[backgroundColour] = Palette::panel();
+    colours[backgroundColour] = Palette::panel;
     colours[outlineColour] = juce::Colour (0xFF555555);
     colours[foregroundColour] = juce::Colour (0xFF808080);
     setBufferedToImage (true);

@@ -3,16 +3,16 @@
 #include "widgets/ActionMessages.h"
 #include "widgets/Palette.h"
 
-QVJuce_VORDA_Button::QVJuce_VORDA_Button() : faceColour (Palette::keyFace())
+QVJuce_VORDA_Button::QVJuce_VORDA_Button() : faceColour (Palette::keyFace)
 {
     outlineWidth = 1;
     cornerSize = 2;
     borderWidth = 1;
-    colours[backgroundColour] = Palette::panel();
+    colours[backgroundColour] = Palette::panel;
     colours[outlineColour] = juce::Colour (0xFF000000);
-    colours[foregroundColour] = Palette::keyMark();
+    colours[foregroundColour] = Palette::keyMark;
     onColour = juce::Colour (0x00FFFFFF);
-    litColour = Palette::litKey();
+    litColour = Palette::litKey;
 }
 
 void QVJuce_VORDA_Button::setFaceColour (juce::Colour colour)

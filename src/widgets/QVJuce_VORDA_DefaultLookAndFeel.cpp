@@ -7,12 +7,12 @@ namespace
 {
 juce::Colour lightColour()
 {
-    return Palette::panel();
+    return Palette::panel;
 }
 
 juce::Colour darkColour()
 {
-    return Palette::ink();
+    return Palette::ink;
 }
 } // namespace
 

@@ -20,11 +20,11 @@ const juce::Colour lightGrey (0xFFD3D3D3);
 } // namespace
 
 //==============================================================================
-QVJuce_VORDA_SmallKnob::QVJuce_VORDA_SmallKnob() : knobColour (Palette::knob())
+QVJuce_VORDA_SmallKnob::QVJuce_VORDA_SmallKnob() : knobColour (Palette::knob)
 {
     applyProductDefaults();
     borderWidth = 1;
-    colours[backgroundColour] = Palette::panel();
+    colours[backgroundColour] = Palette::panel;
     setPaintingIsUnclipped (true);
 }
 
@@ -156,7 +156,7 @@ QVJuce_VORDA_LargeKnob::QVJuce_VORDA_LargeKnob()
 {
     applyProductDefaults();
     borderWidth = 2;
-    colours[backgroundColour] = Palette::knob();
+    colours[backgroundColour] = Palette::knob;
 }
 
 void QVJuce_VORDA_LargeKnob::layOut()

@@ -6,8 +6,8 @@
 QVJuce_VORDA_LED::QVJuce_VORDA_LED()
 {
     borderWidth = 1;
-    colours[backgroundColour] = Palette::panel();
-    colours[foregroundColour] = Palette::panel();
+    colours[backgroundColour] = Palette::panel;
+    colours[foregroundColour] = Palette::panel;
     stripImage = imageSet.getImage (0);
 }
 

@@ -20,7 +20,7 @@ QVJuce_VORDA_WaveDisplay::QVJuce_VORDA_WaveDisplay()
     dragMode = false;
     continuous = false;
     glowRadius = 3.0f;
-    colours[backgroundColour] = Palette::knob();
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 }

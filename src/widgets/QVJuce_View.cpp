@@ -18,7 +18,7 @@ juce::Colour colourFromHexString (const std::string& hexDigits)
 }
 
 QVJuce_View::QVJuce_View()
-    : colours{juce::Colour (0xFFFFA500), juce::Colour (0xFF90EE90), juce::Colour (0xFFFF0000), Palette::panel(),
+    : colours{juce::Colour (0xFFFFA500), juce::Colour (0xFF90EE90), juce::Colour (0xFFFF0000), Palette::panel,
               juce::Colour (0x00FFFFFF), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFFFFFFF)},
       font (captionFont (14.0f))
 {

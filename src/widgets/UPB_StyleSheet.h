@@ -54,6 +54,6 @@ public:
     juce::Colour getPanelColour() const override { return productDarkColour; }
     juce::Colour getTextColour() const override { return productLightColour; }
 
-    const juce::Colour productLightColour{Palette::lightText()};
-    const juce::Colour productDarkColour{Palette::ink()};
+    const juce::Colour productLightColour{Palette::lightText};
+    const juce::Colour productDarkColour{Palette::ink};
 };

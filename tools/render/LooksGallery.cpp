@@ -381,10 +381,10 @@ struct Looks
     tavrin::gui::QVDialogLF dialogueLook;
 };
 
-const juce::Colour editorPanel (Palette::panel());
-const juce::Colour editorInk (Palette::ink());
+const juce::Colour editorPanel (Palette::panel);
+const juce::Colour editorInk (Palette::ink);
 const juce::Colour browserDark (0xFF232320);
-const juce::Colour browserText (Palette::lightText());
+const juce::Colour browserText (Palette::lightText);
 
 void addAlertCells (Page& page, juce::LookAndFeel& look, bool rootAlerts, juce::Colour backdrop,
                     std::vector<std::unique_ptr<GalleryJob>>& jobs)

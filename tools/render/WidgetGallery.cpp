@@ -26,8 +26,8 @@ constexpr int rowNameWidth = 190;
 constexpr int captionHeight = 16;
 constexpr int cellGap = 14;
 
-const juce::Colour panelColour (Palette::panel());
-const juce::Colour inkColour (Palette::ink());
+const juce::Colour panelColour (Palette::panel);
+const juce::Colour inkColour (Palette::ink);
 
 template <typename Widget> struct Tag
 {
@@ -79,7 +79,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (Palette::knob());
+        g.fillAll (Palette::knob);
         if (icon != nullptr)
             icon->drawWithin (g, getLocalBounds().reduced (6).toFloat(), juce::RectanglePlacement::centred, 1.0f);
     }
@@ -349,7 +349,7 @@ void WidgetGallery::build()
         s.setMaximum (maximum);
         s.setValue (value);
         s.setOutlineColour (inkColour);
-        s.setForegroundColour (Palette::keyFace());
+        s.setForegroundColour (Palette::keyFace);
         s.setBorderWidth (2);
         s.setOutlineWidth (1);
     };
@@ -397,8 +397,8 @@ void WidgetGallery::build()
         b.setBorderWidth (2);
         b.setOutlineWidth (2);
         b.setCornerSize (3);
-        b.setOnColour (Palette::litKey());
-        b.setForegroundColour (Palette::keyFace());
+        b.setOnColour (Palette::litKey);
+        b.setForegroundColour (Palette::keyFace);
         b.setTextColour (juce::Colours::black);
     };
     addRow ("QVJuce_Button")
@@ -710,7 +710,7 @@ void WidgetGallery::build()
         pictureRow.addComponent ("image " + juce::String (index),
                                  std::make_unique<PictureView> (pictures.getImage (index)));
 
-    const juce::Colour dark (Palette::knob());
+    const juce::Colour dark (Palette::knob);
     addRow ("Pictures")
         .addComponent ("tempo screen", std::make_unique<PictureView> (EmbeddedPictures::tempoScreen()))
         .addComponent ("alert logo", std::make_unique<PictureView> (EmbeddedPictures::alertLogo(), dark))
