@@ -1,9 +1,9 @@
 #include "patches/PresetFiles.h"
 
 #include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
-#include "processor/ParameterIdTables.h"
 
 #include <locale>
 #include <sstream>

@@ -1,8 +1,8 @@
 #include "patches/ReverbPresets.h"
 
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
-#include "processor/ParameterIdTables.h"
 
 #include <array>
 

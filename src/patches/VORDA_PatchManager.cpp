@@ -1,14 +1,15 @@
 #include "patches/VORDA_PatchManager.h"
 
 #include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
+#include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
-#include "processor/ParameterIdTables.h"
-#include "processor/ParameterStateSync.h"
+#include "patches/SectionLockTree.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,9 +18,9 @@ namespace
 {
 using PatchParameterAccess::SpecialParameter;
 
-const juce::Identifier sequencerLockState{"SequencerLockState"};
-const juce::Identifier effectsLockState{"FXLockState"};
-const juce::Identifier lockStateProperty{"State"};
+const juce::Identifier& sequencerLockState = SectionLockTree::sequencer;
+const juce::Identifier& effectsLockState = SectionLockTree::effects;
+const juce::Identifier& lockStateProperty = SectionLockTree::state;
 
 constexpr int numberOfModules = 8;
 

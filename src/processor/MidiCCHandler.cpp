@@ -2,8 +2,8 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
-#include "processor/ParameterIdTables.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,14 +1,15 @@
 #include "processor/VordaAudioProcessor.h"
 #include "patches/ModuleLockTree.h"
 
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
+#include "patches/SectionLockTree.h"
 #include "processor/HostParameterLayout.h"
-#include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
 
 #include <cmath>
@@ -100,8 +101,8 @@ VordaAudioProcessor::VordaAudioProcessor()
         parameterState.getParameter (ParameterCatalogue::hostOnlyRows[ParameterCatalogue::editMode].id);
 
     auto state = parameterState.state;
-    for (const char* lockChild : {"SequencerLockState", "FXLockState"})
-        state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
+    for (const auto* section : {&SectionLockTree::sequencer, &SectionLockTree::effects})
+        SectionLockTree::setLocked (state, *section, false, nullptr);
 
     // A new instance starts with the default patch; the AAX editor selects it there instead. When
     // its file is gone (deleted, or the factory folder could not be written) the copy compiled in
@@ -300,7 +301,7 @@ void VordaAudioProcessor::patchChanged (QVJuce_UniversalPatchManager&)
 {
     // The editor switches its learn display back on.
     if (midiCCHandler->isLearnActive())
-        sendActionMessage ("setLearnMode");
+        sendActionMessage (midiLearnResumedMessage);
 }
 
 void VordaAudioProcessor::patchLoadFinished (QVJuce_UniversalPatchManager&)

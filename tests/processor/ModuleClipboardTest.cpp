@@ -2,7 +2,7 @@
 // the edit mode's hold on the modules' link groups.
 #include "processor/ModuleClipboard.h"
 
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 #include "processor/ProcessorTestHost.h"
 
 #include <gtest/gtest.h>

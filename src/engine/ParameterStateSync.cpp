@@ -1,7 +1,7 @@
-#include "processor/ParameterStateSync.h"
+#include "engine/ParameterStateSync.h"
 
 #include "engine/ModuleParameterId.h"
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 
 #include <cmath>
 
