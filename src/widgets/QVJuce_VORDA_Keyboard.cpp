@@ -94,7 +94,11 @@ QVJuce_VORDA_Keyboard::~QVJuce_VORDA_Keyboard()
 
 float QVJuce_VORDA_Keyboard::keyWidthFor (int width)
 {
-    return static_cast<float> (static_cast<double> (static_cast<float> (width / (highestNote - lowestNote))) * 1.69);
+    const auto proportional =
+        static_cast<float> (static_cast<double> (static_cast<float> (width / (highestNote - lowestNote))) * 1.69);
+    // The proportional width runs past the last key at some widths (978 of the design size among
+    // them): no wider than lets every white key fit.
+    return std::min (proportional, static_cast<float> (width) / static_cast<float> (numWhiteKeys));
 }
 
 void QVJuce_VORDA_Keyboard::resized()

@@ -30,6 +30,8 @@ public:
 
     static constexpr int lowestNote = 36;
     static constexpr int highestNote = 84;
+    // C2 to C6: four octaves of seven and the top C.
+    static constexpr int numWhiteKeys = 29;
     static constexpr int midiChannel = 1;
     static constexpr juce::uint32 markColour = 0xFFB59A32;
 
@@ -48,7 +50,8 @@ public:
     juce::Rectangle<float> getDrumModeMarkArea() const;
 
     juce::MidiKeyboardComponent& getKeyboardComponent() noexcept { return keyboardComponent; }
-    // The key width that fills the widget: (width / 48) x 1.69.
+    // The key width that fills the widget: (width / 48) x 1.69, or less where the last key would
+    // stand outside.
     static float keyWidthFor (int width);
 
     kboardSplit splitSlider;

@@ -49,6 +49,9 @@ protected:
 
     auto& keys() { return keyboard->getKeyboardComponent(); }
 
+    // (978 / 48) x 1.69 = 33.8 would put the top C 2 pixels outside: 978 over the 29 white keys.
+    static constexpr float keyWidth = 978.0f / 29.0f;
+
     // A press in the middle of a white key's lower half (below the black keys). The framework keyboard
     // finds the key under the mouse only on a shown window: see KeyboardOnScreen.
     void press (int note)
@@ -82,7 +85,7 @@ TEST_F (KeyboardTest, LaysOutTheSplitSliderAndFortyNineKeysAcrossTheWidth)
 {
     EXPECT_EQ (keyboard->splitSlider.getBounds(), juce::Rectangle<int> (0, 0, 978, 20));
     EXPECT_EQ (keys().getBounds(), juce::Rectangle<int> (0, 20, 978, 180));
-    EXPECT_FLOAT_EQ (keys().getKeyWidth(), 33.8f);
+    EXPECT_FLOAT_EQ (keys().getKeyWidth(), keyWidth);
     EXPECT_EQ (keys().getRangeStart(), 36);
     EXPECT_EQ (keys().getRangeEnd(), 84);
     EXPECT_FLOAT_EQ (keys().getKeyStartPosition (36), 0.0f);
@@ -103,18 +106,18 @@ TEST_F (KeyboardTest, TheSplitTrianglePointsAtTheSplitKey)
     };
     const auto start = [this] (int note) { return keys().getKeyStartPosition (note); };
     const Case cases[] = {
-        {60, start (60)},                // C: a white key's start
-        {61, start (61)},                // C sharp: the black key's start
-        {62, start (61) + 0.6f * 33.8f}, // D: the right edge of the black key below it
-        {64, start (63) + 0.6f * 33.8f}, // E
-        {65, start (65)},                // F: no black key on its left
+        {60, start (60)},                   // C: a white key's start
+        {61, start (61)},                   // C sharp: the black key's start
+        {62, start (61) + 0.6f * keyWidth}, // D: the right edge of the black key below it
+        {64, start (63) + 0.6f * keyWidth}, // E
+        {65, start (65)},                   // F: no black key on its left
     };
     for (const auto& c : cases)
     {
         keyboard->splitSlider.setValue (static_cast<float> (c.note));
         EXPECT_FLOAT_EQ (keyboard->splitSlider.getTriangleTipX(), c.tip) << c.note;
     }
-    EXPECT_NEAR (start (60), 14 * 33.8f, 1.0e-3f) << "fourteen white keys from C2 to C4";
+    EXPECT_NEAR (start (60), 14 * keyWidth, 1.0e-3f) << "fourteen white keys from C2 to C4";
 }
 
 TEST_F (KeyboardTest, TheSplitSliderFollowsItsParameter)
@@ -131,8 +134,8 @@ TEST_F (KeyboardTest, TheDrumModeMarkShowsOnlyWhileDrumModeIsOn)
     setParameter (*processor, "DrumMode", 1.0f);
     EXPECT_TRUE (keyboard->showsDrumModeMark());
     const auto mark = keyboard->getDrumModeMarkArea();
-    EXPECT_FLOAT_EQ (mark.getX(), 6.75f * 33.8f);
-    EXPECT_FLOAT_EQ (mark.getRight(), 12.0f * 33.8f);
+    EXPECT_FLOAT_EQ (mark.getX(), 6.75f * keyWidth);
+    EXPECT_FLOAT_EQ (mark.getRight(), 12.0f * keyWidth);
     EXPECT_FLOAT_EQ (mark.getHeight(), 20.0f);
     setParameter (*processor, "DrumMode", 0.0f);
     EXPECT_FALSE (keyboard->showsDrumModeMark());
