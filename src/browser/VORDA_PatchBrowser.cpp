@@ -9,6 +9,12 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
     setVisible (false);
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    for (auto* view : {&library, &saveForm})
+    {
+        view->setInterceptsMouseClicks (false, false);
+        addChildComponent (*view);
+    }
+    library.setVisible (true);
 }
 
 QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
@@ -27,7 +33,8 @@ void QVJuce_UniversalPatchBrowser::paint (juce::Graphics& g)
     auto text = area.reduced (area.getWidth() / 30, area.getHeight() / 12);
     g.setColour (styleSheet->getTextColour());
     g.setFont (getBrowserButtonFont());
-    g.drawText ("PATCH BROWSER", text.removeFromTop (juce::roundToInt (getBrowserButtonFont().getHeight() * 1.5f)),
+    g.drawText (saveForm.isVisible() ? "SAVE PATCH" : "PATCH BROWSER",
+                text.removeFromTop (juce::roundToInt (getBrowserButtonFont().getHeight() * 1.5f)),
                 juce::Justification::centredLeft, true);
 
     g.setFont (getBrowserTextFont());
@@ -43,6 +50,8 @@ void QVJuce_UniversalPatchBrowser::paint (juce::Graphics& g)
 
 void QVJuce_UniversalPatchBrowser::resized()
 {
+    library.setBounds (getLocalBounds());
+    saveForm.setBounds (getLocalBounds());
     alertManager.layoutAlerts();
 }
 
@@ -50,6 +59,16 @@ void QVJuce_UniversalPatchBrowser::showLibraryView()
 {
     saveMenuVisible = false;
     addCollectionVisible = false;
+    saveForm.setVisible (false);
+    repaint();
+}
+
+void QVJuce_UniversalPatchBrowser::showSaveView()
+{
+    saveMenuVisible = true;
+    addCollectionVisible = false;
+    saveForm.setVisible (true);
+    repaint();
 }
 
 void QVJuce_UniversalPatchBrowser::setFontScale (float scale)

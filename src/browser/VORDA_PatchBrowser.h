@@ -6,12 +6,13 @@
 #pragma once
 
 #include "browser/QVJuce_UPB_PatchList.h"
+#include "widgets/PatchBrowserControl.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 #include "widgets/UPB_StyleSheet.h"
 
 #include <memory>
 
-class QVJuce_UniversalPatchBrowser : public juce::Component
+class QVJuce_UniversalPatchBrowser : public juce::Component, public PatchBrowserControl
 {
 public:
     QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatchManager& manager, std::unique_ptr<UPB_StyleSheet> styleSheet);
@@ -21,7 +22,16 @@ public:
     void resized() override;
 
     // Hides the save form and the folder menu and shows the library.
-    void showLibraryView();
+    void showLibraryView() override;
+    // Shows the save form over the library.
+    void showSaveView() override;
+    // Saves the current patch over its own file without asking.
+    void quickSave() override {}
+    void selectPreviousPatch() override { patchList.selectPreviousPatch(); }
+    void selectNextPatch() override { patchList.selectNextPatch(); }
+    juce::Component& getBrowserComponent() override { return *this; }
+    juce::Component& getLibraryComponent() override { return library; }
+    juce::Component& getSaveFormComponent() override { return saveForm; }
     // 1.0 to 1.5: stored as the browser font scale when the look in effect is a browser look with a
     // style sheet; then the lists and the display transform are applied again.
     void setFontScale (float scale);
@@ -44,6 +54,8 @@ protected:
     bool addCollectionVisible = false;
 
 private:
+    juce::Component library, saveForm;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UniversalPatchBrowser)
 };
 

@@ -3,6 +3,7 @@
 #include "editor/ModuleWiring.h"
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/SimpleVoice.h"
 #include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
@@ -96,6 +97,7 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.setUndoManager (undoManager);
     sequencerView.setParameterDisplay (display);
     sequencerView.createAttachments (state);
+    sequencerView.setCurrentNoteSource (&processor.getAllocator().getCurrentNote());
 
     const bool sequencerLocked = SectionLockTree::isLocked (state.state, SectionLockTree::sequencer);
     sequencerView.lockButton.setValue (sequencerLocked ? 1.0f : 0.0f);
@@ -105,6 +107,11 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.setEffectsLocked (effectsLocked);
 
     keyPatchView.settingsButton.onClick = [this] { openSettingsWindow(); };
+    keyPatchView.onProductBadgeClicked = [this]
+    {
+        infoView.setVisible (true);
+        infoView.toFront (false);
+    };
     keyPatchView.learnButton.onClick = [this] (float value) { setLearning (value != 0.0f); };
     keyPatchView.clearButton.onClick = [this] (float) { confirmClearAllMappings(); };
 
@@ -372,16 +379,11 @@ void QVJuce_VORDA_GUI::timerCallback()
         if (code != UiEventCode::sequencerStepChanged && code != UiEventCode::transportStoppedWhileFollowing)
             continue;
 
-        for (auto& light : sequencerView.stepLights)
-            light.setValue (0.0f);
-
+        // The step the sequencer is on now, not when the code was queued.
         if (code == UiEventCode::sequencerStepChanged)
-        {
-            // The step the sequencer is on now, not when the code was queued.
-            sequencerView.currentStep = juce::jlimit (0, QVJuce_VORDA_SequencerDelayView::numSteps - 1,
-                                                      processorRef->getSequencer().getCurrentStep());
-            sequencerView.stepLights[static_cast<std::size_t> (sequencerView.currentStep)].setValue (1.0f);
-        }
+            sequencerView.showStep (processorRef->getSequencer().getCurrentStep());
+        else
+            sequencerView.clearStepLights();
     }
 
     const int activityCount = moduleActivityQueue->popAll (activityEvents.data());

@@ -185,6 +185,7 @@ void SimpleVoice::releaseEverything (int sampleOffset) noexcept
             releaseModule (index, -1, 0, sampleOffset);
     }
     lower.heldCount = upper.heldCount = 0;
+    currentNote.store (-1, std::memory_order_relaxed);
 }
 
 // Keyboard setting changes end what the keyboard plays but leave the sequencer's module alone.
@@ -198,6 +199,7 @@ void SimpleVoice::releaseKeyboardModules() noexcept
             releaseModule (index, -1, 0, releaseNow);
     }
     lower.heldCount = upper.heldCount = 0;
+    currentNote.store (-1, std::memory_order_relaxed);
 }
 
 //==================================================================================================
@@ -217,6 +219,8 @@ void SimpleVoice::noteOn (int noteNumber, int noteVelocity, int sampleOffset)
     group.half.velocity = noteVelocity;
     group.half.push (noteNumber);
     const bool overlapping = group.half.heldCount > 1;
+    if (lower.heldCount + upper.heldCount == 1)
+        currentNote.store (noteNumber, std::memory_order_relaxed);
 
     if (drumMapping)
     {
@@ -387,6 +391,8 @@ void SimpleVoice::noteOff (int noteNumber, int noteVelocity, int sampleOffset)
     const auto group = groupFor (noteNumber);
     const int previousTop = group.half.top();
     group.half.remove (noteNumber);
+    if (lower.heldCount + upper.heldCount == 0)
+        currentNote.store (-1, std::memory_order_relaxed);
 
     if (drumMapping)
     {

@@ -119,6 +119,9 @@ public:
     bool isContinuous() const noexcept { return continuous; }
     bool isSplit() const noexcept { return split; }
     int getSplitNote() const noexcept { return splitNote; }
+    // The note that started the keys now held (-1 while none is held, 60 before the first note): the
+    // sequencer panel writes it into a step. Written by the audio thread, read by the editor.
+    const std::atomic<int>& getCurrentNote() const noexcept { return currentNote; }
     bool isLastVoiceReserved() const noexcept { return lastVoiceReserved; }
     bool isSustainOn() const noexcept { return sustain; }
     bool isDrumMapping() const noexcept { return drumMapping; }
@@ -215,4 +218,5 @@ private:
     bool drumMapping = false;
     std::atomic<bool> legatoPortamento{false};
     std::atomic<int> requestedCyclePosition{-1}; // -1: none waiting
+    std::atomic<int> currentNote{60};
 };

@@ -1,13 +1,17 @@
-// The smallest global controls panel the root view needs, until the full panel replaces it: the edit
-// row of the panel (UNDO, REDO, FLIP, GROUP, OFFSET) in its dashed box at the panel's own place.
-// GROUP and OFFSET switch the Edit Mode and follow it; FLIP turns every module over; UNDO and REDO
-// run the callbacks the root view installs. Message thread only.
+// The global controls panel in the lower left corner of the editor: what acts on all eight voice
+// modules at once (the two oscillators' global frequency, portamento and vibrato with their group
+// choice, detune, vintage, octave, reference tone, bend range, global tuning) and the edit row:
+// UNDO, REDO, FLIP, and GROUP and OFFSET, which switch the Edit Mode in one undo step and follow it
+// however it changes. The root view installs UNDO and REDO. Message thread only.
 #pragma once
 
 #include "processor/AsyncAudioParameterListener.h"
+#include "widgets/ControlRows.h"
 #include "widgets/GUIAttachment.h"
+#include "widgets/QVJuce_Display.h"
 #include "widgets/QVJuce_ImageButton.h"
-#include "widgets/QVJuce_VORDA_Button.h"
+#include "widgets/QVJuce_Slider.h"
+#include "widgets/QVJuce_VORDA_Knobs.h"
 
 #include <array>
 #include <memory>
@@ -19,6 +23,39 @@ class VordaAudioProcessor;
 class QVJuce_VORDA_GlobalView : public QVJuce_View, public juce::ActionListener
 {
 public:
+    // The panel's captions.
+    enum Caption
+    {
+        vco1Title,
+        vco1Frequency,
+        vco2Title,
+        vco2Frequency,
+        portamentoTitle,
+        portamentoUpper,
+        portamentoBoth,
+        portamentoLower,
+        vibratoTitle,
+        vibratoRate,
+        vibratoAmount,
+        vibratoUpper,
+        vibratoBoth,
+        vibratoLower,
+        tuneTitle,
+        detune,
+        vintage,
+        octaveUp,
+        octaveDown,
+        referenceTone,
+        bendRange,
+        globalTune,
+        undoCaption,
+        redoCaption,
+        flipCaption,
+        groupCaption,
+        offsetCaption,
+        numCaptions
+    };
+
     explicit QVJuce_VORDA_GlobalView (VordaAudioProcessor& processor);
     ~QVJuce_VORDA_GlobalView() override;
 
@@ -27,30 +64,47 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void setMidiLearnMode (bool on, juce::AudioProcessorValueTreeState& state) override;
 
-    // The panel's parameter bindings; this panel binds no parameter of its own yet.
+    // Called once by the root view after it has set the undo manager and the parameter display.
     void createAttachments (juce::AudioProcessorValueTreeState& state);
     void refreshAttachments();
     int getNumAttachments() const noexcept { return static_cast<int> (attachments.size()); }
+    void clearShownControllerNumbers();
 
     void setParameterDisplay (QVJuce_TextDisplay* display) noexcept { parameterDisplay = display; }
-    // The controls whose learned controller number the root view clears.
     const std::vector<QVJuce_View*>& getLearnableControls() const noexcept { return learnableControls; }
+    const ControlRows::Rows& getRows() const noexcept { return rows; }
+    juce::Label& getCaption (Caption caption) noexcept { return captions[static_cast<std::size_t> (caption)]; }
+    // Where the bracket joining the tops of RATE and AMOUNT runs, in the panel.
+    const juce::Path& getVibratoBracket() const noexcept { return vibratoBracket; }
 
-    QVJuce_View editSection;
-    QVJuce_VORDA_Button undoButton, redoButton;
+    QVJuce_View vco1Section, vco2Section, portamentoSection, vibratoSection, tuneSection, editSection;
+    QVJuce_VORDA_LargeKnob vco1Knob, vco2Knob, portamentoKnob;
+    QVJuce_VORDA_Switch portamentoSplitSwitch;
+    QVJuce_VORDA_SmallKnob vibratoRateKnob, vibratoAmountKnob;
+    QVJuce_VORDA_Switch vibratoSplitSwitch;
+    QVJuce_VORDA_SmallKnob detuneKnob, vintageKnob;
+    QVJuce_VORDA_Switch octaveSwitch;
+    QVJuce_VORDA_ImageButton referenceToneButton;
+    QVJuce_Display bendRangeDisplay, globalTuneDisplay;
+    QVJuce_VORDA_ImageButton undoButton, redoButton;
     QVJuce_VORDA_GlobalFlipImageButton flipButton;
     QVJuce_VORDA_ImageButton groupButton, offsetButton;
-    std::array<juce::Label, 5> editLabels;
+    juce::ImageComponent makerLogoImage;
 
 private:
-    void editModeChanged();
-    void setEditMode (float mode);
+    ControlRows::Rows makeRows();
+    // GROUP or OFFSET pressed: the new Edit Mode as one undo step, the other key out.
+    void switchEditMode (float mode, QVJuce_View& otherButton);
+    void updateEditModeButtons();
 
-    VordaAudioProcessor& processor;
-    QVJuce_TextDisplay* parameterDisplay = nullptr;
-    Tavrin::AsyncAudioParameterListener editModeListener;
-    std::vector<std::unique_ptr<GUIAttachment>> attachments;
+    std::array<juce::Label, numCaptions> captions;
+    juce::Path vibratoBracket;
+    ControlRows::Rows rows;
     std::vector<QVJuce_View*> learnableControls;
+    std::vector<std::unique_ptr<GUIAttachment>> attachments;
+    QVJuce_TextDisplay* parameterDisplay = nullptr;
+    VordaAudioProcessor& processor;
+    Tavrin::AsyncAudioParameterListener editModeListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_VORDA_GlobalView)
 };

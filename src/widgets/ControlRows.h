@@ -25,6 +25,15 @@ enum class Binding : std::uint8_t
     switched, // one of several parameters, which the panel chooses at run time
 };
 
+// The lists a view keeps of its controls, as bits of a row's `lists`: the controls MIDI learn is
+// forwarded to, and those the sequencer and the effects locks hold still.
+namespace Lists
+{
+constexpr std::uint8_t learnable = 1;
+constexpr std::uint8_t sequencerLock = 2;
+constexpr std::uint8_t effectsLock = 4;
+} // namespace Lists
+
 // Widget numbers of a voice module's controls are module number x this + the control's own number.
 constexpr int moduleWidgetStride = 67;
 
@@ -82,6 +91,13 @@ struct Row
         return *this;
     }
 
+    // The view's lists (Lists bits) the control belongs to.
+    Row& listed (std::uint8_t listBits) noexcept
+    {
+        lists = listBits;
+        return *this;
+    }
+
     bool hasPlace() const noexcept { return placeSize >= 0; }
 
     QVJuce_View* control;
@@ -100,6 +116,7 @@ struct Row
     // The amounts shown as the knob's rings; null: none.
     const char* amountRing = nullptr;
     const char* pressureRing = nullptr;
+    std::uint8_t lists = 0;
 };
 
 using Rows = std::vector<Row>;
@@ -135,6 +152,16 @@ inline std::vector<QVJuce_View*> controlsBound (const Rows& rows, std::initializ
         for (auto binding : bindings)
             if (row.binding == binding)
                 controls.push_back (row.control);
+    return controls;
+}
+
+// The controls in one of the view's lists (a Lists bit), in row order.
+inline std::vector<QVJuce_View*> controlsListed (const Rows& rows, std::uint8_t list)
+{
+    std::vector<QVJuce_View*> controls;
+    for (const auto& row : rows)
+        if ((row.lists & list) != 0)
+            controls.push_back (row.control);
     return controls;
 }
 

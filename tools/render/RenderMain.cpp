@@ -2,10 +2,13 @@
 // gallery.png at the widgets' own size and gallery_2x.png at twice that (a high-density screen).
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
-//     vorda_render <output folder>
+//     vorda_render <output folder> [views]
+//
+// With "views" it draws only the performance views (folder/views).
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
+#include "ViewRenders.h"
 #include "WidgetGallery.h"
 
 #include "processor/VordaAudioProcessor.h"
@@ -47,9 +50,10 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    const bool viewsOnly = argc == 3 && juce::String (argv[2]) == "views";
+    if (argc != 2 && !viewsOnly)
     {
-        std::cerr << "usage: vorda_render <output folder>\n";
+        std::cerr << "usage: vorda_render <output folder> [views]\n";
         return 2;
     }
 
@@ -62,6 +66,9 @@ int main (int argc, char* argv[])
         std::cerr << "cannot create " << folder.getFullPathName() << "\n";
         return 1;
     }
+
+    if (viewsOnly)
+        return ViewRenders::render (folder) == 0 ? 0 : 1;
 
     int failures = 0;
     {
@@ -108,6 +115,7 @@ int main (int argc, char* argv[])
     }
 
     failures += EditorRenders::render (folder);
+    failures += ViewRenders::render (folder);
 
     return failures == 0 ? 0 : 1;
 }
