@@ -287,3 +287,27 @@ TEST_F (KeyPatchViewTest, TheStripHasItsEightAttachments)
     EXPECT_FALSE (strip().tempoDisplay.isVisible());
 }
 } // namespace
+
+namespace
+{
+class KeyPatchViewPatchRowTest : public KeyPatchViewTest
+{
+protected:
+    KeyPatchViewPatchRowTest() : KeyPatchViewTest (vorda::test::addLibraryPatches ({"Mono", "Poly", "Bass"})) {}
+};
+
+TEST_F (KeyPatchViewPatchRowTest, MonoAndPolyLoadTheirPatchesAndTheSlotsAreM1ToM4)
+{
+    auto& manager = rig.processor->getPatchManager();
+    click (strip().monoButton);
+    EditorShellRig::settle();
+    EXPECT_EQ (manager.getCurrentPatchName(), "Mono");
+    click (strip().polyButton);
+    EditorShellRig::settle();
+    EXPECT_EQ (manager.getCurrentPatchName(), "Poly");
+
+    for (int slot = 0; slot < QuickSlots::numSlots; ++slot)
+        EXPECT_EQ (strip().quickSlotButtons[static_cast<std::size_t> (slot)]->getSlotName(),
+                   "m" + juce::String (slot + 1));
+}
+} // namespace
