@@ -462,6 +462,24 @@ TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControll
     EXPECT_EQ (mappingFile.loadFileAsString(), mappingsBefore);
 }
 
+// An earlier chunk's mapping with controller -1 names a parameter with no controller yet: the entry
+// stays, so the controller learned for it later is written to "midicc.xml".
+TEST_F (PluginStateChunkTest, AnEarlierChunksMappingWithoutAControllerKeepsItsPlaceForALaterLearn)
+{
+    const auto tail = legacy::legacyTail ("Tape Choir", {{"GlobalDetune", 20}, {"DelayMix", -1}});
+    restore (*processor, legacy::longChunk (legacy::numbered (704, spotValues (false)), tail));
+
+    auto& handler = processor->getMidiCCHandler();
+    EXPECT_EQ (handler.getControllerNumber ("DelayMix"), -1);
+    handler.assignController ("DelayMix", {30, &hostParameter (*processor, "DelayMix")});
+
+    const auto written = juce::parseXML (juce::File (getMidiMappingFile()));
+    ASSERT_NE (written, nullptr);
+    const auto mappings = juce::ValueTree::fromXml (*written);
+    EXPECT_EQ (static_cast<int> (mappings.getChildWithProperty ("ParameterID", "DelayMix")["CCNumber"]), 30);
+    EXPECT_EQ (static_cast<int> (mappings.getChildWithProperty ("ParameterID", "GlobalDetune")["CCNumber"]), 20);
+}
+
 TEST_F (PluginStateChunkTest, ALongEarlierChunkTakesTheFirstOfTwoValuesAndSurvivesAnUnreadableTail)
 {
     auto pairs = legacy::numbered (703, {{25, 0.25f}});
