@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
+#include "patches/MessageThreadCheck.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
@@ -11,13 +12,6 @@
 
 namespace
 {
-// The library belongs to the message thread, or to the calling thread where no message loop runs.
-bool isOnLibraryThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->isThisTheMessageThread();
-}
-
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 {
     auto copy = library.createCopy();
@@ -31,7 +25,7 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    return isOnLibraryThread() ? undoManager : nullptr;
+    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
 }
 
 // A record of another source (the live library, the library file) that a scan missed because its
@@ -111,7 +105,7 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 {
     auto result = buildLibraryFromFolders (task, folders, fileList, accept);
 
-    if (isOnLibraryThread())
+    if (isOnMessageThreadOrWithoutLoop())
     {
         installScanResult (std::move (result));
         return;
