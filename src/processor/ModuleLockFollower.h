@@ -2,7 +2,8 @@
 // moves them: a host's automation (often the audio thread), a group lock switch the audio thread
 // acts on, or the lock tree's own write. The states change at once, so a save or a patch load that
 // follows goes by them; the lock tree, which belongs to the message thread, is told to catch up.
-// Any thread; nothing here waits, locks or allocates.
+// Attached and detached by the processor's constructor and destructor; the listener runs on any
+// thread and never waits, locks or allocates.
 #pragma once
 
 #include "patches/ModuleLockStates.h"
