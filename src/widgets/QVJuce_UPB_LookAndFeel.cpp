@@ -209,7 +209,7 @@ void QVJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
         g.setFont (editor.getFont());
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
         g.drawText (
-            bar->getPlaceholderText(),
+            bar->getPlaceholder(),
             juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
             editor.getJustificationType(), true);
     }
