@@ -1,8 +1,10 @@
 // The patch browser's Patch column with a large library: sorting 10,000 rows in each of the four sort
-// orders (beside the baseline of sorting the same names in a plain array with the same comparison),
+// orders (beside the baseline of sorting the same names in a plain array with the framework's natural
+// comparison),
 // and scrolling and painting it (beside the same list holding 100 rows). The "ratio" counters are the
 // cost over the baseline; "rows_painted" is how many rows one paint draws, which stays at the visible
-// rows whatever the list holds.
+// rows whatever the list holds. Times are the thread's processor time, so a machine busy with other
+// work gives the same figures.
 #include "browser/BrowserIds.h"
 #include "browser/PatchSortOrders.h"
 #include "browser/QVJuce_UPB_PatchList.h"
@@ -13,17 +15,27 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
+// The processor time this thread has used: what the work costs, whoever else shares the machine.
+struct Clock
 {
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    using time_point = double;
+    static double now()
+    {
+        timespec time{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double> (time.tv_sec) + 1.0e-9 * static_cast<double> (time.tv_nsec);
+    }
+};
+
+double secondsSince (double start)
+{
+    return Clock::now() - start;
 }
 
 // Counts the rows a paint draws.
@@ -31,10 +43,10 @@ class CountingPatchList : public QVJuce_UPB_PatchList
 {
 public:
     using QVJuce_UPB_PatchList::QVJuce_UPB_PatchList;
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override
     {
         ++rowsPainted;
-        QVJuce_UPB_PatchList::paintListBoxItem (row, g, width, height, selected);
+        QVJuce_UPB_PatchList::paintListBoxItem (row, g, width, height, rowIsSelected);
     }
     int rowsPainted = 0;
 };
@@ -48,20 +60,21 @@ struct ListHost
         owner.addAndMakeVisible (list);
         list.setBounds (0, 0, 300, 700);
 
-        // Names as a big library has them: words and numbers, mixed case, some favourites and
-        // curated (alpha) patches.
+        // Names as a big library has them: words and numbers, mixed case, some favourites and curated
+        // (alpha) patches. Every screenful looks alike, whichever list and wherever it is scrolled, so
+        // the two lists' paints draw the same amount.
         const char* words[] = {"Warm", "bass", "Pad", "Lead", "Glass", "keys", "Brass", "Sweep", "Choir", "pluck"};
         juce::Random random (42);
         auto& tree = list.getRowTree();
         for (int i = 0; i < rows; ++i)
         {
-            const auto name =
-                juce::String (words[random.nextInt (10)]) + " " + words[random.nextInt (10)] + " " + juce::String (i);
+            const auto name = juce::String (words[random.nextInt (10)]) + " " + words[random.nextInt (10)] + " " +
+                              juce::String (i).paddedLeft ('0', 5);
             juce::ValueTree row (name);
             row.setProperty (BrowserIds::path, "/patches/" + name + ".xml", nullptr);
-            row.setProperty (BrowserIds::favourite, random.nextInt (10) == 0 ? 1 : 0, nullptr);
-            if (random.nextInt (20) == 0)
-                row.setProperty (BrowserIds::alpha, random.nextInt (50), nullptr);
+            row.setProperty (BrowserIds::favourite, i % 10 == 3 ? 1 : 0, nullptr);
+            if (i % 20 == 7)
+                row.setProperty (BrowserIds::alpha, i % 50, nullptr);
             tree.appendChild (row, nullptr);
         }
         list.updateContent();
@@ -113,7 +126,7 @@ void patchListSortTenThousandRows (benchmark::State& state)
         start = Clock::now();
         std::stable_sort (names.begin(), names.end(),
                           [] (const juce::String& a, const juce::String& b)
-                          { return PatchSortOrders::compareTexts (a, b) < 0; });
+                          { return a.compareNatural (b, false) < 0; });
         benchmark::DoNotOptimize (names.data());
         baselineSeconds += secondsSince (start);
     }
@@ -147,15 +160,17 @@ void patchListScrollAndPaint (benchmark::State& state)
     for (auto _ : state)
     {
         ++step;
-        large.list.rowsPainted = 0;
-        auto start = Clock::now();
-        scrollAndPaint (large);
-        largeSeconds += secondsSince (start);
-        largeRowsPainted += large.list.rowsPainted;
-
-        start = Clock::now();
-        scrollAndPaint (small);
-        smallSeconds += secondsSince (start);
+        // Whichever paints first in a round pays for warming the caches: the order alternates.
+        for (const bool isLarge : {step % 2 == 0, step % 2 != 0})
+        {
+            auto& host = isLarge ? large : small;
+            host.list.rowsPainted = 0;
+            const auto start = Clock::now();
+            scrollAndPaint (host);
+            (isLarge ? largeSeconds : smallSeconds) += secondsSince (start);
+            if (isLarge)
+                largeRowsPainted += host.list.rowsPainted;
+        }
     }
 
     state.counters["paint_ms"] = 1000.0 * largeSeconds / static_cast<double> (state.iterations());

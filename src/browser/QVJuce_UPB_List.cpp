@@ -40,12 +40,12 @@ int QVJuce_UPB_List::getNumRows()
     return rows.isValid() ? rows.getNumChildren() : 0;
 }
 
-void QVJuce_UPB_List::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+void QVJuce_UPB_List::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     const auto child = rows.getChild (row);
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
         look->drawListRow (row, g, width, height, child.isValid() ? child.getType().toString() : juce::String(),
-                           selected);
+                           rowIsSelected);
 }
 
 void QVJuce_UPB_List::listBoxItemClicked (int, const juce::MouseEvent& event)
@@ -61,7 +61,7 @@ void QVJuce_UPB_List::listBoxItemClicked (int, const juce::MouseEvent& event)
     }
 }
 
-void QVJuce_UPB_List::selectedRowsChanged (int lastRowSelected)
+void QVJuce_UPB_List::selectedRowsChanged (int lastSelectedRow)
 {
     if (getNumSelectedRows() > 0 && browserState != nullptr)
     {
@@ -71,10 +71,10 @@ void QVJuce_UPB_List::selectedRowsChanged (int lastRowSelected)
         browserState->setProperty (stateKey, indices, nullptr);
     }
 
-    if (isRowSelected (0) && lastRowSelected > 0)
+    if (isRowSelected (0) && lastSelectedRow > 0)
         deselectRow (0);
 
-    rowChosen (lastRowSelected);
+    rowChosen (lastSelectedRow);
 }
 
 bool QVJuce_UPB_List::keyPressed (const juce::KeyPress& key)

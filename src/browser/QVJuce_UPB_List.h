@@ -25,14 +25,14 @@ public:
 
     //==============================================================================
     int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     // After the framework applied its selection rules for the click: a Ctrl-click that left nothing
     // selected selects "ALL" again; a right-click or Ctrl-click on a row other than "ALL" opens the
     // context menu.
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
     // Keeps the selected row numbers in the browser state, takes "ALL" out of a selection that has
     // other rows, and marks the rows (rowChosen).
-    void selectedRowsChanged (int lastRowSelected) override;
+    void selectedRowsChanged (int lastSelectedRow) override;
 
     // Left and Right move the keyboard focus between the columns (not out of the first or last one),
     // Up and Down move the selection.

@@ -62,9 +62,9 @@ PatchListboxRowComponent::PatchListboxRowComponent (QVJuce_UPB_PatchList& list, 
 
 PatchListboxRowComponent::~PatchListboxRowComponent() = default;
 
-void PatchListboxRowComponent::setMarkColours (bool selected)
+void PatchListboxRowComponent::setMarkColours (bool rowIsSelected)
 {
-    const auto mark = selected ? selectedMark : unselectedMark;
+    const auto mark = rowIsSelected ? selectedMark : unselectedMark;
     alphaMark.setImages (false, true, true, alphaImage, 1.0f, mark, alphaImage, 1.0f, mark, alphaImage, 1.0f, mark,
                          0.0f);
     favouriteButton.setImages (false, true, true, heartOutlineImage, 1.0f, restingHeart, heartOutlineImage, 1.0f, mark,
@@ -253,11 +253,10 @@ void PatchListboxRowComponent::mouseDrag (const juce::MouseEvent& event)
 }
 
 //==============================================================================
-QVJuce_UPB_PatchList::QVJuce_UPB_PatchList (const juce::Identifier& rowTreeType,
-                                            std::shared_ptr<juce::ValueTree> browserState,
-                                            const juce::Identifier& stateKey, QVJuce_UniversalPatchManager& manager,
+QVJuce_UPB_PatchList::QVJuce_UPB_PatchList (const juce::Identifier& rowTreeType, std::shared_ptr<juce::ValueTree> state,
+                                            const juce::Identifier& key, QVJuce_UniversalPatchManager& manager,
                                             QVJuce_UPB_MDL_Manager& metadataLibrary, AlertManager& alerts)
-    : QVJuce_UPB_List (rowTreeType, std::move (browserState), stateKey, manager, metadataLibrary, alerts),
+    : QVJuce_UPB_List (rowTreeType, std::move (state), key, manager, metadataLibrary, alerts),
       revealFile ([] (const juce::File& file) { file.revealToUser(); })
 {
     focusPosition = 1;
@@ -372,7 +371,7 @@ void QVJuce_UPB_PatchList::showContextMenuForRow (int row)
 }
 
 //==============================================================================
-void QVJuce_UPB_PatchList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+void QVJuce_UPB_PatchList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel());
     if (look == nullptr)
@@ -380,10 +379,10 @@ void QVJuce_UPB_PatchList::paintListBoxItem (int row, juce::Graphics& g, int wid
 
     const auto child = rows.getChild (row);
     if (programChangeMode)
-        look->drawPatchListRow (row, g, width, height, width, {}, selected);
+        look->drawPatchListRow (row, g, width, height, width, {}, rowIsSelected);
     else
         look->drawPatchListRow (row, g, width, height, textWidthFor (child, width), child.getType().toString(),
-                                selected);
+                                rowIsSelected);
 }
 
 juce::Component* QVJuce_UPB_PatchList::refreshComponentForRow (int row, bool, juce::Component* existing)
@@ -429,7 +428,7 @@ void QVJuce_UPB_PatchList::listBoxItemDoubleClicked (int, const juce::MouseEvent
         onRowDoubleClicked();
 }
 
-void QVJuce_UPB_PatchList::selectedRowsChanged (int lastRowSelected)
+void QVJuce_UPB_PatchList::selectedRowsChanged (int lastSelectedRow)
 {
     if (getNumSelectedRows() > 0 && browserState != nullptr)
     {
@@ -439,8 +438,8 @@ void QVJuce_UPB_PatchList::selectedRowsChanged (int lastRowSelected)
         browserState->setProperty (stateKey, indices, nullptr);
     }
 
-    if (lastRowSelected >= 0)
-        rowChosen (lastRowSelected);
+    if (lastSelectedRow >= 0)
+        rowChosen (lastSelectedRow);
 }
 
 bool QVJuce_UPB_PatchList::keyPressed (const juce::KeyPress& key)

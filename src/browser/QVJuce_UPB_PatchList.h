@@ -50,7 +50,7 @@ public:
 
 private:
     void markForDrag (const juce::MouseEvent& event);
-    void setMarkColours (bool selected);
+    void setMarkColours (bool rowIsSelected);
     // Hands the event to the framework's row component this one lies in.
     template <typename Handler> void passToListRow (const juce::MouseEvent& event, Handler handler);
 
@@ -78,13 +78,13 @@ public:
     void selectNextRow (bool extend) override;
     void addContextMenuItems() override;
 
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     // A second single click on the row already chosen loads its patch again (back to the stored
     // sound); the second click of a double-click loads nothing.
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent& event) override;
-    void selectedRowsChanged (int lastRowSelected) override;
+    void selectedRowsChanged (int lastSelectedRow) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void paintOverChildren (juce::Graphics&) override {}
     void handleAsyncUpdate() override;

@@ -149,7 +149,8 @@ int QVJuce_UPB_ProgramChangeList::getNumRows()
     return ProgramChangeSlotIds::numberOfSlots;
 }
 
-void QVJuce_UPB_ProgramChangeList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+void QVJuce_UPB_ProgramChangeList::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
+                                                     bool rowIsSelected)
 {
     auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel());
     if (look == nullptr)
@@ -157,7 +158,7 @@ void QVJuce_UPB_ProgramChangeList::paintListBoxItem (int row, juce::Graphics& g,
 
     const auto slot = slots.getChild (row);
     look->drawProgramChangeRow (row, g, width, height, slot[ProgramChangeSlotIds::assignedPatch].toString(),
-                                slot.isValid() ? slot.getType().toString() : juce::String(), selected);
+                                slot.isValid() ? slot.getType().toString() : juce::String(), rowIsSelected);
 }
 
 juce::Component* QVJuce_UPB_ProgramChangeList::refreshComponentForRow (int row, bool, juce::Component* existing)

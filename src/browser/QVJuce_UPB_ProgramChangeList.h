@@ -58,7 +58,7 @@ public:
 
     // Always 128, whatever the tree holds.
     int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     void resized() override;
     // Row height from the browser font scale, the content updated and repainted.

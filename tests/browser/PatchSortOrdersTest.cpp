@@ -89,6 +89,37 @@ TEST (PatchSortOrders, EachOrderOnRowsWithTiesFavouritesAndAlphaRanks)
     }
 }
 
+TEST (PatchSortOrders, TheNaturalComparisonGivesTheFrameworksAnswers)
+{
+    const auto sign = [] (int value) { return (value > 0) - (value < 0); };
+    const juce::StringArray fixed{"Pad 2",     "pad 10", "Pad 02", "Pad 2b", "Pad2",     "Pad  2", " Pad",
+                                  "Pad ",      "pad",    "PAD",    "Bass-1", "Bass_1",   "Bass1",  "Bass 01.5",
+                                  "Bass 1.50", "Élan",   "elan",   "Zoë",    "007 Bond", "7 Bond", "",
+                                  "a",         "A",      "Ab",     "aB",     "x9y",      "x10y",   "x009"};
+    for (const auto& a : fixed)
+        for (const auto& b : fixed)
+            ASSERT_EQ (sign (PatchSortOrders::compareTexts (a, b)), sign (a.compareNatural (b, false)))
+                << "\"" << a << "\" against \"" << b << "\"";
+
+    // And names made at random from the characters that matter: spaces, zeros and other digits,
+    // both cases, punctuation, letters beyond ASCII.
+    const juce::String alphabet = juce::String::fromUTF8 ("  0019aAbBzZ-_.\xc3\xa9\xc3\x89\xc3\x9f");
+    juce::Random random (31);
+    const auto randomName = [&]
+    {
+        juce::String name;
+        for (int i = random.nextInt (9); i >= 0; --i)
+            name += alphabet[random.nextInt (alphabet.length())];
+        return name;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto a = randomName(), b = randomName();
+        ASSERT_EQ (sign (PatchSortOrders::compareTexts (a, b)), sign (a.compareNatural (b, false)))
+            << "\"" << a << "\" against \"" << b << "\"";
+    }
+}
+
 TEST (PatchSortOrders, ComparatorsAnswerZeroOnlyForEqualTexts)
 {
     const juce::ValueTree pad ("Pad"), padLower ("pad"), bass ("Bass");
