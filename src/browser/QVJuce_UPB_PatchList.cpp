@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_PatchList.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/FileManagerReveal.h"
 #include "browser/PatchSortOrders.h"
 #include "patches/PatchTree.h"
 #include "widgets/EmbeddedPictures.h"
@@ -257,7 +258,7 @@ QVJuce_UPB_PatchList::QVJuce_UPB_PatchList (const juce::Identifier& rowTreeType,
                                             const juce::Identifier& key, QVJuce_UniversalPatchManager& manager,
                                             QVJuce_UPB_MDL_Manager& metadataLibrary, AlertManager& alerts)
     : QVJuce_UPB_List (rowTreeType, std::move (state), key, manager, metadataLibrary, alerts),
-      revealFile ([] (const juce::File& file) { file.revealToUser(); })
+      revealFile ([] (const juce::File& file) { FileManagerReveal::revealInFileManager (file); })
 {
     focusPosition = 1;
     addContextMenuItems();

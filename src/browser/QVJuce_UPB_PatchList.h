@@ -133,7 +133,7 @@ public:
     bool programChangeMode = false;
     int lastClickedRow = -1;
     juce::ValueTree currentRecord;
-    // Shows a file in the desktop's file manager; the framework's reveal unless a test replaces it.
+    // Shows a file's folder in the desktop's file manager (FileManagerReveal) unless a test replaces it.
     std::function<void (const juce::File&)> revealFile;
 
 private:
