@@ -208,10 +208,12 @@ void QVJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
     {
         g.setFont (editor.getFont());
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
-        g.drawText (
-            bar->getPlaceholder(),
-            juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
-            editor.getJustificationType(), true);
+        // Inset 5, and as far down as the field's top indent moves its text, so the first letter typed
+        // appears where the placeholder stood.
+        g.drawText (bar->getPlaceholder(),
+                    juce::Rectangle<int> (5, 5 + editor.getTopIndent() / 2, std::max (editor.getWidth() - 10, 0),
+                                          std::max (editor.getHeight() - 10, 0)),
+                    editor.getJustificationType(), true);
     }
 }
 
