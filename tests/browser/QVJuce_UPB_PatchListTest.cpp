@@ -337,6 +337,14 @@ TEST_F (AlphaPatchListTest, AlphaRowsShowTheirMarkStopTheNameEarlierAndSortFirst
 
     EXPECT_TRUE (rowComponent (0).alphaMark.isVisible());
     EXPECT_FALSE (rowComponent (2).alphaMark.isVisible());
+
+    // The mark is a sign: no clicks, no focus, and drawn at full strength, not faded as a disabled button.
+    auto& mark = rowComponent (0).alphaMark;
+    bool takesClicks = true, childrenTakeClicks = true;
+    mark.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_FALSE (takesClicks || childrenTakeClicks);
+    EXPECT_FALSE (mark.getWantsKeyboardFocus());
+    EXPECT_FLOAT_EQ (QVJuce_UPB_LookAndFeel::getImageButtonOpacity (mark, 1.0f), 1.0f);
     EXPECT_TRUE (rowComponent (0).favouriteButton.getToggleState()) << "Bass is a favourite";
 
     list.setSortMode (3);
