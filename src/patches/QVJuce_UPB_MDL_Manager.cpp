@@ -31,7 +31,9 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = messageManager == nullptr || messageManager->isThisTheMessageThread();
+    return onMessageThread ? undoManager : nullptr;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
