@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 
 #include "BrowserTestRig.h"
+#include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
 
 namespace
@@ -349,5 +350,151 @@ TEST_F (PatchLibraryPanelTest, ClearingProgramChangesAsksFirst)
     runMessageLoop();
     ASSERT_TRUE (rig.answer (0));
     EXPECT_EQ (slots.getChild (3)["assigned_patch"].toString(), "Empty");
+}
+} // namespace
+
+namespace
+{
+//==============================================================================
+// Sorting and the stored selections.
+using PatchLibrarySortTest = PatchLibraryPanelTest;
+
+TEST_F (PatchLibrarySortTest, ChosenSortModeIsTickedStoredAndKeepsTheCurrentPatchShown)
+{
+    auto& library = rig.library().getLibrary();
+    library.getChildWithProperty (PatchIds::name, "Pad D").setProperty (PatchIds::favourite, "1", nullptr);
+    makePanel();
+    rig.library().selectPatch ("Lead B", false);
+    panel->patchList.patchSelected (rig.library().findRecord ("Lead B"));
+
+    panel->setSortMode (3);
+    EXPECT_EQ (static_cast<int> (rig.manager->getPatchSortState()[BrowserIds::sortModeId]), 3);
+    EXPECT_EQ (panel->sortMenu.tickedItemId, 3);
+    EXPECT_EQ (shownPatches()[0], "Pad D");
+    const int shown = panel->patchList.getSelectedRow();
+    EXPECT_EQ (panel->patchList.getRowTree().getChild (shown).getType().toString(), "Lead B");
+
+    rig.manager->getPatchSortState().setProperty (BrowserIds::sortModeId, 2, nullptr);
+    makePanel();
+    EXPECT_EQ (panel->sortMenu.tickedItemId, 2);
+    EXPECT_EQ (shownPatches(), texts ({"Pad D", "Lead B", "Init", "Fat Bass", "BASSLINE"}));
+}
+
+TEST_F (PatchLibrarySortTest, SelectionsComeBackWhenTheEditorReopens)
+{
+    makePanel();
+    select (0, "Factory");
+    select (1, "Lead");
+    select (2, "Dirty");
+    select (2, "Warm", true);
+    search ("~lead");
+    const auto patches = shownPatches();
+    panel.reset();
+
+    makePanel();
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({1}));
+    EXPECT_EQ (panel->categoryList.getSelectedRowIndices(), juce::Array<int> ({2}));
+    EXPECT_EQ (panel->typeList.getSelectedRowIndices(), juce::Array<int> ({1, 2}));
+    EXPECT_EQ (panel->patchHeader.searchBar.getText(), "lead");
+    runMessageLoop();
+    EXPECT_EQ (shownPatches(), patches);
+}
+
+TEST_F (PatchLibrarySortTest, StoredRowNumbersAreUsedOnlyWhenNoTextsAreKnown)
+{
+    rig.guiProperties->setProperty (BrowserIds::collectionListState, juce::Array<juce::var> ({0, 2}), nullptr);
+    rig.guiProperties->setProperty (BrowserIds::typeListState, juce::Array<juce::var> ({1, 2}), nullptr);
+    makePanel();
+    // One collection at a time comes back; every stored tag does.
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({2}));
+    EXPECT_EQ (panel->typeList.getSelectedRowIndices(), juce::Array<int> ({1, 2}));
+    EXPECT_EQ (shownPatches(), texts ({"BASSLINE", "Pad D"}));
+}
+
+TEST_F (PatchLibrarySortTest, ReloadKeepsTheSameCollectionByTextWhenCollectionsComeOrGo)
+{
+    makePanel();
+    select (0, "User");
+    select (1, "Pad");
+
+    // A collection sorting before the selected one moves it down a row.
+    rig.library().getLibrary().appendChild (libraryRecord ("Arp", "Archive", "Pad", {}, {}), nullptr);
+    panel->reloadColumns (true);
+    EXPECT_EQ (rowTexts (panel->collectionList.getRowTree()), texts ({"ALL", "Archive", "Factory", "User"}));
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({3}));
+    EXPECT_EQ (shownPatches(), texts ({"Pad D"}));
+
+    // The selected collection gone: no other collection is chosen in its place; the category stays.
+    auto& library = rig.library().getLibrary();
+    for (int i = library.getNumChildren(); --i >= 0;)
+        if (library.getChild (i)[PatchIds::collection].toString() == "User")
+            library.removeChild (i, nullptr);
+    panel->reloadColumns (true);
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({0}));
+    EXPECT_EQ (rowTexts (panel->categoryList.getRowTree()), texts ({"ALL", "Bass", "Lead", "Pad"}));
+    EXPECT_EQ (panel->categoryList.getSelectedRowIndices(), juce::Array<int> ({3}));
+    EXPECT_EQ (shownPatches(), texts ({"Arp"}));
+}
+
+// Real patch files: deleting one goes through the library's own removal and reload.
+class PatchLibraryFilesTest : public ::testing::Test
+{
+public:
+    PatchLibraryFilesTest() : rig ({})
+    {
+        using vorda::test::patchText;
+        using vorda::test::standardMetadata;
+        using vorda::test::writeTextFile;
+        writeTextFile (rig.factory.getChildFile ("Fat Bass.xml"),
+                       patchText (standardMetadata ("Fat Bass", "Factory", "Warm,", "Soft,")));
+        writeTextFile (rig.factory.getChildFile ("Lead B.xml"),
+                       patchText (standardMetadata ("Lead B", "Factory", "Warm,Dirty,", "Bright,")));
+        writeTextFile (rig.user.getChildFile ("Pad D.xml"),
+                       patchText (standardMetadata ("Pad D", "User", "Warm,", "Soft,")));
+        writeTextFile (rig.user.getChildFile ("Pad E.xml"),
+                       patchText (standardMetadata ("Pad E", "User", "Warm,", "Soft,")));
+        rig.manager->rescanDirectories (nullptr);
+        vorda::test::pumpMessagesUntil ([this] { return rig.library().getLibrary().getNumChildren() == 4; });
+        rig.manager->getPatchSortState().setProperty (BrowserIds::sortModeId, 1, nullptr);
+        panel = std::make_unique<QVJuce_UPB_PatchLibrary> (rig.manager->getDirectoryList(), *rig.manager,
+                                                           rig.guiProperties, rig.owner.alerts);
+        rig.owner.addAndMakeVisible (*panel);
+        panel->setBounds (0, 0, 1200, 700);
+    }
+
+    void select (QVJuce_UPB_List& list, const juce::String& text)
+    {
+        list.selectRowAndMark (list.getRowTree().indexOf (list.getRowTree().getChildWithName (text)), true);
+    }
+
+    vorda::test::BrowserTestRig rig;
+    std::unique_ptr<QVJuce_UPB_PatchLibrary> panel;
+};
+
+TEST_F (PatchLibraryFilesTest, DeletingTheSelectedPatchKeepsTheColumnSelections)
+{
+    ASSERT_EQ (rig.library().getLibrary().getNumChildren(), 4);
+    select (panel->collectionList, "User");
+    select (panel->typeList, "Warm");
+    rig.library().selectPatch ("Pad D", false);
+
+    ASSERT_TRUE (rig.library().deletePatch ("Pad D").wasOk());
+    runMessageLoop();
+    EXPECT_EQ (rowTexts (panel->patchList.getRowTree()), texts ({"Pad E"}));
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({2}));
+    EXPECT_EQ (panel->typeList.getSelectedRowIndices(), juce::Array<int> ({1}));
+}
+
+TEST_F (PatchLibraryFilesTest, ARescanKeepsTheColumnSelections)
+{
+    select (panel->collectionList, "User");
+    vorda::test::writeTextFile (rig.factory.getChildFile ("Arp.xml"),
+                                vorda::test::patchText (vorda::test::standardMetadata ("Arp", "Archive")));
+    rig.manager->rescanDirectories (nullptr);
+    vorda::test::pumpMessagesUntil ([this] { return rig.library().getLibrary().getNumChildren() == 5; });
+    panel->reloadColumns (true);
+    EXPECT_EQ (rowTexts (panel->collectionList.getRowTree()), texts ({"ALL", "Archive", "Factory", "User"}));
+    EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({3}));
+    EXPECT_EQ (rowTexts (panel->patchList.getRowTree()), texts ({"Pad D", "Pad E"}));
 }
 } // namespace
