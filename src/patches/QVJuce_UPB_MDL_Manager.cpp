@@ -31,9 +31,7 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    const bool onMessageThread = messageManager == nullptr || messageManager->isThisTheMessageThread();
-    return onMessageThread ? undoManager : nullptr;
+    return isOnLibraryThread() ? undoManager : nullptr;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
