@@ -80,10 +80,7 @@ TEST_F (InfoViewsTest, ChipsThatDoNotFitAreMovedOutOfSight)
     EXPECT_TRUE (info.tagLabels[19].getBounds().isEmpty());
     EXPECT_FALSE (info.tagLabels[0].getBounds().isEmpty());
     for (const auto& tag : info.tagLabels)
-    {
-        if (!tag.getBounds().isEmpty())
-            EXPECT_LE (tag.getRight(), 900);
-    }
+        EXPECT_TRUE (tag.getBounds().isEmpty() || tag.getRight() <= 900);
 }
 
 TEST_F (InfoViewsTest, MacroCaptionsFollowTheSelectedPatch)
