@@ -4,7 +4,7 @@
 #include "browser/BrowserIds.h"
 #include "patches/PatchTree.h"
 
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -24,6 +24,8 @@ const juce::Identifier& numberedTagName (const juce::Identifier& property, int s
     const auto& names = property == PatchIds::types ? typeNames : timbreNames;
     return names[static_cast<size_t> (juce::jlimit (0, preparedSlots - 1, slot))];
 }
+
+using LibraryTextSet = std::unordered_set<juce::String>;
 
 // Calls `visit` with the text of each of the record's tags, up to the first missing slot.
 template <typename Visitor>
@@ -110,8 +112,12 @@ QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::filterStage (const Stage
     if (column.applied.isEmpty())
         return passed;
 
-    const std::set<juce::String> wanted (column.applied.begin(), column.applied.end());
+    const LibraryTextSet wanted (column.applied.begin(), column.applied.end());
     const bool allTags = column.andMode != nullptr && *column.andMode;
+    // The wanted tags each once, for AND: which of them a record carries.
+    juce::StringArray distinctWanted (column.applied);
+    distinctWanted.removeDuplicates (false);
+    std::vector<bool> carried (static_cast<size_t> (distinctWanted.size()));
 
     for (const auto& record : source)
     {
@@ -122,14 +128,21 @@ QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::filterStage (const Stage
             continue;
         }
 
-        std::set<juce::String> carried;
+        std::fill (carried.begin(), carried.end(), false);
+        size_t carriedCount = 0;
         forEachTag (record, column.property,
                     [&] (const juce::String& tag)
                     {
-                        if (wanted.count (tag) > 0)
-                            carried.insert (tag);
+                        if (wanted.count (tag) == 0)
+                            return;
+                        const auto index = static_cast<size_t> (distinctWanted.indexOf (tag));
+                        if (!carried[index])
+                        {
+                            carried[index] = true;
+                            ++carriedCount;
+                        }
                     });
-        if (allTags ? carried.size() == wanted.size() : !carried.empty())
+        if (allTags ? carriedCount == carried.size() : carriedCount > 0)
             passed.add (record);
     }
     return passed;
@@ -138,7 +151,7 @@ QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::filterStage (const Stage
 juce::StringArray QVJuce_UPB_PatchLibrary::collectColumnValues (const Stage& stage, const FilterColumn& column) const
 {
     juce::StringArray found;
-    std::set<juce::String> seen;
+    LibraryTextSet seen;
     const auto take = [&] (const juce::String& value)
     {
         if (value.isNotEmpty() && seen.insert (value).second)
@@ -165,7 +178,8 @@ void QVJuce_UPB_PatchLibrary::rebuildPatchList (bool fromStages)
     const bool wholeLibrary = !fromStages || searchWholeLibrary;
     const Stage source = wholeLibrary ? allRecords() : columns.back().stage;
 
-    std::set<juce::String> listed;
+    LibraryTextSet listed;
+    listed.reserve (static_cast<size_t> (source.size()));
     for (const auto& record : source)
     {
         const auto name = record[PatchIds::name].toString();

@@ -498,3 +498,27 @@ TEST_F (PatchLibraryFilesTest, ARescanKeepsTheColumnSelections)
     EXPECT_EQ (rowTexts (panel->patchList.getRowTree()), texts ({"Pad D", "Pad E"}));
 }
 } // namespace
+
+namespace
+{
+// Nothing left to do once the views settle: no list waits to refresh, no timer runs, so an idle
+// browser never repaints.
+TEST_F (PatchLibraryPanelTest, SettledViewsHaveNoPendingWork)
+{
+    makePanel();
+    select (0, "Factory");
+    search ("a");
+    runMessageLoop (50);
+
+    std::function<void (juce::Component&)> check = [&check] (juce::Component& component)
+    {
+        const auto* updater = dynamic_cast<juce::AsyncUpdater*> (&component);
+        EXPECT_TRUE (updater == nullptr || !updater->isUpdatePending()) << typeid (component).name();
+        const auto* timer = dynamic_cast<juce::Timer*> (&component);
+        EXPECT_TRUE (timer == nullptr || !timer->isTimerRunning()) << typeid (component).name();
+        for (auto* child : component.getChildren())
+            check (*child);
+    };
+    check (*panel);
+}
+} // namespace
