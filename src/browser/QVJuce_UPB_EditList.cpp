@@ -178,8 +178,10 @@ void QVJuce_UPB_EditList::selectRowAt (int index, bool deselectOthers)
 
 void QVJuce_UPB_EditList::selectRowSilently (int index)
 {
+    // No pending refresh runs here: finding the list empty, it would choose "NO TAG" and so write an
+    // empty tag over the tree this selection follows.
     const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
-    takeRowCount();
+    updateContent();
     selectRow (index, false, false);
 }
 

@@ -20,10 +20,13 @@ void QVJuce_UPB_ListHeader::paint (juce::Graphics& g)
 
     g.setColour (findColour (juce::ListBox::textColourId));
     g.setFont (getBrowserButtonFont());
+    auto area = getLocalBounds();
+    if (!titleSpan.isEmpty())
+        area = area.withX (titleSpan.getStart()).withWidth (titleSpan.getLength());
     if (hasSearchBar)
-        g.drawText ("   " + title, getLocalBounds(), juce::Justification::centredLeft, true);
+        g.drawText ("   " + title, area, juce::Justification::centredLeft, true);
     else
-        g.drawText (title, getLocalBounds(), juce::Justification::centred, true);
+        g.drawText (title, area, juce::Justification::centred, true);
 }
 
 void QVJuce_UPB_ListHeader::resized()

@@ -18,6 +18,9 @@ public:
 
     // Set by the owner before the first layout.
     bool hasSearchBar = false;
+    // Where the title may go, in the header's own x; empty: the whole width. Owners that place
+    // buttons over the header keep the title clear of them.
+    juce::Range<int> titleSpan;
     TextBar searchBar{true};
     juce::String title;
 

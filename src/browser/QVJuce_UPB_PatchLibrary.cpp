@@ -175,6 +175,16 @@ void QVJuce_UPB_PatchLibrary::resized()
         else
             button->setBoundsRelative (six ? place.sixX : place.fiveX, 0.025f, buttonWidth, 0.05f);
     }
+
+    // Titles stay clear of the buttons over their headers: at large font scales they would collide.
+    const auto spanBetween = [] (const juce::Component& header, int left, int right)
+    { return juce::Range<int> (left - header.getX(), right - header.getX()); };
+    // The icons are squares in the middle of their buttons.
+    collectionHeader.titleSpan =
+        spanBetween (collectionHeader, directoryButton.getBounds().getCentreX() + directoryButton.getHeight() / 2,
+                     refreshButton.getBounds().getCentreX() - refreshButton.getHeight() / 2);
+    typeHeader.titleSpan = spanBetween (typeHeader, typeHeader.getX(), typeAndOrButton.getX());
+    timbreHeader.titleSpan = spanBetween (timbreHeader, timbreHeader.getX(), timbreAndOrButton.getX());
 }
 
 void QVJuce_UPB_PatchLibrary::WhiteBorder::paint (juce::Graphics& g)

@@ -527,15 +527,17 @@ void QVJuce_UPB_Saving::resized()
     authorHeader.setBounds (metadataX, rowAt (0.3f), metadataWidth, headerHeight);
     placeField (authorField, {metadataX, rowAt (0.4f), metadataWidth, headerHeight});
     notesHeader.setBounds (metadataX, rowAt (0.5f), metadataWidth, headerHeight);
-    placeField (notesField, {metadataX, rowAt (0.6f), metadataWidth, headerHeight});
+    placeField (notesField, {metadataX, rowAt (0.6f), metadataWidth, rowAt (0.8f) - rowAt (0.6f)});
 
-    // The macro labels, two to a row under the notes: each caption at the left of its field.
+    // The macro labels, two to a row under the notes: each caption at the left of its field, as wide
+    // as its text needs.
     const int halfWidth = metadataWidth / 2;
-    const int captionWidth = static_cast<int> (static_cast<float> (halfWidth) * 0.4f);
+    const int captionText = juce::roundToInt (getBrowserButtonFont().getStringWidthFloat ("Macro 4")) + 20;
+    const int captionWidth = std::min (captionText, static_cast<int> (static_cast<float> (halfWidth) * 0.55f));
     for (size_t i = 0; i < macroFields.size(); ++i)
     {
         const int x = metadataX + static_cast<int> (i % 2) * halfWidth;
-        const int y = rowAt (i < 2 ? 0.7f : 0.8f);
+        const int y = rowAt (i < 2 ? 0.8f : 0.9f);
         macroHeaders[i].setBounds (x, y, captionWidth, headerHeight);
         placeField (macroFields[i], {x + captionWidth, y, halfWidth - captionWidth, headerHeight});
     }

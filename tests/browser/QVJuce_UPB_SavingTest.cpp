@@ -270,3 +270,23 @@ TEST_F (SaveFormTest, AuthorDropDownListsEachAuthorOnceInLibraryOrder)
     EXPECT_EQ (form->authorField.getText(), "Kim");
 }
 } // namespace
+
+namespace
+{
+// Lists rebuilt a moment before (their refresh still pending) must not put "NO TAG" over the tags
+// of the patch the form takes.
+TEST_F (SaveFormTest, FollowingAPatchRightAfterTheListsWereRebuiltKeepsItsTags)
+{
+    makeForm();
+    form->refreshTagLists();
+    auto record = rig.library().findRecord ("Lead B");
+    record.setProperty (PatchIds::selected, true, nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "factory");
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres)[1], "Soft");
+    EXPECT_EQ (form->timbresList.getNumSelectedRows(), 3);
+    EXPECT_FALSE (form->timbresList.isRowSelected (0));
+}
+} // namespace
