@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class QVJuce_UPB_PatchLibrary : public juce::Component,
                                 public juce::ValueTree::Listener,
@@ -162,6 +163,8 @@ private:
     void askToClearProgramChanges();
 
     std::array<FilterColumn, 4> columns;
+    // The Patch column's rows by patch name, kept while the library's records stay.
+    std::unordered_map<juce::String, juce::ValueTree> patchRowCache;
     int filterDepth = 0;
     bool showProgChange = false;
     WhiteBorder whiteBorder;

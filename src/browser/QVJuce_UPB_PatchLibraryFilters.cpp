@@ -188,11 +188,18 @@ void QVJuce_UPB_PatchLibrary::rebuildPatchList (bool fromStages)
         if (!listed.insert (name).second)
             continue;
 
-        juce::ValueTree row (name);
+        // Rows are made once per patch and reused: most of a rebuild's cost would be making them.
+        auto& row = patchRowCache[name];
+        if (!row.isValid())
+            row = juce::ValueTree (name);
+        row.removeProperty (BrowserIds::selected, nullptr);
+        row.removeProperty (BrowserIds::multiDrag, nullptr);
         row.setProperty (BrowserIds::path, record[BrowserIds::path].toString(), nullptr);
         row.setProperty (BrowserIds::favourite, static_cast<int> (record[BrowserIds::favourite]), nullptr);
         if (record.hasProperty (BrowserIds::alpha) && static_cast<int> (record[BrowserIds::alpha]) >= 0)
             row.setProperty (BrowserIds::alpha, static_cast<int> (record[BrowserIds::alpha]), nullptr);
+        else
+            row.removeProperty (BrowserIds::alpha, nullptr);
         rows.appendChild (row, nullptr);
     }
     patchList.setSortMode (patchList.sortMode);

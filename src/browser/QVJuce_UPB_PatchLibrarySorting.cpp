@@ -56,6 +56,7 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
         column.stage.clear();
     }
     patchList.clearRows();
+    patchRowCache.clear();
 
     collectionList.addRow (BrowserIds::allRow);
     for (const auto& record : metadataLibrary.getLibrary())
