@@ -17,7 +17,9 @@ class Task : public QVJuce_AlertWithThread
 {
 public:
     Task (juce::String title, AlertManager& alertManager);
-    // Stops the worker as the base does, before the job (which may read this task) goes.
+    // Stops the worker as the base does, before the job (which may read this task) goes. A class
+    // below stops it in its own destructor first: the job polls isExitRequested, a virtual call, and
+    // each destructor on the way down re-points the object's virtual table under the running job.
     ~Task() override;
 
     // Worker thread: the job, when there is one.
@@ -35,6 +37,7 @@ class RefreshPatchesClass : public Task
 {
 public:
     explicit RefreshPatchesClass (AlertManager& alertManager);
+    ~RefreshPatchesClass() override;
 };
 
 // The legacy conversion, "CONVERTING...".
@@ -42,6 +45,7 @@ class ScanLegacyPatchesClass : public Task
 {
 public:
     explicit ScanLegacyPatchesClass (AlertManager& alertManager);
+    ~ScanLegacyPatchesClass() override;
 };
 
 // The collection rename, "RENAMING...": the job reads the names; the browser state is saved into a copy
@@ -50,6 +54,7 @@ class RenameCollectionTask : public Task
 {
 public:
     explicit RenameCollectionTask (AlertManager& alertManager);
+    ~RenameCollectionTask() override;
 
     juce::String newCollectionName;
     juce::String oldCollectionName;
