@@ -414,21 +414,24 @@ void QVJuce_UPB_Saving::selectTagRowsFromTree (bool numbered, const juce::Identi
 //==============================================================================
 void QVJuce_UPB_Saving::chooseSaveDirectory()
 {
-    const auto start = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    folderChooser = std::make_unique<juce::FileChooser> ("Select a directory to save your patch...", start);
+    if (choosers == nullptr && nativeChoosers == nullptr)
+        nativeChoosers = PresetChooserFactory::createNative();
+    auto& factory = choosers != nullptr ? *choosers : *nativeChoosers;
+
     juce::Component::SafePointer<QVJuce_UPB_Saving> self (this);
-    folderChooser->launchAsync (juce::FileBrowserComponent::canSelectDirectories |
-                                    juce::FileBrowserComponent::warnAboutOverwriting,
-                                [self] (const juce::FileChooser& chooser)
-                                {
-                                    if (self != nullptr)
-                                        self->saveDirectoryChosen (chooser);
-                                });
+    folderChooser.reset();
+    folderChooser = createFolderChooser (factory, "Select a directory to save your patch...",
+                                         juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+                                         [self] (const juce::File& folder)
+                                         {
+                                             if (self != nullptr)
+                                                 self->saveDirectoryChosen (folder);
+                                         });
 }
 
-void QVJuce_UPB_Saving::saveDirectoryChosen (const juce::FileChooser& chooser)
+void QVJuce_UPB_Saving::saveDirectoryChosen (const juce::File& folder)
 {
-    const auto path = chooser.getResult().getFullPathName();
+    const auto path = folder.getFullPathName();
     if (path.isEmpty())
         return;
     lastDirectorySaved = path;

@@ -10,6 +10,7 @@
 #include "browser/QVJuce_UPB_ListHeader.h"
 #include "browser/QVJuce_UPB_PopupMenu.h"
 #include "browser/TriangleButton.h"
+#include "widgets/PresetChooser.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 #include "widgets/TextBar.h"
 
@@ -121,7 +122,9 @@ public:
     TagAdder collectionAdder, categoryAdder, typesAdder, timbresAdder;
 
     juce::String lastDirectorySaved;
-    std::unique_ptr<juce::FileChooser> folderChooser;
+    // The editor's dialogues, set by the shell; without them the operating system's own are used.
+    PresetChooserFactory* choosers = nullptr;
+    std::unique_ptr<PresetChooser> folderChooser;
     juce::ImageButton refreshButton, folderButton;
 
     const std::vector<TagColumn>& getTagColumns() const noexcept { return tagColumns; }
@@ -142,11 +145,12 @@ private:
     void selectTagRowsFromTree (bool numbered, const juce::Identifier& property, QVJuce_UPB_EditList& list,
                                 const juce::ValueTree& source);
     void writeTagsOf (const TagColumn& column, const juce::String& rowName, bool value);
-    void saveDirectoryChosen (const juce::FileChooser& chooser);
+    void saveDirectoryChosen (const juce::File& folder);
     TagColumn* columnOfTree (const juce::Identifier& listTreeType);
     TextField* fieldFor (const juce::TextEditor& editor);
 
     WhiteBorder whiteBorder;
+    std::unique_ptr<PresetChooserFactory> nativeChoosers;
     std::vector<TagColumn> tagColumns;
     std::vector<TextField> textFields;
 

@@ -290,3 +290,48 @@ TEST_F (SaveFormTest, FollowingAPatchRightAfterTheListsWereRebuiltKeepsItsTags)
     EXPECT_FALSE (form->timbresList.isRowSelected (0));
 }
 } // namespace
+
+namespace
+{
+// Hands the request back to the test, which answers as the user would.
+class ScriptedChoosers : public PresetChooserFactory
+{
+public:
+    std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                           std::function<void (const juce::File&)> onClosed) override
+    {
+        lastRequest = request;
+        answer = std::move (onClosed);
+        return std::make_unique<PresetChooser>();
+    }
+    PresetChooserRequest lastRequest;
+    std::function<void (const juce::File&)> answer;
+};
+
+TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
+{
+    makeForm();
+    ScriptedChoosers choosers;
+    form->choosers = &choosers;
+    juce::StringArray announced;
+    form->onSaveDirectoryChosen = [&announced] (const juce::String& path) { announced.add (path); };
+
+    form->chooseSaveDirectory();
+    EXPECT_EQ (choosers.lastRequest.title, "Select a directory to save your patch...");
+    EXPECT_NE (choosers.lastRequest.flags & juce::FileBrowserComponent::canSelectDirectories, 0);
+    choosers.answer (rig.user);
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+    EXPECT_EQ ((*rig.guiProperties)[BrowserIds::lastDirectorySaved].toString(), rig.user.getFullPathName());
+    EXPECT_EQ (announced, juce::StringArray (rig.user.getFullPathName()));
+
+    form->chooseSaveDirectory();
+    choosers.answer (juce::File());
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+    EXPECT_EQ (announced.size(), 1);
+
+    // The next form starts from the kept folder.
+    form.reset();
+    makeForm();
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+}
+} // namespace
