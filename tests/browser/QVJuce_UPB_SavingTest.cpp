@@ -335,3 +335,41 @@ TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
     EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
 }
 } // namespace
+
+namespace
+{
+TEST_F (SaveFormTest, TabWalksTheFieldsAndArrowKeysMoveInTheLists)
+{
+    makeForm();
+    auto traverser = form->createKeyboardFocusTraverser();
+    std::vector<juce::Component*> walked;
+    juce::Component* current = nullptr;
+    for (int i = 0; i < 12; ++i)
+        walked.push_back (current = traverser->getNextComponent (current));
+    const std::vector<juce::Component*> expected{&form->collectionAdder.field,
+                                                 &form->categoryAdder.field,
+                                                 &form->typesAdder.field,
+                                                 &form->timbresAdder.field,
+                                                 &form->nameField,
+                                                 &form->authorField,
+                                                 &form->notesField,
+                                                 &form->macroFields[0],
+                                                 &form->macroFields[1],
+                                                 &form->macroFields[2],
+                                                 &form->macroFields[3],
+                                                 &form->macroFields[3]};
+    EXPECT_EQ (walked, expected);
+    EXPECT_EQ (traverser->getPreviousComponent (&form->nameField), &form->timbresAdder.addButton);
+    EXPECT_EQ (traverser->getPreviousComponent (&form->collectionAdder.field), &form->collectionAdder.field);
+
+    auto& list = form->categoryList;
+    list.clearSelection();
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (list.isRowSelected (0));
+    for (int i = 0; i < 20; ++i)
+        list.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_TRUE (list.isRowSelected (list.getNumRows() - 1));
+    EXPECT_TRUE (form->collectionList.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FALSE (list.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)));
+}
+} // namespace
