@@ -25,7 +25,7 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    return isOnLibraryThread() ? undoManager : nullptr;
+    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
 }
 
 // A record of another source (the live library, the library file) that a scan missed because its
