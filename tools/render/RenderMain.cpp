@@ -5,6 +5,7 @@
 //     vorda_render <output folder> [views]
 //
 // With "views" it draws only the performance views (folder/views).
+#include "BrowserRenders.h"
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
@@ -115,6 +116,7 @@ int main (int argc, char* argv[])
     }
 
     failures += EditorRenders::render (folder);
+    failures += BrowserRenders::render (folder);
     failures += ViewRenders::render (folder);
 
     return failures == 0 ? 0 : 1;
