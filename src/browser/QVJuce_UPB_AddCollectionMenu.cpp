@@ -165,6 +165,9 @@ void QVJuce_UPB_AddCollectionMenu::resized()
     place (addButton, 0.15f, 0.025f, 0.05f, 0.05f);
     place (removeButton, 0.2f, 0.025f, 0.05f, 0.05f);
     place (resetButton, 0.45f, 0.025f, 0.05f, 0.05f);
+    // Low enough for "RESET" at the browser look's 0.8 of the height to fit the width.
+    resetButton.setBounds (resetButton.getBounds().withSizeKeepingCentre (
+        resetButton.getWidth(), juce::jmin (resetButton.getHeight(), resetButton.getWidth() * 2 / 5)));
     listBox.setBounds (0, static_cast<int> (0.1f * h), static_cast<int> (0.7f * w), static_cast<int> (0.8f * h));
     place (collectionPanel, 0.7f, 0.0f, 0.3f, 1.0f);
     place (whiteBorder, 0.0f, 0.0f, 0.7f, 1.0f);

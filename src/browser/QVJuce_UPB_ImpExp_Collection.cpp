@@ -86,9 +86,15 @@ void QVJuce_UPB_ImpExp_Collection::resized()
     place (topHeader, 0.0f, 0.0f, 1.0f, 0.1f);
     place (listBox, 0.0f, 0.1f, 1.0f, 0.8f);
     place (bottomHeader, 0.0f, 0.9f, 1.0f, 0.1f);
-    place (exportButton, 0.1f, 0.915f, 0.2f, 0.07f);
-    place (importButton, 0.4f, 0.915f, 0.2f, 0.07f);
-    place (deleteButton, 0.7f, 0.915f, 0.2f, 0.07f);
+    // The browser look sets a button's text at 0.8 of its height: the buttons are kept low enough for
+    // "Export", "Import" and "Delete" to fit their width, centred in the bottom band.
+    for (auto [button, x] :
+         {std::pair<juce::TextButton*, float>{&exportButton, 0.1f}, {&importButton, 0.4f}, {&deleteButton, 0.7f}})
+    {
+        place (*button, x, 0.915f, 0.2f, 0.07f);
+        button->setBounds (button->getBounds().withSizeKeepingCentre (
+            button->getWidth(), juce::jmin (button->getHeight(), button->getWidth() * 2 / 5)));
+    }
 }
 
 void QVJuce_UPB_ImpExp_Collection::refreshCollectionList()

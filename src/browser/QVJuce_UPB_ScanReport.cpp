@@ -89,7 +89,9 @@ void QVJuce_UPB_ScanReport::resized()
     auto box = getBoxBounds().reduced (getWidth() / 60);
     const auto rowHeight = juce::jmax (16, static_cast<int> (getBrowserTextFont().getHeight() * 1.1f));
     titleArea = box.removeFromTop (rowHeight * 2);
+    box.removeFromTop (rowHeight / 2);
     messageArea = box.removeFromTop (rowHeight * 4);
+    box.removeFromTop (rowHeight / 2);
     auto buttonRow = box.removeFromBottom (rowHeight * 2);
     box.removeFromBottom (rowHeight / 2);
     fileList.setBounds (box);

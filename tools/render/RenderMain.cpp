@@ -3,6 +3,7 @@
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
 //     vorda_render <output folder>
+#include "BrowserFileRenders.h"
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
@@ -105,6 +106,11 @@ int main (int argc, char* argv[])
     {
         VordaAudioProcessor processor;
         failures += PanelRenders::render (processor, folder);
+    }
+
+    {
+        VordaAudioProcessor processor;
+        failures += BrowserFileRenders::render (processor, folder);
     }
 
     failures += EditorRenders::render (folder);
