@@ -32,6 +32,15 @@ bool isMarked (const juce::ValueTree& row)
 {
     return static_cast<bool> (row[BrowserIds::multiDrag]);
 }
+
+// An outline `inset` pixels inside the row, whose right side keeps clear of the strip under the
+// scroll bar as the row's painted face does.
+juce::Rectangle<float> outlineInsideFace (int width, int height, float inset)
+{
+    const float right =
+        std::min (QVJuce_UPB_LookAndFeel::patchRowFace (width, height).getRight(), static_cast<float> (width)) - inset;
+    return {inset, inset, std::max (right - inset, 0.0f), std::max (static_cast<float> (height) - 2.0f * inset, 0.0f)};
+}
 } // namespace
 
 //==============================================================================
@@ -44,9 +53,11 @@ PatchListboxRowComponent::PatchListboxRowComponent (QVJuce_UPB_PatchList& list, 
     // select the row and load its patch before the menu opens.
     setInterceptsMouseClicks (true, true);
 
+    // A sign, not a control: it takes no clicks, but stays enabled so that the look draws it at full
+    // strength (a disabled image button is drawn faded).
     addAndMakeVisible (alphaMark);
-    alphaMark.setEnabled (false);
     alphaMark.setInterceptsMouseClicks (false, false);
+    alphaMark.setWantsKeyboardFocus (false);
 
     addAndMakeVisible (favouriteButton);
     favouriteButton.setBufferedToImage (true);
@@ -113,16 +124,14 @@ void PatchListboxRowComponent::paint (juce::Graphics& g)
         if (isMarked (rowTree))
         {
             g.setColour (juce::Colour (0xFFFFFFFF));
-            g.drawRoundedRectangle (3.0f, 3.0f, static_cast<float> (std::max (width - 6, 0)),
-                                    static_cast<float> (std::max (height - 6, 0)), 8.0f, 2.0f);
+            g.drawRoundedRectangle (outlineInsideFace (width, height, 3.0f), 8.0f, 2.0f);
         }
     }
 
     if (menuOpen)
     {
         g.setColour (look != nullptr ? look->getStyleSheet().getAccentColour() : juce::Colours::white);
-        g.drawRoundedRectangle (2.0f, 2.0f, static_cast<float> (std::max (width - 4, 0)),
-                                static_cast<float> (std::max (height - 4, 0)), 8.0f, 2.0f);
+        g.drawRoundedRectangle (outlineInsideFace (width, height, 2.0f), 8.0f, 2.0f);
     }
 }
 

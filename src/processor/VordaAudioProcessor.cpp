@@ -128,7 +128,7 @@ VordaAudioProcessor::VordaAudioProcessor()
     initialiseModuleLockTree();
 
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (50);
+        startTimer (messageThreadCheckMs);
 }
 
 VordaAudioProcessor::~VordaAudioProcessor()

@@ -209,6 +209,9 @@ public:
     // manager's program-change receiver, which loads the patch of that slot as a browser choice
     // would. Earlier numbers still waiting are passed over. The timer calls it; tests may too.
     void playProgramChanges();
+    // How often the message thread plays program changes and answers the audio thread's requests:
+    // under five blocks of 512 samples at 48 kHz.
+    static constexpr int messageThreadCheckMs = 50;
 
     // Flags shared with the editor and the patch manager.
     std::atomic<bool> editorActive{false};

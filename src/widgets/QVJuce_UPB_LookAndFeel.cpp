@@ -344,6 +344,12 @@ juce::Rectangle<float> QVJuce_UPB_LookAndFeel::rowArea (int width, int height)
     return {-1.0f, -1.0f, static_cast<float> (std::max (width + 2, 0)), static_cast<float> (std::max (height + 2, 0))};
 }
 
+juce::Rectangle<float> QVJuce_UPB_LookAndFeel::patchRowFace (int width, int height)
+{
+    const auto area = rowArea (width, height);
+    return {-1.0f, area.getHeight() * 0.05f, area.getWidth() * 0.975f, area.getHeight() * 0.9f};
+}
+
 juce::Colour QVJuce_UPB_LookAndFeel::rowColour (int rowNumber) const
 {
     return (rowNumber & 1) != 0 ? background() : panel();
@@ -357,7 +363,7 @@ void QVJuce_UPB_LookAndFeel::drawPatchListRow (int rowNumber, juce::Graphics& g,
     const auto colour = rowColour (rowNumber);
     const float towardsColour = (rowNumber & 1) != 0 ? 0.9f : 0.7f;
 
-    const juce::Rectangle<float> face (-1.0f, h2 * 0.05f, w2 * 0.975f, h2 * 0.9f);
+    const auto face = patchRowFace (width, height);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.interpolatedWith (colour, towardsColour), 0.0f, 0.0f,
                                              colour, static_cast<float> (width), static_cast<float> (height), false));
     g.fillRoundedRectangle (face, 8.0f);

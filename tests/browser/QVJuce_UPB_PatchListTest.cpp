@@ -22,9 +22,23 @@ public:
         ++menusShown;
         closeMenu = std::move (onClosed);
     }
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override
+    {
+        ++rowsPainted;
+        QVJuce_UPB_PatchList::paintListBoxItem (row, g, width, height, rowIsSelected);
+    }
     int menusShown = 0;
+    int rowsPainted = 0;
     std::function<void (int)> closeMenu;
 };
+
+int countRowComponents (juce::Component& parent)
+{
+    int count = 0;
+    for (auto* child : parent.getChildren())
+        count += (dynamic_cast<PatchListboxRowComponent*> (child) != nullptr ? 1 : 0) + countRowComponents (*child);
+    return count;
+}
 
 // The patch list as the library panel fills it, over a library of real patch files.
 class PatchListTest : public ::testing::Test
@@ -320,6 +334,29 @@ TEST_F (PatchListTest, InProgramChangeModeClicksMarkRowsForTheDragInsteadOfLoadi
     EXPECT_EQ (picture.getPixelAt (picture.getWidth() - 1, 0), juce::Colour (0xFF000000));
 }
 
+TEST_F (PatchListTest, TenThousandRowsScrollWithWorkForTheRowsInSightOnly)
+{
+    list.clearRows();
+    for (int i = 0; i < 10000; ++i)
+        list.addPatchRow ("Patch " + juce::String (i), "/patches/Patch " + juce::String (i) + ".xml",
+                          i % 7 == 0 ? 1 : 0, i % 20 == 0 ? i % 5 : -1);
+    list.setSortMode (3);
+    settle();
+
+    const int inSight = list.getHeight() / list.getRowHeight() + 2; // part rows at the top and the bottom
+    juce::Image picture (juce::Image::RGB, list.getWidth(), list.getHeight(), true);
+    for (const int topRow : {0, 5000, 9990, 1})
+    {
+        list.getViewport()->setViewPosition (0, topRow * list.getRowHeight());
+        list.rowsPainted = 0;
+        juce::Graphics g (picture);
+        list.paintEntireComponent (g, true);
+        EXPECT_GT (list.rowsPainted, 0) << topRow;
+        EXPECT_LE (list.rowsPainted, inSight) << topRow;
+        EXPECT_LE (countRowComponents (list), inSight + 2) << topRow << ": the framework keeps a spare row at each end";
+    }
+}
+
 class AlphaPatchListTest : public PatchListTest
 {
 protected:
@@ -337,6 +374,14 @@ TEST_F (AlphaPatchListTest, AlphaRowsShowTheirMarkStopTheNameEarlierAndSortFirst
 
     EXPECT_TRUE (rowComponent (0).alphaMark.isVisible());
     EXPECT_FALSE (rowComponent (2).alphaMark.isVisible());
+
+    // The mark is a sign: no clicks, no focus, and drawn at full strength, not faded as a disabled button.
+    auto& mark = rowComponent (0).alphaMark;
+    bool takesClicks = true, childrenTakeClicks = true;
+    mark.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_FALSE (takesClicks || childrenTakeClicks);
+    EXPECT_FALSE (mark.getWantsKeyboardFocus());
+    EXPECT_FLOAT_EQ (QVJuce_UPB_LookAndFeel::getImageButtonOpacity (mark, 1.0f), 1.0f);
     EXPECT_TRUE (rowComponent (0).favouriteButton.getToggleState()) << "Bass is a favourite";
 
     list.setSortMode (3);

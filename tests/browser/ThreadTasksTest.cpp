@@ -166,4 +166,40 @@ TEST_F (ThreadTasksConcurrency, DestroyingATaskWaitsForItsJobHowLongEverItsNextL
     EXPECT_EQ (jobsReturned.load(), 1) << "the destructor waited for the job";
     EXPECT_EQ (filesWritten.load(), 1);
 }
+TEST_F (ThreadTasksConcurrency, ClosingTheEditorMidJobEndsAFreeRunningJobAtItsNextLookWithoutKillingIt)
+{
+    const int namesUsed = 10;
+    {
+        ThreadTasks::RefreshPatchesClass refresh (owner.alerts);
+        // A job that would go on for a very long time, rewriting the same few files whole, one after another.
+        refresh.job = [&]
+        {
+            ++jobsStarted;
+            for (int i = 0; i < 10000000 && !refresh.isExitRequested(); ++i)
+            {
+                writeFileAtomically (folder.getChildFile ("Patch" + juce::String (i % namesUsed) + ".xml"),
+                                     [] (juce::OutputStream& out)
+                                     {
+                                         out << "<patch>\n";
+                                         for (int line = 0; line < 200; ++line)
+                                             out << "<PARAM id=\"x\" value=\"0.5\"/>\n";
+                                         out << "</patch>\n";
+                                         return true;
+                                     });
+                ++filesWritten;
+            }
+            ++jobsReturned;
+        };
+        refresh.launchThread();
+        ASSERT_TRUE (loopUntil ([&] { return filesWritten.load() >= namesUsed; }));
+        // The editor closes: the browser and its tasks go while the job runs.
+    }
+    EXPECT_EQ (jobsStarted.load(), 1);
+    EXPECT_EQ (jobsReturned.load(), 1) << "the job returned by itself before the task went: no thread was killed";
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    EXPECT_EQ (files.size(), namesUsed) << "no temporary file is left behind";
+    for (const auto& file : files)
+        EXPECT_TRUE (file.loadFileAsString().endsWith ("</patch>\n")) << file.getFileName();
+}
 } // namespace

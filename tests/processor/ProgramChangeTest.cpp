@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vorda::test;
 
 namespace
@@ -94,6 +97,21 @@ TEST_F (ProgramChangeTest, AProgramChangeLoadsItsSlotsPatchWithTheEditorClosed)
                juce::File (getUserPresetsDirectory()).getChildFile ("Bell.xml").getFullPathName());
 }
 
+TEST_F (ProgramChangeTest, TheFirstCheckAfterItsBlockLoadsThePatch)
+{
+    open();
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto midi = programChange (1, 4);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (currentPatch(), "Organ") << "the audio thread only posts the number";
+
+    // What the processor's next check on the message thread does; the checks come often enough that
+    // the patch plays within a few blocks.
+    processor->playProgramChanges();
+    EXPECT_EQ (currentPatch(), "Bell");
+    EXPECT_LT (VordaAudioProcessor::messageThreadCheckMs * 48000 / 1000, 5 * 512);
+}
+
 TEST_F (ProgramChangeTest, EmptySlotsAndPatchesGoneFromTheLibraryChangeNothing)
 {
     open();
@@ -152,5 +170,56 @@ TEST_F (ProgramChangeTest, ProgramChangesOnTheAudioThreadTouchNeitherTheHeapNorT
             processor->processBlock (buffer, block);
     }
     EXPECT_EQ (currentPatch(), "Organ") << "nothing loads before the message thread takes the numbers";
+}
+// The audio thread renders on a thread of its own, as a host's does, posting program changes 5 and 10
+// by turns, while the message thread's checks load Bell and Organ: the audio thread never touches the
+// heap, whatever the loads do beside it.
+using ProgramChangeConcurrency = ProgramChangeTest;
+
+TEST_F (ProgramChangeConcurrency, BlocksRenderedWhileProgramChangesLoadPatchesTouchNoHeap)
+{
+    open();
+    auto slot = processor->getPatchManager().getProgramChangeSlots().getChild (9);
+    slot.setProperty (ProgramChangeSlotIds::assignedPatch, "Organ", nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> heapUse{0};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256);
+            AllocationGuard guard;
+            for (int block = 0; !stop.load(); ++block)
+            {
+                if (block % 4 == 0)
+                {
+                    const juce::uint8 change[] = {0xc0, static_cast<juce::uint8> ((block / 4) % 2 == 0 ? 4 : 9)};
+                    midi.addEvent (change, 2, 0);
+                }
+                processor->processBlock (buffer, midi);
+            }
+            heapUse = guard.allocations() + guard.deallocations();
+            guard.dismiss();
+        });
+
+    int loads = 0;
+    auto last = currentPatch();
+    for (int turn = 0; turn < 6000 && loads < 6; ++turn)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        if (const auto now = currentPatch(); now != last)
+        {
+            last = now;
+            ++loads;
+        }
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_GE (loads, 6) << "the program changes load their patches";
+    if (AllocationGuard::isActive())
+        EXPECT_EQ (heapUse.load(), 0u);
 }
 } // namespace
