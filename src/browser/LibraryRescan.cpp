@@ -51,14 +51,18 @@ void LibraryRescan::startConversion()
 
 void LibraryRescan::onRescanFinished()
 {
-    // A rescan stopped half-way (the editor closing) leaves the library as it was.
-    if (scanResult == nullptr || scanResult->stopped)
+    if (scanResult == nullptr)
         return;
 
+    // A scan stopped half-way (the editor closing) has saved what it gathered as the library file:
+    // the library follows it, so memory and file agree, but no question follows.
+    const auto stopped = scanResult->stopped;
     manager.getLibrary().installScanResult (std::move (*scanResult));
     scanResult.reset();
     if (onLibraryRebuilt)
         onLibraryRebuilt();
+    if (stopped)
+        return;
 
     if (!askToConvertLegacyPatches())
         showScanReport();
