@@ -30,6 +30,12 @@ LibraryRescan::LibraryRescan (QVJuce_UniversalPatchManager& managerToUse, AlertM
     legacyTask.completion = [this] { onConversionFinished(); };
 }
 
+LibraryRescan::~LibraryRescan()
+{
+    refreshTask.stopWorker();
+    legacyTask.stopWorker();
+}
+
 void LibraryRescan::startRescan()
 {
     if (refreshTask.isThreadRunning() || legacyTask.isThreadRunning())

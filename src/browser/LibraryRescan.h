@@ -16,6 +16,8 @@ class LibraryRescan
 {
 public:
     LibraryRescan (QVJuce_UniversalPatchManager& manager, AlertManager& alertManager);
+    // Waits for a running job: the jobs write this object's members.
+    ~LibraryRescan();
 
     // Starts the rescan (the refresh task's launchThread): the folders are taken now.
     void startRescan();

@@ -31,25 +31,31 @@ public:
 };
 
 // The library's rescan, "REFRESHING...".
-class RefreshPatchesClass : public Task
+class RefreshPatchesClass final : public Task
 {
 public:
     explicit RefreshPatchesClass (AlertManager& alertManager);
+    // The job may still be asking this task whether to stop: it has returned before anything of the
+    // task, its type included, starts to go.
+    ~RefreshPatchesClass() override { stopWorker(); }
 };
 
 // The legacy conversion, "CONVERTING...".
-class ScanLegacyPatchesClass : public Task
+class ScanLegacyPatchesClass final : public Task
 {
 public:
     explicit ScanLegacyPatchesClass (AlertManager& alertManager);
+    ~ScanLegacyPatchesClass() override { stopWorker(); }
 };
 
 // The collection rename, "RENAMING...": the job reads the names; the browser state is saved into a copy
 // while it runs.
-class RenameCollectionTask : public Task
+class RenameCollectionTask final : public Task
 {
 public:
     explicit RenameCollectionTask (AlertManager& alertManager);
+    // The job reads the names below: it has returned before they go.
+    ~RenameCollectionTask() override { stopWorker(); }
 
     juce::String newCollectionName;
     juce::String oldCollectionName;
