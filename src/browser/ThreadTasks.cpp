@@ -25,7 +25,22 @@ void Task::threadComplete (bool)
 
 RefreshPatchesClass::RefreshPatchesClass (AlertManager& alertManager) : Task ("REFRESHING...", alertManager) {}
 
+RefreshPatchesClass::~RefreshPatchesClass()
+{
+    stopWorker();
+}
+
 ScanLegacyPatchesClass::ScanLegacyPatchesClass (AlertManager& alertManager) : Task ("CONVERTING...", alertManager) {}
 
+ScanLegacyPatchesClass::~ScanLegacyPatchesClass()
+{
+    stopWorker();
+}
+
 RenameCollectionTask::RenameCollectionTask (AlertManager& alertManager) : Task ("RENAMING...", alertManager) {}
+
+RenameCollectionTask::~RenameCollectionTask()
+{
+    stopWorker();
+}
 } // namespace ThreadTasks

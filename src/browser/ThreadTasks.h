@@ -17,7 +17,9 @@ class Task : public QVJuce_AlertWithThread
 {
 public:
     Task (juce::String title, AlertManager& alertManager);
-    // Stops the worker as the base does, before the job (which may read this task) goes.
+    // Stops the worker as the base does, before the job (which may read this task) goes. A class
+    // below stops it in its own destructor first: the job polls isExitRequested, a virtual call, and
+    // each destructor on the way down re-points the object's virtual table under the running job.
     ~Task() override;
 
     // Worker thread: the job, when there is one.
@@ -31,31 +33,28 @@ public:
 };
 
 // The library's rescan, "REFRESHING...".
-class RefreshPatchesClass final : public Task
+class RefreshPatchesClass : public Task
 {
 public:
     explicit RefreshPatchesClass (AlertManager& alertManager);
-    // The job may still be asking this task whether to stop: it has returned before anything of the
-    // task, its type included, starts to go.
-    ~RefreshPatchesClass() override { stopWorker(); }
+    ~RefreshPatchesClass() override;
 };
 
 // The legacy conversion, "CONVERTING...".
-class ScanLegacyPatchesClass final : public Task
+class ScanLegacyPatchesClass : public Task
 {
 public:
     explicit ScanLegacyPatchesClass (AlertManager& alertManager);
-    ~ScanLegacyPatchesClass() override { stopWorker(); }
+    ~ScanLegacyPatchesClass() override;
 };
 
 // The collection rename, "RENAMING...": the job reads the names; the browser state is saved into a copy
 // while it runs.
-class RenameCollectionTask final : public Task
+class RenameCollectionTask : public Task
 {
 public:
     explicit RenameCollectionTask (AlertManager& alertManager);
-    // The job reads the names below: it has returned before they go.
-    ~RenameCollectionTask() override { stopWorker(); }
+    ~RenameCollectionTask() override;
 
     juce::String newCollectionName;
     juce::String oldCollectionName;
