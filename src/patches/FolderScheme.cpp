@@ -359,7 +359,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
         return NewFileWrite::failed;
     if (target.exists())
         return NewFileWrite::nameTaken;
-    if (!target.getParentDirectory().createDirectory().wasOk())
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return NewFileWrite::failed;
 
     // Deletes the temporary file on every early return.
