@@ -1,5 +1,6 @@
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 
+#include "browser/BrowserIds.h"
 #include "browser/FileManagerReveal.h"
 #include "browser/FolderChooser.h"
 #include "widgets/BrowserImageButton.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-const juce::Identifier lastDirectorySaved{"lastDirectorySaved"};
 const juce::Identifier addCollectionVisible{"addCollectionVisible"};
 
 enum class MenuIcon
@@ -132,7 +132,7 @@ QVJuce_UPB_AddCollectionMenu::QVJuce_UPB_AddCollectionMenu (QVJuce_UniversalPatc
 
     saveLocationLabel.setJustificationType (juce::Justification::centredLeft);
     saveLocationLabel.setMinimumHorizontalScale (0.5f);
-    setSaveLocationText (guiProperties[lastDirectorySaved].toString());
+    setSaveLocationText (guiProperties[BrowserIds::lastDirectorySaved].toString());
 
     for (auto* child : std::initializer_list<juce::Component*>{&topHeader, &listBox, &bottomHeader, &saveLocationLabel,
                                                                &closeButton, &addButton, &removeButton, &resetButton,

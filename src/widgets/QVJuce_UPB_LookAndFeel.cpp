@@ -95,6 +95,8 @@ void QVJuce_UPB_LookAndFeel::applyStyleSheetColours()
     setColour (juce::ScrollBar::thumbColourId, accent());
     setColour (juce::ScrollBar::backgroundColourId, background());
     setColour (juce::ResizableWindow::backgroundColourId, background());
+    // The library's panels and column captions.
+    setColour (juce::TabbedComponent::backgroundColourId, background());
     setColour (juce::TextEditor::backgroundColourId, background().brighter (0.4f));
     setColour (juce::TextEditor::textColourId, text());
     setColour (juce::PopupMenu::backgroundColourId, background());

@@ -4,6 +4,7 @@
 //
 //     vorda_render <output folder>
 #include "BrowserFileRenders.h"
+#include "BrowserRenders.h"
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
@@ -114,6 +115,7 @@ int main (int argc, char* argv[])
     }
 
     failures += EditorRenders::render (folder);
+    failures += BrowserRenders::render (folder);
 
     return failures == 0 ? 0 : 1;
 }
