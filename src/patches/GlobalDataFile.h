@@ -19,6 +19,8 @@ inline const juce::Identifier andOrStates{"AndOrStates"};
 inline const juce::Identifier quickSaveConfirmation{"QsConfimationState"};
 inline const juce::Identifier overwriteConfirmation{"ProgChangeOverwriteState"};
 inline const juce::Identifier patchSort{"PatchSortState"};
+// "state" false once the user answered the legacy-conversion question with "No and Hide".
+inline const juce::Identifier legacyQuestion{"LegacyQuestionState"};
 inline const juce::Identifier isBrowserVisible{"isBrowserVisible"};
 } // namespace GlobalDataIds
 

@@ -170,3 +170,20 @@ juce::ValueTree readPatchFile (const juce::File& file)
 
     return juce::ValueTree::fromXml (*xml);
 }
+
+juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)
+{
+    const auto xml = readXmlFile (file);
+    if (xml == nullptr)
+        return {};
+
+    juce::ValueTree patch (xml->getTagName());
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        patch.setProperty (xml->getAttributeName (i), xml->getAttributeValue (i), nullptr);
+    for (const auto* child : xml->getChildIterator())
+        patch.appendChild (child->hasTagName (PatchIds::parameterData.toString())
+                               ? juce::ValueTree (PatchIds::parameterData)
+                               : juce::ValueTree::fromXml (*child),
+                           nullptr);
+    return patch;
+}

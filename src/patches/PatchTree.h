@@ -73,3 +73,9 @@ bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 // Parses a patch file into a tree, whatever its root; an invalid tree when the file is missing, a
 // folder or not well-formed XML.
 juce::ValueTree readPatchFile (const juce::File& file);
+
+// The same file as the library's scan needs it: the whole XML is parsed (a file that is not
+// well-formed gives an invalid tree), but "parameter_data" comes back without its children. A scan
+// of thousands of patch files would otherwise spend most of its time turning hundreds of PARAM
+// elements per file into trees it never reads.
+juce::ValueTree readPatchFileWithoutParameters (const juce::File& file);

@@ -164,7 +164,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
             if (!file.hasFileExtension (".xml"))
                 continue;
 
-            const auto patch = readPatchFile (file);
+            const auto patch = readPatchFileWithoutParameters (file);
             if (!patch.hasType (PatchIds::patch))
             {
                 result.invalidFiles.add (file);

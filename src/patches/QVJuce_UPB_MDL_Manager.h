@@ -83,6 +83,9 @@ public:
     // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
     // and its three lists replace the last scan's.
     void installScanResult (ScanResult result);
+    // Message thread: a scan that finished on a worker and waits for its asynchronous install is put
+    // in place now (a task's completion reads the library before that message would arrive).
+    void installPendingScan() { handleUpdateNowIfNeeded(); }
 
     // Replaces the records by the library file's, dropping records whose file is gone (and saving
     // the file again when any was). Returns false, leaving the records as they were, when the file

@@ -69,9 +69,10 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     : globalDataAtStart (std::move (globalDataContent)), programChangeSlots (GlobalDataIds::programChangeSlots),
       andOrStates (GlobalDataIds::andOrStates), quickSaveConfirmation (GlobalDataIds::quickSaveConfirmation),
       overwriteConfirmation (GlobalDataIds::overwriteConfirmation), patchSort (GlobalDataIds::patchSort),
-      undoManager (state.undoManager), library (std::move (metadataLibraryFile), undoManager),
-      globalDataFile (std::move (globalData)), programChangeReceiver (programChangeSlots), parameterState (state),
-      directoryList (std::move (folders)), defaultDirectoryList (std::move (defaultFolders)),
+      legacyQuestion (GlobalDataIds::legacyQuestion), undoManager (state.undoManager),
+      library (std::move (metadataLibraryFile), undoManager), globalDataFile (std::move (globalData)),
+      programChangeReceiver (programChangeSlots), parameterState (state), directoryList (std::move (folders)),
+      defaultDirectoryList (std::move (defaultFolders)),
       publishedDirectoryList (std::make_shared<const juce::Array<juce::File>> (directoryList))
 {
     library.setFileWildcard ("*.xml");
@@ -81,6 +82,7 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     initQuickSaveConfirmationState();
     initProgChangeOverwriteState();
     initPatchSortState();
+    initLegacyQuestionState();
     initProgChangeSlots();
     globalDataAtStart.reset();
 
@@ -350,8 +352,8 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateTree() const
 {
     juce::ValueTree state (GlobalDataIds::browserState);
     state.appendChild (createDirectoryListTree(), nullptr);
-    for (const auto* tree :
-         {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation, &patchSort})
+    for (const auto* tree : {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation,
+                             &patchSort, &legacyQuestion})
         state.appendChild (tree->createCopy(), nullptr);
     return state;
 }
@@ -367,7 +369,7 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateForSaving() cons
     state.appendChild (directories, nullptr);
 
     for (const auto* published : {&publishedProgramChangeSlots, &publishedAndOrStates, &publishedQuickSaveConfirmation,
-                                  &publishedOverwriteConfirmation, &publishedPatchSort})
+                                  &publishedOverwriteConfirmation, &publishedPatchSort, &publishedLegacyQuestion})
         state.appendChild (published->get()->createCopy(), nullptr);
 
     return state;
@@ -409,6 +411,12 @@ void QVJuce_UniversalPatchManager::initPatchSortState()
 {
     if (!initStateTree (patchSort, GlobalDataIds::patchSort))
         patchSort.setProperty (sortId, 4, nullptr);
+}
+
+void QVJuce_UniversalPatchManager::initLegacyQuestionState()
+{
+    if (!initStateTree (legacyQuestion, GlobalDataIds::legacyQuestion))
+        legacyQuestion.setProperty (stateProperty, true, nullptr);
 }
 
 void QVJuce_UniversalPatchManager::initProgChangeSlots()

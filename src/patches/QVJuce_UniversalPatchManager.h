@@ -151,6 +151,7 @@ public:
     juce::ValueTree& getQuickSaveConfirmationState() noexcept { return quickSaveConfirmation; }
     juce::ValueTree& getProgramChangeOverwriteState() noexcept { return overwriteConfirmation; }
     juce::ValueTree& getPatchSortState() noexcept { return patchSort; }
+    juce::ValueTree& getLegacyQuestionState() noexcept { return legacyQuestion; }
     QVJuce_UPB_ProgChangeReciever& getProgramChangeReceiver() noexcept { return programChangeReceiver; }
 
     // The browser's view state ("GUIProperties"): empty until the first browser makes it; kept,
@@ -179,6 +180,7 @@ public:
     void initQuickSaveConfirmationState();
     void initProgChangeOverwriteState();
     void initPatchSortState();
+    void initLegacyQuestionState();
     void initProgChangeSlots();
 
 protected:
@@ -197,6 +199,7 @@ private:
     juce::ValueTree quickSaveConfirmation;
     juce::ValueTree overwriteConfirmation;
     juce::ValueTree patchSort;
+    juce::ValueTree legacyQuestion;
     juce::UndoManager* undoManager;
     QVJuce_UPB_MDL_Manager library;
     std::shared_ptr<juce::ValueTree> browserViewState;
@@ -229,6 +232,7 @@ private:
     PublishedTreeCopy publishedQuickSaveConfirmation{quickSaveConfirmation};
     PublishedTreeCopy publishedOverwriteConfirmation{overwriteConfirmation};
     PublishedTreeCopy publishedPatchSort{patchSort};
+    PublishedTreeCopy publishedLegacyQuestion{legacyQuestion};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UniversalPatchManager)
 };

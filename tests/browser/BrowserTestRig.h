@@ -7,6 +7,7 @@
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "support/TemporaryXdgFolders.h"
+#include "widgets/QVJuce_UPB_Alert.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/WidgetTestSupport.h"
 

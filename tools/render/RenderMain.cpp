@@ -5,6 +5,7 @@
 //     vorda_render <output folder> [views]
 //
 // With "views" it draws only the performance views (folder/views).
+#include "BrowserFileRenders.h"
 #include "BrowserRenders.h"
 #include "EditorRenders.h"
 #include "LooksGallery.h"
@@ -113,6 +114,11 @@ int main (int argc, char* argv[])
     {
         VordaAudioProcessor processor;
         failures += PanelRenders::render (processor, folder);
+    }
+
+    {
+        VordaAudioProcessor processor;
+        failures += BrowserFileRenders::render (processor, folder);
     }
 
     failures += EditorRenders::render (folder);

@@ -1,0 +1,211 @@
+// The patch browser's long file jobs on patch files of the instrument's size (657 parameters each):
+// the rescan of 10,000 files on the refresh task's worker behind its progress alert, the rename of a
+// 500-patch collection, and the import of a 500-patch collection file. Each reports milliseconds per
+// run and a ratio to a baseline measured in the same run on the same files: reading their bytes
+// (rescan), copying them (rename), decoding the collection file (import). The rescan also reports
+// how many different progress values the alert showed while it ran.
+#include "browser/CollectionFiles.h"
+#include "browser/CollectionRename.h"
+#include "browser/LibraryRescan.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
+#include "support/TemporaryXdgFolders.h"
+#include "widgets/QVJuce_UPB_Alert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <functional>
+#include <set>
+
+namespace
+{
+constexpr int parametersPerPatch = 657;
+
+// The processor time of every thread of the program, in milliseconds.
+double processorMilliseconds()
+{
+    return 1000.0 * static_cast<double> (std::clock()) / CLOCKS_PER_SEC;
+}
+
+double millisecondsFor (const std::function<void()>& work)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    work();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+juce::String parameterText()
+{
+    juce::String parameters;
+    for (int i = 0; i < parametersPerPatch; ++i)
+        parameters << "    <PARAM id=\"parameter" << i << "\" value=\"" << (i % 100) * 0.01 << "\"/>\r\n";
+    return parameters;
+}
+
+void writePatches (const juce::File& folder, int count, const juce::String& prefix, const juce::String& collection)
+{
+    folder.createDirectory();
+    const auto parameters = parameterText();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = prefix + juce::String (i);
+        folder.getChildFile (name + ".xml")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<patch>\r\n  <metadata name=\"" +
+                                  name + "\" author=\"Tavrin\" collection=\"" + collection +
+                                  "\" notes=\"\" category=\"Basses\" types=\"Bass,Mono,\" timbres=\"Dirty,Warm,\" "
+                                  "favourite=\"0\" instrument=\"Vorda\"/>\r\n  <parameter_data>\r\n" +
+                                  parameters + "  </parameter_data>\r\n</patch>\r\n",
+                              false, false, nullptr);
+    }
+}
+
+// A patch manager over a factory and a user folder, on the tests' small processor: the jobs need its
+// library and folder list only.
+struct ManagerRig
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File factory = folders.root.getChildFile ("Factory");
+    const juce::File user = folders.root.getChildFile ("User");
+    vorda::test::PatchTestHost host;
+
+    std::unique_ptr<QVJuce_UniversalPatchManager> makeManager()
+    {
+        return std::make_unique<QVJuce_UniversalPatchManager> (
+            host.state, juce::Array<juce::File>{factory, user}, juce::Array<juce::File>{factory, user},
+            folders.root.getChildFile ("Data/data.tavrin"), folders.root.getChildFile ("Data/UPB_md_lib.xml"));
+    }
+};
+
+class Owner : public juce::Component
+{
+public:
+    Owner() { setSize (800, 500); }
+    ~Owner() override { alerts.clear(); }
+    AlertManager alerts{this};
+};
+
+void BM_RescanOfTenThousandPatchFiles (benchmark::State& state)
+{
+    ManagerRig rig;
+    writePatches (rig.factory, 5000, "Factory ", "Bank");
+    writePatches (rig.user, 5000, "User ", "Mine");
+    auto manager = rig.makeManager();
+    Owner owner;
+    LibraryRescan rescan (*manager, owner.alerts);
+    rescan.presentReport = [] (const ScanReportEntry&, std::function<void (int)>) {};
+
+    double rescanMs = 0.0, baselineMs = 0.0, rescanProcessorMs = 0.0;
+    std::set<int> progressShown;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const auto processorBefore = processorMilliseconds();
+        rescanMs += millisecondsFor (
+            [&]
+            {
+                rescan.startRescan();
+                while (rescan.refreshTask.isThreadRunning() || rescan.refreshTask.isTimerRunning())
+                {
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                    if (auto* alert = rescan.refreshTask.getAlert();
+                        alert != nullptr && alert->getProgressBar() != nullptr)
+                        progressShown.insert (static_cast<int> (rescan.refreshTask.getProgress() * 100.0));
+                }
+            });
+        rescanProcessorMs += processorMilliseconds() - processorBefore;
+        baselineMs += millisecondsFor (
+            [&]
+            {
+                for (const auto& folder : {rig.factory, rig.user})
+                    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.xml"))
+                    {
+                        juce::MemoryBlock bytes;
+                        entry.getFile().loadFileAsData (bytes);
+                        benchmark::DoNotOptimize (bytes.getSize());
+                    }
+            });
+        ++runs;
+    }
+    state.counters["records"] = manager->getLibrary().getLibrary().getNumChildren();
+    state.counters["rescan_ms"] = rescanMs / runs;
+    state.counters["rescan_processor_ms"] = rescanProcessorMs / runs;
+    state.counters["read_bytes_ms"] = baselineMs / runs;
+    state.counters["ratio_to_reading"] = rescanMs / baselineMs;
+    state.counters["progress_values_shown"] = static_cast<double> (progressShown.size());
+}
+BENCHMARK (BM_RescanOfTenThousandPatchFiles)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+void BM_RenameOfA500PatchCollection (benchmark::State& state)
+{
+    ManagerRig rig;
+    writePatches (rig.user, 500, "Pad ", "Pads");
+    auto manager = rig.makeManager();
+    const auto copies = rig.folders.root.getChildFile ("Copies");
+
+    double renameMs = 0.0, baselineMs = 0.0;
+    int runs = 0;
+    bool even = true;
+    for (auto _ : state)
+    {
+        const juce::String from = even ? "Pads" : "Soft Pads", to = even ? "Soft Pads" : "Pads";
+        even = !even;
+        renameMs += millisecondsFor (
+            [&]
+            {
+                CollectionRenamePlan plan;
+                planCollectionRename (manager->getLibrary(), from, to, plan);
+                rewriteCollectionFiles (plan, nullptr);
+                applyCollectionRename (plan, manager->getLibrary());
+            });
+        baselineMs += millisecondsFor (
+            [&]
+            {
+                copies.createDirectory();
+                for (const auto& entry : juce::RangedDirectoryIterator (rig.user, false, "*.xml"))
+                    entry.getFile().copyFileTo (copies.getChildFile (entry.getFile().getFileName()));
+            });
+        ++runs;
+    }
+    state.counters["rename_ms"] = renameMs / runs;
+    state.counters["copy_files_ms"] = baselineMs / runs;
+    state.counters["ratio_to_copying"] = renameMs / baselineMs;
+}
+BENCHMARK (BM_RenameOfA500PatchCollection)->Unit (benchmark::kMillisecond)->Iterations (4);
+
+void BM_ImportOfA500PatchCollectionFile (benchmark::State& state)
+{
+    ManagerRig rig;
+    const auto source = rig.folders.root.getChildFile ("Source");
+    writePatches (source, 500, "Imported ", "Imports");
+    rig.user.createDirectory();
+    auto manager = rig.makeManager();
+    juce::Array<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*.xml"))
+        files.add (entry.getFile());
+    const auto collectionFile = rig.folders.root.getChildFile ("Imports.tvrdCol");
+    writeCollectionFile (files, collectionFile);
+
+    double importMs = 0.0, baselineMs = 0.0;
+    int runs = 0, imported = 0;
+    for (auto _ : state)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (rig.user, false, "*"))
+            entry.getFile().deleteFile();
+        importMs += millisecondsFor (
+            [&] { imported = importCollectionFile (collectionFile, manager->getLibrary(), rig.user).imported; });
+        baselineMs += millisecondsFor (
+            [&] {
+                benchmark::DoNotOptimize (
+                    loadCompressedTree (collectionFile, largestLibraryFileBytes).getNumChildren());
+            });
+        ++runs;
+    }
+    state.counters["imported"] = imported;
+    state.counters["import_ms"] = importMs / runs;
+    state.counters["decode_file_ms"] = baselineMs / runs;
+    state.counters["ratio_to_decoding"] = importMs / baselineMs;
+}
+BENCHMARK (BM_ImportOfA500PatchCollectionFile)->Unit (benchmark::kMillisecond)->Iterations (4);
+} // namespace

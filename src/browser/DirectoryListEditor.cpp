@@ -1,0 +1,131 @@
+#include "browser/DirectoryListEditor.h"
+
+namespace
+{
+juce::String comparablePath (const juce::File& folder)
+{
+    return folder.getFullPathName().toLowerCase();
+}
+
+bool isSameFolderIgnoringCase (const juce::File& a, const juce::File& b)
+{
+    return a != juce::File() && b != juce::File() && comparablePath (a) == comparablePath (b);
+}
+} // namespace
+
+DirectoryListEditor::DirectoryListEditor (QVJuce_UniversalPatchManager& managerToEdit) : manager (managerToEdit) {}
+
+DirectoryListEditor::Change DirectoryListEditor::applyChosenFolder (int selectedRow, const juce::File& folder)
+{
+    if (folder == juce::File())
+        return Change::nothing;
+    return selectedRow >= 2 ? addBrowserDirectory (folder) : replaceSelectedDirectory (selectedRow, folder);
+}
+
+DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce::File& folder)
+{
+    auto folders = manager.getDirectoryList();
+    for (const auto& listed : folders)
+        if (isSameFolderIgnoringCase (listed, folder))
+            return Change::alreadyListed;
+
+    if (isDirectoryAlreadyCovered (folder, folders))
+        return Change::covered;
+
+    lastChosenDirectory = folder;
+    folders.add (folder);
+    manager.setDirectoryList (folders);
+    return Change::done;
+}
+
+DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int selectedRow, const juce::File& folder)
+{
+    auto folders = manager.getDirectoryList();
+    if (isDirectoryAlreadyCovered (folder, folders))
+        return Change::covered;
+
+    lastChosenDirectory = folder;
+    if (juce::isPositiveAndBelow (selectedRow, folders.size()))
+        folders.set (selectedRow, folder);
+    else
+        folders.add (folder);
+    manager.setDirectoryList (folders);
+    return Change::done;
+}
+
+DirectoryListEditor::Change DirectoryListEditor::removeSelectedDirectory (int selectedRow)
+{
+    auto folders = manager.getDirectoryList();
+    if (!juce::isPositiveAndBelow (selectedRow, folders.size()))
+        return Change::nothing;
+
+    if (selectedRow >= 2)
+        folders.remove (selectedRow);
+    else
+        folders.set (selectedRow, juce::File());
+    manager.setDirectoryList (folders);
+    return Change::done;
+}
+
+void DirectoryListEditor::resetDirectories()
+{
+    auto folders = manager.getDirectoryList();
+    const auto& defaults = manager.getDefaultDirectoryList();
+    while (folders.size() < 2)
+        folders.add (juce::File());
+    folders.set (0, defaults.size() > 0 ? defaults[0] : juce::File());
+    folders.set (1, defaults.size() > 1 ? defaults[1] : juce::File());
+    manager.setDirectoryList (folders);
+}
+
+bool DirectoryListEditor::isDirectoryAlreadyCovered (const juce::File& folder, const juce::Array<juce::File>& folders)
+{
+    const auto path = comparablePath (folder);
+    for (const auto& listed : folders)
+    {
+        if (listed == juce::File())
+            continue;
+        const auto listedPath = comparablePath (listed);
+        if (path == listedPath || path.startsWith (listedPath + juce::File::getSeparatorString()))
+            return true;
+    }
+    return false;
+}
+
+int DirectoryListEditor::countCompatibleFiles (const juce::File& folder)
+{
+    if (folder == juce::File() || !folder.isDirectory())
+        return 0;
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml", juce::File::findFiles))
+    {
+        juce::ignoreUnused (entry);
+        ++count;
+    }
+    return count;
+}
+
+juce::String DirectoryListEditor::rowText (int row, const juce::File& folder, bool selected)
+{
+    juce::String text;
+    if (row == 0)
+        text = "Factory Directory   |  ";
+    else if (row == 1)
+        text = "User Directory       |  ";
+    else
+        text = "Extra Directory " + juce::String (row - 1) + "   |  ";
+    text << folder.getFullPathName();
+    if (selected)
+        text << "   [EDIT]";
+    return text;
+}
+
+void DirectoryListEditor::snapshotDirectories()
+{
+    directorySnapshot = manager.getDirectoryList();
+}
+
+bool DirectoryListEditor::directoriesUnchanged() const
+{
+    return directorySnapshot == manager.getDirectoryList();
+}

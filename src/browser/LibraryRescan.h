@@ -1,0 +1,72 @@
+// The patch library's two rebuilding jobs and what follows them: the rescan of every listed folder
+// ("REFRESHING...") and the conversion of legacy patch files ("CONVERTING..."), each on its task's
+// worker behind a progress alert. After a rescan the legacy files are offered for conversion (with
+// an optional backup into "Vorda Patch Backup" in a folder the user chooses) unless the user hid the
+// question for good; otherwise, and after a conversion, the scan report lists the duplicate and
+// invalid patch files. The library panel owns one and hangs its list rebuilding on
+// onLibraryRebuilt. Message thread; the jobs run on the tasks' workers and only build a new library
+// or write converted patches, the library itself changes on the message thread.
+#pragma once
+
+#include "browser/ScanReport.h"
+#include "browser/ThreadTasks.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
+
+class LibraryRescan
+{
+public:
+    LibraryRescan (QVJuce_UniversalPatchManager& manager, AlertManager& alertManager);
+    // Waits for a running job: the jobs write this object's members.
+    ~LibraryRescan();
+
+    // Starts the rescan (the refresh task's launchThread): the folders are taken now.
+    void startRescan();
+    // Starts the conversion into the save location.
+    void startConversion();
+
+    // True when the last scan's legacy files were offered for conversion.
+    bool askToConvertLegacyPatches();
+    void chooseBackupFolder();
+    void backupFolderChosen (const juce::File& folder);
+    // True when at least one report was presented.
+    bool showScanReport();
+
+    static inline const juce::String legacyQuestionTail{
+        " incompatible patches detected.\n It is likely these were created using a previous version of Vorda.\n "
+        "Would you like to reformat them to be compatible with this version?\n(These will be saved into your "
+        "default save location)."};
+
+    // The folder the converted patches go to (the save form's save location); empty: the user folder.
+    std::function<juce::String()> getSaveLocation = [] { return juce::String(); };
+    // The library's records were replaced: the lists rebuild themselves (message thread).
+    std::function<void()> onLibraryRebuilt;
+    // Opens the folder chooser with the title; the callback hears the chosen folder, or an empty File.
+    std::function<void (const juce::String& title, std::function<void (const juce::File&)>)> chooseFolder;
+    // Shows one entry of the scan report; the callback hears the button's index. By default an
+    // alert of the alert manager.
+    std::function<void (const ScanReportEntry&, std::function<void (int)>)> presentReport;
+
+    // Where invalid files may be trashed from: the instrument's presets root unless a test says else.
+    juce::File presetsRoot;
+
+    ThreadTasks::RefreshPatchesClass refreshTask;
+    ThreadTasks::ScanLegacyPatchesClass legacyTask;
+
+private:
+    void onRescanFinished();
+    void onConversionFinished();
+    void presentEntries (juce::Array<ScanReportEntry> entries);
+
+    QVJuce_UniversalPatchManager& manager;
+    AlertManager& alertManager;
+
+    // Written by the rescan's job on the worker, read by its completion once the worker has returned.
+    juce::Array<juce::File> foldersToScan;
+    juce::Array<juce::File> scanFileList;
+    QVJuce_UPB_MDL_Manager::AcceptFunction acceptFunction;
+    std::unique_ptr<QVJuce_UPB_MDL_Manager::ScanResult> scanResult;
+    juce::String conversionTarget;
+    juce::Result conversionResult = juce::Result::ok();
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryRescan)
+};

@@ -1,0 +1,207 @@
+#include "browser/QVJuce_UPB_ImpExp_Collection.h"
+
+#include "patches/PatchTree.h"
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/UPB_StyleSheet.h"
+
+namespace
+{
+juce::File desktopFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+int collectionRowHeight()
+{
+    return juce::jmax (1, 2 * static_cast<int> (35.0f * browserFontScale));
+}
+} // namespace
+
+QVJuce_UPB_ImpExp_Collection::ExportListBox::ExportListBox (juce::ValueTree& rowTree) : rows (rowTree)
+{
+    setModel (this);
+    setRowHeight (collectionRowHeight());
+    setMultipleSelectionEnabled (false);
+}
+
+int QVJuce_UPB_ImpExp_Collection::ExportListBox::getNumRows()
+{
+    return rows.getNumChildren();
+}
+
+void QVJuce_UPB_ImpExp_Collection::ExportListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
+                                                                    bool selected)
+{
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        look->drawListRow (row, g, width, height, rows.getChild (row).getType().toString(), selected);
+}
+
+void QVJuce_UPB_ImpExp_Collection::ExportListBox::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (onRowClicked && juce::isPositiveAndBelow (row, rows.getNumChildren()))
+        onRowClicked (rows.getChild (row).getType().toString());
+}
+
+void QVJuce_UPB_ImpExp_Collection::ExportListBox::handleAsyncUpdate()
+{
+    setRowHeight (collectionRowHeight());
+    updateContent();
+    repaint();
+}
+
+//==============================================================================
+QVJuce_UPB_ImpExp_Collection::QVJuce_UPB_ImpExp_Collection (QVJuce_UniversalPatchManager& managerToUse,
+                                                            AlertManager& alerts, PresetChooserFactory& chooserFactory)
+    : manager (managerToUse), alertManager (alerts), choosers (chooserFactory)
+{
+    listBox.onRowClicked = [this] (const juce::String& name) { selectedCollection = name; };
+    exportButton.onClick = [this] { exportCollection (false); };
+    importButton.onClick = [this] { chooseImportFile(); };
+    deleteButton.onClick = [this] { confirmDelete(); };
+
+    for (auto* child : std::initializer_list<juce::Component*>{&topHeader, &listBox, &bottomHeader, &exportButton,
+                                                               &importButton, &deleteButton})
+        addAndMakeVisible (child);
+}
+
+QVJuce_UPB_ImpExp_Collection::~QVJuce_UPB_ImpExp_Collection()
+{
+    listBox.cancelPendingUpdate();
+}
+
+void QVJuce_UPB_ImpExp_Collection::paint (juce::Graphics& g)
+{
+    g.setColour (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillRect (getLocalBounds().expanded (1));
+}
+
+void QVJuce_UPB_ImpExp_Collection::resized()
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto place = [w, h] (juce::Component& c, float x, float y, float cw, float ch)
+    {
+        c.setBounds (static_cast<int> (x * w), static_cast<int> (y * h), static_cast<int> (cw * w),
+                     static_cast<int> (ch * h));
+    };
+    place (topHeader, 0.0f, 0.0f, 1.0f, 0.1f);
+    place (listBox, 0.0f, 0.1f, 1.0f, 0.8f);
+    place (bottomHeader, 0.0f, 0.9f, 1.0f, 0.1f);
+    // The browser look sets a button's text at 0.8 of its height: the buttons are kept low enough for
+    // "Export", "Import" and "Delete" to fit their width, centred in the bottom band.
+    for (auto [button, x] :
+         {std::pair<juce::TextButton*, float>{&exportButton, 0.1f}, {&importButton, 0.4f}, {&deleteButton, 0.7f}})
+    {
+        place (*button, x, 0.915f, 0.2f, 0.07f);
+        button->setBounds (button->getBounds().withSizeKeepingCentre (
+            button->getWidth(), juce::jmin (button->getHeight(), button->getWidth() * 2 / 5)));
+    }
+}
+
+void QVJuce_UPB_ImpExp_Collection::refreshCollectionList()
+{
+    collectionRows.removeAllChildren (nullptr);
+    for (const auto& record : manager.getLibrary().getLibrary())
+    {
+        const auto collection = record[PatchIds::collection].toString();
+        if (collection.isNotEmpty() && !collectionRows.getChildWithName (collection).isValid())
+            collectionRows.appendChild (juce::ValueTree (collection), nullptr);
+    }
+    listBox.triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
+{
+    if (selectedCollection.isEmpty() || (!force && listBox.getNumSelectedRows() == 0))
+        return;
+
+    PresetChooserRequest request;
+    request.title = "Export your collection: " + selectedCollection;
+    // The collection's name is only a proposal: it is not used as a path unless the user keeps it.
+    request.startFolder = desktopFolder().getChildFile (juce::File::createLegalFileName (selectedCollection));
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                    juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::warnAboutOverwriting;
+    exportChooser = choosers.launch (request,
+                                     [this] (const juce::File& chosen)
+                                     {
+                                         if (chosen != juce::File())
+                                             exportTo (chosen);
+                                     });
+}
+
+juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
+{
+    const auto target = collectionFileFor (chosenPath, fileExtension);
+    if (writeCollectionFile (collectCollectionFiles (manager.getLibrary(), selectedCollection), target))
+        return juce::Result::ok();
+
+    const auto failure = "The collection could not be written to \"" + target.getFullPathName() + "\".";
+    alertManager.presentAlert ([] (int) {}, "WARNING", failure, "OK", {}, {}, false, false);
+    return juce::Result::fail (failure);
+}
+
+void QVJuce_UPB_ImpExp_Collection::chooseImportFile()
+{
+    PresetChooserRequest request;
+    request.title = "Import a collection";
+    request.startFolder = desktopFolder();
+    request.patterns = "*" + fileExtension;
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    importChooser = choosers.launch (request,
+                                     [this] (const juce::File& chosen)
+                                     {
+                                         if (chosen != juce::File())
+                                             importFrom (chosen);
+                                     });
+}
+
+void QVJuce_UPB_ImpExp_Collection::importFrom (const juce::File& file)
+{
+    const auto directories = manager.getDirectoryList();
+    const auto outcome =
+        importCollectionFile (file, manager.getLibrary(), directories.size() > 1 ? directories[1] : juce::File());
+    if (outcome.errorCode >= 0)
+    {
+        alertManager.presentAlert ([] (int) {}, "WARNING",
+                                   describeImportError (outcome.errorCode, outcome.instrument, outcome.collectionName),
+                                   "OK", {}, {}, false, false);
+        return;
+    }
+
+    if (onImportFinished)
+        onImportFinished (outcome);
+    else
+        showImportSummary (outcome);
+}
+
+void QVJuce_UPB_ImpExp_Collection::showImportSummary (const CollectionImport& outcome)
+{
+    const auto text = describeImportSummary (outcome);
+    alertManager.presentAlert (
+        [this] (int)
+        {
+            if (onSummaryClosed)
+                onSummaryClosed();
+        },
+        text.title, text.message, "OK", {}, {}, false, false);
+}
+
+void QVJuce_UPB_ImpExp_Collection::confirmDelete()
+{
+    alertManager.presentAlert (
+        [this] (int answer)
+        {
+            if (answer == 0)
+                deleteCollection();
+        },
+        "WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.", "Delete", "Cancel", {},
+        false, false);
+}
+
+void QVJuce_UPB_ImpExp_Collection::deleteCollection()
+{
+    const auto result =
+        manager.getLibrary().deletePatches (collectCollectionPatchNames (manager.getLibrary(), selectedCollection));
+    if (result.failed())
+        alertManager.presentAlert ([] (int) {}, "WARNING", result.getErrorMessage(), "OK", {}, {}, false, false);
+    refreshCollectionList();
+}

@@ -1,0 +1,76 @@
+// The collection panel on the right of the directory menu: the collections the library knows, and
+// "Export" (one collection into a ".tvrdCol" file), "Import" (a collection file's patches into the
+// user folder) and "Delete" (the collection's patch files to the trash, after a question). Import
+// errors and the import summary are alerts of the browser's alert manager. Message thread only.
+#pragma once
+
+#include "browser/BrowserHeaderBand.h"
+#include "browser/CollectionFiles.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
+#include "widgets/PresetChooser.h"
+#include "widgets/QVJuce_UPB_Alert.h"
+
+class QVJuce_UPB_ImpExp_Collection : public juce::Component
+{
+public:
+    QVJuce_UPB_ImpExp_Collection (QVJuce_UniversalPatchManager& manager, AlertManager& alertManager,
+                                  PresetChooserFactory& choosers);
+    ~QVJuce_UPB_ImpExp_Collection() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The collections in the order of their first record, each once.
+    void refreshCollectionList();
+
+    // Export: with force false only while a row is selected. Opens the save chooser; its answer
+    // goes to exportTo.
+    void exportCollection (bool force);
+    juce::Result exportTo (const juce::File& chosenPath);
+    void chooseImportFile();
+    // Imports the file, shows an error or calls onImportFinished.
+    void importFrom (const juce::File& file);
+    // The "Delete" question; "Delete" moves the collection's patch files to the trash.
+    void confirmDelete();
+    void deleteCollection();
+
+    // The summary alert ("SUCCESS" or "WARNING" with the counts); dismissing it calls onSummaryClosed.
+    void showImportSummary (const CollectionImport& outcome);
+
+    // The browser installs its summary here; by default the panel shows its own.
+    std::function<void (const CollectionImport&)> onImportFinished;
+    // Dismissing the summary: the browser rescans so the imported patches appear.
+    std::function<void()> onSummaryClosed;
+
+    juce::String selectedCollection;
+    juce::ValueTree collectionRows{"expVT"};
+    const juce::String fileExtension = makeCollectionFileExtension();
+
+    class ExportListBox : public juce::ListBox, private juce::ListBoxModel, public juce::AsyncUpdater
+    {
+    public:
+        explicit ExportListBox (juce::ValueTree& rows);
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override { deselectAllRows(); }
+        void handleAsyncUpdate() override;
+
+        std::function<void (const juce::String&)> onRowClicked;
+
+    private:
+        juce::ValueTree& rows;
+    };
+
+    ExportListBox listBox{collectionRows};
+    BrowserHeaderBand topHeader{"IMPORT/EXPORT COLLECTION"}, bottomHeader;
+    juce::TextButton exportButton{"Export"}, importButton{"Import"}, deleteButton{"Delete"};
+
+private:
+    QVJuce_UniversalPatchManager& manager;
+    AlertManager& alertManager;
+    PresetChooserFactory& choosers;
+    std::unique_ptr<PresetChooser> exportChooser, importChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ImpExp_Collection)
+};

@@ -1,0 +1,163 @@
+#include "browser/QVJuce_UPB_ScanReport.h"
+
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/UPB_StyleSheet.h"
+
+namespace
+{
+struct ReportColours
+{
+    juce::Colour panel, background, text, accent;
+};
+
+ReportColours reportColoursOf (juce::Component& component)
+{
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&component.getLookAndFeel()))
+    {
+        const auto& sheet = look->getStyleSheet();
+        return {sheet.getPanelColour(), sheet.getBackgroundColour(), sheet.getTextColour(), sheet.getAccentColour()};
+    }
+    return {juce::Colours::darkgrey, juce::Colours::black, juce::Colours::white, juce::Colours::orange};
+}
+} // namespace
+
+QVJuce_UPB_ScanReport::QVJuce_UPB_ScanReport()
+{
+    setVisible (false);
+    setInterceptsMouseClicks (true, true);
+    fileList.setModel (this);
+    addAndMakeVisible (fileList);
+    for (int i = 0; i < 2; ++i)
+    {
+        buttons[i].onClick = [this, i] { answer (i); };
+        addAndMakeVisible (buttons[i]);
+    }
+}
+
+QVJuce_UPB_ScanReport::~QVJuce_UPB_ScanReport()
+{
+    fileList.setModel (nullptr);
+}
+
+void QVJuce_UPB_ScanReport::present (const ScanReportEntry& entry, std::function<void (int)> onAnswer)
+{
+    queue.push_back ({entry, std::move (onAnswer)});
+    if (queue.size() == 1)
+        showFront();
+}
+
+void QVJuce_UPB_ScanReport::answer (int index)
+{
+    if (queue.empty())
+        return;
+    auto answered = std::move (queue.front());
+    queue.pop_front();
+    showFront();
+    if (answered.onAnswer)
+        answered.onAnswer (index);
+}
+
+void QVJuce_UPB_ScanReport::showFront()
+{
+    if (queue.empty())
+    {
+        setVisible (false);
+        return;
+    }
+
+    const auto& entry = queue.front().entry;
+    for (int i = 0; i < 2; ++i)
+    {
+        buttons[i].setButtonText (entry.buttons[i]);
+        buttons[i].setVisible (entry.buttons[i].isNotEmpty());
+    }
+    fileList.updateContent();
+    fileList.scrollToEnsureRowIsOnscreen (0);
+    resized();
+    setVisible (true);
+    toFront (true);
+    repaint();
+}
+
+juce::Rectangle<int> QVJuce_UPB_ScanReport::getBoxBounds() const
+{
+    return getLocalBounds().reduced (getWidth() / 8, getHeight() / 10);
+}
+
+void QVJuce_UPB_ScanReport::resized()
+{
+    auto box = getBoxBounds().reduced (getWidth() / 60);
+    const auto rowHeight = juce::jmax (16, static_cast<int> (getBrowserTextFont().getHeight() * 1.1f));
+    titleArea = box.removeFromTop (rowHeight * 2);
+    box.removeFromTop (rowHeight / 2);
+    messageArea = box.removeFromTop (rowHeight * 4);
+    box.removeFromTop (rowHeight / 2);
+    auto buttonRow = box.removeFromBottom (rowHeight * 2);
+    box.removeFromBottom (rowHeight / 2);
+    fileList.setBounds (box);
+    fileList.setRowHeight (rowHeight);
+
+    const auto visibleButtons = buttons[1].isVisible() ? 2 : 1;
+    const auto buttonWidth = juce::jmin (buttonRow.getWidth() / 3, rowHeight * 6);
+    auto row = buttonRow.withSizeKeepingCentre (buttonWidth * visibleButtons + rowHeight * (visibleButtons - 1),
+                                                buttonRow.getHeight());
+    for (int i = 0; i < visibleButtons; ++i)
+    {
+        buttons[i].setBounds (row.removeFromLeft (buttonWidth));
+        row.removeFromLeft (rowHeight);
+    }
+}
+
+void QVJuce_UPB_ScanReport::paint (juce::Graphics& g)
+{
+    if (queue.empty())
+        return;
+    const auto colours = reportColoursOf (*this);
+    const auto& entry = queue.front().entry;
+
+    g.fillAll (juce::Colours::black.withAlpha (0.5f));
+    const auto box = getBoxBounds().toFloat();
+    g.setColour (colours.panel);
+    g.fillRoundedRectangle (box, 8.0f);
+    g.setColour (colours.text.withAlpha (0.5f));
+    g.drawRoundedRectangle (box.reduced (1.0f), 8.0f, 2.0f);
+
+    g.setColour (colours.text);
+    auto titleFont = getBrowserButtonFont();
+    titleFont.setHeight (juce::jmin (titleFont.getHeight(), titleArea.getHeight() * 0.8f));
+    g.setFont (titleFont);
+    g.drawFittedText (entry.title, titleArea, juce::Justification::centred, 1);
+
+    // The message without its short list of names: the list below shows every file.
+    const auto shortMessage = entry.message.upToFirstOccurrenceOf ("\n\n", false, false);
+    g.setFont (getBrowserTextFont().withHeight (
+        juce::jmin (getBrowserTextFont().getHeight(), messageArea.getHeight() / 4.0f)));
+    g.drawFittedText (shortMessage + "\n" + juce::String (entry.files.size()) + " file(s):", messageArea,
+                      juce::Justification::centredLeft, 5);
+}
+
+int QVJuce_UPB_ScanReport::getNumRows()
+{
+    return queue.empty() ? 0 : queue.front().entry.files.size();
+}
+
+void QVJuce_UPB_ScanReport::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (queue.empty() || !juce::isPositiveAndBelow (row, queue.front().entry.files.size()))
+        return;
+    const auto colours = reportColoursOf (*this);
+    const auto& entry = queue.front().entry;
+    const auto& file = entry.files.getReference (row);
+
+    g.fillAll (row % 2 == 0 ? colours.background : colours.panel);
+    if (selected)
+        g.fillAll (colours.accent.withAlpha (0.3f));
+
+    const auto offered = entry.toTrash.contains (file);
+    g.setColour (offered || entry.toTrash.isEmpty() ? colours.text : colours.text.withAlpha (0.55f));
+    g.setFont (getBrowserTextFont().withHeight (height * 0.7f));
+    auto text = file.getFullPathName();
+    if (!entry.toTrash.isEmpty() && !offered)
+        text << "   (stays)";
+    g.drawText (text, 8, 0, width - 16, height, juce::Justification::centredLeft, true);
+}

@@ -1,0 +1,110 @@
+#include "browser/ScanReport.h"
+
+#include "patches/XdgTrash.h"
+
+namespace
+{
+constexpr int namesInAlertMessage = 11;
+
+bool isBelowPresetsRoot (const juce::File& file, const juce::File& presetsRoot)
+{
+    return presetsRoot != juce::File() && file.isAChildOf (presetsRoot);
+}
+} // namespace
+
+juce::String scanDisplayName (const juce::File& file)
+{
+    const auto withoutExtension = file.getFileNameWithoutExtension();
+    return withoutExtension.isNotEmpty() ? withoutExtension : file.getFileName();
+}
+
+juce::String joinScanDisplayNames (const juce::Array<juce::File>& files)
+{
+    juce::String names;
+    int count = 0;
+    for (const auto& file : files)
+    {
+        if (count == namesInAlertMessage)
+        {
+            names << "...";
+            break;
+        }
+        names << scanDisplayName (file) << ", ";
+        ++count;
+    }
+    return names;
+}
+
+ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (duplicateFiles.size()) +
+                    " duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n" +
+                    joinScanDisplayNames (duplicateFiles);
+    entry.buttons = {"OK"};
+    entry.files = duplicateFiles;
+    return entry;
+}
+
+ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.files = invalidFiles;
+    for (const auto& file : invalidFiles)
+        if (isBelowPresetsRoot (file, presetsRoot))
+            entry.toTrash.add (file);
+
+    const auto leftAlone = invalidFiles.size() - entry.toTrash.size();
+    if (entry.toTrash.isEmpty())
+    {
+        entry.message = juce::String (invalidFiles.size()) +
+                        " invalid patch(es) detected.\nThey are outside the Vorda preset folders and stay where "
+                        "they are.\n\n" +
+                        joinScanDisplayNames (invalidFiles);
+        entry.buttons = {"OK"};
+        return entry;
+    }
+
+    entry.message = juce::String (invalidFiles.size()) + " invalid patch(es) detected.\n";
+    if (leftAlone == 0)
+        entry.message << "Would you like to move these files to trash?\n\n";
+    else
+        entry.message << "Would you like to move the " << entry.toTrash.size()
+                      << " in the Vorda preset folders to trash?\n(" << leftAlone
+                      << " in other folders stay where they are.)\n\n";
+    entry.message << joinScanDisplayNames (invalidFiles);
+    entry.buttons = {"Yes", "No"};
+    return entry;
+}
+
+juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
+                                              const juce::Array<juce::File>& invalidFiles,
+                                              const juce::File& presetsRoot)
+{
+    juce::Array<ScanReportEntry> report;
+    if (!duplicateFiles.isEmpty())
+        report.add (describeDuplicatePatches (duplicateFiles));
+    if (!invalidFiles.isEmpty())
+        report.add (describeInvalidPatches (invalidFiles, presetsRoot));
+    return report;
+}
+
+juce::Result moveInvalidFilesToTrash (const juce::Array<juce::File>& files, const juce::File& presetsRoot)
+{
+    juce::StringArray failures;
+    for (const auto& file : files)
+    {
+        if (!isBelowPresetsRoot (file, presetsRoot))
+        {
+            failures.add (file.getFullPathName() + ": not in the Vorda preset folders");
+            continue;
+        }
+        if (!file.existsAsFile())
+            continue;
+        if (const auto moved = XdgTrash::moveToTrash (file); moved.failed())
+            failures.add (file.getFullPathName() + ": " + moved.getErrorMessage());
+    }
+    return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
+}

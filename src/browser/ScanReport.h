@@ -1,0 +1,43 @@
+// What a rescan tells the user afterwards: the duplicate patches (a warning) and the files that are
+// not valid patches (a question whether to move them to the trash). Every file is listed by name
+// and full path, however many there are, for a scrollable list; only files below the presets root
+// (the instrument's own shipped and user folders) are offered to the trash, as files in folders
+// the user added (Documents, a sample library) are not the instrument's to remove. Any thread.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// A path's name as the report shows it: the file name without its extension, or the whole file
+// name when that would leave nothing (".hidden").
+juce::String scanDisplayName (const juce::File& file);
+
+// The short list of an alert message: at most eleven display names, each followed by ", ", then
+// "..." when there are more.
+juce::String joinScanDisplayNames (const juce::Array<juce::File>& files);
+
+struct ScanReportEntry
+{
+    juce::String title;
+    juce::String message;
+    juce::StringArray buttons;       // "OK", or "Yes" and "No"
+    juce::Array<juce::File> files;   // every file, for the list
+    juce::Array<juce::File> toTrash; // what "Yes" moves to the trash
+};
+
+// The duplicates' warning: the count, the fixed text, the short list.
+ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles);
+
+// The invalid files' entry. With files below the presets root: the question whether to move those
+// to the trash ("Yes", "No"); files elsewhere are named as left where they are. With none: a
+// warning with "OK" alone.
+ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot);
+
+// The report of a scan in the order it is shown: the duplicates, then the invalid files; empty when
+// the scan found neither.
+juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
+                                              const juce::Array<juce::File>& invalidFiles,
+                                              const juce::File& presetsRoot);
+
+// Moves each file to the desktop's trash when it lies below the presets root; a file already gone
+// is skipped. The result names every file that could not be moved.
+juce::Result moveInvalidFilesToTrash (const juce::Array<juce::File>& files, const juce::File& presetsRoot);

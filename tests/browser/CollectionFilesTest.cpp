@@ -1,0 +1,220 @@
+#include "browser/CollectionFiles.h"
+
+#include "BrowserTestRig.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchTree.h"
+#include "patches/XdgTrash.h"
+
+namespace
+{
+using vorda::test::patchText;
+using vorda::test::standardMetadata;
+using vorda::test::writeTextFile;
+
+const juce::String someParameters =
+    "<PARAM id=\"voice1vcfcutoff\" value=\"1234.5\"/><PARAM id=\"DelayMix\" value=\"0.25\"/>";
+
+// A library with a collection "Pads" of three patches and one "Leads" patch, and an empty user folder.
+class CollectionFilesTest : public ::testing::Test
+{
+protected:
+    CollectionFilesTest()
+    {
+        for (const auto* name : {"Warm Pad", "Glass Pad", "Dark Pad"})
+            writeTextFile (rig.factory.getChildFile (juce::String (name) + ".xml"),
+                           patchText (standardMetadata (name, "Pads", "Pad,Keys,", "Warm,Airy,"), someParameters));
+        writeTextFile (rig.factory.getChildFile ("Lead.xml"), patchText (standardMetadata ("Lead", "Leads")));
+        rig.user.createDirectory();
+        rig.manager->rescanDirectories (nullptr);
+    }
+
+    // A collection file holding the given patch trees under the given root properties.
+    juce::File writeCollection (const juce::String& fileName, const juce::StringArray& patchXml,
+                                const juce::String& collectionName = "Imported",
+                                const juce::String& instrument = "Vorda",
+                                const juce::Identifier& type = CollectionFileIds::collection)
+    {
+        juce::ValueTree tree (type);
+        tree.setProperty (CollectionFileIds::name, collectionName, nullptr);
+        tree.setProperty (CollectionFileIds::instrument, instrument, nullptr);
+        for (const auto& text : patchXml)
+            tree.appendChild (juce::ValueTree::fromXml (text), nullptr);
+        const auto file = rig.folders.root.getChildFile ("Desktop/" + fileName);
+        EXPECT_TRUE (saveCompressedTree (tree, file));
+        return file;
+    }
+
+    juce::Array<juce::File> userFiles() const { return rig.user.findChildFiles (juce::File::findFiles, true, "*"); }
+
+    vorda::test::BrowserTestRig rig{{}};
+};
+
+TEST_F (CollectionFilesTest, TheExtensionAndTheBaseNameComeFromTheCodeAndTheFileNameAlone)
+{
+    EXPECT_EQ (makeCollectionFileExtension(), ".tvrdCol");
+
+    struct Case
+    {
+        const char* chosen;
+        const char* baseName;
+        const char* written;
+    };
+    for (const auto& c : {Case{"/home/user/Desktop/Pads", "Pads", "/home/user/Desktop/Pads.tvrdCol"},
+                          Case{"/home/user/Desktop/Pads.tvrdCol", "Pads", "/home/user/Desktop/Pads.tvrdCol"},
+                          Case{"/backup/MyPads.xml", "MyPads", "/backup/MyPads.tvrdCol"},
+                          Case{"/backup/.hidden", ".hidden", "/backup/.hidden.tvrdCol"},
+                          // A backslash is an ordinary character of a Linux file name.
+                          Case{"/backup/A\\B.xml", "A\\B", "/backup/A\\B.tvrdCol"}})
+    {
+        SCOPED_TRACE (c.chosen);
+        EXPECT_EQ (collectionBaseName (juce::File (c.chosen)), c.baseName);
+        EXPECT_EQ (collectionFileFor (juce::File (c.chosen), ".tvrdCol").getFullPathName(), c.written);
+    }
+}
+
+TEST_F (CollectionFilesTest, AnExportedCollectionImportsAsTheSamePatches)
+{
+    const auto exported = collectionFileFor (rig.folders.root.getChildFile ("Desktop/MyPads.xml"), ".tvrdCol");
+    const auto files = collectCollectionFiles (rig.library(), "Pads");
+    ASSERT_EQ (files.size(), 3);
+    ASSERT_TRUE (writeCollectionFile (files, exported));
+
+    const auto tree = loadCompressedTree (exported);
+    EXPECT_TRUE (tree.hasType (CollectionFileIds::collection));
+    EXPECT_EQ (tree[CollectionFileIds::name].toString(), "MyPads");
+    EXPECT_EQ (tree[CollectionFileIds::instrument].toString(), "Vorda");
+    EXPECT_EQ (tree.getNumChildren(), 3);
+
+    // A second library without those patches takes them all, unchanged.
+    vorda::test::BrowserTestRig other{{}};
+    other.user.createDirectory();
+    const auto outcome = importCollectionFile (exported, other.library(), other.user);
+    EXPECT_EQ (outcome.errorCode, -1);
+    EXPECT_EQ (outcome.imported, 3);
+    EXPECT_EQ (outcome.failed, 0);
+    for (const auto& original : files)
+    {
+        const auto copy = readPatchFile (other.user.getChildFile (original.getFileName()));
+        EXPECT_TRUE (copy.isEquivalentTo (readPatchFile (original))) << original.getFileName();
+    }
+    EXPECT_EQ (describeImportSummary (outcome).title, "SUCCESS");
+    EXPECT_EQ (describeImportSummary (outcome).message, "Imported 3 patches.\n");
+}
+
+TEST_F (CollectionFilesTest, ARefusedFileShowsItsErrorAndWritesNothing)
+{
+    const auto garbage = writeTextFile (rig.folders.root.getChildFile ("Desktop/garbage.tvrdCol"), "not a tree");
+    const auto patch = patchText (standardMetadata ("New One", "Imported"));
+    struct Case
+    {
+        juce::File file;
+        juce::File userFolder;
+        int code;
+        juce::String message;
+    };
+    const Case cases[] = {
+        {writeCollection ("other.tvrdCol", {patch}, "Imported", "Other Synth"), rig.user, 0,
+         "The imported file belongs to a different instrument: Other Synth"},
+        {garbage, rig.user, 1, "The imported file is corrupted and cannot be read."},
+        {writeCollection ("type.tvrdCol", {patch}, "Imported", "Vorda", "SOMETHING_ELSE"), rig.user, 1,
+         "The imported file is corrupted and cannot be read."},
+        {writeCollection ("nouser.tvrdCol", {patch}), rig.folders.root.getChildFile ("Missing"), 2,
+         "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location "
+         "and re-attempt the import."},
+        {writeCollection ("exists.tvrdCol", {patch}, "Pads"), rig.user, 3,
+         "A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove "
+         "the existing collection and try importing again."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        const auto outcome = importCollectionFile (c.file, rig.library(), c.userFolder);
+        EXPECT_EQ (outcome.errorCode, c.code);
+        EXPECT_EQ (describeImportError (outcome.errorCode, outcome.instrument, outcome.collectionName), c.message);
+        EXPECT_TRUE (userFiles().isEmpty());
+    }
+}
+
+TEST_F (CollectionFilesTest, NamesInsideTheFileNeverBecomePathsOutsideTheUserFolder)
+{
+    const auto file = writeCollection ("evil.tvrdCol", {patchText (standardMetadata ("../Escape", "Imported")),
+                                                        patchText (standardMetadata ("/tmp/Absolute", "Imported")),
+                                                        patchText (standardMetadata ("..", "Imported")),
+                                                        patchText (standardMetadata ("Fine", "Imported"))});
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_EQ (outcome.failed, 3);
+    EXPECT_FALSE (rig.user.getParentDirectory().getChildFile ("Escape.xml").exists());
+    ASSERT_EQ (userFiles().size(), 1);
+    EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
+    // Refused patches are no success.
+    EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
+    EXPECT_TRUE (describeImportSummary (outcome).message.contains ("3 patches could not be written"));
+}
+
+TEST_F (CollectionFilesTest, PatchesOfOneNameTakeFreeNamesAndNothingIsOverwritten)
+{
+    // A user patch the library has not seen yet (written since the last scan).
+    const auto unscanned =
+        writeTextFile (rig.user.getChildFile ("Bell.xml"), patchText (standardMetadata ("Bell", "Mine")));
+    const auto before = unscanned.loadFileAsString();
+
+    const auto file = writeCollection (
+        "twins.tvrdCol", {patchText (standardMetadata ("Twin", "Imported"), "<PARAM id=\"a\" value=\"1\"/>"),
+                          patchText (standardMetadata ("Twin", "Imported"), "<PARAM id=\"a\" value=\"2\"/>"),
+                          patchText (standardMetadata ("Bell", "Imported")),
+                          patchText (standardMetadata ("Lead", "Imported")), // the library has it: a duplicate
+                          "<patch><metadata name=\"Broken\"/></patch>"});
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 3);
+    EXPECT_EQ (outcome.duplicates, 1);
+    EXPECT_EQ (outcome.invalid, 1);
+    EXPECT_EQ (unscanned.loadFileAsString(), before);
+
+    const auto first = readPatchFile (rig.user.getChildFile ("Twin.xml"));
+    const auto second = readPatchFile (rig.user.getChildFile ("Twin (1).xml"));
+    EXPECT_EQ (first.getChildWithName (PatchIds::parameterData).getChild (0)[PatchIds::value].toString(), "1");
+    EXPECT_EQ (second.getChildWithName (PatchIds::parameterData).getChild (0)[PatchIds::value].toString(), "2");
+    EXPECT_EQ (second.getChildWithName (PatchIds::metadata)[PatchIds::name].toString(), "Twin (1)");
+    EXPECT_EQ (readPatchFile (rig.user.getChildFile ("Bell (1).xml"))
+                   .getChildWithName (PatchIds::metadata)[PatchIds::name]
+                   .toString(),
+               "Bell (1)");
+    EXPECT_EQ (describeImportSummary (outcome).message,
+               "Imported 3 patches.\n1 invalid patches found.\n1 duplicate patches found.\nInvalid and Duplicate "
+               "patches have not been imported.");
+}
+
+TEST_F (CollectionFilesTest, AFailedWriteIsCountedAsFailedNeverAsImported)
+{
+    const auto file = writeCollection ("one.tvrdCol", {patchText (standardMetadata ("Solo", "Imported"))});
+    // A folder nothing can be created in, even with every permission.
+    const auto outcome = importCollectionFile (file, rig.library(), juce::File ("/proc/self"));
+
+    EXPECT_EQ (outcome.errorCode, -1);
+    EXPECT_EQ (outcome.imported, 0);
+    EXPECT_EQ (outcome.failed, 1);
+    EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
+    EXPECT_TRUE (describeImportSummary (outcome).message.startsWith ("No valid patches found.\n"));
+}
+
+TEST_F (CollectionFilesTest, AnExportOfVanishedFilesHoldsNoPatchAndADeleteTrashesTheCollection)
+{
+    auto names = collectCollectionPatchNames (rig.library(), "Pads");
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({"Dark Pad", "Glass Pad", "Warm Pad"}));
+
+    ASSERT_TRUE (rig.library().deletePatches (collectCollectionPatchNames (rig.library(), "Pads")).wasOk());
+    EXPECT_FALSE (rig.factory.getChildFile ("Warm Pad.xml").exists());
+    EXPECT_EQ (rig.library().getLibrary().getNumChildren(), 1);
+    EXPECT_TRUE (XdgTrash::getTrashFolder().getChildFile ("files/Warm Pad.xml").existsAsFile());
+
+    const auto exported = rig.folders.root.getChildFile ("Desktop/Empty.tvrdCol");
+    ASSERT_TRUE (writeCollectionFile (collectCollectionFiles (rig.library(), "Pads"), exported));
+    const auto tree = loadCompressedTree (exported);
+    EXPECT_EQ (tree.getNumChildren(), 0);
+    EXPECT_EQ (tree[CollectionFileIds::name].toString(), "Empty");
+}
+} // namespace

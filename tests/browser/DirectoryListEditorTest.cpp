@@ -1,0 +1,103 @@
+#include "browser/DirectoryListEditor.h"
+
+#include "BrowserTestRig.h"
+
+namespace
+{
+using Change = DirectoryListEditor::Change;
+using vorda::test::writeTextFile;
+
+juce::StringArray pathList (std::initializer_list<juce::String> paths)
+{
+    juce::StringArray list;
+    for (const auto& path : paths)
+        list.add (path);
+    return list;
+}
+
+class DirectoryListEditorTest : public ::testing::Test
+{
+protected:
+    juce::StringArray paths() const
+    {
+        juce::StringArray result;
+        for (const auto& folder : rig.manager->getDirectoryList())
+            result.add (folder.getFullPathName());
+        return result;
+    }
+
+    vorda::test::BrowserTestRig rig{{}};
+    DirectoryListEditor editor{*rig.manager};
+    const juce::String factory = rig.factory.getFullPathName();
+    const juce::String user = rig.user.getFullPathName();
+    const juce::File elsewhere = rig.folders.root.getChildFile ("Elsewhere");
+};
+
+TEST_F (DirectoryListEditorTest, AddingRefusesCoveredFoldersAndIgnoresTheSameFolderInAnotherCase)
+{
+    EXPECT_EQ (editor.addBrowserDirectory (rig.factory.getChildFile ("Pads")), Change::covered);
+    EXPECT_EQ (editor.addBrowserDirectory (juce::File (factory.toUpperCase())), Change::alreadyListed);
+    EXPECT_EQ (editor.addBrowserDirectory (juce::File (factory.toUpperCase() + "/Pads")), Change::covered);
+    EXPECT_EQ (paths(), pathList ({factory, user}));
+
+    EXPECT_EQ (editor.addBrowserDirectory (elsewhere), Change::done);
+    EXPECT_EQ (paths(), pathList ({factory, user, elsewhere.getFullPathName()}));
+    // A folder whose name merely starts like a listed one's is not inside it.
+    EXPECT_EQ (editor.addBrowserDirectory (juce::File (factory + "Two")), Change::done);
+    // The list the global data file gets follows.
+    EXPECT_EQ (rig.manager->createDirectoryListTree()["Dir2"].toString(), elsewhere.getFullPathName());
+}
+
+TEST_F (DirectoryListEditorTest, TheChosenFolderReplacesTheFirstTwoRowsAndIsAddedFromTheOthers)
+{
+    editor.addBrowserDirectory (elsewhere);
+    const auto chosen = rig.folders.root.getChildFile ("MyUser");
+    EXPECT_EQ (editor.applyChosenFolder (1, chosen), Change::done);
+    EXPECT_EQ (paths(), pathList ({factory, chosen.getFullPathName(), elsewhere.getFullPathName()}));
+
+    const auto more = rig.folders.root.getChildFile ("More");
+    EXPECT_EQ (editor.applyChosenFolder (2, more), Change::done);
+    EXPECT_EQ (paths().size(), 4);
+    EXPECT_EQ (paths()[2], elsewhere.getFullPathName());
+
+    // No row selected: appended.
+    const auto last = rig.folders.root.getChildFile ("Last");
+    EXPECT_EQ (editor.applyChosenFolder (-1, last), Change::done);
+    EXPECT_EQ (paths()[4], last.getFullPathName());
+    // Replacing by a folder inside a listed one (the one to be replaced included) is refused.
+    EXPECT_EQ (editor.applyChosenFolder (0, rig.factory.getChildFile ("Sub")), Change::covered);
+}
+
+TEST_F (DirectoryListEditorTest, RemovingEmptiesTheFirstTwoRowsAndResetBringsBackTheDefaults)
+{
+    editor.addBrowserDirectory (elsewhere);
+    editor.snapshotDirectories();
+
+    EXPECT_EQ (editor.removeSelectedDirectory (-1), Change::nothing);
+    EXPECT_EQ (editor.removeSelectedDirectory (0), Change::done);
+    EXPECT_EQ (paths(), pathList ({"", user, elsewhere.getFullPathName()}));
+    EXPECT_EQ (DirectoryListEditor::rowText (0, rig.manager->getDirectoryList()[0], false), "Factory Directory   |  ");
+    EXPECT_FALSE (editor.directoriesUnchanged());
+
+    editor.resetDirectories();
+    EXPECT_EQ (paths(), pathList ({factory, user, elsewhere.getFullPathName()}));
+    // Back to what was shown: closing the menu starts no rescan.
+    EXPECT_TRUE (editor.directoriesUnchanged());
+
+    EXPECT_EQ (editor.removeSelectedDirectory (2), Change::done);
+    EXPECT_EQ (paths(), pathList ({factory, user}));
+}
+
+TEST_F (DirectoryListEditorTest, RowTextsAndFileCounts)
+{
+    EXPECT_EQ (DirectoryListEditor::rowText (1, juce::File ("/p/User"), true),
+               "User Directory       |  /p/User   [EDIT]");
+    EXPECT_EQ (DirectoryListEditor::rowText (3, juce::File ("/p/X"), false), "Extra Directory 2   |  /p/X");
+
+    for (const auto* name : {"a.xml", "b.xml", "c.xml", "Sub/d.xml", "Sub/Deeper/e.xml", "notes.txt"})
+        writeTextFile (elsewhere.getChildFile (name), "<patch/>");
+    EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (elsewhere), 5);
+    EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (rig.folders.root.getChildFile ("Missing")), 0);
+    EXPECT_EQ (DirectoryListEditor::countCompatibleFiles ({}), 0);
+}
+} // namespace

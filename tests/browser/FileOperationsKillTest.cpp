@@ -1,0 +1,176 @@
+// The browser's file jobs killed at random moments: a child process (this test program running the
+// disabled test below) renames a collection back and forth, imports a collection file and converts
+// legacy presets, over and over, until the parent kills it without warning. Afterwards every patch
+// file in the scanned folders is a whole patch, the library file is whole, and two rescans give the
+// same records with every original patch among them. VORDA_KILL_ROUNDS sets the number of kills.
+#include "browser/CollectionFiles.h"
+#include "browser/CollectionRename.h"
+#include "patches/FolderScheme.h"
+#include "patches/LegacyFixtures.h"
+#include "patches/LegacyPresetConversion.h"
+#include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
+#include "processor/ProcessorTestHost.h"
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vorda::test::ScopedEnvironmentVariable;
+
+constexpr const char* killHome = "VORDA_KILL_HOME";
+constexpr const char* killConfig = "VORDA_KILL_CONFIG";
+constexpr const char* killData = "VORDA_KILL_DATA";
+constexpr int collectionSize = 30;
+
+juce::String environmentValue (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? juce::String (value) : juce::String();
+}
+
+juce::File readyMarker()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("child-ready");
+}
+
+juce::File collectionFileToImport()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("KillImport.tvrdCol");
+}
+
+// Names, paths and collections of a library, in order.
+juce::StringArray describeRecords (const juce::ValueTree& library)
+{
+    juce::StringArray lines;
+    for (const auto& record : library)
+        lines.add (record[PatchIds::name].toString() + "|" + record[PatchIds::path].toString() + "|" +
+                   record[PatchIds::collection].toString());
+    return lines;
+}
+
+QVJuce_UPB_MDL_Manager::ScanResult scanFolders()
+{
+    QVJuce_UPB_MDL_Manager library (juce::File (getDataDirectory()).getSiblingFile ("check.lib"), nullptr);
+    library.setFileWildcard ("*.xml;*.aupreset");
+    juce::Array<juce::File> working;
+    return library.buildLibraryFromFolders (nullptr, getDefaultPresetDirectories(), working,
+                                            [] (const juce::File& file) { return isAcceptablePresetFile (file); });
+}
+
+void writeFixture()
+{
+    const juce::File factory (getFactoryPresetsDirectory()), user (getUserPresetsDirectory());
+    for (int i = 0; i < collectionSize; ++i)
+        vorda::test::writeTextFile (
+            factory.getChildFile ("Pad " + juce::String (i) + ".xml"),
+            vorda::test::patchText (vorda::test::standardMetadata ("Pad " + juce::String (i), "Pads"),
+                                    "<PARAM id=\"voice1vcfcutoff\" value=\"1000\"/>"));
+    for (int i = 0; i < 10; ++i)
+        vorda::test::legacy::writeFile (factory.getChildFile ("Old/Old " + juce::String (i) + ".aupreset"),
+                                        vorda::test::legacy::aupresetText (vorda::test::legacy::pairBlock (
+                                            vorda::test::legacy::numbered (694, {{25, 0.5f}}))));
+
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "KillImport", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
+    for (int i = 0; i < collectionSize; ++i)
+        collection.appendChild (juce::ValueTree::fromXml (vorda::test::patchText (
+                                    vorda::test::standardMetadata ("Imported " + juce::String (i), "Imports"),
+                                    "<PARAM id=\"voice2vcfcutoff\" value=\"2000\"/>")),
+                                nullptr);
+    user.createDirectory();
+    ASSERT_TRUE (saveCompressedTree (collection, collectionFileToImport()));
+}
+
+TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMoments)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    writeFixture();
+    const auto rounds = juce::jmax (1, environmentValue ("VORDA_KILL_ROUNDS").getIntValue() > 0
+                                           ? environmentValue ("VORDA_KILL_ROUNDS").getIntValue()
+                                           : 12);
+
+    ScopedEnvironmentVariable home (killHome), config (killConfig), data (killData);
+    home.set (environmentValue ("HOME"));
+    config.set (environmentValue ("XDG_CONFIG_HOME"));
+    data.set (environmentValue ("XDG_DATA_HOME"));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::Random random (33);
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        readyMarker().deleteFile();
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (juce::StringArray{self, "--gtest_also_run_disabled_tests",
+                                                    "--gtest_filter=FileOperationsKill.DISABLED_ChildWorksUntilKilled"},
+                                  0));
+        for (int wait = 0; wait < 3000 && !readyMarker().exists() && child.isRunning(); ++wait)
+            juce::Thread::sleep (5);
+        ASSERT_TRUE (readyMarker().exists());
+        juce::Thread::sleep (random.nextInt (700));
+        child.kill();
+        child.waitForProcessToFinish (10000);
+
+        // Every file the scan lists is a whole patch, or a legacy preset.
+        const auto first = scanFolders();
+        for (const auto& file : first.invalidFiles)
+            ADD_FAILURE() << "not a whole patch: " << file.getFullPathName() << "\n" << file.loadFileAsString();
+        EXPECT_EQ (describeRecords (scanFolders().library), describeRecords (first.library));
+        for (int i = 0; i < collectionSize; ++i)
+        {
+            const auto name = "Pad " + juce::String (i);
+            const auto record = first.library.getChildWithProperty (PatchIds::name, name);
+            ASSERT_TRUE (record.isValid()) << name;
+            const auto collection = record[PatchIds::collection].toString();
+            EXPECT_TRUE (collection == "Pads" || collection == "Soft") << collection;
+        }
+
+        // The library file the child saved is whole, or there is none yet.
+        const auto libraryFile = getMetadataLibraryFile();
+        if (libraryFile.existsAsFile())
+        {
+            EXPECT_TRUE (loadCompressedTree (libraryFile, largestLibraryFileBytes).hasType (LibraryIds::library));
+        }
+    }
+}
+
+// The child: renames, imports and converts until it is killed.
+TEST (FileOperationsKill, DISABLED_ChildWorksUntilKilled)
+{
+    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
+    home.set (environmentValue (killHome));
+    config.set (environmentValue (killConfig));
+    data.set (environmentValue (killData));
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = vorda::test::makeProcessor (48000.0, 256);
+    auto& manager = processor->getPatchManager();
+    auto& library = manager.getLibrary();
+    const juce::File user (getUserPresetsDirectory());
+    const auto converted = user.getChildFile ("Converted");
+
+    manager.rescanDirectories (nullptr);
+    readyMarker().create();
+
+    for (bool forth = true;; forth = !forth)
+    {
+        CollectionRenamePlan plan;
+        if (planCollectionRename (library, forth ? "Pads" : "Soft", forth ? "Soft" : "Pads", plan).wasOk())
+        {
+            rewriteCollectionFiles (plan, nullptr);
+            applyCollectionRename (plan, library);
+        }
+
+        const auto imported = importCollectionFile (collectionFileToImport(), library, user);
+        for (const auto& file : imported.written)
+            file.deleteFile();
+
+        manager.rescanDirectories (nullptr);
+        manager.importPresetFiles (nullptr, converted.getFullPathName());
+        converted.deleteRecursively();
+    }
+}
+} // namespace

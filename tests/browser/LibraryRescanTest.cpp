@@ -1,0 +1,169 @@
+// The rescan and the legacy conversion on their workers, with the questions and the report that
+// follow on the message thread. The suite's name holds "Concurrency": the ThreadSanitizer pass runs it.
+#include "browser/LibraryRescan.h"
+
+#include "BrowserTestRig.h"
+#include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
+#include "patches/LegacyFixtures.h"
+#include "patches/PatchTree.h"
+#include "patches/XdgTrash.h"
+#include "processor/ProcessorTestHost.h"
+
+namespace
+{
+using vorda::test::patchText;
+using vorda::test::standardMetadata;
+using vorda::test::writeTextFile;
+
+class LibraryRescanConcurrency : public ::testing::Test
+{
+protected:
+    LibraryRescanConcurrency()
+    {
+        rescan.chooseFolder = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
+        {
+            chooserTitles.add (title);
+            chosen (nextChosenFolder);
+        };
+        rescan.presentReport = [this] (const ScanReportEntry& entry, std::function<void (int)> onAnswer)
+        {
+            reports.add (entry);
+            answers.push_back (std::move (onAnswer));
+        };
+    }
+    ~LibraryRescanConcurrency() override { owner.alerts.clear(); }
+
+    template <typename Predicate> static bool loopUntil (Predicate done)
+    {
+        for (int i = 0; i < 6000 && !done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return done();
+    }
+
+    bool tasksIdle() const
+    {
+        return !rescan.refreshTask.isThreadRunning() && !rescan.legacyTask.isThreadRunning() &&
+               !rescan.refreshTask.isTimerRunning() && !rescan.legacyTask.isTimerRunning();
+    }
+
+    void runRescan()
+    {
+        rescan.startRescan();
+        ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+        vorda::test::runMessageLoop (20);
+    }
+
+    QVJuce_UPB_Alert* openAlert()
+    {
+        for (auto it = owner.alerts.getAlerts().rbegin(); it != owner.alerts.getAlerts().rend(); ++it)
+            if (!(*it)->isDismissed() && (*it)->getProgressBar() == nullptr)
+                return it->get();
+        return nullptr;
+    }
+
+    void answer (int index)
+    {
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        alert->getButton (index).onClick();
+        vorda::test::runMessageLoop (20);
+    }
+
+    juce::File writeLegacy (const juce::File& file)
+    {
+        return vorda::test::legacy::writeFile (file, vorda::test::legacy::aupresetText (vorda::test::legacy::pairBlock (
+                                                         vorda::test::legacy::numbered (694, {{25, 0.5f}}))));
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::unique_ptr<VordaAudioProcessor> processor = vorda::test::makeProcessor (48000.0, 256);
+    VORDA_PatchManager& manager = processor->getPatchManager();
+    const juce::File factory{getFactoryPresetsDirectory()};
+    const juce::File user{getUserPresetsDirectory()};
+    const juce::File documents{juce::File (getPresetsRootDirectory()).getParentDirectory().getChildFile ("Documents")};
+    vorda::test::BrowserOwner owner;
+    LibraryRescan rescan{manager, owner.alerts};
+    juce::File nextChosenFolder;
+    juce::StringArray chooserTitles;
+    juce::Array<ScanReportEntry> reports;
+    std::vector<std::function<void (int)>> answers;
+};
+
+TEST_F (LibraryRescanConcurrency, ARescanReportsDuplicatesAndTrashesOnlyThePresetFoldersInvalidFiles)
+{
+    writeTextFile (user.getChildFile ("Twin.xml"), patchText (standardMetadata ("Twin", "Mine")));
+    writeTextFile (user.getChildFile ("Sub/Twin copy.xml"), patchText (standardMetadata ("Twin", "Mine")));
+    const auto broken = writeTextFile (user.getChildFile ("Broken.xml"), "<patch><metadata");
+    const auto letter = writeTextFile (documents.getChildFile ("letter.xml"), "<letter/>");
+    auto folders = manager.getDirectoryList();
+    folders.add (documents);
+    manager.setDirectoryList (folders);
+
+    runRescan();
+
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Twin").isValid());
+    ASSERT_EQ (reports.size(), 2);
+    EXPECT_TRUE (reports[0].message.startsWith ("1 duplicate patch(es) detected."));
+    EXPECT_EQ (reports[1].files.size(), 2);
+    ASSERT_EQ (reports[1].toTrash.size(), 1);
+    EXPECT_EQ (reports[1].toTrash[0], broken);
+
+    answers[1](0);
+    EXPECT_FALSE (broken.exists());
+    EXPECT_TRUE (XdgTrash::getTrashFolder().getChildFile ("files/Broken.xml").existsAsFile());
+    EXPECT_TRUE (letter.existsAsFile());
+}
+
+TEST_F (LibraryRescanConcurrency, AConversionBacksUpIntoAFreeFolderAndNeverOverwritesAUserPatch)
+{
+    const auto legacyFile = writeLegacy (factory.getChildFile ("Old/Old Brass.aupreset"));
+    const auto mine =
+        writeTextFile (user.getChildFile ("Old Brass.xml"), patchText (standardMetadata ("Old Brass", "Mine")));
+    const auto myText = mine.loadFileAsString();
+    rescan.getSaveLocation = [this] { return user.getFullPathName(); };
+
+    runRescan();
+    auto* question = openAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getMessage(), "1" + LibraryRescan::legacyQuestionTail);
+    EXPECT_TRUE (reports.isEmpty());
+
+    nextChosenFolder = user; // a scanned folder: refused, the chooser opens again on "OK"
+    answer (0);
+    ASSERT_EQ (openAlert()->getTitle(), "BACKUP?");
+    answer (0);
+    ASSERT_EQ (openAlert()->getTitle(), "ERROR");
+    nextChosenFolder = juce::File (getDataDirectory()).getSiblingFile ("Backups");
+    answer (0);
+    EXPECT_EQ (chooserTitles.size(), 2);
+    EXPECT_EQ (chooserTitles[0], "Select a directory to backup your patches...");
+
+    ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+    vorda::test::runMessageLoop (20);
+
+    EXPECT_TRUE (
+        nextChosenFolder.getChildFile ("Vorda Patch Backup/" + factory.getFileName() + "/Old/Old Brass.aupreset")
+            .existsAsFile());
+    EXPECT_EQ (mine.loadFileAsString(), myText);
+    EXPECT_TRUE (user.getChildFile ("Old Brass (1).xml").existsAsFile());
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Old Brass (1)").isValid());
+    EXPECT_TRUE (legacyFile.existsAsFile());
+}
+
+TEST_F (LibraryRescanConcurrency, NoAndHideKeepsTheLegacyQuestionAwayFromLaterRescans)
+{
+    writeLegacy (factory.getChildFile ("Old/Old Strings.aupreset"));
+
+    runRescan();
+    ASSERT_NE (openAlert(), nullptr);
+    answer (2);
+    EXPECT_FALSE (static_cast<bool> (manager.getLegacyQuestionState()["state"]));
+    const auto saved = manager.createBrowserStateTree().getChildWithName (GlobalDataIds::legacyQuestion);
+    EXPECT_FALSE (static_cast<bool> (saved["state"]));
+
+    runRescan();
+    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_FALSE (user.getChildFile ("Old Strings.xml").exists());
+}
+} // namespace

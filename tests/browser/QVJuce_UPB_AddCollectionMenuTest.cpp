@@ -1,0 +1,136 @@
+// The directory menu and its collection panel as the user meets them: rows, choosers, warnings,
+// questions, and the scan report's list of every file.
+#include "browser/QVJuce_UPB_AddCollectionMenu.h"
+#include "browser/QVJuce_UPB_ScanReport.h"
+
+#include "BrowserTestRig.h"
+#include "editor/EditorShellRig.h"
+#include "patches/FolderScheme.h"
+
+namespace
+{
+using vorda::test::patchText;
+using vorda::test::standardMetadata;
+using vorda::test::writeTextFile;
+
+class DirectoryMenuTest : public ::testing::Test
+{
+protected:
+    DirectoryMenuTest()
+    {
+        writeTextFile (rig.factory.getChildFile ("A.xml"), patchText (standardMetadata ("A", "Pads")));
+        writeTextFile (rig.factory.getChildFile ("B.xml"), patchText (standardMetadata ("B", "Leads")));
+        writeTextFile (rig.factory.getChildFile ("C.xml"), patchText (standardMetadata ("C", "Pads")));
+        rig.user.createDirectory();
+        rig.manager->rescanDirectories (nullptr);
+        rig.owner.addAndMakeVisible (menu);
+        menu.setBounds (rig.owner.getLocalBounds());
+        menu.showMenu();
+        vorda::test::runMessageLoop (20);
+    }
+    ~DirectoryMenuTest() override { rig.owner.alerts.clear(); }
+
+    vorda::test::BrowserTestRig rig{{}};
+    vorda::test::FakeChoosers choosers;
+    QVJuce_UPB_AddCollectionMenu menu{*rig.manager, *rig.guiProperties, rig.owner.alerts, choosers};
+};
+
+TEST_F (DirectoryMenuTest, TheListShowsEveryFolderAndACoveredFolderIsRefusedWithAWarning)
+{
+    EXPECT_EQ (menu.listBox.getNumRows(), 2);
+    EXPECT_TRUE (static_cast<bool> ((*rig.guiProperties)["addCollectionVisible"]));
+
+    menu.listBox.selectRow (2);
+    menu.addButton.onClick();
+    ASSERT_FALSE (choosers.dialogues.empty());
+    EXPECT_EQ (choosers.dialogues.back()->request.title, "Select a directory to add to the browser");
+    choosers.answer (rig.factory.getChildFile ("Inner"));
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(), DirectoryListEditor::coveredWarning);
+    rig.answer (0);
+
+    menu.listBox.deselectAllRows();
+    menu.addButton.onClick();
+    choosers.answer (rig.folders.root.getChildFile ("Extra"));
+    vorda::test::runMessageLoop (20);
+    EXPECT_EQ (menu.listBox.getNumRows(), 3);
+    EXPECT_TRUE (menu.hideMenu());
+    EXPECT_FALSE (static_cast<bool> ((*rig.guiProperties)["addCollectionVisible"]));
+}
+
+TEST_F (DirectoryMenuTest, ResetAsksFirstAndTheCollectionPanelListsEachCollectionOnce)
+{
+    menu.listBox.selectRow (0);
+    menu.removeButton.onClick();
+    EXPECT_EQ (rig.manager->getDirectoryList()[0], juce::File());
+    menu.resetButton.onClick();
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(), DirectoryListEditor::resetQuestion);
+    rig.answer (0);
+    EXPECT_EQ (rig.manager->getDirectoryList()[0], rig.factory);
+    EXPECT_FALSE (menu.hideMenu());
+
+    auto& panel = menu.collectionPanel;
+    ASSERT_EQ (panel.collectionRows.getNumChildren(), 2);
+    EXPECT_EQ (panel.collectionRows.getChild (0).getType().toString(), "Pads");
+    EXPECT_EQ (panel.collectionRows.getChild (1).getType().toString(), "Leads");
+}
+
+TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)
+{
+    auto& panel = menu.collectionPanel;
+    panel.selectedCollection = "Pads";
+    panel.exportButton.onClick();
+    EXPECT_TRUE (choosers.dialogues.empty());
+
+    panel.exportCollection (true);
+    ASSERT_EQ (choosers.dialogues.size(), 1u);
+    EXPECT_EQ (choosers.dialogues.back()->request.title, "Export your collection: Pads");
+    const auto chosen = rig.folders.root.getChildFile ("Desktop/MyPads.xml");
+    choosers.answer (chosen);
+    const auto written = rig.folders.root.getChildFile ("Desktop/MyPads.tvrdCol");
+    ASSERT_TRUE (written.existsAsFile());
+    EXPECT_EQ (loadCompressedTree (written).getNumChildren(), 2);
+
+    // Importing it again finds both names taken: nothing is written, the summary warns.
+    bool summaryClosed = false;
+    panel.onSummaryClosed = [&] { summaryClosed = true; };
+    panel.importButton.onClick();
+    EXPECT_EQ (choosers.dialogues.back()->request.patterns, "*.tvrdCol");
+    choosers.answer (written);
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
+    EXPECT_EQ (rig.openAlert()->getMessage(), "No valid patches found.\n0 invalid patches found.\n2 duplicate patches "
+                                              "found.\nInvalid and Duplicate patches have not been imported.");
+    rig.answer (0);
+    EXPECT_TRUE (summaryClosed);
+    EXPECT_TRUE (rig.user.findChildFiles (juce::File::findFiles, true).isEmpty());
+}
+
+TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
+{
+    vorda::test::BrowserOwner owner;
+    QVJuce_UPB_ScanReport report;
+    owner.addAndMakeVisible (report);
+    report.setBounds (owner.getLocalBounds());
+
+    juce::Array<juce::File> many;
+    for (int i = 0; i < 40; ++i)
+        many.add (juce::File ("/presets/Dup " + juce::String (i) + ".xml"));
+    const auto entries = buildScanReport (many, {juce::File ("/presets/Bad.xml")}, juce::File ("/presets"));
+    std::vector<int> answers;
+    for (const auto& entry : entries)
+        report.present (entry, [&answers] (int answer) { answers.push_back (answer); });
+
+    EXPECT_TRUE (report.isVisible());
+    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 40);
+    EXPECT_FALSE (report.buttons[1].isVisible());
+    report.buttons[0].onClick();
+    ASSERT_NE (report.getShownEntry(), nullptr);
+    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 1);
+    EXPECT_EQ (report.buttons[1].getButtonText(), "No");
+    report.buttons[1].onClick();
+    EXPECT_EQ (answers, (std::vector<int>{0, 1}));
+    EXPECT_FALSE (report.isVisible());
+}
+} // namespace

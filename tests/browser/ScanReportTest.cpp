@@ -1,0 +1,86 @@
+#include "browser/ScanReport.h"
+
+#include "patches/PatchTestHost.h"
+#include "patches/XdgTrash.h"
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Array<juce::File> filesIn (const juce::File& folder, const juce::StringArray& names)
+{
+    juce::Array<juce::File> files;
+    for (const auto& name : names)
+        files.add (folder.getChildFile (name));
+    return files;
+}
+
+TEST (ScanReport, InvalidFilesAreNamedWithoutTheirExtensions)
+{
+    const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
+    const auto invalid = filesIn (presets.getChildFile ("User"), {"Pad One.xml", "Bass.xml", "readme"});
+    const auto entry = describeInvalidPatches (invalid, presets);
+
+    EXPECT_EQ (entry.title, "WARNING");
+    EXPECT_EQ (entry.message, "3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"
+                              "Pad One, Bass, readme, ");
+    EXPECT_EQ (entry.buttons, juce::StringArray ({"Yes", "No"}));
+    EXPECT_EQ (entry.toTrash, invalid);
+}
+
+TEST (ScanReport, AlertTextsShowElevenNamesButTheListHoldsEveryFile)
+{
+    juce::StringArray names;
+    for (int i = 1; i <= 15; ++i)
+        names.add ("Dup" + juce::String (i) + ".xml");
+    const auto duplicates = filesIn (juce::File ("/patches"), names);
+    const auto report = buildScanReport (duplicates, filesIn (juce::File ("/patches"), {"Bad.xml"}), {});
+
+    ASSERT_EQ (report.size(), 2);
+    EXPECT_EQ (report[0].message,
+               "15 duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n"
+               "Dup1, Dup2, Dup3, Dup4, Dup5, Dup6, Dup7, Dup8, Dup9, Dup10, Dup11, ...");
+    EXPECT_EQ (report[0].buttons, juce::StringArray ({"OK"}));
+    EXPECT_EQ (report[0].files.size(), 15);
+    EXPECT_TRUE (report[1].message.startsWith ("1 invalid patch(es) detected.\n"));
+    EXPECT_TRUE (report[1].message.endsWith ("Bad, "));
+
+    EXPECT_TRUE (buildScanReport ({}, {}, {}).isEmpty());
+}
+
+TEST (ScanReport, OnlyFilesBelowThePresetsRootAreOfferedToTheTrash)
+{
+    const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
+    auto invalid = filesIn (presets.getChildFile ("User"), {"Broken.xml"});
+    invalid.addArray (filesIn (juce::File ("/home/u/Documents"), {"letter.xml", "notes.xml"}));
+
+    const auto mixed = describeInvalidPatches (invalid, presets);
+    EXPECT_EQ (mixed.files.size(), 3);
+    ASSERT_EQ (mixed.toTrash.size(), 1);
+    EXPECT_EQ (mixed.toTrash[0].getFileName(), "Broken.xml");
+    EXPECT_TRUE (mixed.message.contains ("move the 1 in the Vorda preset folders to trash?"));
+    EXPECT_TRUE (mixed.message.contains ("2 in other folders stay where they are."));
+
+    const auto outside = describeInvalidPatches (filesIn (juce::File ("/home/u/Documents"), {"letter.xml"}), presets);
+    EXPECT_TRUE (outside.toTrash.isEmpty());
+    EXPECT_EQ (outside.buttons, juce::StringArray ({"OK"}));
+}
+
+TEST (ScanReport, TheTrashTakesPresetFilesAndRefusesOthers)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const auto presets = folders.root.getChildFile ("Presets");
+    const auto mine = vorda::test::writeTextFile (presets.getChildFile ("User/Broken.xml"), "<patch");
+    const auto theirs = vorda::test::writeTextFile (folders.root.getChildFile ("Documents/letter.xml"), "<letter/>");
+
+    const auto result = moveInvalidFilesToTrash ({mine, theirs, presets.getChildFile ("User/Gone.xml")}, presets);
+
+    EXPECT_FALSE (mine.exists());
+    EXPECT_TRUE (XdgTrash::getTrashFolder().getChildFile ("files/Broken.xml").existsAsFile());
+    EXPECT_TRUE (theirs.existsAsFile());
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("letter.xml"));
+    EXPECT_FALSE (result.getErrorMessage().contains ("Gone.xml"));
+}
+} // namespace

@@ -1,0 +1,150 @@
+#include "BrowserFileRenders.h"
+
+#include "browser/QVJuce_UPB_AddCollectionMenu.h"
+#include "browser/QVJuce_UPB_ScanReport.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchTree.h"
+#include "processor/VordaAudioProcessor.h"
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+
+#include <iostream>
+
+namespace
+{
+void settleBrowser()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+}
+
+// The editor shows the browser laid out at its design size and scaled with the window: scale 1 is
+// the design size, 0.5 about the editor's smallest window.
+bool writeBrowserPicture (juce::Component& component, const juce::File& file, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (component.getWidth() * scale),
+                       juce::roundToInt (component.getHeight() * scale), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        component.paintEntireComponent (g, true);
+    }
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
+    return written;
+}
+
+// The browser's area in the editor: the look, and the alerts over it.
+class BrowserStage : public juce::Component
+{
+public:
+    BrowserStage()
+    {
+        setLookAndFeel (&look);
+        setOpaque (true);
+    }
+    ~BrowserStage() override
+    {
+        alerts.clear();
+        setLookAndFeel (nullptr);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            child->setBounds (getLocalBounds());
+        alerts.layoutAlerts();
+    }
+
+    VORDA_UPB_LF look{std::make_unique<VORDA_UPB_StyleSheet>()};
+    AlertManager alerts{this};
+};
+
+void writeExamplePatches()
+{
+    const juce::File factory (getFactoryPresetsDirectory()), user (getUserPresetsDirectory());
+    const std::pair<const char*, const char*> patches[] = {
+        {"Warm Strings", "Orchestral"}, {"Brass Stab", "Orchestral"}, {"Solar Wind", "Atmospheres"},
+        {"Night Drive", "Synthwave"},   {"Hollow Bass", "Basses"},    {"Glass Bells", "Atmospheres"}};
+    for (const auto& [name, collection] : patches)
+    {
+        auto patch = createEmptyPatchTree();
+        auto metadata = patch.getChildWithName (PatchIds::metadata);
+        metadata.setProperty (PatchIds::name, name, nullptr);
+        metadata.setProperty (PatchIds::collection, collection, nullptr);
+        writePatchFile (patch, user.getChildFile (juce::String (name) + ".xml"));
+    }
+    factory.createDirectory();
+}
+} // namespace
+
+namespace BrowserFileRenders
+{
+int render (VordaAudioProcessor& processor, const juce::File& folder)
+{
+    const auto output = folder.getChildFile ("browser_files");
+    output.createDirectory();
+    int failures = 0;
+
+    writeExamplePatches();
+    auto& manager = processor.getPatchManager();
+    auto folders = manager.getDirectoryList();
+    folders.add (juce::File (getPresetsRootDirectory()).getSiblingFile ("Sample Packs/Analogue Classics"));
+    manager.setDirectoryList (folders);
+    manager.rescanDirectories (nullptr);
+
+    auto choosers = PresetChooserFactory::createNative();
+    juce::ValueTree guiProperties ("GUIProperties");
+    guiProperties.setProperty ("lastDirectorySaved", getUserPresetsDirectory(), nullptr);
+
+    // The browser's area at the editor's design size, drawn at full and half size.
+    const std::pair<const char*, float> scales[] = {{"design", 1.0f}, {"half", 0.5f}};
+    for (const auto& [sizeName, scale] : scales)
+    {
+        browserFontScale = 1.0f;
+        BrowserStage stage;
+        QVJuce_UPB_AddCollectionMenu menu (manager, guiProperties, stage.alerts, *choosers);
+        stage.addAndMakeVisible (menu);
+        stage.setSize (2285, 1060);
+        menu.showMenu();
+        settleBrowser();
+        menu.listBox.selectRow (1);
+        menu.collectionPanel.listBox.selectRow (1);
+        settleBrowser();
+        if (!writeBrowserPicture (stage, output.getChildFile (juce::String ("directory_menu_") + sizeName + ".png"),
+                                  scale))
+            ++failures;
+
+        CollectionImport outcome;
+        outcome.imported = 12;
+        outcome.duplicates = 2;
+        outcome.invalid = 1;
+        menu.collectionPanel.showImportSummary (outcome);
+        settleBrowser();
+        stage.resized();
+        if (!writeBrowserPicture (stage, output.getChildFile (juce::String ("import_summary_") + sizeName + ".png"),
+                                  scale))
+            ++failures;
+        stage.alerts.clear();
+
+        QVJuce_UPB_ScanReport report;
+        stage.addAndMakeVisible (report);
+        stage.resized();
+        const juce::File presets (getPresetsRootDirectory());
+        juce::Array<juce::File> invalid;
+        for (int i = 1; i <= 14; ++i)
+            invalid.add (presets.getChildFile ("User/Damaged " + juce::String (i) + ".xml"));
+        invalid.add (folders.getLast().getChildFile ("Read Me.xml"));
+        invalid.add (folders.getLast().getChildFile ("Licence.xml"));
+        report.present (describeInvalidPatches (invalid, presets), [] (int) {});
+        settleBrowser();
+        if (!writeBrowserPicture (stage, output.getChildFile (juce::String ("scan_report_") + sizeName + ".png"),
+                                  scale))
+            ++failures;
+        stage.removeChildComponent (&report);
+        stage.removeChildComponent (&menu);
+    }
+    return failures;
+}
+} // namespace BrowserFileRenders
