@@ -866,7 +866,10 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
         // Only a new channel silences the notes: the same channel announced again (an editor opening
         // re-announces every setting) must leave what is playing alone. The modules may be rendering
         // now: the audio thread resets them at its next block start.
-        const int newChannel = static_cast<int> (value);
+        // A channel outside 0 to 16 (a damaged or foreign settings file) would filter out every
+        // event: it listens to all channels instead.
+        const int storedChannel = static_cast<int> (value);
+        const int newChannel = storedChannel >= 0 && storedChannel <= 16 ? storedChannel : 0;
         if (activeMidiChannel.exchange (newChannel) != newChannel)
             midiChannelChanged.store (true);
     }

@@ -326,6 +326,21 @@ TEST_F (MidiInputTest, TheStandaloneProgramListensToItsChosenChannelOnly)
     }
 }
 
+TEST_F (MidiInputTest, AStoredChannelOutsideOneToSixteenListensToEveryChannel)
+{
+    for (const int stored : {-1, 17, 23})
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor->getUserSettings().setProperty ("activeMidiChannel", stored, nullptr);
+        play (*processor, {});
+        play (*processor, {{noteOn (5, 60), 0}});
+        EXPECT_GT (soundingModules (*processor), 0) << "stored channel " << stored;
+    }
+}
+
 TEST_F (MidiInputTest, ChangingTheMidiChannelSilencesEveryVoice)
 {
     auto processor = makeProcessor();
