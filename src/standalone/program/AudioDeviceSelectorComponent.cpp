@@ -83,11 +83,11 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::flipEnable
 
 void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintListBoxItem (int row, juce::Graphics& g,
                                                                                         int width, int height,
-                                                                                        bool selected)
+                                                                                        bool rowIsSelected)
 {
     if (!juce::isPositiveAndBelow (row, items.size()))
         return;
-    if (selected)
+    if (rowIsSelected)
         g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
 
     const bool enabled = isRowEnabled (row);

@@ -81,9 +81,8 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::refresh()
 
 int AudioDeviceSettingsPanel::ChannelSelectorListBox::getBestHeight (int maximumHeight)
 {
-    const int rowHeight = std::max (1, getRowHeight());
-    return rowHeight * juce::jlimit (2, std::max (2, maximumHeight / rowHeight), getNumRows()) +
-           getOutlineThickness() * 2;
+    const int height = std::max (1, getRowHeight());
+    return height * juce::jlimit (2, std::max (2, maximumHeight / height), getNumRows()) + getOutlineThickness() * 2;
 }
 
 bool AudioDeviceSettingsPanel::ChannelSelectorListBox::isRowEnabled (int row) const

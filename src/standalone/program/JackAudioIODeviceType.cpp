@@ -156,8 +156,8 @@ void JackAudioIODevice::registerPorts (std::vector<jack_port_t*>& ports, const j
 {
     for (int bit = channels.findNextSetBit (0); bit >= 0; bit = channels.findNextSetBit (bit + 1))
     {
-        const auto name = juce::String (prefix) + juce::String (static_cast<int> (ports.size()) + 1);
-        if (auto* port = jack_port_register (client, name.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, flags, 0))
+        const auto portName = juce::String (prefix) + juce::String (static_cast<int> (ports.size()) + 1);
+        if (auto* port = jack_port_register (client, portName.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, flags, 0))
             ports.push_back (port);
     }
 }

@@ -63,6 +63,7 @@ public:
     const juce::String outputClientName, inputClientName;
 
 private:
+    friend class JackAudioIODeviceType;
     static int processCallback (jack_nframes_t frames, void* device);
     static int xrunCallback (void* device);
     static void shutdownCallback (jack_status_t, const char*, void* device);

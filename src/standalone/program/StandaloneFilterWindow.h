@@ -22,7 +22,7 @@ public:
     class DecoratorConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:
-        explicit DecoratorConstrainer (StandaloneFilterWindow& window) : window (window) {}
+        explicit DecoratorConstrainer (StandaloneFilterWindow& owner) : window (owner) {}
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                           bool isStretchingBottom, bool isStretchingRight) override;

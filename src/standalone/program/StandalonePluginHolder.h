@@ -45,8 +45,8 @@ public:
         // Blocks handed on when the device announced no size (0): a size no processor refuses.
         static constexpr int fallbackBlockSize = 512;
 
-        CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& inner, DeviceMidiWindow* window = nullptr)
-            : inner (inner), midiWindow (window)
+        CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& innerCallback, DeviceMidiWindow* window = nullptr)
+            : inner (innerCallback), midiWindow (window)
         {
         }
 

@@ -109,7 +109,7 @@ TEST_F (JackDevice, ANoteIntoTheJackMidiPortSoundsOnTheJackOutputs)
     ASSERT_NE (device, nullptr) << holder.getDeviceProblem();
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (holder.getDeviceProblem(), "");
-    EXPECT_EQ (holder.processor->getSampleRate(), JackTestServer::sampleRate);
+    EXPECT_EQ (holder.processor->juce::AudioProcessor::getSampleRate(), JackTestServer::sampleRate);
 
     const auto level = playNoteAndMeasure (holder);
     EXPECT_GT (level, 0.01) << "the note must be heard";

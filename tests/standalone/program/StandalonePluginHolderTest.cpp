@@ -185,7 +185,8 @@ TEST_F (HolderTest, TheSoundOfOneRunIsTheSoundOfTheNext)
 
 TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
 {
-    for (const juce::String stored : {"", "@@not base64@@", juce::MemoryBlock ("garbage", 7).toBase64Encoding()})
+    for (const auto& stored :
+         juce::StringArray{"", "@@not base64@@", juce::MemoryBlock ("garbage", 7).toBase64Encoding()})
     {
         auto settings = openSettings();
         settings->setValue ("filterState", stored);
@@ -217,7 +218,7 @@ TEST_F (HolderTest, ThePluginHolderCreatesTheStandaloneProcessorAt44100And512)
 {
     StandalonePluginHolder holder (nullptr, false);
     EXPECT_EQ (holder.processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
-    EXPECT_EQ (holder.processor->getSampleRate(), 44100.0);
+    EXPECT_EQ (holder.processor->juce::AudioProcessor::getSampleRate(), 44100.0);
     EXPECT_EQ (holder.processor->getBlockSize(), 512);
     EXPECT_TRUE (holder.processor->hasEditor());
 }
