@@ -62,14 +62,15 @@ void PluginSettingsComponent::resized()
 //==============================================================================
 PluginSettingsWindow::PluginSettingsWindow (std::shared_ptr<juce::ValueTree> settingsTree,
                                             const std::vector<PluginSetting>& settingRows,
-                                            juce::AudioProcessor& processorToUse)
+                                            juce::AudioProcessor& processorToUse, AudioMidiSettingsSource* source)
     : processor (processorToUse), settingsComponent (settingsTree, settingRows), settings (std::move (settingsTree))
 {
     addAndMakeVisible (settingsComponent);
 
     if (juce::PluginHostType::jucePlugInClientCurrentWrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
-    auto* source = AudioMidiSettingsSource::findOnDesktop();
+    if (source == nullptr)
+        source = AudioMidiSettingsSource::findOnDesktop();
     if (source == nullptr)
         return;
     audioMidiSettings = source->createAudioMidiSettings();
@@ -152,8 +153,9 @@ juce::String PluginSettingsDialogue::titleFor (juce::AudioProcessor::WrapperType
 }
 
 PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> settings,
-                                                std::vector<PluginSetting> rows, juce::AudioProcessor& processor)
-    : settingsWindow (settings, rows, processor), usesViewport (juce::JUCEApplicationBase::isStandaloneApp())
+                                                std::vector<PluginSetting> rows, juce::AudioProcessor& processor,
+                                                AudioMidiSettingsSource* source)
+    : settingsWindow (settings, rows, processor, source), usesViewport (juce::JUCEApplicationBase::isStandaloneApp())
 {
     setLookAndFeel (&lookAndFeel);
     logo = EmbeddedPictures::alertLogo();

@@ -56,10 +56,10 @@ private:
 class PluginSettingsWindow : public juce::Component, private juce::ComponentListener
 {
 public:
-    // The section comes from the standalone program's main window (AudioMidiSettingsSource);
-    // a plug-in has none.
+    // The section comes from the standalone program's main window, found on the desktop unless a
+    // source is given (a tool drawing the dialogue has no desktop); a plug-in has none.
     PluginSettingsWindow (std::shared_ptr<juce::ValueTree> settings, const std::vector<PluginSetting>& rows,
-                          juce::AudioProcessor& processor);
+                          juce::AudioProcessor& processor, AudioMidiSettingsSource* source = nullptr);
     ~PluginSettingsWindow() override;
 
     void resized() override;
@@ -92,7 +92,7 @@ class PluginSettingsDialogue : public juce::Component
 {
 public:
     PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> settings, std::vector<PluginSetting> rows,
-                            juce::AudioProcessor& processor);
+                            juce::AudioProcessor& processor, AudioMidiSettingsSource* source = nullptr);
     ~PluginSettingsDialogue() override;
 
     void paint (juce::Graphics& g) override;

@@ -115,6 +115,30 @@ TEST_F (JackDevice, ANoteIntoTheJackMidiPortSoundsOnTheJackOutputs)
     EXPECT_GT (level, 0.01) << "the note must be heard";
 }
 
+TEST_F (JackDevice, ANoteThroughAnAlsaSequencerInputSoundsToo)
+{
+    if (!juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "the kernel offers no ALSA sequencer here (/dev/snd/seq is missing)";
+
+    auto keyboard = juce::MidiOutput::createNewDevice ("vorda-test-keyboard");
+    ASSERT_NE (keyboard, nullptr);
+    StandalonePluginHolder holder (settings.get(), false);
+    auto* device = dynamic_cast<tavrin::JackAudioIODevice*> (holder.deviceManager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    for (const auto& input : juce::MidiInput::getAvailableDevices())
+        if (input.name.contains ("vorda-test-keyboard"))
+            holder.deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+
+    JackTestClient recorder;
+    ASSERT_TRUE (recorder.connect (device->getMidiPortName(), device->getClientName() + ":out_1",
+                                   device->getClientName() + ":out_2"));
+    recorder.sendAndRecord ({}, 0, JackTestServer::sampleRate / 2);
+    keyboard->sendMessageNow (juce::MidiMessage::noteOn (1, 69, static_cast<juce::uint8> (110)));
+    ASSERT_TRUE (recorder.waitForRecording (10000));
+    const auto& recording = recorder.getRecording();
+    EXPECT_GT (recording.getRMSLevel (0, 0, recording.getNumSamples()), 0.005f);
+}
+
 TEST_F (JackDevice, TheJackMidiPortsChoiceIsKeptWithTheDeviceSetup)
 {
     {
