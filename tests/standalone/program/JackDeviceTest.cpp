@@ -157,6 +157,22 @@ TEST_F (JackDevice, TheJackMidiPortsChoiceIsKeptWithTheDeviceSetup)
     EXPECT_LT (playNoteAndMeasure (again), 1.0e-6) << "a port turned off plays nothing";
 }
 
+TEST_F (JackDevice, ASoundEditedInOneRunIsHeardInTheNext)
+{
+    double before = 0.0;
+    {
+        StandalonePluginHolder first (settings.get(), false);
+        before = playNoteAndMeasure (first);
+        ASSERT_GT (before, 0.01);
+        for (const char* id : {"LowerModuleAmp", "UpperModuleAmp"})
+            first.processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+        first.savePluginState();
+    }
+
+    StandalonePluginHolder second (settings.get(), false);
+    EXPECT_LT (playNoteAndMeasure (second), before * 0.01) << "both module levels at zero, as the first run left them";
+}
+
 TEST_F (JackDevice, ABusyMidiPortCostsTheAudioThreadNoAllocation)
 {
     if (!vorda::test::AllocationGuard::isActive())
