@@ -1,6 +1,6 @@
 #include "standalone/PluginSettingsDialogue.h"
 
-#include "standalone/ProductInfo.h"
+#include "widgets/ProductInfo.h"
 #include "standalone/UserManual.h"
 #include "widgets/EmbeddedPictures.h"
 

@@ -1,10 +1,12 @@
 #include "views/QVJuce_VORDA_InfoView.h"
 
+#include "widgets/ProductInfo.h"
+
 QVJuce_VORDA_InfoView::QVJuce_VORDA_InfoView (const juce::String& wrapperName) : productLine ("Vorda: " + wrapperName)
 {
     setBorderWidth (3);
     setOutlineColour (juce::Colour (0xFF000000));
-    setText ("Version: 2.5.1");
+    setText (juce::String ("Version: ") + tavrin::ProductInfo::version);
     setVisible (false);
 
     doneButton.setText ("Done");

@@ -1,7 +1,7 @@
 #include "standalone/program/PluginStandalone.h"
 
 #include "patches/FolderScheme.h"
-#include "standalone/ProductInfo.h"
+#include "widgets/ProductInfo.h"
 
 #include <csignal>
 #include <fcntl.h>
