@@ -1,8 +1,8 @@
 #include "standalone/PluginSettingsDialogue.h"
 
-#include "widgets/ProductInfo.h"
 #include "standalone/UserManual.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/ProductInfo.h"
 
 #include <iterator>
 

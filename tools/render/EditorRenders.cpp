@@ -1,9 +1,9 @@
 #include "EditorRenders.h"
 
 #include "editor/VordaAudioProcessorEditor.h"
+#include "processor/VordaAudioProcessor.h"
 #include "standalone/program/AudioMidiSettingsWindow.h"
 #include "standalone/program/StandalonePluginHolder.h"
-#include "processor/VordaAudioProcessor.h"
 #include "widgets/MainDisplay.h"
 
 #include <iostream>
@@ -224,9 +224,9 @@ int render (const juce::File& folder)
                 explicit HolderSource (tavrin::StandalonePluginHolder& h) : holder (h) {}
                 std::unique_ptr<tavrin::gui::AudioMidiSettingsSection> createAudioMidiSettings() override
                 {
-                    return std::make_unique<tavrin::gui::AudioMidiSettingsWindow> (
-                        holder, holder.deviceManager, holder.getMaximumInputChannels(),
-                        holder.getMaximumOutputChannels());
+                    return std::make_unique<tavrin::gui::AudioMidiSettingsWindow> (holder, holder.deviceManager,
+                                                                                   holder.getMaximumInputChannels(),
+                                                                                   holder.getMaximumOutputChannels());
                 }
                 tavrin::StandalonePluginHolder& holder;
             } source (holder);
