@@ -15,6 +15,8 @@ namespace vorda::test
 {
 namespace
 {
+void ignoreJackMessage (const char*) {}
+
 bool serverAnswers()
 {
     jack_status_t status{};
@@ -34,6 +36,9 @@ JackTestServer::JackTestServer()
     ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    // The library reports every failed attempt while the server starts.
+    jack_set_error_function (ignoreJackMessage);
+    jack_set_info_function (ignoreJackMessage);
 }
 
 JackTestServer::~JackTestServer()

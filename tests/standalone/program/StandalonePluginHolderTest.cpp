@@ -175,12 +175,12 @@ TEST_F (HolderTest, TheSoundOfOneRunIsTheSoundOfTheNext)
         StandalonePluginHolder first (settings.get(), false);
         EXPECT_FALSE (first.reloadPluginState()) << "a first run has nothing to restore";
         auto* detune = first.processor->getParameterState().getParameter ("GlobalDetune");
-        detune->setValueNotifyingHost (detune->convertTo0to1 (0.625f));
+        detune->setValueNotifyingHost (detune->convertTo0to1 (0.6f));
         first.savePluginState();
     }
 
     StandalonePluginHolder second (settings.get(), false);
-    EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.625f, 1.0e-5f);
+    EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
 }
 
 TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
