@@ -114,6 +114,9 @@ void PluginSettingsWindow::resized()
         return;
     }
 
+    // The section's own size changes while it is laid out here; only later changes move the rows
+    // and resize this window.
+    const juce::ScopedValueSetter<bool> layingOut (isLayingOut, true);
     audioMidiSettings->setBounds (0, 0, getWidth(), 50);
     audioMidiSettings->setToRecommendedSize();
     placeRows();
@@ -137,7 +140,7 @@ void PluginSettingsWindow::componentMovedOrResized (juce::Component&, bool, bool
     if (!wasResized)
         return;
     placeRows();
-    if (fitsHeightToContent && getHeight() != getContentHeight())
+    if (fitsHeightToContent && !isLayingOut && getHeight() != getContentHeight())
         setSize (getWidth(), getContentHeight());
 }
 

@@ -84,6 +84,7 @@ private:
     std::shared_ptr<juce::ComboBox> midiChannelSelector;
     std::shared_ptr<juce::ValueTree> settings;
     bool fitsHeightToContent = false;
+    bool isLayingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsWindow)
 };

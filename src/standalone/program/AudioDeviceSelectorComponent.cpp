@@ -190,16 +190,16 @@ void AudioDeviceSelectorComponent::timerCallback()
 
 void AudioDeviceSelectorComponent::updateAllControls()
 {
+    // With no device anywhere the manager may have no current type yet: its first type stands.
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto typeName = type != nullptr ? type->getTypeName() : juce::String();
     if (deviceTypeBox != nullptr)
-        deviceTypeBox->setText (deviceManager.getCurrentAudioDeviceType(), juce::dontSendNotification);
+        deviceTypeBox->setText (typeName, juce::dontSendNotification);
 
-    if (devicePanel == nullptr || deviceManager.getCurrentAudioDeviceType() != devicePanelType)
+    if (devicePanel == nullptr || typeName != devicePanelType)
     {
-        devicePanelType = deviceManager.getCurrentAudioDeviceType();
+        devicePanelType = typeName;
         devicePanel.reset();
-
-        const auto& types = deviceManager.getAvailableDeviceTypes();
-        auto* type = deviceTypeBox != nullptr ? types[deviceTypeBox->getSelectedId() - 1] : types.getFirst();
         if (type != nullptr)
         {
             AudioDeviceSettingsPanel::Limits limits;

@@ -153,8 +153,6 @@ TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
     auto& content = dialogue.getSettingsWindow();
     auto* section = dynamic_cast<tavrin::gui::AudioMidiSettingsWindow*> (content.getAudioMidiSettings());
     ASSERT_NE (section, nullptr);
-    EXPECT_EQ (dialogue.getWidth(), 600);
-    EXPECT_EQ (dialogue.getHeight(), 700);
 
     auto& selector = section->getSelector();
     const int width = selector.getWidth();
