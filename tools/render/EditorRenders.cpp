@@ -231,6 +231,8 @@ int render (const juce::File& folder)
                 tavrin::StandalonePluginHolder& holder;
             } source (holder);
 
+            // The program opens its settings from its editor, which holds the faces the dialogue draws with.
+            VordaAudioProcessorEditor editor (*holder.processor);
             auto settings = std::make_shared<juce::ValueTree> (holder.processor->getUserSettings());
             tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(),
                                                           *holder.processor, &source);
