@@ -55,7 +55,7 @@ run_once() {
     jack_lsp 2>/dev/null | grep -q '^Vorda:midi_in$' || fail "run $1: no JACK MIDI port"
     # xvfb-run runs the program as its child: the signal goes to the program itself.
     local vorda
-    vorda=$(pgrep -P "$runner" -f "$program" || pgrep -n -f "^$program")
+    vorda=$(pgrep -P "$runner" -f "$program" | head -1)
     [ -n "$vorda" ] || fail "run $1: the program's process was not found"
     kill -TERM "$vorda"
     wait "$runner"
