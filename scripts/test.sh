@@ -44,15 +44,41 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     fi
 fi
 
-# The sanitizer pass runs first so that the full suite's summary closes the output.
+# The framework's core module spells out the moment it was compiled (__DATE__, __TIME__), which
+# keeps the compiler cache from ever reusing it; nothing here reads that moment.
+if command -v ccache >/dev/null; then
+    sloppiness=$(ccache -k sloppiness 2>/dev/null || true)
+    export CCACHE_SLOPPINESS="${sloppiness:+$sloppiness,}time_macros"
+    # Paths inside the checkout are hashed relative to it, so a clone in another folder reuses what
+    # an earlier clone compiled.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
+
+# Each pass says how long it took, so a slow build shows where.
+pass_started=$SECONDS
+pass_done() {
+    echo "test.sh: $1 took $((SECONDS - pass_started)) s"
+    pass_started=$SECONDS
+}
+
+# Every pass compiles the libraries and the two large test programs in unity batches
+# (VORDA_UNITY_BUILD). The sanitizer passes build only the programs they run; they run first so that
+# the full suite's summary closes the output.
 if [ "$run_tsan" -eq 1 ]; then
+    # Only the threaded tests run here, so the test programs are built from just the test sources
+    # that name them (and the support code).
+    threaded=Concurrency
     tsan="$root/build-tsan"
     cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=thread \
-        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF
+        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF -DVORDA_UNITY_BUILD=ON \
+        -DVORDA_TEST_SOURCES_MATCHING="$threaded"
     cmake --build "$tsan" --target vorda_test_programs -j "$jobs"
+    pass_done "ThreadSanitizer build"
     # A renamed suite must not silently drop the threaded tests: finding none is an error.
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R Concurrency --no-tests=error
+        ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error
+    pass_done "ThreadSanitizer tests"
 fi
 
 # The editor side under AddressSanitizer with its leak check: the whole editor test program
@@ -60,13 +86,18 @@ fi
 if [ "$run_asan" -eq 1 ]; then
     asan="$root/build-asan"
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=address \
-        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF
+        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF -DVORDA_UNITY_BUILD=ON
     cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
+    pass_done "AddressSanitizer build"
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0" \
         "$asan/tests/vorda_editor_tests" --gtest_brief=1
+    pass_done "AddressSanitizer tests"
 fi
 
 build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=ON \
+    -DVORDA_TEST_SOURCES_MATCHING=
 cmake --build "$build" -j "$jobs"
+pass_done "full build"
+# CTest prints its own time; its summary closes the output.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error

@@ -4,10 +4,6 @@ namespace ModuleWiring
 {
 namespace
 {
-constexpr int ampVelocityKnob = 5; // the rear panel's AMP velocity knob
-constexpr int ampVelocityRingSlot = 10;
-constexpr int amplitudeDestination = 1; // "AMPL"
-
 QVJuce_VORDA_LargeAmpKnob& levelKnobOf (int moduleNumber, QVJuce_VORDA_VolumePanel& lowerMixer,
                                         QVJuce_VORDA_VolumePanel& upperMixer)
 {
@@ -58,8 +54,8 @@ void wireMixers (juce::AudioProcessorValueTreeState& parameterState, QVJuce_VORD
             const int moduleNumber = mixer.getFirstModule() + i;
             auto& module = modules.getModule (moduleNumber);
             auto& level = levelKnobOf (moduleNumber, lowerMixer, upperMixer);
-            module.linkAmountRing (module.rearPanel.velocityKnobs[ampVelocityKnob], level, ampVelocityRingSlot);
-            module.rearPanel.pressureTargetKnobs[amplitudeDestination] = &level;
+            if (const auto* row = ControlRows::findRow (mixer.getRows(), level))
+                module.showRings (*row, level);
             module.frontPanel.linkLevelKnob (&level);
         }
     };
@@ -83,15 +79,23 @@ std::unique_ptr<VORDA_ATCoronaHandler> makeCoronaHandler (juce::AudioProcessorVa
                                                           QVJuce_VORDA_VolumePanel& lowerMixer,
                                                           QVJuce_VORDA_VolumePanel& upperMixer)
 {
+    // Each ring knob where its row says it shows a pressure amount: the front panels' knobs and the
+    // mixers' level knobs.
     VORDA_ATCoronaHandler::RingKnobs rings{};
+    const auto showPressure = [&rings] (const ControlRows::Row& row, int moduleIndex)
+    {
+        const int amount = row.pressureRing != nullptr ? VORDA_ATCoronaHandler::suffixIndex (row.pressureRing) : -1;
+        if (amount >= 0)
+            rings[static_cast<std::size_t> (amount)][static_cast<std::size_t> (moduleIndex)] =
+                dynamic_cast<QVJuce_Knob*> (row.control);
+    };
     for (int index = 0; index < VORDA_ATCoronaHandler::numModules; ++index)
     {
-        auto& front = modules.getModule (index + 1).frontPanel;
-        const std::array<QVJuce_Knob*, VORDA_ATCoronaHandler::numAmounts> knobs{
-            &levelKnobOf (index + 1, lowerMixer, upperMixer), &front.vcfCutoffKnob, &front.vco1ModKnob,
-            &front.vco2ModKnob, &front.lfoRateKnob};
-        for (std::size_t amount = 0; amount < knobs.size(); ++amount)
-            rings[amount][static_cast<std::size_t> (index)] = knobs[amount];
+        for (const auto& row : modules.getModule (index + 1).frontPanel.getRows())
+            showPressure (row, index);
+        const auto& mixer = index < QVJuce_VORDA_VolumePanel::modulesPerGroup ? lowerMixer : upperMixer;
+        if (const auto* row = ControlRows::findRow (mixer.getRows(), levelKnobOf (index + 1, lowerMixer, upperMixer)))
+            showPressure (*row, index);
     }
 
     return std::make_unique<VORDA_ATCoronaHandler> (

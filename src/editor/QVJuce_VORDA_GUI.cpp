@@ -3,6 +3,7 @@
 #include "editor/ModuleWiring.h"
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
 namespace
@@ -96,10 +97,10 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.setParameterDisplay (display);
     sequencerView.createAttachments (state);
 
-    const bool sequencerLocked = state.state.getChildWithName ("SequencerLockState").getProperty ("State");
+    const bool sequencerLocked = SectionLockTree::isLocked (state.state, SectionLockTree::sequencer);
     sequencerView.lockButton.setValue (sequencerLocked ? 1.0f : 0.0f);
     sequencerView.setSequencerLocked (sequencerLocked);
-    const bool effectsLocked = state.state.getChildWithName ("FXLockState").getProperty ("State");
+    const bool effectsLocked = SectionLockTree::isLocked (state.state, SectionLockTree::effects);
     keyPatchView.fxLockButton.setValue (effectsLocked ? 1.0f : 0.0f);
     sequencerView.setEffectsLocked (effectsLocked);
 
@@ -123,10 +124,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     sequencerView.refreshAttachments();
     keyPatchView.refreshAttachments();
     globalView.refreshAttachments();
-    for (auto* mixer : {&lowerMixer, &upperMixer})
-        for (int slot = 0; slot < QVJuce_VORDA_VolumePanel::numAttachments; ++slot)
-            if (auto* attachment = mixer->getAttachment (slot))
-                attachment->refreshFromParameter();
+    lowerMixer.refreshAttachments();
+    upperMixer.refreshAttachments();
 
     if (auto* split = state.getParameter (ParameterCatalogue::idOf (ParameterCatalogue::ProcessorRow::keyboardSplit)))
     {
@@ -307,18 +306,20 @@ void QVJuce_VORDA_GUI::resized()
     }
 
     alertManager.alertArea = alertAreaFor (W, H);
+    layOutAlerts();
+}
 
+void QVJuce_VORDA_GUI::layOutAlerts()
+{
     // The alerts' faces and boxes are drawn for the design size: they are laid out there and scaled
     // with the window, as the patch browser is, so a small window shows the same alert smaller
-    // instead of design-size text in a small box.
+    // instead of design-size text in a small box; the manager keeps their letters readable, growing
+    // the box in the smallest windows.
+    const int W = getWidth(), H = getHeight();
     const float scale = W > 0 ? static_cast<float> (W) / designWidth : 1.0f;
-    const auto designArea = alertAreaFor (juce::roundToInt (static_cast<float> (W) / scale),
-                                          juce::roundToInt (static_cast<float> (H) / scale));
-    for (auto& alert : alertManager.getAlerts())
-    {
-        alert->setBounds (designArea);
-        alert->setTransform (juce::AffineTransform::scale (scale));
-    }
+    alertManager.layoutAlerts (alertAreaFor (juce::roundToInt (static_cast<float> (W) / scale),
+                                             juce::roundToInt (static_cast<float> (H) / scale)),
+                               scale);
 }
 
 juce::Rectangle<int> QVJuce_VORDA_GUI::alertAreaFor (int width, int height)
@@ -354,6 +355,9 @@ void QVJuce_VORDA_GUI::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     else if (property == juce::Identifier ("upbFontSize"))
     {
         patchBrowser.setFontScale (1.0f + 0.1f * static_cast<float> (static_cast<int> (tree.getProperty (property))));
+        // The alerts' boxes and letters follow the font scale.
+        layOutAlerts();
+        patchBrowser.alertManager.layoutAlerts();
     }
 }
 

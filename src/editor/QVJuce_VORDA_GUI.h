@@ -59,6 +59,8 @@ public:
 
     // The in-editor alerts' area in a root view of that size.
     static juce::Rectangle<int> alertAreaFor (int width, int height);
+    // The alerts at the design size, scaled with the window and never too small to read.
+    void layOutAlerts();
 
     explicit QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const EditorServices& services = {});
     ~QVJuce_VORDA_GUI() override;

@@ -6,6 +6,7 @@
 #include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
 
 namespace
 {
@@ -35,70 +36,70 @@ void QVJuce_VORDA_GUI::actionListenerCallback (const juce::String& message)
     if (message.isEmpty())
         return;
 
-    const auto head = message.upToFirstOccurrenceOf (",", false, false);
-    const auto afterHead = [&message] (const char* prefix)
-    { return message.fromFirstOccurrenceOf (prefix, false, false); };
+    namespace Message = ActionMessages;
+    const auto head = Message::headOf (message);
+    const auto fields = Message::fieldsOf (message);
 
-    if (head == "lp")
+    if (head == Message::loadPatch)
     {
-        const juce::File file (afterHead ("lp,"));
+        const juce::File file (fields);
         setParameter (editModeId, 1.0f);
         const auto result = presetFiles.loadPatchFromPath (file);
         if (result.failed())
             showFileError ("Patch Not Loaded", result);
     }
-    else if (head == "lrp")
+    else if (head == Message::loadReverbPreset)
     {
         const auto result = presetFiles.loadReverbPreset (message.getTrailingIntValue());
         if (result.failed())
             showFileError ("Reverb Preset Not Loaded", result);
     }
-    else if (head == "setLearnMode")
+    else if (head == Message::setLearnMode)
     {
         setMidiLearnMode (true);
     }
-    else if (head == "loadKvoPreset")
+    else if (head == Message::loadModulePreset)
     {
-        loadKvoPreset (leadingInteger (afterHead ("loadKvoPreset,")));
+        loadKvoPreset (leadingInteger (fields));
     }
-    else if (head == "loadSeqPreset")
+    else if (head == Message::loadSequencerPreset)
     {
         loadSequencerPreset();
     }
-    else if (head == "saveKvoPreset")
+    else if (head == Message::saveModulePreset)
     {
-        saveKvoPreset (leadingInteger (afterHead ("saveKvoPreset,")));
+        saveKvoPreset (leadingInteger (fields));
     }
-    else if (head == "saveSeqPreset")
+    else if (head == Message::saveSequencerPreset)
     {
         saveSequencerPreset();
     }
-    else if (head == "midiDrag")
+    else if (head == Message::midiDrag)
     {
         exportSequenceAsMidiDrag();
     }
-    else if (head == "zoomToKvo")
+    else if (head == Message::zoomToModule)
     {
-        mainView.zoomToModule (leadingInteger (afterHead ("zoomToKvo,")));
+        mainView.zoomToModule (leadingInteger (fields));
     }
-    else if (head == "zoomOut")
+    else if (head == Message::zoomOut)
     {
         mainView.zoomOut();
     }
-    else if (head == "updateParamDisplayWithPresetName")
+    else if (head == Message::showPresetName)
     {
-        keyPatchView.parameterDisplay.showPatchName (afterHead ("updateParamDisplayWithPresetName,"));
+        keyPatchView.parameterDisplay.showPatchName (fields);
         keyPatchView.startTimer (QVJuce_VORDA_KeyPatchView::presetNameMilliseconds);
     }
-    else if (head == "global flip")
+    else if (head == Message::globalFlip)
     {
-        globalFlip (message.fromFirstOccurrenceOf (",", false, false).upToFirstOccurrenceOf (",", false, false));
+        globalFlip (Message::firstFieldOf (message));
     }
-    else if (message == "all kvos are flipped")
+    else if (message == Message::allModulesFlipped)
     {
         globalView.flipButton.setValue (1.0f);
     }
-    else if (message == "not all kvos are flipped")
+    else if (message == Message::notAllModulesFlipped)
     {
         globalView.flipButton.setValue (0.0f);
     }
@@ -299,7 +300,7 @@ bool QVJuce_VORDA_GUI::perform (const InvocationInfo& info)
         if (static_cast<int> (zoomStateListener.getValue()) != 0)
             break;
         const bool on = globalView.flipButton.getValue() != 0.0f;
-        actionListenerCallback (on ? "global flip,0" : "global flip,1");
+        actionListenerCallback (ActionMessages::compose (ActionMessages::globalFlip, on ? 0 : 1));
         globalView.flipButton.setValue (on ? 0.0f : 1.0f);
         break;
     }

@@ -3,15 +3,11 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
 
 namespace
 {
-// The text of a message up to its first comma (all of it without one).
-juce::String messageHead (const juce::String& message)
-{
-    return message.upToFirstOccurrenceOf (",", false, false);
-}
-
 // The number its trailing decimal digits form, or -1 when it ends in none.
 int trailingNumber (const juce::String& message)
 {
@@ -32,7 +28,7 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     // Opaque, so the framework draws nothing behind it: it fills itself in the panel colour even
     // while the zoom view holds its panels.
     setOpaque (true);
-    setColour (juce::TabbedComponent::backgroundColourId, colourFromHexString ("EAE2D6"));
+    setColour (juce::TabbedComponent::backgroundColourId, Palette::panel);
     setOutline (0);
     setTabBarDepth (0);
     addTab ("Front Panel", juce::Colour (0x00FFFFFF), &frontPanel, false);
@@ -43,10 +39,10 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     flipButton.setBorderWidth (3);
     flipButton.setCornerSize (4);
     flipButton.setValue (0.0f);
-    flipButton.setBackgroundColour (colourFromHexString ("2F2D2E"));
+    flipButton.setBackgroundColour (Palette::knob);
     flipButton.setOutlineColour (colourFromHexString ("C6C7C4"));
-    flipButton.setForegroundColour (colourFromHexString ("A2999E"));
-    flipButton.setLitColour (colourFromHexString ("FEFCD7"));
+    flipButton.setForegroundColour (Palette::keyMark);
+    flipButton.setLitColour (Palette::litCorner);
     flipButton.setMirrored (true);
     flipButton.addActionListener (this);
     addAndMakeVisible (flipButton);
@@ -54,27 +50,14 @@ QVJuce_VORDA_KVO::QVJuce_VORDA_KVO (int module, VordaAudioProcessor& processorTo
     frontPanel.addActionListener (this);
     rearPanel.addActionListener (this);
 
-    assignParameterIndices();
-    const std::pair<int, QVJuce_Knob*> rings[] = {{0, &frontPanel.vcfCutoffKnob},    {1, &frontPanel.vcfModeKnob},
-                                                  {2, &frontPanel.vcfResonanceKnob}, {8, &frontPanel.mixVco1Knob},
-                                                  {9, &frontPanel.mixVco2Knob},      {10, &frontPanel.mixVco3Knob},
-                                                  {3, &frontPanel.vco1ModKnob},      {4, &frontPanel.vco2ModKnob},
-                                                  {6, &frontPanel.env1AttackKnob},   {7, &frontPanel.env2AttackKnob}};
-    for (int slot = 0; slot < 10; ++slot)
-    {
-        const auto& [velocityIndex, ring] = rings[slot];
-        linkAmountRing (rearPanel.velocityKnobs[static_cast<std::size_t> (velocityIndex)], *ring, slot);
-    }
+    for (const auto& row : frontPanel.getRows())
+        if (auto* knob = dynamic_cast<QVJuce_Knob*> (row.control))
+            showRings (row, *knob);
 
     if (auto* sync = state.getParameter (
             frontPanel.moduleParameterId (ParameterCatalogue::suffixOf (ParameterCatalogue::VoiceModuleRow::lfoSync))))
         lfoSyncListener.attachToParameter (sync);
     lfoSyncListener.callback = [this] { lfoSyncChanged(); };
-
-    rearPanel.pressureTargetKnobs[0] = &frontPanel.vcfCutoffKnob;
-    rearPanel.pressureTargetKnobs[2] = &frontPanel.vco1ModKnob;
-    rearPanel.pressureTargetKnobs[3] = &frontPanel.vco2ModKnob;
-    rearPanel.pressureTargetKnobs[4] = &frontPanel.lfoRateKnob;
 
     frontPanel.copyButton.onClick = [this] (float) { copyClicked(); };
     frontPanel.pasteButton.onClick = [this] (float) { pasteClicked(); };
@@ -109,18 +92,18 @@ void QVJuce_VORDA_KVO::resized()
 
 void QVJuce_VORDA_KVO::actionListenerCallback (const juce::String& message)
 {
-    const auto head = messageHead (message);
+    const auto head = ActionMessages::headOf (message);
 
-    if (head == "zoom")
+    if (head == ActionMessages::zoom)
     {
         sendActionMessage (message + "," + juce::String (moduleNumber));
     }
-    else if (head == "flip kvo")
+    else if (head == ActionMessages::flipModule)
     {
         const int side = trailingNumber (message);
         if (side == 0 || side == 1)
             setCurrentTabIndex (side);
-        sendActionMessage ("kvo flipped");
+        sendActionMessage (ActionMessages::moduleFlipped);
     }
     else
     {
@@ -129,81 +112,23 @@ void QVJuce_VORDA_KVO::actionListenerCallback (const juce::String& message)
 }
 
 //==============================================================================
-void QVJuce_VORDA_KVO::assignParameterIndices()
+void QVJuce_VORDA_KVO::showRings (const ControlRows::Row& row, QVJuce_Knob& knob)
 {
-    auto& f = frontPanel;
-    auto& r = rearPanel;
-    auto& v = r.velocityKnobs;
-    const std::pair<QVJuce_View*, int> offsets[] = {{&f.activityLed, 25},
-                                                    {&f.vco1FrequencyKnob, 26},
-                                                    {&f.vco2FrequencyKnob, 27},
-                                                    {&f.vco1PulseKnob, 28},
-                                                    {&f.vco2PulseKnob, 29},
-                                                    {&f.mixVco1Knob, 30},
-                                                    {&f.mixVco2Knob, 31},
-                                                    {&f.vco1ModKnob, 32},
-                                                    {&f.vco2ModKnob, 33},
-                                                    {&f.vco1ModSourceSwitch, 34},
-                                                    {&f.vco2ModSourceSwitch, 35},
-                                                    {&f.oscSyncSwitch, 36},
-                                                    {&f.vcfCutoffKnob, 37},
-                                                    {&f.vcfResonanceKnob, 38},
-                                                    {&v[0], 39},
-                                                    {&r.filterTrackAmountKnob, 40},
-                                                    {&f.vcfModeKnob, 41},
-                                                    {&f.vcfModSourceSwitch, 42},
-                                                    {&f.vcfModDepthKnob, 43},
-                                                    {&f.env1AttackKnob, 44},
-                                                    {&f.env1DecayKnob, 45},
-                                                    {&f.env1SustainKnob, 46},
-                                                    {&f.env2AttackKnob, 47},
-                                                    {&f.env2DecayKnob, 48},
-                                                    {&f.env2SustainKnob, 49},
-                                                    {&f.lfoRateKnob, 50},
-                                                    {&v[8], 51},
-                                                    {&f.muteButton, 54},
-                                                    {&f.soloButton, 55},
-                                                    {&f.vcfBandpassSwitch, 56},
-                                                    {&v[9], 58},
-                                                    {&f.mixVco3Knob, 59},
-                                                    {&v[10], 60},
-                                                    {&r.vco3FrequencyKnob, 61},
-                                                    {&r.vco3ModSourceSwitch, 62},
-                                                    {&f.lfoSyncSwitch, 63},
-                                                    {&r.lfoWaveKnob, 64},
-                                                    {&r.lfoIntroKnob, 65},
-                                                    {&r.lfoRetriggerSwitch, 66},
-                                                    {&r.vco3LfoRateSwitch, 67},
-                                                    {&r.vco3ModEnvSwitch, 68},
-                                                    {&r.vco3WaveShapeSwitch, 69},
-                                                    {&r.pressureAmountKnob, 72},
-                                                    {&r.pressureDestDisplay, 73},
-                                                    {&v[2], 74},
-                                                    {&v[1], 75},
-                                                    {&v[3], 76},
-                                                    {&v[4], 77},
-                                                    {&v[6], 78},
-                                                    {&v[7], 79},
-                                                    {&r.vco3IntroKnob, 80},
-                                                    {&r.vco3RetriggerSwitch, 81},
-                                                    {&v[5], 82}};
+    if (row.pressureRing != nullptr)
+        rearPanel.setPressureTarget (row.pressureRing, &knob);
 
-    for (const auto& [control, offset] : offsets)
-        control->setWidgetNumber (moduleNumber * widgetNumberStride + offset);
-}
-
-void QVJuce_VORDA_KVO::linkAmountRing (QVJuce_VORDA_SmallKnob& amountKnob, QVJuce_Knob& ringKnob, int slot)
-{
-    if (slot < 0 || slot >= numAmountRings)
+    auto* amountKnob = row.amountRing != nullptr ? rearPanel.findVelocityKnob (row.amountRing) : nullptr;
+    if (amountKnob == nullptr)
         return;
 
-    amountKnob.setLinkedKnob (&ringKnob);
-    auto& listener = amountRingListeners[static_cast<std::size_t> (slot)];
+    amountKnob->setLinkedKnob (&knob);
+    // One follower per velocity amount: the amount's ring moves with automation and patches too.
+    auto& listener = amountRingListeners[static_cast<std::size_t> (amountKnob - rearPanel.velocityKnobs.data())];
     listener.callback = nullptr;
-    if (auto* amount = parameterState.getParameter (amountKnob.getParameterID()))
+    if (auto* amount = parameterState.getParameter (amountKnob->getParameterID()))
     {
         listener.attachToParameter (amount);
-        listener.callback = [&amountKnob] { amountKnob.updateLinkedKnob(); };
+        listener.callback = [amountKnob] { amountKnob->updateLinkedKnob(); };
     }
 }
 

@@ -1,9 +1,8 @@
 // One of the eight voice modules of the editor: a page switcher with the module's front panel on its
 // first page and its rear panel on its second, turned over by a triangular flip corner. It passes its
-// panels' messages upward (adding its number to zoom requests), links the rear velocity amounts to
-// the rings of the knobs they modulate, keeps LOCK in step with "perInstanceState" both ways, follows
-// LFO SYNC for both panels, and wires COPY and PASTE to the processor's module clipboard. Message
-// thread only.
+// panels' messages upward (adding its number to zoom requests), shows the rear velocity and
+// pressure amounts on the rings of the knobs their rows name, keeps LOCK in step with "perInstanceState" both ways,
+// follows LFO SYNC for both panels, and wires COPY and PASTE to the processor's module clipboard. Message thread only.
 #pragma once
 
 #include "editor/QVJuce_VORDA_KVOFrontPanel.h"
@@ -17,9 +16,7 @@
 class QVJuce_VORDA_KVO : public juce::TabbedComponent, public juce::ActionBroadcaster, public juce::ActionListener
 {
 public:
-    static constexpr int numAmountRings = 11;
-    // Widget number of every per-module control: module number x this + the control's offset.
-    static constexpr int widgetNumberStride = 67;
+    static constexpr int numAmountRings = QVJuce_VORDA_KVORearPanel::numVelocityKnobs;
 
     QVJuce_VORDA_KVO (int moduleNumber, VordaAudioProcessor& processor,
                       juce::AudioProcessorValueTreeState& parameterState);
@@ -28,9 +25,9 @@ public:
     void resized() override;
     void actionListenerCallback (const juce::String& message) override;
 
-    void assignParameterIndices();
-    // The ring knob shows the amount knob's value as its first ring; slot 0..10.
-    void linkAmountRing (QVJuce_VORDA_SmallKnob& amountKnob, QVJuce_Knob& ringKnob, int slot);
+    // The knob of a row (of a panel of this module, or the mixer's level knob) shows the velocity
+    // amount the row names as its ring, and the pressure amount it names as its second ring.
+    void showRings (const ControlRows::Row& row, QVJuce_Knob& knob);
     // The root view calls it once the attachments exist.
     void connectLockState();
     void setModuleLocked (float value);

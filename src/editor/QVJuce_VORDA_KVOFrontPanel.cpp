@@ -1,9 +1,10 @@
 #include "editor/QVJuce_VORDA_KVOFrontPanel.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleVoice.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::AllocatorRow;
@@ -66,6 +67,9 @@ enum SyncLabel
     lfoSyncCaption
 };
 
+const juce::StringArray vcoTexts[] = {
+    {"VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"},
+    {"VCO 2", "FREQUENCY", "MOD2", "FQ", "PW", "ENV\n2", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"}};
 const juce::StringArray vcfTexts{"VCF",       "FREQUENCY", "MOD", "-",   "+",   "ENV\n2", "VCO3\n.", "LFO\n1",
                                  "RESONANCE", "NOTCH",     "LP",  "HP",  "BP",  "VCO1",   "VCO2",    "VCO3",
                                  "SAW",       "PUL",       "SAW", "PUL", "WAV", "NOI"};
@@ -73,11 +77,6 @@ const juce::StringArray env1Texts{"ENV1", "(VCA)", "ATTACK", "DECAY", "SUSTAIN"}
 const juce::StringArray env2Texts{"ENV2", "ATTACK", "DECAY", "SUSTAIN"};
 const juce::StringArray syncTexts{"SYNC", "ON", "LFO1\nRATE", "SYNC"};
 const juce::StringArray buttonTexts{"COPY", "PASTE", "ZOOM", "LOCK", "SOLO", "MUTE"};
-
-void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
-{
-    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
-}
 } // namespace
 
 QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioProcessor& processorToUse,
@@ -89,31 +88,45 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, "SYNTHESIZER EXPANDER MODULE " + juce::String (moduleNumber));
 
-    const juce::Colour panelColour = colourFromHexString ("EAE2D6");
-    buildVcoSection (
-        sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels,
-        {"VCO 1", "FREQUENCY", "MOD1", "FQ", "PW", "ENV\n1", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"});
-    buildVcoSection (
-        sectionVco2, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch, vco2PulseKnob, vco2Labels,
-        {"VCO 2", "FREQUENCY", "MOD2", "FQ", "PW", "ENV\n2", "VCO3\n.", "LFO\n1", "PULSE WIDTH", "10%", "90%"});
-
-    // The filter section lies over the lamp's corner of the panel: its own face is see-through.
-    addAndMakeVisible (sectionVcf);
-    styleFrame (sectionVcf, juce::Colour (0x00FFFFFF));
-    for (auto* knob : std::initializer_list<QVJuce_View*>{&vcfCutoffKnob, &vcfResonanceKnob, &vcfModDepthKnob,
-                                                          &vcfModeKnob, &mixVco1Knob, &mixVco2Knob, &mixVco3Knob})
-        sectionVcf.addAndMakeVisible (*knob);
-    for (int i = 0; i < static_cast<int> (vcfLabels.size()); ++i)
+    for (auto* section : {&sectionVco1, &sectionVco2, &sectionVcf, &sectionEnv1, &sectionEnv2})
     {
-        sectionVcf.addAndMakeVisible (vcfLabels[static_cast<std::size_t> (i)]);
-        styleLabel (vcfLabels[static_cast<std::size_t> (i)], vcfTexts[i]);
+        addAndMakeVisible (*section);
+        styleFrame (*section, Palette::panel);
     }
-    sectionVcf.addAndMakeVisible (vcfModSourceSwitch);
-    sectionVcf.addAndMakeVisible (vcfBandpassSwitch);
-    vcfModDepthKnob.setArrowDecoration();
-    vcfModeKnob.setArrowDecoration();
-    vcfModSourceSwitch.setMaximum (2.0f);
-    vcfModSourceSwitch.setValue (1.0f);
+    // The filter section lies over the lamp's corner of the panel: its own face is see-through.
+    sectionVcf.setBackgroundColour (juce::Colour (0x00FFFFFF));
+
+    // The oscillator-sync caption sits on the frames' dashes between VCO 1 and VCO 2, under its lever.
+    addLabels (*this, syncLabels, syncTexts);
+    syncLabels[oscSyncCaption].setColour (juce::Label::backgroundColourId, Palette::panel);
+
+    setRows (makeRows());
+
+    // Captions lie over their knobs' tops; the levers lie over their captions' ends.
+    addLabels (sectionVco1, vco1Labels, vcoTexts[0]);
+    addLabels (sectionVco2, vco2Labels, vcoTexts[1]);
+    addLabels (sectionVcf, vcfLabels, vcfTexts);
+    addLabels (sectionEnv1, env1Labels, env1Texts);
+    addLabels (sectionEnv2, env2Labels, env2Texts);
+    for (auto* lever : switches)
+        if (lever->getParentComponent() != this)
+            lever->toFront (false);
+    addLabels (*this, buttonLabels, buttonTexts);
+
+    for (auto* frequency : {&vco1FrequencyKnob, &vco2FrequencyKnob})
+    {
+        frequency->setMinimum (-24.0f);
+        frequency->setMaximum (24.0f);
+        frequency->setStepDragWithModifiers (true);
+        frequency->setCentreFineMode (true);
+    }
+    for (auto* knob : {&vco1ModKnob, &vco1PulseKnob, &vco2ModKnob, &vco2PulseKnob, &vcfModDepthKnob, &vcfModeKnob})
+        knob->setArrowDecoration();
+    for (auto* source : {&vco1ModSourceSwitch, &vco2ModSourceSwitch, &vcfModSourceSwitch})
+    {
+        source->setMaximum (2.0f);
+        source->setValue (1.0f);
+    }
     vcfBandpassSwitch.setMaximum (1.0f);
     vcfBandpassSwitch.setOutlineWidth (2);
     vcfBandpassSwitch.setValue (0.0f);
@@ -123,50 +136,6 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
         mix->setDefaultValue (0.5f);
     }
 
-    addAndMakeVisible (sectionEnv1);
-    styleFrame (sectionEnv1, panelColour);
-    for (auto* knob : {&env1AttackKnob, &env1DecayKnob, &env1SustainKnob})
-        sectionEnv1.addAndMakeVisible (*knob);
-    for (int i = 0; i < static_cast<int> (env1Labels.size()); ++i)
-    {
-        sectionEnv1.addAndMakeVisible (env1Labels[static_cast<std::size_t> (i)]);
-        styleLabel (env1Labels[static_cast<std::size_t> (i)], env1Texts[i]);
-    }
-
-    addAndMakeVisible (sectionEnv2);
-    styleFrame (sectionEnv2, panelColour);
-    for (int i = 0; i < static_cast<int> (env2Labels.size()); ++i)
-    {
-        sectionEnv2.addAndMakeVisible (env2Labels[static_cast<std::size_t> (i)]);
-        styleLabel (env2Labels[static_cast<std::size_t> (i)], env2Texts[i]);
-    }
-    for (auto* knob : {&env2AttackKnob, &env2DecayKnob, &env2SustainKnob})
-        sectionEnv2.addAndMakeVisible (*knob);
-
-    for (int i = 0; i < static_cast<int> (syncLabels.size()); ++i)
-        styleLabel (syncLabels[static_cast<std::size_t> (i)], syncTexts[i]);
-    // The oscillator-sync caption sits on the frames' dashes between VCO 1 and VCO 2.
-    syncLabels[oscSyncCaption].setColour (juce::Label::backgroundColourId, panelColour);
-    addAndMakeVisible (syncLabels[oscSyncCaption]);
-    addAndMakeVisible (syncLabels[oscSyncOn]);
-    addAndMakeVisible (syncLabels[lfoSyncCaption]);
-    addAndMakeVisible (syncLabels[lfoRateCaption]);
-    addAndMakeVisible (lfoRateKnob);
-    addAndMakeVisible (oscSyncSwitch);
-    addAndMakeVisible (copyButton);
-    addAndMakeVisible (pasteButton);
-    addAndMakeVisible (zoomButton);
-    addAndMakeVisible (activityLed);
-    addAndMakeVisible (lfoSyncSwitch);
-    addAndMakeVisible (lockButton);
-    addAndMakeVisible (soloButton);
-    addAndMakeVisible (muteButton);
-    for (int i = 0; i < static_cast<int> (buttonLabels.size()); ++i)
-    {
-        addAndMakeVisible (buttonLabels[static_cast<std::size_t> (i)]);
-        styleLabel (buttonLabels[static_cast<std::size_t> (i)], buttonTexts[i]);
-    }
-
     for (auto* button : {&copyButton, &pasteButton, &lockButton, &soloButton, &muteButton})
         button->setBorderWidth (2);
     zoomButton.setBorderWidth (2);
@@ -174,17 +143,15 @@ QVJuce_VORDA_KVOFrontPanel::QVJuce_VORDA_KVOFrontPanel (int module, VordaAudioPr
     pasteButton.setShowsPressedState();
     lockButton.setOnColour (juce::Colour (0xFFFFFFFF));
     lockButton.setLitColour (juce::Colour (0xFFFFFFFF));
-    soloButton.setOnColour (colourFromHexString ("56be48"));
-    soloButton.setLitColour (colourFromHexString ("56be48"));
-    muteButton.setOnColour (colourFromHexString ("2e6dda"));
-    muteButton.setLitColour (colourFromHexString ("2e6dda"));
+    soloButton.setOnColour (Palette::solo);
+    soloButton.setLitColour (Palette::solo);
+    muteButton.setOnColour (Palette::mute);
+    muteButton.setLitColour (Palette::mute);
     activityLed.onClick = [this] (float pressed) { activityLedClicked (pressed); };
 
     zoomButton.addActionListener (this);
     lockButton.addActionListener (this);
 
-    collectControls();
-    assignParameterIds();
     for (auto* knob : {&env1AttackKnob, &env1DecayKnob, &env2AttackKnob, &env2DecayKnob})
         knob->setCubeSkew (true);
 
@@ -201,94 +168,159 @@ QVJuce_VORDA_KVOFrontPanel::~QVJuce_VORDA_KVOFrontPanel()
     releaseAttachments();
 }
 
-void QVJuce_VORDA_KVOFrontPanel::buildVcoSection (QVJuce_View& section, QVJuce_VORDA_LargeKnob& frequency,
-                                                  QVJuce_VORDA_SmallKnob& mod, QVJuce_VORDA_Switch& source,
-                                                  QVJuce_VORDA_SmallKnob& pulse, std::array<juce::Label, 11>& labels,
-                                                  const juce::StringArray& texts)
+ControlRows::Rows QVJuce_VORDA_KVOFrontPanel::makeRows()
 {
-    addAndMakeVisible (section);
-    styleFrame (section, colourFromHexString ("EAE2D6"));
-    section.addAndMakeVisible (frequency);
-    section.addAndMakeVisible (mod);
-    section.addAndMakeVisible (pulse);
-    for (int i = 0; i < static_cast<int> (labels.size()); ++i)
+    using ControlRows::Binding;
+    using VM = VoiceModuleRow;
+    using EN = EnvelopeRow;
+    const auto grouped = Binding::grouped, lever = Binding::lever, single = Binding::single;
+
+    ControlRows::Rows made;
+
+    for (auto [section, frequency, mod, source, pulse, number] :
+         {std::tuple{&sectionVco1, &vco1FrequencyKnob, &vco1ModKnob, &vco1ModSourceSwitch, &vco1PulseKnob, 0},
+          std::tuple{&sectionVco2, &vco2FrequencyKnob, &vco2ModKnob, &vco2ModSourceSwitch, &vco2PulseKnob, 1}})
     {
-        section.addAndMakeVisible (labels[static_cast<std::size_t> (i)]);
-        styleLabel (labels[static_cast<std::size_t> (i)], texts[i]);
+        const bool first = number == 0;
+        made.emplace_back (*frequency)
+            .in (*section)
+            .bound (grouped, suffixOf (first ? VM::vco1Frequency : VM::vco2Frequency))
+            .numbered (26 + number)
+            .at (0.5, 0.24, knobSize);
+        made.emplace_back (*mod)
+            .in (*section)
+            .bound (grouped, suffixOf (first ? VM::vco1Modulation : VM::vco2Modulation))
+            .numbered (32 + number)
+            .at (0.5, 0.5, knobSize)
+            .showsAmount (suffixOf (first ? VM::vco1ModulationVelocity : VM::vco2ModulationVelocity))
+            .showsPressure (suffixOf (first ? VM::vco1ModulationPressure : VM::vco2ModulationPressure));
+        made.emplace_back (*source)
+            .in (*section)
+            .bound (lever, suffixOf (first ? VM::vco1ModulationSource : VM::vco2ModulationSource))
+            .numbered (34 + number)
+            .at (0.5, 0.7, longLeverSize);
+        made.emplace_back (*pulse)
+            .in (*section)
+            .bound (grouped, suffixOf (first ? VM::vco1PulseWidth : VM::vco2PulseWidth))
+            .numbered (28 + number)
+            .at (0.5, 0.88, knobSize);
     }
-    section.addAndMakeVisible (source);
 
-    frequency.setMinimum (-24.0f);
-    frequency.setMaximum (24.0f);
-    frequency.setStepDragWithModifiers (true);
-    frequency.setCentreFineMode (true);
-    mod.setArrowDecoration();
-    pulse.setArrowDecoration();
-    source.setMaximum (2.0f);
-    source.setValue (1.0f);
-}
+    made.emplace_back (vcfCutoffKnob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::filterCutoff))
+        .numbered (37)
+        .at (0.225, 0.24, knobSize)
+        .showsAmount (suffixOf (VM::filterVelocity))
+        .showsPressure (suffixOf (VM::pressureAmount));
+    made.emplace_back (vcfModDepthKnob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::filterModulationDepth))
+        .numbered (43)
+        .at (0.225, 0.5, knobSize);
+    made.emplace_back (vcfModSourceSwitch)
+        .in (sectionVcf)
+        .bound (lever, suffixOf (VM::filterModulationSource))
+        .numbered (42)
+        .at (0.225, 0.7, longLeverSize);
+    made.emplace_back (vcfResonanceKnob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::filterResonance))
+        .numbered (38)
+        .at (0.775, 0.24, knobSize)
+        .showsAmount (suffixOf (VM::filterResonanceVelocity));
+    made.emplace_back (vcfModeKnob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::filterMode))
+        .numbered (41)
+        .at (0.775, 0.5, knobSize)
+        .showsAmount (suffixOf (VM::filterModeVelocity));
+    made.emplace_back (vcfBandpassSwitch)
+        .in (sectionVcf)
+        .bound (lever, suffixOf (VM::bandpass))
+        .numbered (56)
+        .at (0.775, 0.7, shortLeverSize);
+    made.emplace_back (mixVco1Knob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::vco1Mix))
+        .numbered (30)
+        .at (0.225, 0.88, knobSize)
+        .showsAmount (suffixOf (VM::vco1AmplitudeVelocity));
+    made.emplace_back (mixVco2Knob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::vco2Mix))
+        .numbered (31)
+        .at (0.5, 0.88, knobSize)
+        .showsAmount (suffixOf (VM::vco2Velocity));
+    made.emplace_back (mixVco3Knob)
+        .in (sectionVcf)
+        .bound (grouped, suffixOf (VM::vco3Mix))
+        .numbered (59)
+        .at (0.775, 0.88, knobSize)
+        .showsAmount (suffixOf (VM::vco3Velocity));
 
-//==============================================================================
-void QVJuce_VORDA_KVOFrontPanel::collectControls()
-{
-    knobs = {&vco1FrequencyKnob, &vco2FrequencyKnob, &vco1PulseKnob,    &vco2PulseKnob,   &vco1ModKnob,
-             &vco2ModKnob,       &vcfCutoffKnob,     &vcfResonanceKnob, &vcfModDepthKnob, &vcfModeKnob,
-             &mixVco1Knob,       &mixVco2Knob,       &mixVco3Knob,      &env1AttackKnob,  &env1DecayKnob,
-             &env1SustainKnob,   &env2AttackKnob,    &env2DecayKnob,    &env2SustainKnob, &lfoRateKnob};
-    groupKnobs.assign (knobs.begin(), knobs.end() - 1);
-    switches = {&vco1ModSourceSwitch, &vco2ModSourceSwitch, &vcfModSourceSwitch,
-                &vcfBandpassSwitch,   &lfoSyncSwitch,       &oscSyncSwitch};
-}
+    made.emplace_back (env1AttackKnob)
+        .in (sectionEnv1)
+        .bound (grouped, suffixOf (EN::env1Attack))
+        .numbered (44)
+        .at (0.17, 0.68, knobSize)
+        .showsAmount (suffixOf (VM::env1Velocity));
+    made.emplace_back (env1DecayKnob)
+        .in (sectionEnv1)
+        .bound (grouped, suffixOf (EN::env1Decay))
+        .numbered (45)
+        .at (0.5, 0.68, knobSize);
+    made.emplace_back (env1SustainKnob)
+        .in (sectionEnv1)
+        .bound (grouped, suffixOf (EN::env1Sustain))
+        .numbered (46)
+        .at (0.83, 0.68, knobSize);
+    made.emplace_back (env2AttackKnob)
+        .in (sectionEnv2)
+        .bound (grouped, suffixOf (EN::env2Attack))
+        .numbered (47)
+        .at (0.17, 0.675, knobSize)
+        .showsAmount (suffixOf (VM::env2Velocity));
+    made.emplace_back (env2DecayKnob)
+        .in (sectionEnv2)
+        .bound (grouped, suffixOf (EN::env2Decay))
+        .numbered (48)
+        .at (0.5, 0.675, knobSize);
+    // SUSTAIN stands a little higher than ATTACK and DECAY.
+    made.emplace_back (env2SustainKnob)
+        .in (sectionEnv2)
+        .bound (grouped, suffixOf (EN::env2Sustain))
+        .numbered (49)
+        .at (0.83, 0.67, knobSize);
 
-void QVJuce_VORDA_KVOFrontPanel::assignParameterIds()
-{
-    const std::pair<QVJuce_View*, const char*> ids[] = {
-        {&vco1FrequencyKnob, suffixOf (VoiceModuleRow::vco1Frequency)},
-        {&vco1ModKnob, suffixOf (VoiceModuleRow::vco1Modulation)},
-        {&vco1ModSourceSwitch, suffixOf (VoiceModuleRow::vco1ModulationSource)},
-        {&vco1PulseKnob, suffixOf (VoiceModuleRow::vco1PulseWidth)},
-        {&vco2FrequencyKnob, suffixOf (VoiceModuleRow::vco2Frequency)},
-        {&vco2ModKnob, suffixOf (VoiceModuleRow::vco2Modulation)},
-        {&vco2ModSourceSwitch, suffixOf (VoiceModuleRow::vco2ModulationSource)},
-        {&vco2PulseKnob, suffixOf (VoiceModuleRow::vco2PulseWidth)},
-        {&vcfCutoffKnob, suffixOf (VoiceModuleRow::filterCutoff)},
-        {&vcfResonanceKnob, suffixOf (VoiceModuleRow::filterResonance)},
-        {&vcfModDepthKnob, suffixOf (VoiceModuleRow::filterModulationDepth)},
-        {&vcfModeKnob, suffixOf (VoiceModuleRow::filterMode)},
-        {&vcfModSourceSwitch, suffixOf (VoiceModuleRow::filterModulationSource)},
-        {&vcfBandpassSwitch, suffixOf (VoiceModuleRow::bandpass)},
-        {&mixVco1Knob, suffixOf (VoiceModuleRow::vco1Mix)},
-        {&mixVco2Knob, suffixOf (VoiceModuleRow::vco2Mix)},
-        {&mixVco3Knob, suffixOf (VoiceModuleRow::vco3Mix)},
-        {&env1AttackKnob, suffixOf (EnvelopeRow::env1Attack)},
-        {&env1DecayKnob, suffixOf (EnvelopeRow::env1Decay)},
-        {&env1SustainKnob, suffixOf (EnvelopeRow::env1Sustain)},
-        {&env2AttackKnob, suffixOf (EnvelopeRow::env2Attack)},
-        {&env2DecayKnob, suffixOf (EnvelopeRow::env2Decay)},
-        {&env2SustainKnob, suffixOf (EnvelopeRow::env2Sustain)},
-        {&lfoRateKnob, suffixOf (VoiceModuleRow::lfoRate)},
-        {&lfoSyncSwitch, suffixOf (VoiceModuleRow::lfoSync)},
-        {&oscSyncSwitch, suffixOf (VoiceModuleRow::vcoSync)},
-        {&soloButton, suffixOf (VoiceModuleRow::solo)},
-        {&muteButton, suffixOf (VoiceModuleRow::mute)},
-        {&lockButton, suffixOf (VoiceModuleRow::lock)}};
+    // The LFO rate edits the free or the synced rate, as LFO SYNC says (createSpecialAttachments).
+    made.emplace_back (lfoRateKnob)
+        .bound (Binding::switched, suffixOf (VM::lfoRate))
+        .numbered (50)
+        .at (0.5, 0.78, knobSize)
+        .showsPressure (suffixOf (VM::lfoRatePressure));
+    made.emplace_back (lfoSyncSwitch).bound (lever, suffixOf (VM::lfoSync)).numbered (63);
+    made.emplace_back (oscSyncSwitch).bound (lever, suffixOf (VM::vcoSync)).numbered (36);
 
-    for (const auto& [control, suffix] : ids)
-        control->setParameterID (moduleParameterId (suffix));
+    made.emplace_back (copyButton).bound (single, suffixOf (HostOnlyParameter::copyModule));
+    made.emplace_back (pasteButton).bound (single, suffixOf (HostOnlyParameter::pasteModule));
+    made.emplace_back (zoomButton);
+    made.emplace_back (activityLed).numbered (25);
+    // LOCK is the module's "lock" in the module lock tree, not an attachment.
+    made.emplace_back (lockButton).bound (Binding::none, suffixOf (VM::lock));
+    made.emplace_back (soloButton).bound (single, suffixOf (VM::solo)).numbered (55);
+    made.emplace_back (muteButton).bound (single, suffixOf (VM::mute)).numbered (54);
+    return made;
 }
 
 //==============================================================================
 void QVJuce_VORDA_KVOFrontPanel::createPlainAttachments()
 {
-    const std::pair<QVJuce_View*, const char*> plain[] = {{&muteButton, suffixOf (VoiceModuleRow::mute)},
-                                                          {&soloButton, suffixOf (VoiceModuleRow::solo)},
-                                                          {&copyButton, suffixOf (HostOnlyParameter::copyModule)},
-                                                          {&pasteButton, suffixOf (HostOnlyParameter::pasteModule)}};
-
-    for (const auto& [control, suffix] : plain)
-        if (auto* parameter = findParameter (suffix))
-            extraAttachments.push_back (
-                std::make_unique<GUIAttachment> (*parameter, *control, nullptr, parameterDisplay));
+    for (const auto& row : rows)
+        if (row.binding == ControlRows::Binding::single)
+            if (auto* parameter = findParameter (row.parameter))
+                extraAttachments.push_back (
+                    std::make_unique<GUIAttachment> (*parameter, *row.control, nullptr, parameterDisplay));
 }
 
 void QVJuce_VORDA_KVOFrontPanel::createSpecialAttachments()
@@ -387,15 +419,14 @@ void QVJuce_VORDA_KVOFrontPanel::resized()
     centre (ledImage, lampSide, lampSide, truncated (0.7375 * W), truncated (0.265 * H));
     ledImage.setImage (ledImages.getImage (zoomed ? 4 : 3));
 
-    layOutVcoSection (sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels);
-    layOutVcoSection (sectionVco2, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch, vco2PulseKnob, vco2Labels);
-    layOutVcfSection();
-    layOutEnvelopes();
+    ControlRows::placeControls (rows, controlSizes());
+    layOutVcoCaptions (sectionVco1, vco1FrequencyKnob, vco1ModKnob, vco1ModSourceSwitch, vco1PulseKnob, vco1Labels);
+    layOutVcoCaptions (sectionVco2, vco2FrequencyKnob, vco2ModKnob, vco2ModSourceSwitch, vco2PulseKnob, vco2Labels);
+    layOutVcfCaptions();
+    layOutEnvelopeCaptions();
 
-    // LFO rate and the two sync levers, in panel coordinates.
+    // The two sync levers and their captions, in panel coordinates.
     const double u = 0.125 * W, D = 0.035 * H;
-    const int knobSide = truncated (0.1388 * W);
-    centre (lfoRateKnob, knobSide, knobSide, W / 2, truncated (0.78 * H));
     lfoSyncSwitch.setBounds (relative (W, H, 0.47, 0.855, 0.06, 0.04));
     oscSyncSwitch.setBounds (relative (W, H, 0.2325, 0.265, 0.06, 0.04));
     placeLabel (syncLabels[oscSyncCaption], 0.8 * u, D,
@@ -410,19 +441,13 @@ void QVJuce_VORDA_KVOFrontPanel::resized()
     applyFonts();
 }
 
-void QVJuce_VORDA_KVOFrontPanel::layOutVcoSection (QVJuce_View& section, QVJuce_VORDA_LargeKnob& frequency,
-                                                   QVJuce_VORDA_SmallKnob& mod, QVJuce_VORDA_Switch& source,
-                                                   QVJuce_VORDA_SmallKnob& pulse, std::array<juce::Label, 11>& labels)
+void QVJuce_VORDA_KVOFrontPanel::layOutVcoCaptions (const QVJuce_View& section, const QVJuce_View& frequency,
+                                                    const QVJuce_View& mod, const QVJuce_View& source,
+                                                    const QVJuce_View& pulse, std::array<juce::Label, 11>& labels)
 {
     const int W = getWidth(), H = getHeight();
     const int sw = section.getWidth(), sh = section.getHeight();
-    const int knobSide = truncated (0.1388 * W);
     const double u = 0.125 * W, D = 0.035 * H;
-
-    centre (frequency, knobSide, knobSide, truncated (0.5 * sw), truncated (0.24 * sh));
-    centre (mod, knobSide, knobSide, truncated (0.5 * sw), truncated (0.5 * sh));
-    centre (source, truncated (0.12 * W), truncated (0.04 * W), truncated (0.5 * sw), truncated (0.7 * sh));
-    centre (pulse, knobSide, knobSide, truncated (0.5 * sw), truncated (0.88 * sh));
 
     placeLabel (labels[vcoTitle], 5.0 * u, 1.2 * D, {sw / 2, truncated (0.055 * sh)});
     placeLabel (labels[vcoFrequency], 3.0 * u, D,
@@ -439,26 +464,14 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcoSection (QVJuce_View& section, QVJuce_
     placeLabel (labels[vcoPulseRight], 2.0 * u, D, pointOf (pulse, 0.8, 0.85));
 }
 
-void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
+void QVJuce_VORDA_KVOFrontPanel::layOutVcfCaptions()
 {
     const int W = getWidth(), H = getHeight();
     const int sw = sectionVcf.getWidth(), sh = sectionVcf.getHeight();
-    const int knobSide = truncated (0.1388 * W);
     const double u = 0.125 * W, D = 0.035 * H;
-    const auto at = [] (double fraction, int size) { return truncated (fraction * size); };
-
-    centre (vcfCutoffKnob, knobSide, knobSide, at (0.225, sw), at (0.24, sh));
-    centre (vcfModDepthKnob, knobSide, knobSide, at (0.225, sw), at (0.5, sh));
-    centre (vcfModSourceSwitch, truncated (0.12 * W), truncated (0.04 * W), at (0.225, sw), at (0.7, sh));
-    centre (vcfResonanceKnob, knobSide, knobSide, at (0.775, sw), at (0.24, sh));
-    centre (vcfModeKnob, knobSide, knobSide, at (0.775, sw), at (0.5, sh));
-    centre (vcfBandpassSwitch, truncated (0.12 * W / 3.0 * 2.0), truncated (0.04 * W), at (0.775, sw), at (0.7, sh));
-    centre (mixVco1Knob, knobSide, knobSide, at (0.225, sw), at (0.88, sh));
-    centre (mixVco2Knob, knobSide, knobSide, at (0.5, sw), at (0.88, sh));
-    centre (mixVco3Knob, knobSide, knobSide, at (0.775, sw), at (0.88, sh));
 
     auto& l = vcfLabels;
-    placeLabel (l[vcfTitle], 5.0 * u, 1.2 * D, {sw / 2, at (0.055, sh)});
+    placeLabel (l[vcfTitle], 5.0 * u, 1.2 * D, {sw / 2, truncated (0.055 * sh)});
     placeLabel (l[vcfFrequency], 3.0 * u, D,
                 {centreX (vcfCutoffKnob), truncated (vcfCutoffKnob.getY() - 0.025 * vcfCutoffKnob.getHeight())});
     placeLabel (l[vcfMod], u, D,
@@ -488,31 +501,23 @@ void QVJuce_VORDA_KVOFrontPanel::layOutVcfSection()
     }
 }
 
-void QVJuce_VORDA_KVOFrontPanel::layOutEnvelopes()
+void QVJuce_VORDA_KVOFrontPanel::layOutEnvelopeCaptions()
 {
     const int W = getWidth(), H = getHeight();
-    const int knobSide = truncated (0.1388 * W);
     const double u = 0.125 * W, D = 0.035 * H;
 
-    const auto layOut = [&] (QVJuce_View& section, std::array<QVJuce_VORDA_SmallKnob*, 3> envelopeKnobs,
-                             std::array<double, 3> rows, juce::Label& title, juce::Label* captions)
+    const auto layOut = [&] (const QVJuce_View& section, std::array<const QVJuce_View*, 3> envelopeKnobs,
+                             juce::Label& title, juce::Label* captions)
     {
-        const int sw = section.getWidth(), sh = section.getHeight();
-        const double columns[] = {0.17, 0.5, 0.83};
         for (std::size_t i = 0; i < 3; ++i)
-        {
-            centre (*envelopeKnobs[i], knobSide, knobSide, truncated (columns[i] * sw), truncated (rows[i] * sh));
             placeLabel (captions[i], 1.5 * u, D, knobCaptionCentre (*envelopeKnobs[i], 0.05));
-        }
-        placeLabel (title, 5.0 * u, 1.2 * D, {sw / 2, truncated (0.15 * sh)});
+        placeLabel (title, 5.0 * u, 1.2 * D, {section.getWidth() / 2, truncated (0.15 * section.getHeight())});
     };
 
-    layOut (sectionEnv1, {&env1AttackKnob, &env1DecayKnob, &env1SustainKnob}, {0.68, 0.68, 0.68}, env1Labels[0],
-            &env1Labels[2]);
+    layOut (sectionEnv1, {&env1AttackKnob, &env1DecayKnob, &env1SustainKnob}, env1Labels[0], &env1Labels[2]);
     placeLabel (env1Labels[1], u, D,
                 {truncated (0.71 * sectionEnv1.getWidth()), truncated (0.155 * sectionEnv1.getHeight())});
-    layOut (sectionEnv2, {&env2AttackKnob, &env2DecayKnob, &env2SustainKnob}, {0.675, 0.675, 0.67}, env2Labels[0],
-            &env2Labels[1]);
+    layOut (sectionEnv2, {&env2AttackKnob, &env2DecayKnob, &env2SustainKnob}, env2Labels[0], &env2Labels[1]);
 }
 
 void QVJuce_VORDA_KVOFrontPanel::layOutButtonRow()
@@ -541,9 +546,9 @@ void QVJuce_VORDA_KVOFrontPanel::layOutButtonRow()
 void QVJuce_VORDA_KVOFrontPanel::applyFonts()
 {
     const double H = getHeight();
-    const auto title = captionFont (0.045 * H);
-    const auto caption = captionFont ((zoomed ? 0.025 : 0.027) * H);
-    const auto endMark = captionFont (0.025 * H);
+    const auto title = panelFont (captionHeight::title, H);
+    const auto caption = panelFont (zoomed ? captionHeight::zoomedCaption : captionHeight::caption, H);
+    const auto endMark = panelFont (captionHeight::endMark, H);
 
     const auto setAll = [&caption] (auto& labels)
     {
@@ -561,7 +566,7 @@ void QVJuce_VORDA_KVOFrontPanel::applyFonts()
     for (auto* label : {&titleLabel, &vco1Labels[vcoTitle], &vco2Labels[vcoTitle], &vcfLabels[vcfTitle], &env1Labels[0],
                         &env2Labels[0]})
         label->setFont (title);
-    env1Labels[1].setFont (captionFont (0.026 * H));
+    env1Labels[1].setFont (panelFont (captionHeight::note, H));
     for (int index : {vcfModMinus, vcfModPlus, vcfMixVco1Left, vcfMixVco1Right, vcfMixVco2Left, vcfMixVco2Right,
                       vcfMixVco3Left, vcfMixVco3Right})
         vcfLabels[static_cast<std::size_t> (index)].setFont (endMark);

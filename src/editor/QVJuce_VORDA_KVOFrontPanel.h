@@ -26,8 +26,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void assignParameterIds() override;
-    void collectControls() override;
     void refreshAttachments() override;
     void createSpecialAttachments() override;
 
@@ -81,14 +79,12 @@ public:
     QVJuce_View* getLevelKnob() const noexcept { return levelKnob; }
 
 private:
-    void buildVcoSection (QVJuce_View& section, QVJuce_VORDA_LargeKnob& frequency, QVJuce_VORDA_SmallKnob& mod,
-                          QVJuce_VORDA_Switch& source, QVJuce_VORDA_SmallKnob& pulse,
-                          std::array<juce::Label, 11>& labels, const juce::StringArray& texts);
-    void layOutVcoSection (QVJuce_View& section, QVJuce_VORDA_LargeKnob& frequency, QVJuce_VORDA_SmallKnob& mod,
-                           QVJuce_VORDA_Switch& source, QVJuce_VORDA_SmallKnob& pulse,
-                           std::array<juce::Label, 11>& labels);
-    void layOutVcfSection();
-    void layOutEnvelopes();
+    // One row per control: frame, parameter, binding, widget number, place and the rings it shows.
+    ControlRows::Rows makeRows();
+    void layOutVcoCaptions (const QVJuce_View& section, const QVJuce_View& frequency, const QVJuce_View& mod,
+                            const QVJuce_View& source, const QVJuce_View& pulse, std::array<juce::Label, 11>& labels);
+    void layOutVcfCaptions();
+    void layOutEnvelopeCaptions();
     void layOutButtonRow();
     void applyFonts();
 

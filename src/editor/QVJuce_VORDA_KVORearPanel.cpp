@@ -1,8 +1,10 @@
 #include "editor/QVJuce_VORDA_KVORearPanel.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::suffixOf;
@@ -73,18 +75,6 @@ const juce::StringArray aftertouchTexts{"AFTERTOUCH", "AMOUNT", "DEST"};
 // (the right one follows it); -1 for none.
 constexpr int velocityCaption[] = {1, 2, 3, 4, 7, 10, 11, 12, 13, 16, 19};
 constexpr int velocityEndMarks[] = {-1, -1, -1, 5, 8, -1, -1, -1, 14, 17, 20};
-constexpr const char* velocitySuffixes[] = {suffixOf (VoiceModuleRow::filterVelocity),
-                                            suffixOf (VoiceModuleRow::filterModeVelocity),
-                                            suffixOf (VoiceModuleRow::filterResonanceVelocity),
-                                            suffixOf (VoiceModuleRow::vco1ModulationVelocity),
-                                            suffixOf (VoiceModuleRow::vco2ModulationVelocity),
-                                            suffixOf (VoiceModuleRow::amplitudeVelocity),
-                                            suffixOf (VoiceModuleRow::env1Velocity),
-                                            suffixOf (VoiceModuleRow::env2Velocity),
-                                            suffixOf (VoiceModuleRow::vco1AmplitudeVelocity),
-                                            suffixOf (VoiceModuleRow::vco2Velocity),
-                                            suffixOf (VoiceModuleRow::vco3Velocity)};
-
 constexpr const char* pressureSuffixes[] = {
     suffixOf (VoiceModuleRow::pressureAmount), suffixOf (VoiceModuleRow::amplitudePressure),
     suffixOf (VoiceModuleRow::vco1ModulationPressure), suffixOf (VoiceModuleRow::vco2ModulationPressure),
@@ -92,79 +82,36 @@ constexpr const char* pressureSuffixes[] = {
 constexpr const char* vco3Suffixes[] = {suffixOf (VoiceModuleRow::vco3Frequency),
                                         suffixOf (VoiceModuleRow::vco3LfoRate), suffixOf (VoiceModuleRow::vco3SyncRate),
                                         suffixOf (VoiceModuleRow::vco3Intro), suffixOf (VoiceModuleRow::vco3SyncIntro)};
-
-void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
-{
-    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
-}
-
-template <std::size_t size>
-void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
-{
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        parent.addAndMakeVisible (labels[i]);
-        styleLabel (labels[i], texts[static_cast<int> (i)]);
-    }
-}
 } // namespace
 
 QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProcessor& processorToUse,
                                                       juce::AudioProcessorValueTreeState& state)
     : QVJuce_VORDA_Panel (module, processorToUse, state)
 {
-    const auto panelColour = colourFromHexString ("EAE2D6");
-
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, "REAR PANEL - KVO " + juce::String (moduleNumber));
-    for (auto* section : {&sectionVco3, &sectionLfo, &sectionVelocity})
+    for (auto* section : {&sectionVco3, &sectionLfo, &sectionVelocity, &sectionFilterTrack, &sectionAftertouch})
     {
         addAndMakeVisible (*section);
-        styleFrame (*section, panelColour);
+        styleFrame (*section, Palette::panel);
     }
-    addAndMakeVisible (activityLed);
-    for (auto* section : {&sectionFilterTrack, &sectionAftertouch})
-    {
-        addAndMakeVisible (*section);
-        styleFrame (*section, panelColour);
-    }
-    addAndMakeVisible (zoomButton);
-    addAndMakeVisible (loadButton);
-    addAndMakeVisible (saveButton);
+
+    // The controls lie over their captions, except in the velocity section, whose captions stand
+    // over their knobs' tops.
+    addLabels (sectionVco3, vco3Labels, vco3Texts);
+    addLabels (sectionLfo, lfoLabels, lfoTexts);
+    addLabels (sectionFilterTrack, filterTrackLabels, filterTrackTexts);
+    addLabels (sectionAftertouch, aftertouchLabels, aftertouchTexts);
+    setRows (makeRows());
+    addLabels (sectionVelocity, velocityLabels, velocityTexts);
     for (auto [label, caption] : {std::pair{&zoomLabel, "ZOOM"}, {&loadLabel, "LOAD"}, {&saveLabel, "SAVE"}})
     {
         addAndMakeVisible (*label);
         styleLabel (*label, caption);
     }
 
-    addLabels (sectionVco3, vco3Labels, vco3Texts);
-    sectionVco3.addAndMakeVisible (vco3FrequencyKnob);
-    for (auto* lever :
-         {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch, &vco3LfoRateSwitch, &vco3RetriggerSwitch})
-        sectionVco3.addAndMakeVisible (*lever);
-    sectionVco3.addAndMakeVisible (vco3IntroKnob);
-
-    addLabels (sectionLfo, lfoLabels, lfoTexts);
-    sectionLfo.addAndMakeVisible (lfoWaveDisplay);
-    sectionLfo.addAndMakeVisible (lfoWaveKnob);
-    sectionLfo.addAndMakeVisible (lfoRetriggerSwitch);
-    sectionLfo.addAndMakeVisible (lfoIntroKnob);
-
     for (auto& knob : velocityKnobs)
-    {
-        sectionVelocity.addAndMakeVisible (knob);
         knob.setArrowDecoration();
-    }
-    addLabels (sectionVelocity, velocityLabels, velocityTexts);
-
-    addLabels (sectionFilterTrack, filterTrackLabels, filterTrackTexts);
-    sectionFilterTrack.addAndMakeVisible (filterTrackAmountKnob);
-    sectionFilterTrack.addAndMakeVisible (filterTrackCentreDisplay);
-    sectionFilterTrack.addAndMakeVisible (filterTrackCurveSwitch);
-
-    addLabels (sectionAftertouch, aftertouchLabels, aftertouchTexts);
-    sectionAftertouch.addAndMakeVisible (pressureAmountKnob);
-    sectionAftertouch.addAndMakeVisible (pressureDestDisplay);
 
     // Settings before any attachment takes the parameters' ranges.
     vco3FrequencyKnob.setMinimum (-24.0f);
@@ -201,17 +148,16 @@ QVJuce_VORDA_KVORearPanel::QVJuce_VORDA_KVORearPanel (int module, VordaAudioProc
         button->setShowsPressedState(); // momentary: lit only while held
     }
 
-    assignParameterIds();
-    collectControls();
-
     vco3ModeListener.attachToParameter (findParameter (suffixOf (VoiceModuleRow::vco3LfoMode)));
     vco3ModeListener.callback = [this] { updateVco3Binding (static_cast<int> (vco3ModeListener.getValue())); };
     pressureDestListener.attachToParameter (findParameter (suffixOf (VoiceModuleRow::pressureDestination)));
     pressureDestListener.callback = [this]
     { updateAftertouchAmountBinding (static_cast<int> (pressureDestListener.getValue())); };
 
-    loadButton.onClick = [this] (float) { sendActionMessage ("loadKvoPreset," + juce::String (moduleNumber)); };
-    saveButton.onClick = [this] (float) { sendActionMessage ("saveKvoPreset," + juce::String (moduleNumber)); };
+    loadButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::loadModulePreset, moduleNumber)); };
+    saveButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::saveModulePreset, moduleNumber)); };
     activityLed.onClick = [this] (float pressed) { auditionModule (static_cast<int> (pressed)); };
 
     zoomButton.addActionListener (this);
@@ -227,71 +173,119 @@ QVJuce_VORDA_KVORearPanel::~QVJuce_VORDA_KVORearPanel()
 }
 
 //==============================================================================
-void QVJuce_VORDA_KVORearPanel::assignParameterIds()
+ControlRows::Rows QVJuce_VORDA_KVORearPanel::makeRows()
 {
-    const std::pair<QVJuce_View*, const char*> ids[] = {
-        {&vco3FrequencyKnob, suffixOf (VoiceModuleRow::vco3Frequency)},
-        {&vco3WaveShapeSwitch, suffixOf (VoiceModuleRow::vco3OutWave)},
-        {&vco3ModSourceSwitch, suffixOf (VoiceModuleRow::vco3ExternalSource)},
-        {&vco3ModEnvSwitch, suffixOf (VoiceModuleRow::vco3EnvSource)},
-        {&vco3LfoRateSwitch, suffixOf (VoiceModuleRow::vco3LfoMode)},
-        {&vco3RetriggerSwitch, suffixOf (VoiceModuleRow::vco3Retrigger)},
-        {&vco3IntroKnob, suffixOf (VoiceModuleRow::vco3Intro)},
-        {&lfoWaveDisplay, suffixOf (VoiceModuleRow::lfoWave)},
-        {&lfoWaveKnob, suffixOf (VoiceModuleRow::lfoWave)},
-        {&lfoRetriggerSwitch, suffixOf (VoiceModuleRow::lfoRetrigger)},
-        {&lfoIntroKnob, suffixOf (VoiceModuleRow::lfoIntro)},
-        {&filterTrackAmountKnob, suffixOf (VoiceModuleRow::filterKeyscale)},
-        {&filterTrackCentreDisplay, suffixOf (VoiceModuleRow::filterKeyscaleCentre)},
-        {&filterTrackCurveSwitch, suffixOf (VoiceModuleRow::filterKeyscaleMode)},
-        {&pressureAmountKnob, suffixOf (VoiceModuleRow::pressureAmount)},
-        {&pressureDestDisplay, suffixOf (VoiceModuleRow::pressureDestination)}};
-    for (const auto& [control, suffix] : ids)
-        control->setParameterID (moduleParameterId (suffix));
+    using ControlRows::Binding;
+    using VM = VoiceModuleRow;
+    const auto grouped = Binding::grouped, lever = Binding::lever, switched = Binding::switched;
 
-    for (std::size_t k = 0; k < velocityKnobs.size(); ++k)
-        velocityKnobs[k].setParameterID (moduleParameterId (velocitySuffixes[k]));
+    ControlRows::Rows made;
+
+    // VCO 3 runs the height of two frames; its places are fractions of the LFO frame beside it.
+    const auto vco3 = [&] (QVJuce_View& control, Binding binding, VM parameter, int number, double y, int size)
+    {
+        made.emplace_back (control)
+            .in (sectionVco3)
+            .bound (binding, suffixOf (parameter))
+            .numbered (number)
+            .at (0.5, y, size)
+            .measuredBy (sectionLfo);
+    };
+    // The knob follows the VCO 3 LFO RATE switch between three parameters (createSpecialAttachments).
+    vco3 (vco3FrequencyKnob, switched, VM::vco3Frequency, 61, 0.24, knobSize);
+    vco3 (vco3WaveShapeSwitch, lever, VM::vco3OutWave, 69, 0.47, longLeverSize);
+    vco3 (vco3ModSourceSwitch, lever, VM::vco3ExternalSource, 62, 0.6, shortLeverSize);
+    vco3 (vco3ModEnvSwitch, lever, VM::vco3EnvSource, 68, 0.77, longLeverSize);
+    vco3 (vco3LfoRateSwitch, lever, VM::vco3LfoMode, 67, 0.945, longLeverSize);
+    vco3 (vco3RetriggerSwitch, lever, VM::vco3Retrigger, 81, 1.08, shortLeverSize);
+    vco3 (vco3IntroKnob, switched, VM::vco3Intro, 80, 1.24, knobSize);
+
+    made.emplace_back (lfoWaveDisplay)
+        .in (sectionLfo)
+        .bound (grouped, suffixOf (VM::lfoWave))
+        .at (0.5, 0.24, displaySize);
+    made.emplace_back (lfoWaveKnob)
+        .in (sectionLfo)
+        .bound (grouped, suffixOf (VM::lfoWave))
+        .numbered (64)
+        .at (0.5, 0.5, knobSize);
+    made.emplace_back (lfoRetriggerSwitch)
+        .in (sectionLfo)
+        .bound (lever, suffixOf (VM::lfoRetrigger))
+        .numbered (66)
+        .at (0.5, 0.67, shortLeverSize);
+    // The intro follows LFO SYNC between the free and the synced parameter.
+    made.emplace_back (lfoIntroKnob)
+        .in (sectionLfo)
+        .bound (switched, suffixOf (VM::lfoIntro))
+        .numbered (65)
+        .at (0.5, 0.88, knobSize);
+
+    // The eleven velocity amounts, knob k of velocityKnobs; their captions are in velocityCaption.
+    const std::tuple<int, VM, int, double, double> velocities[] = {{0, VM::filterVelocity, 39, 0.225, 0.24},
+                                                                   {1, VM::filterModeVelocity, 75, 0.5, 0.24},
+                                                                   {2, VM::filterResonanceVelocity, 74, 0.775, 0.24},
+                                                                   {3, VM::vco1ModulationVelocity, 76, 0.225, 0.4325},
+                                                                   {4, VM::vco2ModulationVelocity, 77, 0.5, 0.4325},
+                                                                   {6, VM::env1Velocity, 78, 0.225, 0.675},
+                                                                   {7, VM::env2Velocity, 79, 0.5, 0.675},
+                                                                   {5, VM::amplitudeVelocity, 82, 0.775, 0.675},
+                                                                   {8, VM::vco1AmplitudeVelocity, 51, 0.225, 0.88},
+                                                                   {9, VM::vco2Velocity, 58, 0.5, 0.88},
+                                                                   {10, VM::vco3Velocity, 60, 0.775, 0.88}};
+    for (auto [index, parameter, number, x, y] : velocities)
+        made.emplace_back (velocityKnobs[static_cast<std::size_t> (index)])
+            .in (sectionVelocity)
+            .bound (grouped, suffixOf (parameter))
+            .numbered (number)
+            .at (x, y, knobSize);
+
+    made.emplace_back (filterTrackAmountKnob)
+        .in (sectionFilterTrack)
+        .bound (grouped, suffixOf (VM::filterKeyscale))
+        .numbered (40)
+        .at (0.315, 0.68, knobSize);
+    made.emplace_back (filterTrackCentreDisplay)
+        .in (sectionFilterTrack)
+        .bound (grouped, suffixOf (VM::filterKeyscaleCentre))
+        .at (0.705, 0.5, keyscaleCentreSize);
+    made.emplace_back (filterTrackCurveSwitch)
+        .in (sectionFilterTrack)
+        .bound (lever, suffixOf (VM::filterKeyscaleMode))
+        .at (0.705, 0.75, shortLeverSize);
+
+    // The amount knob edits the amount of the destination the display shows.
+    made.emplace_back (pressureAmountKnob)
+        .in (sectionAftertouch)
+        .bound (switched, suffixOf (VM::pressureAmount))
+        .numbered (72)
+        .at (0.315, 0.68, knobSize);
+    made.emplace_back (pressureDestDisplay)
+        .in (sectionAftertouch)
+        .bound (lever, suffixOf (VM::pressureDestination))
+        .numbered (73)
+        .at (0.705, 0.68, displaySize);
+
+    made.emplace_back (zoomButton);
+    made.emplace_back (activityLed);
+    made.emplace_back (loadButton);
+    made.emplace_back (saveButton);
+    return made;
 }
 
-void QVJuce_VORDA_KVORearPanel::collectControls()
+QVJuce_VORDA_SmallKnob* QVJuce_VORDA_KVORearPanel::findVelocityKnob (const juce::String& amountSuffix)
 {
-    auto& v = velocityKnobs;
-    knobs = {&vco3FrequencyKnob,
-             &vco3IntroKnob,
-             &lfoWaveKnob,
-             &lfoIntroKnob,
-             &v[5],
-             &v[2],
-             &v[3],
-             &v[4],
-             &v[1],
-             &v[0],
-             &v[6],
-             &v[7],
-             &v[8],
-             &v[9],
-             &v[10],
-             &filterTrackAmountKnob,
-             &filterTrackCentreDisplay,
-             &pressureAmountKnob,
-             &lfoWaveDisplay};
-    switches = {&vco3WaveShapeSwitch, &vco3ModSourceSwitch, &vco3ModEnvSwitch,    &vco3LfoRateSwitch,
-                &vco3RetriggerSwitch, &lfoRetriggerSwitch,  &pressureDestDisplay, &filterTrackCurveSwitch};
-    groupKnobs = {&lfoWaveKnob,
-                  &v[5],
-                  &v[2],
-                  &v[3],
-                  &v[4],
-                  &v[1],
-                  &v[0],
-                  &v[6],
-                  &v[7],
-                  &v[8],
-                  &v[9],
-                  &v[10],
-                  &filterTrackAmountKnob,
-                  &lfoWaveDisplay,
-                  &filterTrackCentreDisplay};
+    for (auto& knob : velocityKnobs)
+        if (const auto* row = ControlRows::findRow (rows, knob); row != nullptr && amountSuffix == row->parameter)
+            return &knob;
+    return nullptr;
+}
+
+void QVJuce_VORDA_KVORearPanel::setPressureTarget (const juce::String& amountSuffix, QVJuce_Knob* knob)
+{
+    for (int destination = 0; destination < numPressureDestinations; ++destination)
+        if (amountSuffix == pressureSuffixes[destination])
+            pressureTargetKnobs[static_cast<std::size_t> (destination)] = knob;
 }
 
 //==============================================================================
@@ -449,32 +443,22 @@ void QVJuce_VORDA_KVORearPanel::resized()
     placeLabel (filterTrackLabels[trackTitle], 5.0 * m, C, {sectionFilterTrack.getWidth() / 2, titleY});
     placeLabel (aftertouchLabels[aftertouchTitle], 5.0 * m, C, {sectionAftertouch.getWidth() / 2, titleY});
 
-    layOutVco3Section();
-    layOutLfoSection();
-    layOutVelocitySection();
-    layOutLowerSections();
+    auto sizes = controlSizes();
+    sizes.push_back (
+        {truncated (0.24 * sectionFilterTrack.getWidth()), truncated (0.2 * sectionFilterTrack.getHeight())});
+    ControlRows::placeControls (rows, sizes);
+    layOutVco3Captions();
+    layOutLfoCaptions();
+    layOutVelocityCaptions();
+    layOutLowerCaptions();
     layOutBottomRow();
     applyFonts();
 }
 
-void QVJuce_VORDA_KVORearPanel::layOutVco3Section()
+void QVJuce_VORDA_KVORearPanel::layOutVco3Captions()
 {
     const int W = getWidth(), H = getHeight();
-    const int K = truncated (0.1388 * W);
-    const int longWidth = truncated (0.12 * W), shortWidth = truncated (2.0 * 0.12 * W / 3.0),
-              leverHeight = truncated (0.04 * W);
     const double m = 0.125 * W, E = truncated (0.035 * H), tall = truncated (2.0 * 0.035 * H);
-    const int Lw = sectionLfo.getWidth(), Lh = sectionLfo.getHeight();
-    const int x = truncated (0.5 * Lw);
-    const auto row = [Lh] (double fraction) { return truncated (fraction * Lh); };
-
-    centre (vco3FrequencyKnob, K, K, x, row (0.24));
-    centre (vco3WaveShapeSwitch, longWidth, leverHeight, x, row (0.47));
-    centre (vco3ModSourceSwitch, shortWidth, leverHeight, x, row (0.6));
-    centre (vco3ModEnvSwitch, longWidth, leverHeight, x, row (0.77));
-    centre (vco3LfoRateSwitch, longWidth, leverHeight, x, row (0.945));
-    centre (vco3RetriggerSwitch, shortWidth, leverHeight, x, row (1.08));
-    centre (vco3IntroKnob, K, K, x, row (1.24));
 
     auto& l = vco3Labels;
     const auto above = [] (const juce::Component& c, double fraction)
@@ -505,18 +489,10 @@ void QVJuce_VORDA_KVORearPanel::layOutVco3Section()
     placeLabel (l[vco3Intro], 2.0 * m, E, knobCaptionCentre (vco3IntroKnob, 0.075));
 }
 
-void QVJuce_VORDA_KVORearPanel::layOutLfoSection()
+void QVJuce_VORDA_KVORearPanel::layOutLfoCaptions()
 {
     const int W = getWidth(), H = getHeight();
-    const int K = truncated (0.1388 * W);
     const double m = 0.125 * W, E = truncated (0.035 * H);
-    const int Lw = sectionLfo.getWidth(), Lh = sectionLfo.getHeight();
-    const int x = truncated (0.5 * Lw);
-
-    centre (lfoWaveDisplay, truncated (0.8 * 0.1388 * W), truncated (0.6 * 0.1388 * W), x, truncated (0.24 * Lh));
-    centre (lfoWaveKnob, K, K, x, truncated (0.5 * Lh));
-    centre (lfoRetriggerSwitch, truncated (2.0 * 0.12 * W / 3.0), truncated (0.04 * W), x, truncated (0.67 * Lh));
-    centre (lfoIntroKnob, K, K, x, truncated (0.88 * Lh));
 
     placeLabel (lfoLabels[lfoWave], 2.0 * m, E, knobCaptionCentre (lfoWaveKnob, 0.05));
     placeLabel (lfoLabels[lfoRetrigger], 2.0 * m, E,
@@ -525,22 +501,14 @@ void QVJuce_VORDA_KVORearPanel::layOutLfoSection()
     placeLabel (lfoLabels[lfoIntro], 2.0 * m, E, knobCaptionCentre (lfoIntroKnob, 0.05));
 }
 
-void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
+void QVJuce_VORDA_KVORearPanel::layOutVelocityCaptions()
 {
     const int W = getWidth(), H = getHeight();
-    const int K = truncated (0.1388 * W);
     const double m = 0.125 * W, E = truncated (0.035 * H);
-    const int Vw = sectionVelocity.getWidth(), Vh = sectionVelocity.getHeight();
 
-    // Knob index, column and row, as fractions of the frame.
-    const std::tuple<int, double, double> places[] = {
-        {0, 0.225, 0.24}, {1, 0.5, 0.24},    {2, 0.775, 0.24}, {3, 0.225, 0.4325}, {4, 0.5, 0.4325}, {6, 0.225, 0.675},
-        {7, 0.5, 0.675},  {5, 0.775, 0.675}, {8, 0.225, 0.88}, {9, 0.5, 0.88},     {10, 0.775, 0.88}};
-    for (auto [index, column, row] : places)
+    for (std::size_t index = 0; index < velocityKnobs.size(); ++index)
     {
-        auto& knob = velocityKnobs[static_cast<std::size_t> (index)];
-        centre (knob, K, K, truncated (column * Vw), truncated (row * Vh));
-
+        const auto& knob = velocityKnobs[index];
         placeLabel (velocityLabels[static_cast<std::size_t> (velocityCaption[index])], 2.0 * m, E,
                     knobCaptionCentre (knob, 0.05));
         if (const int mark = velocityEndMarks[index]; mark >= 0)
@@ -554,22 +522,10 @@ void QVJuce_VORDA_KVORearPanel::layOutVelocitySection()
     velocityLabels[3].setText (zoomed ? "RESONANCE" : "RES", juce::dontSendNotification);
 }
 
-void QVJuce_VORDA_KVORearPanel::layOutLowerSections()
+void QVJuce_VORDA_KVORearPanel::layOutLowerCaptions()
 {
     const int W = getWidth(), H = getHeight();
-    const int K = truncated (0.1388 * W);
     const double m = 0.125 * W, E = truncated (0.035 * H);
-    const int Fw = sectionFilterTrack.getWidth(), Fh = sectionFilterTrack.getHeight();
-    const int Aw = sectionAftertouch.getWidth(), Ah = sectionAftertouch.getHeight();
-
-    centre (filterTrackAmountKnob, K, K, truncated (0.315 * Fw), truncated (0.68 * Fh));
-    centre (filterTrackCentreDisplay, truncated (0.24 * Fw), truncated (0.2 * Fh), truncated (0.705 * Fw),
-            truncated (0.5 * Fh));
-    centre (filterTrackCurveSwitch, truncated (2.0 * 0.12 * W / 3.0), truncated (0.04 * W), truncated (0.705 * Fw),
-            truncated (0.75 * Fh));
-    centre (pressureAmountKnob, K, K, truncated (0.315 * Aw), truncated (0.68 * Ah));
-    centre (pressureDestDisplay, truncated (0.8 * 0.1388 * W), truncated (0.6 * 0.1388 * W), truncated (0.705 * Aw),
-            truncated (0.68 * Ah));
 
     auto& amount = filterTrackLabels[trackAmount];
     placeLabel (amount, 2.0 * m, E, knobCaptionCentre (filterTrackAmountKnob, 0.05));
@@ -629,9 +585,9 @@ void QVJuce_VORDA_KVORearPanel::layOutBottomRow()
 void QVJuce_VORDA_KVORearPanel::applyFonts()
 {
     const double H = getHeight();
-    const auto title = captionFont (0.045 * H);
-    const auto caption = captionFont ((zoomed ? 0.025 : 0.027) * H);
-    const auto endMark = captionFont (0.025 * H);
+    const auto title = panelFont (captionHeight::title, H);
+    const auto caption = panelFont (zoomed ? captionHeight::zoomedCaption : captionHeight::caption, H);
+    const auto endMark = panelFont (captionHeight::endMark, H);
 
     const auto setAll = [&caption] (auto& labels)
     {

@@ -29,8 +29,6 @@ public:
 
     void resized() override;
 
-    void assignParameterIds() override;
-    void collectControls() override;
     void refreshAttachments() override;
     void setLocked (bool locked) override;
     void createSpecialAttachments() override;
@@ -42,6 +40,10 @@ public:
 
     // The suffix of the amount of pressure destination 0..4 ("" outside).
     static juce::String pressureSuffix (int destination);
+    // The velocity knob of this amount suffix, or null.
+    QVJuce_VORDA_SmallKnob* findVelocityKnob (const juce::String& amountSuffix);
+    // The knob whose pressure ring shows this pressure amount (a suffix of pressureSuffix).
+    void setPressureTarget (const juce::String& amountSuffix, QVJuce_Knob* knob);
 
     QVJuce_View sectionVco3, sectionLfo, sectionVelocity, sectionFilterTrack, sectionAftertouch;
     juce::Label titleLabel;
@@ -69,16 +71,21 @@ public:
     QVJuce_VORDA_Button loadButton, saveButton;
     juce::Label zoomLabel, loadLabel, saveLabel;
 
-    // The knob whose pressure ring shows each destination's amount, set by the owners.
+    // The knob whose pressure ring shows each destination's amount, by destination; set by the owners.
     std::array<QVJuce_Knob*, numPressureDestinations> pressureTargetKnobs{};
 
     GUIAttachment* getWaveDisplayAttachment() const noexcept { return waveDisplayAttachment.get(); }
 
 private:
-    void layOutVco3Section();
-    void layOutLfoSection();
-    void layOutVelocitySection();
-    void layOutLowerSections();
+    // The filter track's centre display takes its size from its frame.
+    static constexpr int keyscaleCentreSize = displaySize + 1;
+
+    // One row per control: frame, parameter, binding, widget number and place.
+    ControlRows::Rows makeRows();
+    void layOutVco3Captions();
+    void layOutLfoCaptions();
+    void layOutVelocityCaptions();
+    void layOutLowerCaptions();
     void layOutBottomRow();
     void applyFonts();
     int currentIntegerValue (const QVJuce_View& control) const;

@@ -2,6 +2,7 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "widgets/ActionMessages.h"
 
 QVJuce_VORDA_KVOView::QVJuce_VORDA_KVOView (VordaAudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
     : parameterState (&state)
@@ -87,7 +88,7 @@ void QVJuce_VORDA_KVOView::setEditMode (int mode)
 
 void QVJuce_VORDA_KVOView::actionListenerCallback (const juce::String& message)
 {
-    if (message != "kvo flipped")
+    if (message != ActionMessages::moduleFlipped)
     {
         sendActionMessage (message);
         return;
@@ -95,7 +96,7 @@ void QVJuce_VORDA_KVOView::actionListenerCallback (const juce::String& message)
 
     const bool allFlipped =
         std::all_of (modules.begin(), modules.end(), [] (const auto& module) { return module->isFlipped(); });
-    sendActionMessage (allFlipped ? "all kvos are flipped" : "not all kvos are flipped");
+    sendActionMessage (allFlipped ? ActionMessages::allModulesFlipped : ActionMessages::notAllModulesFlipped);
 }
 
 void QVJuce_VORDA_KVOView::resized()

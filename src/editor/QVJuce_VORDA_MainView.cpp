@@ -2,6 +2,7 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
 
 QVJuce_VORDA_MainView::QVJuce_VORDA_MainView (VordaAudioProcessor& processorToUse,
                                               juce::AudioProcessorValueTreeState& state)
@@ -44,15 +45,14 @@ QVJuce_VORDA_MainView::~QVJuce_VORDA_MainView()
 
 void QVJuce_VORDA_MainView::actionListenerCallback (const juce::String& message)
 {
-    const auto head = message.upToFirstOccurrenceOf (",", false, false);
-    if (head != "zoom")
+    if (ActionMessages::headOf (message) != ActionMessages::zoom)
     {
         sendActionMessage (message);
         return;
     }
 
     const int moduleNumber = message.getTrailingIntValue();
-    const auto value = message.fromFirstOccurrenceOf ("zoom,", false, false).upToFirstOccurrenceOf (",", false, false);
+    const auto value = ActionMessages::firstFieldOf (message);
     auto* zoomState =
         parameterState->getParameter (ParameterCatalogue::idOf (ParameterCatalogue::HostOnlyParameter::zoomState));
     if (zoomState == nullptr)

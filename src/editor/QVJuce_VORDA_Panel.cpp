@@ -3,6 +3,8 @@
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 #include "widgets/QVJuce_TextDisplay.h"
 
 QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& processorToUse,
@@ -10,8 +12,8 @@ QVJuce_VORDA_Panel::QVJuce_VORDA_Panel (int module, VordaAudioProcessor& process
     : moduleNumber (module), processor (&processorToUse), parameterState (&state),
       voiceModules (processorToUse.getVoiceModules()), audition (processorToUse, module)
 {
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     // A panel is a container: its controls keep their own images, and a second image of the whole
     // panel would only repeat them.
     setBufferedToImage (false);
@@ -41,6 +43,31 @@ void QVJuce_VORDA_Panel::setMidiLearnMode (bool on, juce::AudioProcessorValueTre
 void QVJuce_VORDA_Panel::actionListenerCallback (const juce::String& message)
 {
     sendActionMessage (message);
+}
+
+void QVJuce_VORDA_Panel::setRows (ControlRows::Rows newRows)
+{
+    using ControlRows::Binding;
+
+    rows = std::move (newRows);
+    ControlRows::addControls (rows, *this);
+    ControlRows::assignParameterIds (rows, [this] (const juce::String& suffix) { return moduleParameterId (suffix); });
+    ControlRows::numberWidgets (rows, ControlRows::moduleWidgetBase (moduleNumber));
+
+    knobs = ControlRows::controlsBound (rows, {Binding::grouped, Binding::switched});
+    switches = ControlRows::controlsBound (rows, {Binding::lever});
+    groupKnobs = ControlRows::controlsBound (rows, {Binding::grouped});
+}
+
+std::vector<juce::Point<int>> QVJuce_VORDA_Panel::controlSizes() const
+{
+    using panel_layout::truncated;
+    const double width = getWidth();
+    const int knob = truncated (0.1388 * width), leverHeight = truncated (0.04 * width);
+    return {{knob, knob},
+            {truncated (0.12 * width), leverHeight},
+            {truncated (2.0 * 0.12 * width / 3.0), leverHeight},
+            {truncated (0.8 * 0.1388 * width), truncated (0.6 * 0.1388 * width)}};
 }
 
 std::vector<QVJuce_View*> QVJuce_VORDA_Panel::getControls() const

@@ -1,11 +1,13 @@
 // What the two panels of a voice module (front and rear) share: the module number and its parameter
-// IDs (module number and suffix composed by ModuleParameterId), the panel's controls in three ordered lists, and the
-// attachments that bind them with group and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module
-// lock on every listed control; the controls' action messages passed upward; and the module's
-// audition note. A subclass makes the controls, names them and lays them out. Message thread only.
+// IDs (module number and suffix composed by ModuleParameterId), the panel's rows of controls with the
+// three lists they give (knobs, switches, grouped knobs), and the attachments that bind them with group
+// and offset editing; the Edit Mode's highlights, MIDI-learn mode and the module lock on every listed
+// control; the controls' action messages passed upward; and the module's audition note. A subclass
+// makes the controls, declares their rows and lays out what the rows do not place. Message thread only.
 #pragma once
 
 #include "editor/ModuleAudition.h"
+#include "widgets/ControlRows.h"
 #include "widgets/GUIAttachment.h"
 #include "widgets/QVJuce_View.h"
 
@@ -28,8 +30,6 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
     // Subclass slots, in the order the owner uses them.
-    virtual void assignParameterIds() = 0;
-    virtual void collectControls() = 0;
     virtual void refreshAttachments();
     virtual void setLocked (bool locked);
     virtual void createSpecialAttachments() {}
@@ -56,6 +56,8 @@ public:
     // The host ID of this module's parameter with this suffix.
     juce::String moduleParameterId (const juce::String& suffix) const;
     bool isZoomed() const noexcept { return zoomed; }
+    // One row per control, in the order the subclass declared them.
+    const ControlRows::Rows& getRows() const noexcept { return rows; }
     const std::vector<QVJuce_View*>& getKnobs() const noexcept { return knobs; }
     const std::vector<QVJuce_View*>& getSwitches() const noexcept { return switches; }
     const std::vector<QVJuce_View*>& getGroupKnobs() const noexcept { return groupKnobs; }
@@ -69,6 +71,20 @@ public:
     ModuleAudition& getAudition() noexcept { return audition; }
 
 protected:
+    // The sizes the rows place this panel's controls in, by number, at the panel's width: a knob, a
+    // long lever (three positions), a short lever (two) and a wave or destination display.
+    enum ControlSize
+    {
+        knobSize,
+        longLeverSize,
+        shortLeverSize,
+        displaySize
+    };
+    std::vector<juce::Point<int>> controlSizes() const;
+
+    // Takes the subclass's rows: adds the controls to their frames, gives them their IDs and widget
+    // numbers, and lists them by binding. The subclass calls it once its controls exist.
+    void setRows (ControlRows::Rows newRows);
     // The host parameter of this module's suffix, or null.
     juce::RangedAudioParameter* findParameter (const juce::String& suffix) const;
     // A group-and-offset attachment (or passive one) on this module's suffix; null when the parameter
@@ -88,6 +104,7 @@ protected:
     juce::AudioProcessorValueTreeState* parameterState;
     std::vector<vordavoice*> voiceModules;
     QVJuce_TextDisplay* parameterDisplay = nullptr;
+    ControlRows::Rows rows;
     std::vector<QVJuce_View*> knobs;
     std::vector<QVJuce_View*> switches;
     std::vector<QVJuce_View*> groupKnobs;

@@ -1,13 +1,14 @@
 #include "editor/QVJuce_VORDA_VolumePanel.h"
 #include "patches/ModuleLockTree.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
-#include "processor/ParameterStateSync.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 using ParameterCatalogue::ProcessorRow;
@@ -39,11 +40,20 @@ juce::String groupMuteId (int groupNumber)
 // Pan of module N is N x 67 + 52, level N x 67 + 53: the offsets the module panels leave to the mixers.
 constexpr int panOffset = 52;
 constexpr int levelOffset = 53;
-constexpr int widgetNumberStride = 67;
+
+// The sizes the rows place the mixer's controls in.
+enum ControlSize
+{
+    knobSize,
+    keySize
+};
+
+// The rows of the four modules' knobs, top to bottom, as fractions of the level box's height.
+constexpr double knobRows[] = {0.15, 0.38, 0.62, 0.85};
 
 void styleBox (QVJuce_View& box)
 {
-    styleFrame (box, colourFromHexString ("EAE2D6"));
+    styleFrame (box, Palette::panel);
 }
 } // namespace
 
@@ -59,17 +69,17 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
         for (int i = 0; i < child.getNumProperties(); ++i)
             child.sendPropertyChangeMessage (child.getPropertyName (i));
 
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setBufferedToImage (false); // a container: the knobs keep their own images
 
     addAndMakeVisible (titleLabel);
     styleLabel (titleLabel, group == 2 ? "UPPER MODULE" : "LOWER MODULE");
 
-    soloButton.setOnColour (colourFromHexString ("56be48"));
-    soloButton.setLitColour (colourFromHexString ("56be48"));
-    muteButton.setOnColour (colourFromHexString ("2e6dda"));
-    muteButton.setLitColour (colourFromHexString ("2e6dda"));
+    soloButton.setOnColour (Palette::solo);
+    soloButton.setLitColour (Palette::solo);
+    muteButton.setOnColour (Palette::mute);
+    muteButton.setLitColour (Palette::mute);
 
     addAndMakeVisible (levelBox);
     styleBox (levelBox);
@@ -77,11 +87,6 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
     levelBox.addAndMakeVisible (pansLabel);
     for (auto& label : moduleLabels)
         levelBox.addAndMakeVisible (label);
-    for (int i = modulesPerGroup; --i >= 0;)
-        levelBox.addAndMakeVisible (levelKnobs[static_cast<std::size_t> (i)]);
-    for (int i = modulesPerGroup; --i >= 0;)
-        levelBox.addAndMakeVisible (panKnobs[static_cast<std::size_t> (i)]);
-
     styleLabel (levelsLabel, "L\nE\nV\nE\nL\nS");
     styleLabel (pansLabel, "P\nA\nN\nS");
     for (int i = 0; i < modulesPerGroup; ++i)
@@ -90,19 +95,20 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
     addAndMakeVisible (masterBox);
     styleBox (masterBox);
     masterBox.addAndMakeVisible (masterLabel);
-    masterBox.addAndMakeVisible (masterKnob);
     styleLabel (masterLabel, "MASTER");
 
     for (auto* label : {&lockLabel, &soloLabel, &muteLabel})
         addAndMakeVisible (*label);
-    for (auto* button : std::initializer_list<QVJuce_VORDA_Button*>{&lockButton, &soloButton, &muteButton})
-    {
-        addAndMakeVisible (*button);
-        button->setBorderWidth (2);
-    }
     styleLabel (lockLabel, "LOCK");
     styleLabel (soloLabel, "SOLO");
     styleLabel (muteLabel, "MUTE");
+
+    rows = makeRows();
+    ControlRows::addControls (rows, *this);
+    ControlRows::assignParameterIds (rows, [] (const juce::String& id) { return id; });
+    ControlRows::numberWidgets (rows, 0);
+    for (auto* button : std::initializer_list<QVJuce_VORDA_Button*>{&lockButton, &soloButton, &muteButton})
+        button->setBorderWidth (2);
 
     for (auto& knob : levelKnobs)
         knobs.push_back (&knob);
@@ -124,14 +130,6 @@ QVJuce_VORDA_VolumePanel::QVJuce_VORDA_VolumePanel (int groupNumber, VordaAudioP
     soloButton.setParameters (*parameterState, groupSoloId (group), solos);
     muteButton.setParameters (*parameterState, groupMuteId (group), mutes);
 
-    for (int i = 0; i < modulesPerGroup; ++i)
-    {
-        const int moduleNumber = firstModule + i;
-        panKnobs[static_cast<std::size_t> (i)].setWidgetNumber (moduleNumber * widgetNumberStride + panOffset);
-        levelKnobs[static_cast<std::size_t> (i)].setWidgetNumber (moduleNumber * widgetNumberStride + levelOffset);
-    }
-    masterKnob.setWidgetNumber (group == 2 ? 12 : 11);
-
     lockButton.onClick = [this] (float) { setGroupLock(); };
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -144,63 +142,125 @@ QVJuce_VORDA_VolumePanel::~QVJuce_VORDA_VolumePanel()
     endAmpEdit();
     perInstanceState->removeListener (this);
     groupAmpListener.callback = nullptr;
-    for (auto& attachment : attachments)
+    otherAmpAttachment.reset();
+    plainAttachments.clear();
+    for (auto& attachment : levelAttachments)
         attachment.reset();
+}
+
+std::size_t QVJuce_VORDA_VolumePanel::levelKnobIndex (const QVJuce_View& control) const
+{
+    std::size_t index = 0;
+    while (index < modulesPerGroup && &levelKnobs[index] != &control)
+        ++index;
+    return index;
+}
+
+ControlRows::Rows QVJuce_VORDA_VolumePanel::makeRows()
+{
+    using ControlRows::Binding;
+    using ParameterCatalogue::suffixOf;
+
+    ControlRows::Rows made;
+    const auto moduleOf = [this] (std::size_t index) { return firstModule + static_cast<int> (index); };
+
+    // Bottom to top, so that each knob lies over the top of the one below it.
+    for (std::size_t i = modulesPerGroup; i-- > 0;)
+        made.emplace_back (levelKnobs[i])
+            .in (levelBox)
+            .bound (Binding::grouped, moduleId (moduleOf (i), levelSuffix))
+            .numbered (ControlRows::moduleWidgetBase (moduleOf (i)) + levelOffset)
+            .at (0.3, knobRows[i], knobSize)
+            .showsAmount (suffixOf (VoiceModuleRow::amplitudeVelocity))
+            .showsPressure (suffixOf (VoiceModuleRow::amplitudePressure));
+    for (std::size_t i = modulesPerGroup; i-- > 0;)
+        made.emplace_back (panKnobs[i])
+            .in (levelBox)
+            .bound (Binding::single, moduleId (moduleOf (i), panSuffix))
+            .numbered (ControlRows::moduleWidgetBase (moduleOf (i)) + panOffset)
+            .at (0.7, knobRows[i], knobSize);
+
+    // While Alt+A is held MASTER also drives the other group's level (createAttachments).
+    made.emplace_back (masterKnob)
+        .in (masterBox)
+        .bound (Binding::single, ownAmpId (group))
+        .numbered (group == 2 ? 12 : 11)
+        .at (0.5, 0.55, knobSize);
+    // LOCK locks the group's four modules in the module lock tree.
+    made.emplace_back (lockButton).at (0.25, 0.94, keySize);
+    made.emplace_back (soloButton).bound (Binding::single, groupSoloId (group)).at (0.5, 0.94, keySize);
+    made.emplace_back (muteButton).bound (Binding::single, groupMuteId (group)).at (0.75, 0.94, keySize);
+    return made;
 }
 
 //==============================================================================
 void QVJuce_VORDA_VolumePanel::createAttachments (juce::AudioProcessorValueTreeState& state,
                                                   const std::array<QVJuce_View*, modulesPerGroup>& partnerLevelKnobs)
 {
-    firstModule = firstModuleOf (group);
-    const auto soloId = groupSoloId (group);
-    const auto muteId = groupMuteId (group);
-
-    masterKnob.setParameterID (ownAmpId (group));
-    for (int i = 0; i < modulesPerGroup; ++i)
-    {
-        levelKnobs[static_cast<std::size_t> (i)].setParameterID (moduleId (firstModule + i, levelSuffix));
-        panKnobs[static_cast<std::size_t> (i)].setParameterID (moduleId (firstModule + i, panSuffix));
-    }
-
     auto* undo = getUndoManager();
-    for (int j = 0; j < modulesPerGroup; ++j)
-    {
-        std::array<QVJuce_View*, numSiblings> partners{};
-        std::size_t k = 0;
-        for (int other = 0; other < modulesPerGroup; ++other)
-            if (other != j)
-                partners[k++] = &levelKnobs[static_cast<std::size_t> (other)];
-        for (auto* partner : partnerLevelKnobs)
-            partners[k++] = partner;
+    plainAttachments.clear();
+    ownAmpAttachment = nullptr;
 
-        auto& knob = levelKnobs[static_cast<std::size_t> (j)];
-        knob.setSiblings (partners);
-        attachments[static_cast<std::size_t> (j)].reset();
-        if (auto* level = state.getParameter (knob.getParameterID()))
-            attachments[static_cast<std::size_t> (j)] = std::make_unique<GroupAndOffsetAttachment> (
-                *level, knob, partners, undo, parameterDisplay, state, voiceModules);
+    for (const auto& row : rows)
+    {
+        auto* parameter = state.getParameter (row.parameter);
+        if (parameter == nullptr)
+            continue;
+
+        if (row.binding == ControlRows::Binding::single)
+        {
+            plainAttachments.push_back (
+                std::make_unique<GUIAttachment> (*parameter, *row.control, undo, parameterDisplay));
+            if (row.control == &masterKnob)
+                ownAmpAttachment = plainAttachments.back().get();
+        }
+        else if (row.binding == ControlRows::Binding::grouped)
+        {
+            // A level knob's partners: the other three of this mixer and the four of the other one.
+            const auto index = levelKnobIndex (*row.control);
+            if (index >= modulesPerGroup)
+                continue;
+            std::array<QVJuce_View*, numSiblings> partners{};
+            std::size_t k = 0;
+            for (std::size_t other = 0; other < modulesPerGroup; ++other)
+                if (other != index)
+                    partners[k++] = &levelKnobs[other];
+            for (auto* partner : partnerLevelKnobs)
+                partners[k++] = partner;
+
+            row.control->setSiblings (partners);
+            levelAttachments[index] = std::make_unique<GroupAndOffsetAttachment> (
+                *parameter, *row.control, partners, undo, parameterDisplay, state, voiceModules);
+        }
     }
 
-    const auto plain = [&] (int slot, const juce::String& id, QVJuce_View& control)
-    {
-        attachments[static_cast<std::size_t> (slot)].reset();
-        if (auto* parameter = state.getParameter (id))
-            attachments[static_cast<std::size_t> (slot)] =
-                std::make_unique<GUIAttachment> (*parameter, control, undo, parameterDisplay);
-    };
-    for (int i = 0; i < modulesPerGroup; ++i)
-        plain (4 + i, panKnobs[static_cast<std::size_t> (i)].getParameterID(), panKnobs[static_cast<std::size_t> (i)]);
-    plain (8, soloId, soloButton);
-    plain (9, muteId, muteButton);
-    plain (10, ownAmpId (group), masterKnob);
-    plain (11, otherAmpId (group), masterKnob);
-
-    if (auto& other = attachments[11])
-        other->setActive (false);
+    otherAmpAttachment.reset();
+    if (auto* otherAmp = state.getParameter (otherAmpId (group)))
+        otherAmpAttachment = std::make_unique<GUIAttachment> (*otherAmp, masterKnob, undo, parameterDisplay);
+    if (otherAmpAttachment != nullptr)
+        otherAmpAttachment->setActive (false);
     // The knob keeps its own group amp for its gestures and its ID.
-    if (auto& own = attachments[10])
-        own->setActive (true);
+    if (ownAmpAttachment != nullptr)
+        ownAmpAttachment->setActive (true);
+}
+
+void QVJuce_VORDA_VolumePanel::refreshAttachments()
+{
+    for (auto& attachment : levelAttachments)
+        if (attachment != nullptr)
+            attachment->refreshFromParameter();
+    for (auto& attachment : plainAttachments)
+        attachment->refreshFromParameter();
+    if (otherAmpAttachment != nullptr)
+        otherAmpAttachment->refreshFromParameter();
+}
+
+int QVJuce_VORDA_VolumePanel::getNumAttachments() const
+{
+    const auto levels = std::count_if (levelAttachments.begin(), levelAttachments.end(),
+                                       [] (const auto& attachment) { return attachment != nullptr; });
+    return static_cast<int> (levels) + static_cast<int> (plainAttachments.size()) +
+           (otherAmpAttachment != nullptr ? 1 : 0);
 }
 
 QVJuce_View* QVJuce_VORDA_VolumePanel::getKnob (int index)
@@ -232,21 +292,21 @@ void QVJuce_VORDA_VolumePanel::setAmpEditMode (int mode)
     ampEditMode = mode;
     const bool grouped = mode == 0;
 
-    for (int slot = 0; slot < modulesPerGroup; ++slot)
+    for (std::size_t index = 0; index < modulesPerGroup; ++index)
     {
-        if (auto* level = dynamic_cast<GroupAndOffsetAttachment*> (attachments[static_cast<std::size_t> (slot)].get()))
+        if (auto* level = dynamic_cast<GroupAndOffsetAttachment*> (levelAttachments[index].get()))
             level->setEditMode (mode);
-        auto& knob = levelKnobs[static_cast<std::size_t> (slot)];
+        auto& knob = levelKnobs[index];
         knob.setGroupHighlight (grouped);
         knob.setOffsetHighlight (false);
     }
 
-    if (auto& other = attachments[11])
-        other->setActive (grouped);
+    if (otherAmpAttachment != nullptr)
+        otherAmpAttachment->setActive (grouped);
     // Switching the other group's amp on binds the knob to it; its own stays the one it shows and
     // the one its gestures open.
-    if (auto& own = attachments[10])
-        own->setActive (true);
+    if (ownAmpAttachment != nullptr)
+        ownAmpAttachment->setActive (true);
 
     masterKnob.setGroupHighlight (grouped);
     if (grouped)
@@ -381,7 +441,7 @@ void QVJuce_VORDA_VolumePanel::resized()
     const int W = getWidth(), H = getHeight();
     const auto f = static_cast<float> (W);
 
-    titleLabel.setFont (captionFont (0.045 * H));
+    titleLabel.setFont (panelFont (captionHeight::title, H));
     centre (titleLabel, W, truncated (0.2 * H), truncated (0.5 * W), truncated (0.036 * H));
 
     levelBox.setBounds (relative (W, H, 0.1, 0.08, 0.8, 0.59));
@@ -397,38 +457,30 @@ void QVJuce_VORDA_VolumePanel::resized()
     const auto k = static_cast<float> (0.2978 * W), t = static_cast<float> (0.09 * W),
                u = static_cast<float> (0.26699 * W);
     const int s = truncated (k), b = truncated (0.425 * k);
+    const std::array<juce::Point<int>, 2> sizes{{{s, s}, {b, b}}};
+    ControlRows::placeControls (rows, sizes);
 
     const int w = levelBox.getWidth(), h = levelBox.getHeight();
-    const double rows[] = {0.15, 0.38, 0.62, 0.85};
     for (std::size_t i = 0; i < modulesPerGroup; ++i)
     {
-        const int y = truncated (rows[i] * h);
-        centre (levelKnobs[i], s, s, truncated (0.3 * w), y);
-        centre (panKnobs[i], s, s, truncated (0.7 * w), y);
-        moduleLabels[i].setFont (captionFont (0.045 * H));
-        centre (moduleLabels[i], truncated (u), truncated (t), truncated (0.5 * w), y);
+        moduleLabels[i].setFont (panelFont (captionHeight::title, H));
+        centre (moduleLabels[i], truncated (u), truncated (t), truncated (0.5 * w), truncated (knobRows[i] * h));
     }
 
     for (auto* label : {&levelsLabel, &pansLabel})
-        label->setFont (captionFont (0.045 * H));
+        label->setFont (panelFont (captionHeight::title, H));
     centre (levelsLabel, truncated (u + u), truncated (10.0f * t), truncated (0.075 * w), truncated (0.5 * h));
     centre (pansLabel, truncated (u + u), truncated (10.0f * t), truncated (0.925 * w), truncated (0.5 * h));
 
     const int mw = masterBox.getWidth(), mh = masterBox.getHeight();
-    centre (masterKnob, s, s, truncated (0.5 * mw), truncated (0.55 * mh));
-    masterLabel.setFont (captionFont (0.045 * H));
+    masterLabel.setFont (panelFont (captionHeight::title, H));
     centre (masterLabel, truncated (u + u), truncated (9.0f * t), truncated (0.5 * mw), truncated (0.12 * mh));
-
-    const int buttonY = truncated (0.94 * H);
-    centre (lockButton, b, b, truncated (0.25 * W), buttonY);
-    centre (soloButton, b, b, truncated (0.5 * W), buttonY);
-    centre (muteButton, b, b, truncated (0.75 * W), buttonY);
 
     const std::pair<juce::Label*, QVJuce_View*> captions[] = {
         {&lockLabel, &lockButton}, {&soloLabel, &soloButton}, {&muteLabel, &muteButton}};
     for (auto [label, button] : captions)
     {
-        label->setFont (captionFont (0.0275 * H));
+        label->setFont (panelFont (captionHeight::mixerKey, H));
         centre (*label, truncated (u), truncated (t), truncated (button->getX() + 0.5 * button->getWidth()),
                 truncated (button->getY() + 1.2 * button->getHeight()));
     }

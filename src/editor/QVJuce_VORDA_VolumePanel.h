@@ -8,6 +8,7 @@
 
 #include "editor/KeyStateSource.h"
 #include "processor/AsyncAudioParameterListener.h"
+#include "widgets/ControlRows.h"
 #include "widgets/GUIAttachment.h"
 #include "widgets/QVJuce_VORDA_Button.h"
 #include "widgets/QVJuce_VORDA_Knobs.h"
@@ -29,7 +30,6 @@ class QVJuce_VORDA_VolumePanel : public QVJuce_View,
 public:
     static constexpr int modulesPerGroup = 4;
     static constexpr int numKnobs = 9;
-    static constexpr int numAttachments = 12;
 
     // keyState: where the held A is read; the framework's key state unless a test gives its own.
     QVJuce_VORDA_VolumePanel (int group, VordaAudioProcessor& processor,
@@ -49,6 +49,10 @@ public:
     void createAttachments (juce::AudioProcessorValueTreeState& state,
                             const std::array<QVJuce_View*, modulesPerGroup>& partnerLevelKnobs);
     void setParameterDisplay (QVJuce_TextDisplay* display) noexcept { parameterDisplay = display; }
+    // Every attachment shows its parameter's value again.
+    void refreshAttachments();
+    // The levels', the pans', MASTER's two, SOLO's and MUTE's: 12 once createAttachments has run.
+    int getNumAttachments() const;
 
     // 0..3 level knobs, 4..7 pan knobs, 8 MASTER; other indices are clamped.
     QVJuce_View* getKnob (int index);
@@ -68,10 +72,8 @@ public:
 
     int getGroup() const noexcept { return group; }
     int getFirstModule() const noexcept { return firstModule; }
-    GUIAttachment* getAttachment (int slot) const
-    {
-        return slot >= 0 && slot < numAttachments ? attachments[static_cast<std::size_t> (slot)].get() : nullptr;
-    }
+    // One row per control: frame, parameter, binding, widget number, place and the rings it shows.
+    const ControlRows::Rows& getRows() const noexcept { return rows; }
 
     QVJuce_View levelBox, masterBox;
     juce::Label titleLabel, levelsLabel, pansLabel;
@@ -88,9 +90,19 @@ public:
     std::vector<QVJuce_View*> knobs;
 
 private:
+    ControlRows::Rows makeRows();
+    // Which of the four level knobs the control is (modulesPerGroup for none).
+    std::size_t levelKnobIndex (const QVJuce_View& control) const;
+
     juce::ValueTree* perInstanceState;
     const int group;
-    std::array<std::unique_ptr<GUIAttachment>, numAttachments> attachments;
+    ControlRows::Rows rows;
+    std::array<std::unique_ptr<GUIAttachment>, modulesPerGroup> levelAttachments;
+    // The pans', MASTER's on its own group level, SOLO's and MUTE's, in row order.
+    std::vector<std::unique_ptr<GUIAttachment>> plainAttachments;
+    GUIAttachment* ownAmpAttachment = nullptr;
+    // MASTER on the other group's level: active only while Alt+A is held.
+    std::unique_ptr<GUIAttachment> otherAmpAttachment;
     QVJuce_TextDisplay* parameterDisplay = nullptr;
     VordaAudioProcessor* processor;
     std::vector<vordavoice*> voiceModules;

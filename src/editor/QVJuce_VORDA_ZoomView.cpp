@@ -3,17 +3,18 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
 
 QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juce::AudioProcessorValueTreeState& state)
     : kvoView (&modules), parameterState (&state),
       perInstanceState (&dynamic_cast<VordaAudioProcessor&> (state.processor).getPerInstanceState()),
-      buttonOnColour (colourFromHexString ("f8d576"))
+      buttonOnColour (Palette::litKey)
 {
     // Redrawn in full whenever a shown panel changes: buffering would only copy it.
     setBufferedToImage (false);
     setOutlineWidth (2);
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
 
     for (auto* tabs : {&frontTabs, &rearTabs})
     {
@@ -24,7 +25,7 @@ QVJuce_VORDA_ZoomView::QVJuce_VORDA_ZoomView (QVJuce_VORDA_KVOView& modules, juc
 
     const auto fillBox = [this] (QVJuce_View& box, std::array<QVJuce_VORDA_ZoomImageButton, 4>& buttons, int first)
     {
-        box.setBackgroundColour (colourFromHexString ("31322D"));
+        box.setBackgroundColour (Palette::ink);
         box.setOutlineWidth (0);
         addAndMakeVisible (box);
         for (int i = 0; i < 4; ++i)

@@ -122,6 +122,8 @@ void VordaAudioProcessorEditor::resized()
     const auto transform = juce::AffineTransform::scale (scale);
     rootView.patchBrowser.setTransform (transform);
     rootView.patchBrowser.setDisplayTransform (transform);
+    // The browser's alerts keep their letters readable at the browser's new scale.
+    rootView.patchBrowser.alertManager.layoutAlerts();
 }
 
 void VordaAudioProcessorEditor::timerCallback()

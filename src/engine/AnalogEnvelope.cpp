@@ -4,11 +4,10 @@
 #include <array>
 #include <cmath>
 
+namespace law = vorda::voice::envelopelaw;
+
 namespace
 {
-constexpr double attackAim = 1.05; // the attack aims past full level, like a charging capacitor
-constexpr double attackEnd = 0.99;
-constexpr double releaseFloor = 0.0005;
 constexpr double timeScale = 2.2;
 constexpr double startDelaySeconds = 0.001;
 constexpr double fastReleaseSeconds = 0.01;
@@ -122,30 +121,30 @@ void AnalogEnvelope::renderSample (double* output, double*)
     switch (stage)
     {
     case attackStage:
-        if (level >= attackEnd)
+        if (level >= law::attackEnd)
         {
             stage = decaySustainStage;
-            level = attackEnd;
+            level = law::attackEnd;
         }
         else
         {
-            level = level * attackCoef + attackInput * attackAim;
+            level = law::attackStep (level, attackCoef, attackInput);
         }
         break;
 
     case decaySustainStage:
-        level = sustainLevel * decayInput + decayCoef * level;
+        level = law::decayStep (level, static_cast<double> (sustainLevel), decayCoef, decayInput);
         break;
 
     case releaseStage:
-        if (level <= releaseFloor && note == -1)
+        if (level <= law::releaseFloor && note == -1)
         {
             level = 0.0;
             idle = true;
         }
         else
         {
-            level *= releaseCoef;
+            level = law::releaseStep (level, releaseCoef);
         }
         break;
 
@@ -166,9 +165,7 @@ void AnalogEnvelope::renderSample (double* output, double*)
         }
     }
 
-    const double squared = level * level;
-    const auto shaped = static_cast<float> (squared * squared * gain);
-    *output = static_cast<double> (std::clamp (shaped, 0.0f, 1.0f));
+    *output = law::shapedOutput (level, static_cast<double> (gain));
 }
 
 void AnalogEnvelope::setSampleRate (double newSampleRate)

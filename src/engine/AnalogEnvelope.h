@@ -4,6 +4,7 @@
 // Constructed with its voice module; everything else runs on the audio thread.
 #pragma once
 
+#include "engine/AnalogEnvelopeLaw.h"
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 
@@ -22,9 +23,9 @@ public:
 
     enum Stage
     {
-        attackStage = 0,
-        decaySustainStage = 1,
-        releaseStage = 3
+        attackStage = vorda::voice::envelopelaw::attackStage,
+        decaySustainStage = vorda::voice::envelopelaw::decaySustainStage,
+        releaseStage = vorda::voice::envelopelaw::releaseStage
     };
 
     // envelopeName is "1" or "2" (which of the catalogue's envelope rows it takes); voiceNumber 1 to 8

@@ -199,31 +199,23 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
     s.followsVibrato[l] = v.vibratoMultiplier == context.vibratoSource ? 1.0 : 0.0;
     s.ownVibrato[l] = *v.vibratoMultiplier;
 
-    const auto* e1 = v.env1Settings.envelope;
-    s.env1Level[l] = e1->level;
-    s.env1Stage[l] = e1->stage;
-    s.env1Output[l] = v.env1Settings.output;
-    s.env1AttackCoef[l] = e1->attackCoef;
-    s.env1AttackInput[l] = e1->attackInput;
-    s.env1DecayCoef[l] = e1->decayCoef;
-    s.env1DecayInput[l] = e1->decayInput;
-    s.env1Sustain[l] = e1->sustainLevel;
-    s.env1ReleaseCoef[l] = e1->releaseCoef;
-    s.env1Released[l] = e1->note == -1 ? 1.0 : 0.0;
-    s.env1Gain[l] = e1->gain;
-
-    const auto* e2 = v.env2Settings.envelope;
-    s.env2Level[l] = e2->level;
-    s.env2Stage[l] = e2->stage;
-    s.env2Output[l] = v.env2Settings.output;
-    s.env2AttackCoef[l] = e2->attackCoef;
-    s.env2AttackInput[l] = e2->attackInput;
-    s.env2DecayCoef[l] = e2->decayCoef;
-    s.env2DecayInput[l] = e2->decayInput;
-    s.env2Sustain[l] = e2->sustainLevel;
-    s.env2ReleaseCoef[l] = e2->releaseCoef;
-    s.env2Released[l] = e2->note == -1 ? 1.0 : 0.0;
-    s.env2Gain[l] = e2->gain;
+    auto* lanesOfEnvelope = s.envelopes;
+    for (const auto* settings : {&v.env1Settings, &v.env2Settings})
+    {
+        auto& lanes = *lanesOfEnvelope++;
+        const auto& envelope = *settings->envelope;
+        lanes.level[l] = envelope.level;
+        lanes.stage[l] = envelope.stage;
+        lanes.output[l] = settings->output;
+        lanes.attackCoef[l] = envelope.attackCoef;
+        lanes.attackInput[l] = envelope.attackInput;
+        lanes.decayCoef[l] = envelope.decayCoef;
+        lanes.decayInput[l] = envelope.decayInput;
+        lanes.sustain[l] = envelope.sustainLevel;
+        lanes.releaseCoef[l] = envelope.releaseCoef;
+        lanes.released[l] = envelope.note == -1 ? 1.0 : 0.0;
+        lanes.gain[l] = envelope.gain;
+    }
 
     s.vco3Signal[l] = v.vco3ModulationSignal;
 
@@ -284,9 +276,9 @@ void VoiceLaneRenderer::gatherLane (const vordavoice& v, int lane, const VoiceBl
     s.filterS1[l] = v.filter.s1;
     s.filterS2[l] = v.filter.s2;
     s.filterPrevious[l] = v.filter.previousInput;
-    s.filterG[l] = v.filter.g;
-    s.filterK[l] = v.filter.k;
-    s.filterH[l] = v.filter.h;
+    s.filterG[l] = v.filter.coefficients.g;
+    s.filterK[l] = v.filter.coefficients.k;
+    s.filterH[l] = v.filter.coefficients.h;
 
     s.smoothedAmplitude[l] = v.smoothedAmplitude;
     s.amplitudeTarget[l] = v.pressureAmplitudeTerm + v.amplitudeTotal;
@@ -428,14 +420,14 @@ void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane
     v.internalBend = s.internalBend[l];
     v.midiBend = s.midiBend[l];
 
-    auto* e1 = v.env1Settings.envelope;
-    e1->level = s.env1Level[l];
-    e1->stage = static_cast<int> (s.env1Stage[l]);
-    v.env1Settings.output = s.env1Output[l];
-    auto* e2 = v.env2Settings.envelope;
-    e2->level = s.env2Level[l];
-    e2->stage = static_cast<int> (s.env2Stage[l]);
-    v.env2Settings.output = s.env2Output[l];
+    const auto* lanesOfEnvelope = s.envelopes;
+    for (auto* settings : {&v.env1Settings, &v.env2Settings})
+    {
+        const auto& lanes = *lanesOfEnvelope++;
+        settings->envelope->level = lanes.level[l];
+        settings->envelope->stage = static_cast<int> (lanes.stage[l]);
+        settings->output = lanes.output[l];
+    }
 
     v.vco3ModulationSignal = s.vco3Signal[l];
 
@@ -443,9 +435,7 @@ void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane
     v.filter.s1 = s.filterS1[l];
     v.filter.s2 = s.filterS2[l];
     v.filter.previousInput = s.filterPrevious[l];
-    v.filter.g = s.filterG[l];
-    v.filter.k = s.filterK[l];
-    v.filter.h = s.filterH[l];
+    v.filter.coefficients = {s.filterG[l], s.filterK[l], s.filterH[l]};
     v.smoothedAmplitude = static_cast<float> (s.smoothedAmplitude[l]);
 
     // The countdowns and read positions moved one step per sample.
@@ -453,7 +443,7 @@ void VoiceLaneRenderer::scatterLane (vordavoice& v, const LaneState& s, int lane
         v.sampleCounter += numSamples;
     if (v.releasePending)
         v.releaseCountdown -= numSamples;
-    for (auto* envelope : {e1, e2})
+    for (auto* envelope : {v.env1Settings.envelope, v.env2Settings.envelope})
         if (envelope->startPending)
             envelope->startCountdown -= numSamples;
 
@@ -474,6 +464,12 @@ void VoiceLaneRenderer::padLanes (int activeLanes) noexcept
 #define VORDA_PAD_LANE_FIELD(name) s.name[l] = s.name[0];
         VORDA_VOICE_LANE_FIELDS (VORDA_PAD_LANE_FIELD)
 #undef VORDA_PAD_LANE_FIELD
+        for (auto& envelope : s.envelopes)
+        {
+#define VORDA_PAD_ENVELOPE_FIELD(name) envelope.name[l] = envelope.name[0];
+            VORDA_ENVELOPE_LANE_FIELDS (VORDA_PAD_ENVELOPE_FIELD)
+#undef VORDA_PAD_ENVELOPE_FIELD
+        }
         t.lfoTable[l] = t.lfoTable[0];
         t.lfoIntroCurve[l] = t.lfoIntroCurve[0];
         t.vco3IntroCurve[l] = t.vco3IntroCurve[0];

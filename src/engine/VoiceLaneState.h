@@ -1,8 +1,7 @@
 // The voice modules' per-sample state laid out across modules: one lane per sounding module, every
 // field an array of eight values, so one vector register holds a field of two, four or eight modules.
 // VoiceLaneRenderer fills it from the modules before a stretch of samples and writes it back after;
-// the vectorised kernel (one build per instruction set) advances it. Audio thread; plain data only,
-// so the instruction-set builds share nothing but these layouts.
+// the vectorised kernel (one build per instruction set) advances it. Audio thread; plain data only.
 #pragma once
 
 namespace vorda::voice::lanes
@@ -19,7 +18,6 @@ inline constexpr int maximumSamples = 512;
     X (phase1) X (phase2) X (phase3) \
     X (intro3Phase) X (lfoIntroPhase) X (lfoPhase) X (lfoValue) \
     X (internalBend) X (midiBend) \
-    X (env1Level) X (env1Stage) X (env1Output) X (env2Level) X (env2Stage) X (env2Output) \
     X (vco3Signal) \
     X (smoothedCutoff) X (filterS1) X (filterS2) X (filterPrevious) X (filterG) X (filterK) X (filterH) \
     X (smoothedAmplitude)
@@ -36,20 +34,33 @@ inline constexpr int maximumSamples = 512;
     X (keyscaleRatio) X (keyscaleAmount) X (keyscaleRemainder) X (resonance) X (ceilingHz) X (bandPass) \
     X (highPassWeight) X (lowPassWeight) \
     X (amplitudeTarget) \
-    X (env1AttackCoef) X (env1AttackInput) X (env1DecayCoef) X (env1DecayInput) X (env1Sustain) \
-    X (env1ReleaseCoef) X (env1Released) X (env1Gain) \
-    X (env2AttackCoef) X (env2AttackInput) X (env2DecayCoef) X (env2DecayInput) X (env2Sustain) \
-    X (env2ReleaseCoef) X (env2Released) X (env2Gain) \
     X (sampleRateReciprocal) X (doubleSampleRate)
 #define VORDA_VOICE_LANE_FIELDS(X) VORDA_VOICE_LANE_ADVANCED_FIELDS (X) VORDA_VOICE_LANE_SETTING_FIELDS (X)
+
+// The same for each of a module's two envelopes (released: 1 once its note is off).
+#define VORDA_ENVELOPE_LANE_ADVANCED_FIELDS(X) X (level) X (stage) X (output)
+#define VORDA_ENVELOPE_LANE_SETTING_FIELDS(X) \
+    X (attackCoef) X (attackInput) X (decayCoef) X (decayInput) X (sustain) X (releaseCoef) X (released) X (gain)
+#define VORDA_ENVELOPE_LANE_FIELDS(X) VORDA_ENVELOPE_LANE_ADVANCED_FIELDS (X) VORDA_ENVELOPE_LANE_SETTING_FIELDS (X)
 // clang-format on
+
+#define VORDA_VOICE_LANE_ARRAY(name) alignas (64) double name[laneCount];
+
+struct EnvelopeLaneState
+{
+    VORDA_ENVELOPE_LANE_FIELDS (VORDA_VOICE_LANE_ARRAY)
+};
+
+// ENV1 and ENV2, in that order.
+inline constexpr int envelopeCount = 2;
 
 struct LaneState
 {
-#define VORDA_VOICE_LANE_ARRAY(name) alignas (64) double name[laneCount];
     VORDA_VOICE_LANE_FIELDS (VORDA_VOICE_LANE_ARRAY)
-#undef VORDA_VOICE_LANE_ARRAY
+    EnvelopeLaneState envelopes[envelopeCount];
 };
+
+#undef VORDA_VOICE_LANE_ARRAY
 
 // Codes of the modulation sources as the lanes hold them.
 enum SourceCode

@@ -153,7 +153,6 @@ public:
         return {vco1Settings.randomOffset, vco2Settings.randomOffset, vco3RandomOffset};
     }
 
-    static constexpr float oscillatorFrequencyLimit = 11500.0f;
     static constexpr float panLaw = 0.7f;
     // The pan lines delay the far channel by at most 1 ms (with room to spare) and go down to the
     // delay line's 3-sample floor instead of its usual 10 ms, which would make every note late.

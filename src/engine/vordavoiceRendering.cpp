@@ -5,23 +5,26 @@
 #include "engine/vordavoice.h"
 
 #include "engine/CutoffLaw.h"
+#include "engine/OscillatorModulation.h"
 #include "engine/PolyBlepOscillator.h"
 #include "engine/VoiceModuleMath.h"
+#include "engine/VoiceSmoothing.h"
 
 using vorda::voice::clampValue;
+namespace oscillatormodulation = vorda::voice::oscillatormodulation;
+namespace smoothing = vorda::voice::smoothing;
 
 namespace
 {
-constexpr float tableScale = static_cast<float> (ModWaveTables::tableSize);
-constexpr double compensationIndexScale = (ModWaveTables::tableSize - 1) / 11500.0;
+constexpr float tableLength = static_cast<float> (ModWaveTables::tableSize);
 
 // Fade-in phases run from 0 to the end of their curve and stay on its last entry.
 inline void advanceIntro (float& phase, float increment) noexcept
 {
-    if (phase < tableScale)
+    if (phase < tableLength)
         phase += increment;
-    if (phase >= tableScale)
-        phase = tableScale - 1.0f;
+    if (phase >= tableLength)
+        phase = tableLength - 1.0f;
 }
 
 // The remainder of a phase that has passed the end of the table; anything not finite restarts at 0.
@@ -29,14 +32,8 @@ inline float wrapLfoPhase (float phase) noexcept
 {
     if (!std::isfinite (phase))
         return 0.0f;
-    const float wrapped = std::fmod (phase, tableScale);
-    return wrapped < tableScale ? wrapped : 0.0f;
-}
-
-inline double limitOscillatorFrequency (double frequency) noexcept
-{
-    // Below zero the phase would run backwards and the compensation index leave its table.
-    return clampValue (frequency, 0.0, static_cast<double> (vordavoice::oscillatorFrequencyLimit));
+    const float wrapped = std::fmod (phase, tableLength);
+    return wrapped < tableLength ? wrapped : 0.0f;
 }
 } // namespace
 
@@ -68,7 +65,7 @@ double vordavoice::modulationValue (ModulationSource source) const noexcept
 
 float vordavoice::compensationGain (double frequency) const noexcept
 {
-    return compensationTable[static_cast<std::size_t> (frequency * compensationIndexScale)];
+    return compensationTable[static_cast<std::size_t> (oscillatormodulation::compensationPosition (frequency))];
 }
 
 // Note start and pending release at their offsets inside the block.
@@ -122,7 +119,7 @@ forcedinline void vordavoice::advanceLfo() noexcept
 {
     advanceIntro (lfoIntroPhase, lfoIntroIncrement);
     lfoPhase += std::max (0.0f, lfoIncrement + lfoPressureTerm);
-    const bool lfoWrapped = !(lfoPhase < tableScale); // also true for a phase that is not finite
+    const bool lfoWrapped = !(lfoPhase < tableLength); // also true for a phase that is not finite
     if (lfoWrapped)
         lfoPhase = wrapLfoPhase (lfoPhase);
     const float introLevel = lfoIntroCurve[static_cast<int> (lfoIntroPhase)];
@@ -135,9 +132,9 @@ forcedinline void vordavoice::advanceLfo() noexcept
 // VCO3's output, and the modulation signal it makes from its wave or the noise and an envelope.
 forcedinline double vordavoice::renderVco3 (double bend) noexcept
 {
-    vco3Sine = cosineTable->table[static_cast<int> (tableScale * vco3Phase) & (tableSize - 1)];
+    vco3Sine = cosineTable->table[static_cast<int> (tableLength * vco3Phase) & (tableSize - 1)];
     vco3Noise = readDrift (vco3ReadPosition);
-    const double f3 = limitOscillatorFrequency (vco3.current * bend + vco3Noise * 0.0005);
+    const double f3 = oscillatormodulation::frequencyOfVco3 (static_cast<double> (vco3.current), bend, vco3Noise);
     const float gain3 = compensationGain (f3);
     const double dt3 = f3 * sampleRateReciprocal;
     {
@@ -169,18 +166,20 @@ forcedinline double vordavoice::renderVco1AndVco2 (double bend) noexcept
 
     const double source1 = modulationValue (o1.source);
     const double width1 =
-        clampValue ((o1.widthVelocity + o1.pwmAmount + o1.widthPressure) * source1 + o1.width, 0.0, 1.0);
+        oscillatormodulation::pulseWidth (static_cast<double> (o1.widthVelocity + o1.pwmAmount + o1.widthPressure),
+                                          source1, static_cast<double> (o1.width));
     const double fm1 = std::exp2 ((o1.fmVelocity + o1.fmAmount + o1.fmPressure) * source1);
-    const double f1 =
-        limitOscillatorFrequency ((fm1 * bend + readDrift (o1.driftReadPosition) * 0.0005) * o1.glide.current);
+    const double f1 = oscillatormodulation::frequencyOfModulatedVco (static_cast<double> (o1.glide.current), bend, fm1,
+                                                                     readDrift (o1.driftReadPosition));
     const float gain1 = compensationGain (f1);
 
     const double source2 = modulationValue (o2.source);
     const double width2 =
-        clampValue ((o2.widthVelocity + o2.pwmAmount + o2.widthPressure) * source2 + o2.width, 0.0, 1.0);
+        oscillatormodulation::pulseWidth (static_cast<double> (o2.widthVelocity + o2.pwmAmount + o2.widthPressure),
+                                          source2, static_cast<double> (o2.width));
     const double fm2 = std::exp2 ((o2.fmVelocity + o2.fmAmount + o2.fmPressure) * source2);
-    const double f2 =
-        limitOscillatorFrequency ((fm2 * bend + readDrift (o2.driftReadPosition) * 0.0005) * o2.glide.current);
+    const double f2 = oscillatormodulation::frequencyOfModulatedVco (static_cast<double> (o2.glide.current), bend, fm2,
+                                                                     readDrift (o2.driftReadPosition));
     const float gain2 = compensationGain (f2);
 
     const double dt1 = f1 * sampleRateReciprocal;
@@ -211,14 +210,16 @@ forcedinline double vordavoice::renderVco1AndVco2 (double bend) noexcept
 
 forcedinline double vordavoice::renderFilter (double input) noexcept
 {
-    smoothedCutoff = 0.01 * (pressureFilterTerm + cutoffTerm + cutoffOffset) + 0.99 * smoothedCutoff;
-    const double control =
-        clampValue (filterDepth * modulationValue (filterSource) + smoothedCutoff + cutoffSpread, 0.0, 1.0);
+    smoothedCutoff =
+        smoothing::cutoffControl (smoothedCutoff, static_cast<double> (pressureFilterTerm + cutoffTerm + cutoffOffset));
+    const double control = CutoffLaw::control (static_cast<double> (filterDepth), modulationValue (filterSource),
+                                               smoothedCutoff, static_cast<double> (cutoffSpread));
     double hz = CutoffLaw::hertzFromControl (control);
     if (keyscaleExponential.load (std::memory_order_relaxed) != 0)
     {
         const float k = clampValue (value (filterKeyscale), 0.0f, 1.0f);
-        hz = static_cast<float> (static_cast<float> (keyscaleRatio * hz) * k) + (1.0f - k) * hz;
+        hz = CutoffLaw::keyTrackedHertz (hz, static_cast<double> (keyscaleRatio), static_cast<double> (k),
+                                         static_cast<double> (1.0f - k));
     }
     filter.setCoefficients (hz, resonanceTotal, control);
     const auto filtered = filter.process (input);
@@ -238,8 +239,8 @@ forcedinline double vordavoice::renderAmplifiedSample() noexcept
     advanceLfo();
 
     // Bend.
-    internalBend = 0.001 * internalBendFactor + 0.999 * internalBend;
-    midiBend = 0.01 * midiBendTarget + 0.99 * midiBend;
+    internalBend = smoothing::internalBend (internalBend, internalBendFactor);
+    midiBend = smoothing::midiBend (midiBend, midiBendTarget);
     const double bend = internalBend * midiBend * *vibratoMultiplier;
 
     const double vco3Output = renderVco3 (bend);
@@ -247,7 +248,7 @@ forcedinline double vordavoice::renderAmplifiedSample() noexcept
     const double y = renderFilter (x);
 
     // Amplifier.
-    smoothedAmplitude = 0.01f * (pressureAmplitudeTerm + amplitudeTotal) + 0.99f * smoothedAmplitude;
+    smoothedAmplitude = smoothing::level (smoothedAmplitude, pressureAmplitudeTerm + amplitudeTotal);
     return smoothedAmplitude * y * env1Settings.output;
 }
 

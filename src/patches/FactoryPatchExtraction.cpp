@@ -73,7 +73,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         return extraction;
 
     const auto fingerprint = fingerprintOf (bank);
-    if (extractedBankNote.existsAsFile() && extractedBankNote.loadFileAsString().trim() == fingerprint)
+    if (const auto note = readRegularFile (extractedBankNote, 1024);
+        note.wasRead() && note.bytes.toString().trim() == fingerprint)
         return extraction;
 
     juce::StringArray failures;

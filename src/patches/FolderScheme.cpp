@@ -2,7 +2,11 @@
 
 #include "patches/ValueTreeBinaryCheck.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -143,7 +147,11 @@ juce::Array<juce::File> loadPresetDirectoryList()
     if (dataFile == juce::File() || !dataFile.existsAsFile())
         return getDefaultPresetDirectories();
 
-    const auto props = loadCompressedTree (dataFile);
+    return loadPresetDirectoryList (loadCompressedTree (dataFile));
+}
+
+juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
+{
     if (!props.isValid())
         return getDefaultPresetDirectories();
 
@@ -164,24 +172,83 @@ juce::String getDefaultPatchName()
     return juce::String (defaultPatchFileName).upToFirstOccurrenceOf (".", false, false);
 }
 
-juce::ValueTree loadCompressedTree (const juce::File& file)
+FileBytes readRegularFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (file == juce::File() || !file.existsAsFile())
-        return {};
+    FileBytes result;
+    if (file == juce::File() || file.isDirectory())
+        return result;
 
-    juce::FileInputStream input (file);
-    if (input.failedToOpen())
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        result.outcome =
+            errno == ENOENT || errno == ENOTDIR ? FileBytes::Outcome::missing : FileBytes::Outcome::unreadable;
+        return result;
+    }
+
+    struct stat status = {};
+    if (::fstat (descriptor, &status) != 0)
+        result.outcome = FileBytes::Outcome::unreadable;
+    else if (!S_ISREG (status.st_mode))
+        result.outcome = FileBytes::Outcome::notRegularFile;
+    else if (status.st_size > maxBytes)
+        result.outcome = FileBytes::Outcome::tooLarge;
+    else
+    {
+        // Read to the end rather than to the size seen: the file may grow or shrink meanwhile,
+        // and it must still not pass the cap.
+        result.outcome = FileBytes::Outcome::read;
+        juce::MemoryOutputStream bytes (result.bytes, false);
+        char buffer[16384];
+        for (;;)
+        {
+            const auto count = ::read (descriptor, buffer, sizeof (buffer));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+            {
+                result.outcome = FileBytes::Outcome::unreadable;
+                break;
+            }
+            if (count == 0)
+                break;
+            if (static_cast<juce::int64> (bytes.getDataSize()) + count > maxBytes)
+            {
+                result.outcome = FileBytes::Outcome::tooLarge;
+                break;
+            }
+            bytes.write (buffer, static_cast<size_t> (count));
+        }
+    }
+
+    ::close (descriptor);
+    if (!result.wasRead())
+        result.bytes.reset();
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto content = readRegularFile (file, maxBytes);
+    return content.wasRead() ? juce::parseXML (content.asText()) : nullptr;
+}
+
+juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto compressed = readRegularFile (file, maxBytes);
+    if (!compressed.wasRead())
         return {};
 
     // The whole stream is inflated first and checked before the framework reads it: its reader
-    // would take a truncated file as a smaller tree. The cap keeps a hostile file from filling
-    // memory; the largest real file, a library of thousands of patches, is a few megabytes.
-    constexpr juce::int64 largestTreeBytes = 256 * 1024 * 1024;
+    // would take a truncated file as a smaller tree. The cap holds after inflating too, so a small
+    // file that inflates to gigabytes stops at the cap.
+    juce::MemoryInputStream input (compressed.bytes, false);
     juce::GZIPDecompressorInputStream decompressor (&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryBlock bytes;
     {
         juce::MemoryOutputStream inflated (bytes, false);
-        if (inflated.writeFromInputStream (decompressor, largestTreeBytes + 1) > largestTreeBytes)
+        if (inflated.writeFromInputStream (decompressor, maxBytes + 1) > maxBytes)
             return {};
     }
 
@@ -204,6 +271,20 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file)
                                     return true;
                                 });
 }
+
+namespace
+{
+// Forces what was written to the file (or the folder's entries) onto the disk.
+bool syncToDisk (const juce::File& fileOrFolder)
+{
+    const int descriptor = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync (descriptor) == 0;
+    ::close (descriptor);
+    return synced;
+}
+} // namespace
 
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
 {
@@ -229,5 +310,43 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // The content reaches the disk before the rename makes it the target: otherwise a crash soon
+    // after could leave the new name on an empty file, the old content gone.
+    if (!syncToDisk (temporary.getFile()))
+        return false;
+
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    syncToDisk (target.getParentDirectory());
+    return true;
+}
+
+juce::File keepFileAside (const juce::File& file)
+{
+    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".bad", "", false);
+    return file.moveFileTo (aside) ? aside : juce::File();
+}
+
+int removeStaleTemporaryFiles (const juce::File& folder, juce::RelativeTime olderThan)
+{
+    if (folder == juce::File() || !folder.isDirectory())
+        return 0;
+
+    // The names the framework's hidden temporary files take: "." + the target's name without its
+    // extension + "_temp" + hexadecimal digits + the target's extension.
+    const auto cutoff = juce::Time::getCurrentTime() - olderThan;
+    int removed = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*_temp*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto stem = file.getFileNameWithoutExtension();
+        const auto digits = stem.fromLastOccurrenceOf ("_temp", false, false);
+        if (!stem.startsWithChar ('.') || digits.isEmpty() || !digits.containsOnly ("0123456789abcdefABCDEF"))
+            continue;
+
+        if (entry.getModificationTime() < cutoff && file.deleteFile())
+            ++removed;
+    }
+    return removed;
 }

@@ -18,6 +18,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
 
 // Shipped content: presets root ".../Presets", its factory and user folders, and the preset
 // sub-folders. Each answers a full path, or an empty string when there is no home folder.
@@ -50,14 +51,56 @@ juce::Array<juce::File> getDefaultPresetDirectories();
 // when the file or the list is missing; a "DirN" missing among the list's properties gives an
 // empty File at that position.
 juce::Array<juce::File> loadPresetDirectoryList();
+// The same from the global data file's "props" tree already read (an invalid tree: the defaults).
+juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props);
 
 // The name of the patch selected when an instance starts.
 juce::String getDefaultPatchName();
 
-// Reads a file holding one zlib stream of a value tree's binary form. An invalid tree when the
-// file is missing, is a folder, or does not decode to exactly one whole tree (a truncated or
-// corrupt file gives no tree, never part of one).
-juce::ValueTree loadCompressedTree (const juce::File& file);
+// The largest data files read: the settings, slot, mapping, patch and preset files are a few
+// kilobytes (a patch about 40); the library is a record per patch, a few megabytes for thousands.
+// Anything larger is not one of ours, and reading it would only fill memory.
+constexpr juce::int64 largestDataFileBytes = 4 * 1024 * 1024;
+constexpr juce::int64 largestLibraryFileBytes = 64 * 1024 * 1024;
+
+// What reading a file gave: its bytes, or why there are none.
+struct FileBytes
+{
+    enum class Outcome
+    {
+        read,
+        missing,        // nothing there, or a folder
+        notRegularFile, // a pipe, a socket, a device: reading it could wait for ever
+        tooLarge,
+        unreadable // there, but it could not be opened or read
+    };
+
+    Outcome outcome = Outcome::missing;
+    juce::MemoryBlock bytes;
+
+    bool wasRead() const noexcept { return outcome == Outcome::read; }
+    // The bytes as text, as the framework reads a file's text (a byte-order mark picks UTF-16,
+    // else UTF-8); empty when nothing was read.
+    juce::String asText() const
+    {
+        return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    }
+    // A file in the way that is not one of ours: the readers set such a file aside.
+    bool isForeign() const noexcept { return outcome != Outcome::read && outcome != Outcome::missing; }
+};
+
+// Reads a regular file whole, at most maxBytes. It is opened without waiting and checked before
+// anything is read, so a pipe or a device in the file's place is refused at once, never waited on.
+FileBytes readRegularFile (const juce::File& file, juce::int64 maxBytes);
+
+// The XML of a regular file of at most maxBytes, or nullptr.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maxBytes = largestDataFileBytes);
+
+// Reads a file holding one zlib stream of a value tree's binary form, at most maxBytes before and
+// after inflating. An invalid tree when the file is missing, is a folder or no regular file, is
+// too large, or does not decode to exactly one whole tree (a truncated or corrupt file gives no
+// tree, never part of one).
+juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes = largestDataFileBytes);
 
 // Writes the tree as one zlib stream (level 6, window bits 15) of its binary form. The bytes go to
 // a hidden temporary file beside the target that is renamed over it once complete, so a crash or a
@@ -66,5 +109,17 @@ juce::ValueTree loadCompressedTree (const juce::File& file);
 bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
-// fills the stream and answers whether all went well; only then is the target replaced.
+// fills the stream and answers whether all went well; only then are the bytes flushed to the disk
+// and the target replaced, so not even a power cut leaves a target with missing content.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
+
+// Moves a file that is in the way but cannot be read to its name + ".bad" (numbered when that is
+// taken: ".bad2", ...), so what is written in its place never overwrites what the user had.
+// Returns where it went, or an empty File when it could not be moved.
+juce::File keepFileAside (const juce::File& file);
+
+// Removes the hidden temporary files that writes interrupted by a crash or a killed process left in
+// the folder (".data_temp1a2b3c4d.tavrin" beside "data.tavrin"), once they are older than
+// `olderThan`: a younger one may be another instance's write in progress. Returns how many went.
+int removeStaleTemporaryFiles (const juce::File& folder,
+                               juce::RelativeTime olderThan = juce::RelativeTime::minutes (10));

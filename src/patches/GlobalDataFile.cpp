@@ -9,10 +9,33 @@ juce::ValueTree read (const juce::File& file)
     return loadCompressedTree (file);
 }
 
+juce::ValueTree readAtStart (const juce::File& file)
+{
+    auto props = read (file);
+    if (props.isValid())
+        return props;
+
+    if (file.exists() && !file.isDirectory())
+    {
+        if (const auto aside = keepFileAside (file); aside != juce::File())
+            juce::Logger::writeToLog ("Settings: " + file.getFullPathName() + " could not be read; it was kept as " +
+                                      aside.getFileName() + " and the default settings are used.");
+        else
+            juce::Logger::writeToLog ("Settings: " + file.getFullPathName() +
+                                      " could not be read nor moved aside; the default settings are used.");
+    }
+    return {};
+}
+
+juce::ValueTree userSettingsOf (const juce::ValueTree& props)
+{
+    const auto user = props.getChildWithName (GlobalDataIds::user);
+    return user.isValid() ? user.createCopy() : juce::ValueTree();
+}
+
 juce::ValueTree readUserSettings (const juce::File& file)
 {
-    const auto user = read (file).getChildWithName (GlobalDataIds::user);
-    return user.isValid() ? user.createCopy() : juce::ValueTree();
+    return userSettingsOf (read (file));
 }
 
 juce::ValueTree findBrowserStateChild (const juce::ValueTree& props, const juce::Identifier& type)

@@ -1,8 +1,8 @@
 // The global data file "data.tavrin": the compressed tree "props" holding the user settings
 // ("user") and the patch browser's persistent state ("UPB_Props"), shared by every instance the
-// user runs. The processor reads the settings once at construction and writes the whole file at
-// every state request and at destruction; the patch manager reads its browser trees once at
-// construction. Reads run on the constructing thread; writes on a host thread or the destroying
+// user runs. The processor reads it once at construction, for its settings and the patch manager's
+// browser trees and folder list, and writes the whole file at every state request and at
+// destruction. Reads run on the constructing thread; writes on a host thread or the destroying
 // thread, and they only ever read published copies of the live trees.
 #pragma once
 
@@ -26,6 +26,15 @@ namespace GlobalDataFile
 {
 // The whole "props" tree of the file; an invalid tree when the file is missing or unreadable.
 juce::ValueTree read (const juce::File& file);
+
+// An instance's one read of the file when it starts. A file that is there but holds no tree
+// (damaged, truncated, too large, a pipe) is moved aside to "data.tavrin.bad" and an invalid
+// tree returned: the defaults then stand in and what the instance writes never overwrites the
+// user's settings, folder list and browser state.
+juce::ValueTree readAtStart (const juce::File& file);
+
+// The "user" tree of an already-read "props" tree, as a deep copy; an invalid tree without one.
+juce::ValueTree userSettingsOf (const juce::ValueTree& props);
 
 // A deep copy of the file's "user" tree, or an invalid tree when the file or the child is missing.
 juce::ValueTree readUserSettings (const juce::File& file);

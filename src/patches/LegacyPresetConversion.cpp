@@ -1,6 +1,7 @@
 #include "patches/LegacyPresetConversion.h"
 
 #include "engine/ParameterCatalogue.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 
@@ -87,10 +88,7 @@ LegacyNumberMap readAupresetPairs (const juce::File& file)
 
 juce::ValueTree parseXmlFile (const juce::File& file, juce::int64 maximumSize)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumSize)
-        return {};
-
-    const auto element = juce::XmlDocument::parse (file);
+    const auto element = readXmlFile (file, maximumSize);
     return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
 }
 } // namespace
@@ -100,14 +98,11 @@ juce::ValueTree parseXmlFile (const juce::File& file, juce::int64 maximumSize)
 // "<data>" entry holds the parameter block in base64, broken into lines.
 juce::String readAupresetDataText (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile() || file.getSize() > maximumAupresetFileSize)
+    const auto content = readRegularFile (file, maximumAupresetFileSize);
+    if (!content.wasRead())
         return {};
 
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
-        return {};
-
-    const auto text = stream.readEntireStreamAsString();
+    const auto text = content.asText();
     const int start = text.indexOf ("<data>");
     if (start < 0)
         return {};

@@ -2,7 +2,7 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 
 ParameterIdTable::ParameterIdTable (juce::AudioProcessorValueTreeState& state) : parameterState (state)
 {

@@ -162,10 +162,9 @@ bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
 
 juce::ValueTree readPatchFile (const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile())
-        return {};
-
-    const auto xml = juce::XmlDocument::parse (file);
+    // A regular file of a sane size only: a pipe named like a patch in a scanned folder must not
+    // stop the scan.
+    const auto xml = readXmlFile (file);
     if (xml == nullptr)
         return {};
 

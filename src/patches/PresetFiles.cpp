@@ -1,9 +1,9 @@
 #include "patches/PresetFiles.h"
 
 #include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
-#include "processor/ParameterIdTables.h"
 
 #include <locale>
 #include <sstream>
@@ -68,7 +68,7 @@ void setPlainSnapped (juce::RangedAudioParameter& parameter, double plainValue)
 
 LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
 {
-    const auto fields = splitFields (file.loadFileAsString());
+    const auto fields = splitFields (readRegularFile (file, largestDataFileBytes).asText());
     const auto expected = static_cast<int> (kind.ids.size());
 
     // Too short to be one of ours (an empty file, a note, another program's text): nothing of it
@@ -220,7 +220,7 @@ LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const j
 
     if (file.getFileName().endsWithIgnoreCase (".xml"))
     {
-        const auto xml = juce::parseXML (file);
+        const auto xml = readXmlFile (file);
         const auto* metadata = xml != nullptr ? childElement (*xml, "metadata") : nullptr;
 
         if (metadata != nullptr)

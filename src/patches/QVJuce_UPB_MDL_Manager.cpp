@@ -1,6 +1,7 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/InterProcessFileLock.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
@@ -10,7 +11,8 @@
 
 namespace
 {
-bool isOnMessageThreadOrWithoutLoop()
+// The library belongs to the message thread, or to the calling thread where no message loop runs.
+bool isOnLibraryThread()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager == nullptr || messageManager->isThisTheMessageThread();
@@ -22,6 +24,14 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
     for (auto record : copy)
         record.removeProperty (PatchIds::selected, nullptr);
     return copy;
+}
+
+// The parameter state's undo manager belongs to the message thread, where its flush and the
+// editor's undo and redo run: a selection made on another thread (an instance built on a host's
+// thread selects its default patch there) is no undo step.
+juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
+{
+    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
@@ -64,7 +74,7 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 {
     auto result = buildLibraryFromFolders (task, folders, fileList, accept);
 
-    if (isOnMessageThreadOrWithoutLoop())
+    if (isOnLibraryThread())
     {
         installScanResult (std::move (result));
         return;
@@ -151,8 +161,12 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
             break;
     }
 
-    // Saved also after a stop: what was gathered so far is the library now.
-    result.saved = saveCompressedTree (result.library, libraryFile);
+    // Saved also after a stop: what was gathered so far is the library now. A scan reads the
+    // folders afresh, so it takes nothing of the file; it only waits for another instance's write.
+    {
+        const InterProcessFileLock exclusive (libraryFile);
+        result.saved = saveCompressedTree (result.library, libraryFile);
+    }
     return result;
 }
 
@@ -188,7 +202,7 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
 //==============================================================================
 bool QVJuce_UPB_MDL_Manager::loadLibrary()
 {
-    auto loaded = loadCompressedTree (libraryFile);
+    auto loaded = loadCompressedTree (libraryFile, largestLibraryFileBytes);
     if (!loaded.hasType (LibraryIds::library))
         return false;
 
@@ -230,7 +244,38 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
 bool QVJuce_UPB_MDL_Manager::saveLibrary()
 {
+    // Another instance may have written its own records since this one read the file: they are
+    // taken in first, or this write would drop them.
+    const InterProcessFileLock exclusive (libraryFile);
+    takeRecordsWrittenElsewhere();
     return saveCompressedTree (createCopyForSaving(), libraryFile);
+}
+
+void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
+{
+    const auto stored = loadCompressedTree (libraryFile, largestLibraryFileBytes);
+    if (!stored.hasType (LibraryIds::library))
+        return;
+
+    std::unordered_set<juce::String> namesTaken;
+    for (const auto& record : library)
+        namesTaken.insert (record[PatchIds::name].toString());
+
+    // Only records of files that are still there: a record this instance deleted went with its
+    // file, and one whose name this instance holds keeps this instance's.
+    for (const auto& record : stored)
+    {
+        const auto name = record[PatchIds::name].toString();
+        const auto path = record[PatchIds::path].toString();
+        if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
+            namesTaken.count (name) > 0 || !juce::File (path).existsAsFile())
+            continue;
+
+        namesTaken.insert (name);
+        auto taken = record.createCopy();
+        taken.removeProperty (PatchIds::selected, nullptr);
+        library.appendChild (taken, nullptr);
+    }
 }
 
 juce::ValueTree QVJuce_UPB_MDL_Manager::createCopyForSaving() const
@@ -279,8 +324,8 @@ int QVJuce_UPB_MDL_Manager::addPatchFiles (const juce::Array<juce::File>& files)
 void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
 {
     // Recorded selection steps would refer to records that are about to go.
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     if (auto existing = findRecord (record[PatchIds::name].toString()); existing.isValid())
         library.removeChild (existing, nullptr);
@@ -291,13 +336,14 @@ void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
 
 bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
 {
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    auto* undo = ownUndoManager (undoManager);
+    if (undo != nullptr)
+        undo->beginNewTransaction();
 
     for (auto record : library)
         if (static_cast<bool> (record[PatchIds::selected]))
         {
-            record.setProperty (PatchIds::selected, false, undoManager);
+            record.setProperty (PatchIds::selected, false, undo);
             break;
         }
 
@@ -306,9 +352,9 @@ bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
         return false;
 
     if (notify)
-        record.setProperty (PatchIds::selected, true, undoManager);
+        record.setProperty (PatchIds::selected, true, undo);
     else
-        record.setPropertyExcludingListener (this, PatchIds::selected, true, undoManager);
+        record.setPropertyExcludingListener (this, PatchIds::selected, true, undo);
 
     return true;
 }
@@ -354,8 +400,8 @@ juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& rec
 
 juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
 {
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     const auto record = findRecord (name);
     if (!record.isValid())
@@ -372,8 +418,8 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
 
 juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& names)
 {
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (auto* undo = ownUndoManager (undoManager))
+        undo->clearUndoHistory();
 
     juce::StringArray failures;
     juce::ValueTree lastRecord;

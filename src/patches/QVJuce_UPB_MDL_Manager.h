@@ -85,7 +85,9 @@ public:
     // then rescans.
     bool loadLibrary();
 
-    // Writes the records without "selected". False when the file could not be written.
+    // Writes the records without "selected". Several instances share the file: the records another
+    // one wrote meanwhile (whose files are there and whose names this library lacks) join this
+    // library first, so no instance's save drops another's. False when the file could not be written.
     bool saveLibrary();
     juce::ValueTree createCopyForSaving() const;
 
@@ -100,8 +102,9 @@ public:
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
 
-    // Marks the record of that name "selected" as one undo step; with notify the listeners hear
-    // patchSelected. False when no record has the name.
+    // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
+    // outside the undo history); with notify the listeners hear patchSelected. False when no
+    // record has the name.
     bool selectPatch (const juce::String& name, bool notify);
     bool containsPatchName (const juce::ValueTree& treeWithName) const;
     juce::ValueTree findRecord (const juce::String& name) const;
@@ -137,6 +140,7 @@ public:
 private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
+    void takeRecordsWrittenElsewhere();
     juce::Result checkTrashable (const juce::File& file) const;
     juce::Result trashRecordFile (const juce::ValueTree& record);
 

@@ -46,8 +46,18 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
                                                             juce::Array<juce::File> folders,
                                                             juce::Array<juce::File> defaultFolders,
                                                             juce::File globalData, juce::File metadataLibraryFile)
-    : programChangeSlots (GlobalDataIds::programChangeSlots), andOrStates (GlobalDataIds::andOrStates),
-      quickSaveConfirmation (GlobalDataIds::quickSaveConfirmation),
+    : QVJuce_UniversalPatchManager (state, std::move (folders), std::move (defaultFolders), globalData,
+                                    std::move (metadataLibraryFile), GlobalDataFile::read (globalData))
+{
+}
+
+QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& state,
+                                                            juce::Array<juce::File> folders,
+                                                            juce::Array<juce::File> defaultFolders,
+                                                            juce::File globalData, juce::File metadataLibraryFile,
+                                                            juce::ValueTree globalDataContent)
+    : globalDataAtStart (std::move (globalDataContent)), programChangeSlots (GlobalDataIds::programChangeSlots),
+      andOrStates (GlobalDataIds::andOrStates), quickSaveConfirmation (GlobalDataIds::quickSaveConfirmation),
       overwriteConfirmation (GlobalDataIds::overwriteConfirmation), patchSort (GlobalDataIds::patchSort),
       undoManager (state.undoManager), library (std::move (metadataLibraryFile), undoManager),
       globalDataFile (std::move (globalData)), programChangeReceiver (programChangeSlots), parameterState (state),
@@ -62,6 +72,7 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     initProgChangeOverwriteState();
     initPatchSortState();
     initProgChangeSlots();
+    globalDataAtStart.reset();
 
     programChangeReceiver.selectPatchNamed = [this] (const juce::String& name) { selectPatchIfNotCurrent (name); };
 
@@ -82,6 +93,8 @@ QVJuce_UniversalPatchManager::~QVJuce_UniversalPatchManager()
 //==============================================================================
 void QVJuce_UniversalPatchManager::handleAsyncUpdate()
 {
+    // Under the load lock, as every call of the listeners: a load on a host's thread calls them too.
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.patchChanged (*this); });
 }
@@ -241,6 +254,7 @@ void QVJuce_UniversalPatchManager::removeListener (Listener* listener)
 
 juce::String QVJuce_UniversalPatchManager::getCurrentPatchName() const
 {
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     return currentMetadata[PatchIds::name].toString();
 }
 
@@ -259,6 +273,7 @@ bool QVJuce_UniversalPatchManager::setCurrentPatch (const juce::ValueTree& patch
     if (!hasPatchStructure (patch))
         return false;
 
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     if (!currentPatch.isValid())
         currentPatch = createEmptyPatchTree();
 
@@ -349,7 +364,8 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateForSaving() cons
 
 bool QVJuce_UniversalPatchManager::initStateTree (juce::ValueTree& tree, const juce::Identifier& type)
 {
-    const auto stored = GlobalDataFile::findBrowserStateChild (GlobalDataFile::read (globalDataFile), type);
+    const auto stored = GlobalDataFile::findBrowserStateChild (
+        globalDataAtStart.has_value() ? *globalDataAtStart : GlobalDataFile::read (globalDataFile), type);
     if (!stored.isValid())
         return false;
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // Selects the patch a program-change slot holds. Nothing points it at a slot yet, so incoming MIDI
 // program changes select nothing.
@@ -65,6 +66,12 @@ public:
     QVJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& parameterState,
                                   juce::Array<juce::File> directoryList, juce::Array<juce::File> defaultDirectoryList,
                                   juce::File globalDataFile, juce::File metadataLibraryFile);
+    // The same with the global data file's content already read (its "props" tree, or an invalid
+    // tree when there was none): an instance reads that file once when it starts.
+    QVJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& parameterState,
+                                  juce::Array<juce::File> directoryList, juce::Array<juce::File> defaultDirectoryList,
+                                  juce::File globalDataFile, juce::File metadataLibraryFile,
+                                  juce::ValueTree globalDataContent);
     ~QVJuce_UniversalPatchManager() override;
 
     // --- overridable operations, in the order a product overrides them ----------------------------
@@ -97,6 +104,7 @@ public:
     void removeListener (Listener* listener);
 
     // --- current patch --------------------------------------------------------------------------------
+    // Any thread: a load on another thread finishes first.
     juce::String getCurrentPatchName() const;
     // A new "patch" tree: a copy of the current metadata (when there is one) and the captured data.
     juce::ValueTree getCurrentPatchTree();
@@ -159,7 +167,8 @@ public:
     // file's writer on a host thread.
     juce::ValueTree createBrowserStateForSaving() const;
 
-    // Each fills its tree from the global data file, or gives it the defaults.
+    // Each fills its tree from the global data file (as read at construction), or gives it the
+    // defaults.
     void initAndOrStates();
     void initQuickSaveConfirmationState();
     void initProgChangeOverwriteState();
@@ -175,6 +184,8 @@ protected:
 private:
     bool initStateTree (juce::ValueTree& tree, const juce::Identifier& type);
 
+    // The global data file's content while the constructor sets the state trees up from it.
+    std::optional<juce::ValueTree> globalDataAtStart;
     juce::ValueTree programChangeSlots;
     juce::ValueTree andOrStates;
     juce::ValueTree quickSaveConfirmation;
@@ -187,7 +198,10 @@ private:
     juce::MidiKeyboardState auditionKeyboard;
     int auditionNote = 60;
     QVJuce_UPB_ProgChangeReciever programChangeReceiver;
-    juce::ListenerList<Listener> listeners;
+    // Called on the loading thread and on the message thread, and changed by editors coming and
+    // going: every call runs under the load lock, and the list has a lock of its own for adding and
+    // removing while a call runs on another thread.
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
     juce::AudioProcessorValueTreeState& parameterState;
     juce::Array<juce::File> directoryList;
     juce::Array<juce::File> defaultDirectoryList;

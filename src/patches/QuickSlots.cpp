@@ -41,10 +41,12 @@ juce::ValueTree createDefaultTree()
 
 FileContent readFile (const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    // Four slots take a few hundred bytes; anything near the cap is not a slot file.
+    const auto content = readRegularFile (file, largestDataFileBytes);
+    if (content.outcome == FileBytes::Outcome::missing)
         return {};
 
-    if (const auto xml = juce::parseXML (file))
+    if (const auto xml = content.wasRead() ? juce::parseXML (content.asText()) : nullptr)
     {
         auto slots = juce::ValueTree::fromXml (*xml);
         if (slots.hasType (tree))
@@ -56,9 +58,7 @@ FileContent readFile (const juce::File& file)
 
 void keepUnreadableFileAside (const juce::File& file)
 {
-    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".bad", "", false);
-
-    if (file.moveFileTo (aside))
+    if (const auto aside = keepFileAside (file); aside != juce::File())
         juce::Logger::writeToLog ("Quick slots: " + file.getFullPathName() + " could not be read; it was kept as " +
                                   aside.getFileName() + " and the default slots are used.");
     else

@@ -24,7 +24,8 @@ juce::StringArray getDefaultPatchPaths();
 juce::ValueTree createDefaultTree();
 
 // What "presets.xml" holds: the slot tree, or an invalid tree when the file is missing (or a
-// folder), does not parse, or holds another tree than "PresetBrowser".
+// folder), is no regular file or too large, does not parse, or holds another tree than
+// "PresetBrowser".
 struct FileContent
 {
     juce::ValueTree slots;

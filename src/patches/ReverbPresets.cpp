@@ -1,8 +1,8 @@
 #include "patches/ReverbPresets.h"
 
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
-#include "processor/ParameterIdTables.h"
 
 #include <array>
 
@@ -49,7 +49,7 @@ juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& state, const ju
     if (file == juce::File() || !file.existsAsFile())
         return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" is missing.");
 
-    const auto root = juce::parseXML (file);
+    const auto root = readXmlFile (file);
     if (root == nullptr)
         return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" cannot be read.");
 

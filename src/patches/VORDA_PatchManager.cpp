@@ -1,32 +1,30 @@
 #include "patches/VORDA_PatchManager.h"
-#include "patches/ModuleLockTree.h"
 
 #include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
+#include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
-#include "processor/ParameterIdTables.h"
-#include "processor/ParameterStateSync.h"
+#include "patches/SectionLockTree.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
 {
 using PatchParameterAccess::SpecialParameter;
 
-const juce::Identifier sequencerLockState{"SequencerLockState"};
-const juce::Identifier effectsLockState{"FXLockState"};
-const juce::Identifier lockStateProperty{"State"};
-const juce::Identifier& moduleLockChild = ModuleLockTree::module;
-const juce::Identifier& moduleLockId = ModuleLockTree::number;
-const juce::Identifier& moduleLockProperty = ModuleLockTree::locked;
+const juce::Identifier& sequencerLockState = SectionLockTree::sequencer;
+const juce::Identifier& effectsLockState = SectionLockTree::effects;
+const juce::Identifier& lockStateProperty = SectionLockTree::state;
 
 constexpr int numberOfModules = 8;
 
-juce::File fileFromPath (const juce::String& path)
+juce::File fileFromAbsolutePath (const juce::String& path)
 {
     return path.startsWithChar ('/') ? juce::File (path) : juce::File();
 }
@@ -54,24 +52,32 @@ void appendParameters (std::vector<juce::RangedAudioParameter*>& list, juce::Aud
 }
 } // namespace
 
-VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& state, juce::ValueTree& lockTree)
-    : QVJuce_UniversalPatchManager (state, loadPresetDirectoryList(), getDefaultPresetDirectories(),
-                                    fileFromPath (::getGlobalDataFile()), getMetadataLibraryFile()),
-      parameterIdTable (state), moduleLockTree (lockTree),
+VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& state, const ModuleLockStates& locks,
+                                        juce::ValueTree globalDataContent)
+    : QVJuce_UniversalPatchManager (state, loadPresetDirectoryList (globalDataContent), getDefaultPresetDirectories(),
+                                    fileFromAbsolutePath (::getGlobalDataFile()), getMetadataLibraryFile(),
+                                    globalDataContent),
+      parameterIdTable (state), moduleLocks (locks),
       isStandaloneApp ([] { return juce::JUCEApplicationBase::isStandaloneApp(); })
 {
     applyFileWildcard();
     setAcceptFunction (isAcceptablePresetFile);
     resolveParameters();
     initialiseQuickSlots();
+
+    for (const auto& child : state.state)
+        followGroupLock (child);
+    state.state.addListener (this);
 }
 
 VORDA_PatchManager::~VORDA_PatchManager()
 {
+    getParameterState().state.removeListener (this);
+
     // Several instances share the file: the one that ends last decides what it holds.
     const auto slots = getParameterState().state.getChildWithName (QuickSlots::tree);
     if (slots.isValid())
-        QuickSlots::writeFile (slots, fileFromPath (getQuickSlotsFile()));
+        QuickSlots::writeFile (slots, fileFromAbsolutePath (getQuickSlotsFile()));
 }
 
 void VORDA_PatchManager::resolveParameters()
@@ -93,6 +99,13 @@ void VORDA_PatchManager::resolveParameters()
             {ranged, ranged != nullptr && PatchParameterAccess::isLockSwitch (ranged->getParameterID())});
     }
 
+    // By ID, as the parameter state orders its tree.
+    for (const auto& host : hostParameters)
+        if (host.parameter != nullptr && !PatchParameterAccess::isPlaceholder (host.parameter->getParameterID()))
+            patchParameters.push_back ({host.parameter->getParameterID(), host.parameter});
+    std::sort (patchParameters.begin(), patchParameters.end(),
+               [] (const PatchParameter& a, const PatchParameter& b) { return a.id.compare (b.id) < 0; });
+
     auto find = [&state] (SpecialParameter which) { return state.getParameter (PatchParameterAccess::idOf (which)); };
     editMode = find (SpecialParameter::editMode);
     globalTune = find (SpecialParameter::globalTune);
@@ -104,7 +117,7 @@ void VORDA_PatchManager::resolveParameters()
 void VORDA_PatchManager::initialiseQuickSlots()
 {
     auto state = getParameterState().state;
-    const auto file = fileFromPath (getQuickSlotsFile());
+    const auto file = fileFromAbsolutePath (getQuickSlotsFile());
     auto content = QuickSlots::readFile (file);
 
     // Something else in the file's place would be overwritten with the slots at the end of the
@@ -127,22 +140,33 @@ void VORDA_PatchManager::initialiseQuickSlots()
 //==============================================================================
 bool VORDA_PatchManager::isModuleLocked (int moduleNumber) const
 {
-    for (const auto& child : moduleLockTree)
-    {
-        if (!child.hasType (moduleLockChild))
-            continue;
-
-        const auto id = PatchParameterAccess::numberFromValue (child[moduleLockId]);
-        if (id.has_value() && *id == moduleNumber)
-            return static_cast<bool> (child[moduleLockProperty]);
-    }
-
-    return false;
+    return moduleLocks.isLocked (moduleNumber);
 }
 
-bool VORDA_PatchManager::isGroupLocked (const juce::Identifier& lockStateChild)
+bool VORDA_PatchManager::isGroupLocked (const juce::Identifier& lockStateChild) const
 {
-    return static_cast<bool> (getParameterState().state.getChildWithName (lockStateChild)[lockStateProperty]);
+    return lockStateChild == sequencerLockState ? sequencerLocked.load() : effectsLocked.load();
+}
+
+void VORDA_PatchManager::followGroupLock (const juce::ValueTree& lockState)
+{
+    if (lockState.hasType (sequencerLockState))
+        sequencerLocked.store (static_cast<bool> (lockState[lockStateProperty]));
+    else if (lockState.hasType (effectsLockState))
+        effectsLocked.store (static_cast<bool> (lockState[lockStateProperty]));
+}
+
+void VORDA_PatchManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Every parameter the flush writes passes here too: the cheap test first.
+    if (property == lockStateProperty && tree.getParent() == getParameterState().state)
+        followGroupLock (tree);
+}
+
+void VORDA_PatchManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == getParameterState().state)
+        followGroupLock (child);
 }
 
 VORDA_PatchManager::Snapshot VORDA_PatchManager::takeSnapshot (const std::vector<juce::RangedAudioParameter*>& list)
@@ -409,29 +433,19 @@ juce::ValueTree VORDA_PatchManager::createDefaultParameterData()
 
 juce::ValueTree VORDA_PatchManager::createParameterData (bool atDefaults)
 {
-    auto& state = getParameterState();
+    // From the parameters themselves, never from the parameter tree: this runs on a host's thread
+    // too, and the tree (with its undo manager) belongs to the message thread.
     juce::ValueTree data (PatchIds::parameterData);
 
-    // The copy the framework makes under its own lock, with its entries in its order (ascending by
-    // ID): this may run on a host thread while the message thread updates the state.
-    const auto entries = state.copyState();
-
-    for (const auto& entry : entries)
+    for (const auto& [id, parameter] : patchParameters)
     {
-        if (!entry.hasType (PatchIds::param))
-            continue;
-
-        const auto id = entry[PatchIds::id].toString();
-        const auto* parameter = PatchParameterAccess::findHostParameter (state, id);
-        if (parameter == nullptr || PatchParameterAccess::isPlaceholder (id))
-            continue;
-
         const auto& range = parameter->getNormalisableRange();
         const float normalised =
             juce::jlimit (0.0f, 1.0f, atDefaults ? parameter->getDefaultValue() : parameter->getValue());
         const float plain = range.snapToLegalValue (range.convertFrom0to1 (normalised));
 
-        auto child = entry.createCopy();
+        juce::ValueTree child (PatchIds::param);
+        child.setProperty (PatchIds::id, id, nullptr);
         child.setProperty (PatchIds::value, static_cast<double> (plain), nullptr);
         data.appendChild (child, nullptr);
     }

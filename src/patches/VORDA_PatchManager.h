@@ -6,23 +6,30 @@
 //
 // Threads: the processor builds and destroys it. Patches apply on the loading thread (the message
 // thread for the browser and the slots, a host thread for a state restore); capture runs on the
-// saving thread. Neither takes a lock: every write is a host parameter change that the audio
-// thread takes from the changed-parameter queue once the load has finished.
+// saving thread. Neither touches the parameter tree, which belongs to the message thread: every
+// write is a host parameter change that the audio thread takes from the changed-parameter queue
+// once the load has finished, every value read is the parameter's own, and the locks are read from
+// atomic copies.
 #pragma once
 
+#include "patches/ModuleLockStates.h"
 #include "patches/ParameterIdTable.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
-class VORDA_PatchManager : public QVJuce_UniversalPatchManager
+class VORDA_PatchManager : public QVJuce_UniversalPatchManager, private juce::ValueTree::Listener
 {
 public:
-    // The module lock tree is the processor's "perInstanceState" (one "voice" child {"id", "lock"}
-    // per module), held by reference so a restored tree is the one read at the next load.
-    VORDA_PatchManager (juce::AudioProcessorValueTreeState& parameterState, juce::ValueTree& moduleLockTree);
+    // The module locks are the processor's, kept in step with its "perInstanceState". The global
+    // data file's content is what the processor read when it started (invalid when there was none).
+    // Constructing thread, before any host parameter has changed: it starts following the
+    // parameter tree, which the message thread's flush would be walking otherwise.
+    VORDA_PatchManager (juce::AudioProcessorValueTreeState& parameterState, const ModuleLockStates& moduleLocks,
+                        juce::ValueTree globalDataContent);
     // Writes the quick slots to "presets.xml".
     ~VORDA_PatchManager() override;
 
@@ -85,13 +92,18 @@ private:
     void initialiseQuickSlots();
     void resolveParameters();
     bool isModuleLocked (int moduleNumber) const;
-    bool isGroupLocked (const juce::Identifier& lockStateChild);
+    bool isGroupLocked (const juce::Identifier& lockStateChild) const;
+    // Message thread: the sequencer and effects lock switches of the parameter tree, into atomics.
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void followGroupLock (const juce::ValueTree& lockState);
     static Snapshot takeSnapshot (const std::vector<juce::RangedAudioParameter*>& parameters);
     static void restore (const Snapshot& snapshot);
     juce::ValueTree createParameterData (bool atDefaults);
 
     ParameterIdTable parameterIdTable;
-    juce::ValueTree& moduleLockTree;
+    const ModuleLockStates& moduleLocks;
+    std::atomic<bool> sequencerLocked{false}, effectsLocked{false};
     std::function<bool()> isStandaloneApp;
 
     LockedParameters lockedParameters;
@@ -103,6 +115,14 @@ private:
         bool neverFromPatch; // a lock switch: a load leaves it as it is
     };
     std::vector<HostParameter> hostParameters;
+    // What a patch holds, in the order the parameter state keeps its parameters (by ID): every
+    // parameter but the placeholders.
+    struct PatchParameter
+    {
+        juce::String id;
+        juce::RangedAudioParameter* parameter;
+    };
+    std::vector<PatchParameter> patchParameters;
     juce::RangedAudioParameter* editMode = nullptr;
     juce::RangedAudioParameter* globalTune = nullptr;
     juce::RangedAudioParameter* sequencerOn = nullptr;

@@ -2,8 +2,8 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
-#include "processor/ParameterIdTables.h"
 
 #include <algorithm>
 #include <thread>
@@ -46,20 +46,33 @@ void appendDefaultMappings (juce::ValueTree& mappings)
         mappings.appendChild (makeMapping (parameterID), nullptr);
 }
 
-// The file's tree, or an invalid tree when it does not parse.
+// Mappings under a root of any name are taken (a hand-edited file may name it differently), but a
+// well-formed file of something else is no mapping file: used, it would be written over at the end.
+bool holdsMappings (const juce::ValueTree& tree)
+{
+    if (tree.hasType (mappingsType))
+        return true;
+
+    for (const auto& child : tree)
+        if (!child.hasType (mappingType))
+            return false;
+    return true;
+}
+
+// The file's mapping tree, or an invalid tree when it is no regular file, is too large, does not
+// parse or holds something other than mappings.
 juce::ValueTree readMappingFile (const juce::File& file)
 {
-    if (auto xml = juce::parseXML (file))
-        return juce::ValueTree::fromXml (*xml);
+    if (auto xml = readXmlFile (file))
+        if (auto tree = juce::ValueTree::fromXml (*xml); holdsMappings (tree))
+            return tree;
 
     return {};
 }
 
 void keepUnreadableFileAside (const juce::File& file)
 {
-    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".bad", "", false);
-
-    if (file.moveFileTo (aside))
+    if (const auto aside = keepFileAside (file); aside != juce::File())
         juce::Logger::writeToLog ("MIDI controller mappings: " + file.getFullPathName() +
                                   " could not be read; it was kept as " + aside.getFileName() +
                                   " and the default mappings are used.");
@@ -104,7 +117,7 @@ void MidiCCHandler::initialiseMappings (juce::AudioProcessorValueTreeState& stat
     jassert (&state == &parameterState);
 
     const auto file = mappingFile();
-    if (file != juce::File() && file.existsAsFile())
+    if (file != juce::File() && file.exists() && !file.isDirectory())
     {
         if (const auto fileTree = readMappingFile (file); fileTree.isValid())
         {

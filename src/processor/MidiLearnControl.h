@@ -6,6 +6,10 @@
 
 #include <juce_core/juce_core.h>
 
+// The action message the processor sends its editor when a patch change finds learning on: the
+// editor shows its learn overlays again.
+inline constexpr const char* midiLearnResumedMessage = "setLearnMode";
+
 class MidiLearnControl
 {
 public:

@@ -2,8 +2,8 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
-#include "processor/ParameterIdTables.h"
-#include "processor/ParameterStateSync.h"
+#include "engine/ParameterIdTables.h"
+#include "engine/ParameterStateSync.h"
 
 namespace
 {

@@ -18,8 +18,8 @@ const juce::Identifier& lockTreeType = ModuleLockTree::type;
 const juce::Identifier& lockChild = ModuleLockTree::module;
 const juce::Identifier& lockId = ModuleLockTree::number;
 const juce::Identifier& lockProperty = ModuleLockTree::locked;
-const juce::Identifier mappingsType{"MidiCCMappings"};
-const juce::Identifier mappingType{"Mapping"};
+const juce::Identifier midiMappingsType{"MidiCCMappings"};
+const juce::Identifier midiMappingType{"Mapping"};
 const juce::Identifier mappingParameter{"ParameterID"};
 const juce::Identifier mappingController{"CCNumber"};
 
@@ -99,9 +99,10 @@ void VordaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     juce::ValueTree state (stateRoot);
     {
+        // The lock tree belongs to the message thread; the locks it holds are kept for this thread.
         const auto exclusive = patchManager->lockLoadsAndCaptures();
         state.appendChild (patchManager->getCurrentPatchTree(), nullptr);
-        state.appendChild (perInstanceState.createCopy(), nullptr);
+        state.appendChild (moduleLocks.createTree(), nullptr);
     }
 
     if (const auto xml = state.createXml())
@@ -177,7 +178,7 @@ void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
         {
             const auto tail = juce::ValueTree::fromXml (*xml);
 
-            if (const auto mappings = tail.getChildWithName (mappingsType); mappings.isValid())
+            if (const auto mappings = tail.getChildWithName (midiMappingsType); mappings.isValid())
                 takeLegacyControllerMappings (mappings);
 
             const auto patchName = tail.getChildWithName (QuickSlots::tree)
@@ -196,23 +197,28 @@ void VordaAudioProcessor::takeLegacyControllerMappings (const juce::ValueTree& m
 {
     // Only assignments of parameters this version has, to controllers MIDI has (or none): the tree
     // is written to "midicc.xml" at the next assignment.
-    juce::ValueTree accepted (mappingsType);
+    juce::ValueTree accepted (midiMappingsType);
     for (const auto& mapping : mappings)
     {
         const auto parameterId = mapping[mappingParameter].toString();
         const auto controller = PatchParameterAccess::numberFromValue (mapping[mappingController]);
-        if (!mapping.hasType (mappingType) || parameterState.getParameter (parameterId) == nullptr ||
+        if (!mapping.hasType (midiMappingType) || parameterState.getParameter (parameterId) == nullptr ||
             !controller.has_value() || *controller < -1.0 || *controller > 127.0)
             continue;
 
-        juce::ValueTree copy (mappingType);
+        juce::ValueTree copy (midiMappingType);
         copy.setProperty (mappingParameter, parameterId, nullptr);
         copy.setProperty (mappingController, static_cast<int> (*controller), nullptr);
         accepted.appendChild (copy, nullptr);
     }
 
-    auto stored = parameterState.state.getChildWithName (mappingsType);
-    if (stored.isValid())
-        stored.copyPropertiesAndChildrenFrom (accepted, nullptr);
-    midiCCHandler->rebuildMappings();
+    // The parameter tree is the message thread's: from a host's thread the mappings go in there.
+    messageThreadWork.run (
+        [this, accepted]
+        {
+            auto stored = parameterState.state.getChildWithName (midiMappingsType);
+            if (stored.isValid())
+                stored.copyPropertiesAndChildrenFrom (accepted, nullptr);
+            midiCCHandler->rebuildMappings();
+        });
 }

@@ -3,6 +3,7 @@
 // parameters. Each says why when it changes nothing.
 #include "processor/VordaAudioProcessor.h"
 
+#include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
@@ -57,11 +58,7 @@ juce::String extensionAsWritten (const juce::File& file)
 // A parameter state file of the versions before patches ("savedParams", the tag in any case).
 juce::ValueTree readParameterStateFile (const juce::File& file, const juce::Identifier& stateType)
 {
-    constexpr juce::int64 largestStateFile = 4 << 20;
-    if (!file.existsAsFile() || file.getSize() > largestStateFile)
-        return {};
-
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = readXmlFile (file);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
     return juce::ValueTree::fromXml (*xml);

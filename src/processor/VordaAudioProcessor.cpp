@@ -1,14 +1,15 @@
 #include "processor/VordaAudioProcessor.h"
 #include "patches/ModuleLockTree.h"
 
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleVoice.h"
 #include "engine/VoiceModuleConstants.h"
 #include "engine/vordavoice.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
+#include "patches/SectionLockTree.h"
 #include "processor/HostParameterLayout.h"
-#include "processor/ParameterStateSync.h"
 #include "processor/SequencerRhythms.h"
 
 #include <cmath>
@@ -21,9 +22,14 @@ VordaAudioProcessor::VordaAudioProcessor()
 {
     setName ({});
 
+    // This may run on a host's thread while the message thread runs the parameter state's flush,
+    // which walks the parameter tree's listeners whenever a parameter has changed. So every edit
+    // of the tree made here (the patch manager's quick slots and listener, the controller mappings,
+    // the lock states) comes before the first parameter changes, with the default patch.
     patchManager = FactoryPatches::startPatchManager (
         FactoryPatches::getCompiledInBank(),
-        [this] { return std::make_unique<VORDA_PatchManager> (parameterState, perInstanceState); });
+        [this] { return std::make_unique<VORDA_PatchManager> (parameterState, moduleLocks, globalDataAtStart); });
+    globalDataAtStart = {};
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
@@ -95,8 +101,8 @@ VordaAudioProcessor::VordaAudioProcessor()
         parameterState.getParameter (ParameterCatalogue::hostOnlyRows[ParameterCatalogue::editMode].id);
 
     auto state = parameterState.state;
-    for (const char* lockChild : {"SequencerLockState", "FXLockState"})
-        state.getOrCreateChildWithName (lockChild, nullptr).setProperty ("State", false, nullptr);
+    for (const auto* section : {&SectionLockTree::sequencer, &SectionLockTree::effects})
+        SectionLockTree::setLocked (state, *section, false, nullptr);
 
     // A new instance starts with the default patch; the AAX editor selects it there instead. When
     // its file is gone (deleted, or the factory folder could not be written) the copy compiled in
@@ -127,6 +133,7 @@ VordaAudioProcessor::VordaAudioProcessor()
 
 VordaAudioProcessor::~VordaAudioProcessor()
 {
+    messageThreadWork.close();
     stopTimer();
     patchManager->removeListener (this);
     userSettings.removeListener (this);
@@ -294,7 +301,7 @@ void VordaAudioProcessor::patchChanged (QVJuce_UniversalPatchManager&)
 {
     // The editor switches its learn display back on.
     if (midiCCHandler->isLearnActive())
-        sendActionMessage ("setLearnMode");
+        sendActionMessage (midiLearnResumedMessage);
 }
 
 void VordaAudioProcessor::patchLoadFinished (QVJuce_UniversalPatchManager&)
@@ -348,6 +355,7 @@ void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked)
     if (moduleNumber < 1 || moduleNumber > numVoiceModules)
         return;
 
+    moduleLocks.setLocked (moduleNumber, locked);
     pendingActions[static_cast<std::size_t> (moduleNumber - 1)].post (locked ? 1 : 0);
 
     // The module's "Lock" host parameter drives the same engine lock when the audio thread drains
@@ -781,6 +789,23 @@ juce::ValueTree VordaAudioProcessor::loadUserSettings()
     return stored.isValid() ? stored : createDefaultUserSettings();
 }
 
+juce::ValueTree VordaAudioProcessor::createUserSettingsFrom (const juce::ValueTree& globalData)
+{
+    const auto stored = GlobalDataFile::userSettingsOf (globalData);
+    return stored.isValid() ? stored : createDefaultUserSettings();
+}
+
+juce::ValueTree VordaAudioProcessor::readGlobalDataAtStart()
+{
+    const auto path = getGlobalDataFile();
+    if (path.isEmpty())
+        return {};
+
+    const juce::File file (path);
+    removeStaleTemporaryFiles (file.getParentDirectory());
+    return GlobalDataFile::readAtStart (file);
+}
+
 bool VordaAudioProcessor::saveGlobalData()
 {
     return GlobalDataFile::write (*publishedUserSettings.get(), patchManager->createBrowserStateForSaving(),
@@ -816,8 +841,21 @@ void VordaAudioProcessor::initialiseModuleLockTree()
 
 void VordaAudioProcessor::setPerInstanceState (const juce::ValueTree& newState)
 {
+    const auto copy = newState.createCopy();
+    if (!MessageThreadHandOff::isOnMessageThread())
+    {
+        // A host's thread: the engine, a load and a save that follow at once on this thread go by
+        // the restored locks now; the tree, which editors follow, changes on the message thread.
+        for (const auto& module : copy)
+            if (module.hasType (ModuleLockTree::module))
+                postModuleLock (ModuleLockTree::moduleNumberOf (module), ModuleLockTree::isLocked (module));
+
+        messageThreadWork.run ([this, copy] { perInstanceState = copy; });
+        return;
+    }
+
     // The assignment tells this listener (valueTreeRedirected), which posts every lock again.
-    perInstanceState = newState.createCopy();
+    perInstanceState = copy;
 }
 
 void VordaAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -3,6 +3,9 @@
 // units, the saturators, the tables and the noise source), the host parameter state and the
 // queues that connect the audio thread to the rest of the program. processBlock runs on the audio
 // thread; construction, preparation and the listener callbacks run on the host's other threads.
+// The parameter tree, its undo manager and the module lock tree belong to the message thread: code
+// on a host's thread (construction, state save and restore) reads the parameters themselves and
+// hands its tree edits over.
 #pragma once
 
 #include "engine/LockFreeQueue.h"
@@ -11,10 +14,12 @@
 #include "engine/ParameterCatalogue.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
+#include "patches/ModuleLockStates.h"
 #include "patches/ModuleLockTree.h"
 #include "patches/PublishedTreeCopy.h"
 #include "patches/VORDA_PatchManager.h"
 #include "processor/KeyboardInput.h"
+#include "processor/MessageThreadHandOff.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
 #include "processor/NoiseSource.h"
@@ -159,14 +164,21 @@ public:
     // The "user" settings tree; changes take effect at once (message or host thread).
     juce::ValueTree& getUserSettings() noexcept { return userSettings; }
     static juce::ValueTree createDefaultUserSettings();
-    // The "user" tree of the global data file, or the defaults when there is none (constructor).
+    // The "user" tree of the global data file, or the defaults when there is none.
     static juce::ValueTree loadUserSettings();
+    // The same from the file's "props" tree already read.
+    static juce::ValueTree createUserSettingsFrom (const juce::ValueTree& globalData);
     // Writes the global data file from the published copies of the settings and browser state, so
     // a host thread never reads a tree the message thread is changing. False when not written.
     bool saveGlobalData();
     // Eight "voice" children {"id", "lock"}; a lock change reaches its module at the next block.
+    // Message thread.
     juce::ValueTree& getPerInstanceState() noexcept { return perInstanceState; }
+    // Takes a copy of the tree. From a host's thread the locks take effect at once (the engine, the
+    // next load and save) and the tree follows on the message thread.
     void setPerInstanceState (const juce::ValueTree& newState);
+    // Any thread: the module locks as the lock tree has them, or as a host's thread restored them.
+    const ModuleLockStates& getModuleLocks() const noexcept { return moduleLocks; }
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -268,6 +280,9 @@ private:
     void handleControllerMessage (int midiChannel, int controllerNumber, int value) noexcept;
     void userSettingChanged (const juce::ValueTree& tree, const juce::Identifier& property);
     void initialiseModuleLockTree();
+    // Constructor: the global data file's one read of this start, after clearing away what writes
+    // interrupted earlier left in the data folder.
+    static juce::ValueTree readGlobalDataAtStart();
     // The readers of the state chunk (host thread, under the patch manager's load lock).
     bool loadCurrentState (const juce::XmlElement& state);
     void loadLegacyState (const void* data, std::size_t size);
@@ -302,9 +317,11 @@ private:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
     std::unique_ptr<MidiCCHandler> midiCCHandler;
-    juce::ValueTree userSettings{loadUserSettings()};
+    juce::ValueTree globalDataAtStart{readGlobalDataAtStart()}; // until the patch manager has its part
+    juce::ValueTree userSettings{createUserSettingsFrom (globalDataAtStart)};
     PublishedTreeCopy publishedUserSettings{userSettings};
     juce::ValueTree perInstanceState{ModuleLockTree::type};
+    ModuleLockStates moduleLocks;
 
     juce::MidiKeyboardState keyboardState;
     OnScreenKeyboard onScreenKeyboard{keyboardState};
@@ -369,6 +386,9 @@ private:
     std::unique_ptr<QVJuce_UniversalPatchManager> patchManager;
 
     ModuleClipboard moduleClipboard{parameterState};
+
+    // Tree edits from a host's thread, on their way to the message thread.
+    MessageThreadHandOff messageThreadWork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessor)
 };

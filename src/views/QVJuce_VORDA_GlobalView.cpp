@@ -1,19 +1,20 @@
 #include "views/QVJuce_VORDA_GlobalView.h"
 
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
 QVJuce_VORDA_GlobalView::QVJuce_VORDA_GlobalView (VordaAudioProcessor& processorToUse) : processor (processorToUse)
 {
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setOutlineWidth (1);
     setBufferedToImage (false);
 
-    styleFrame (editSection, colourFromHexString ("EAE2D6"));
+    styleFrame (editSection, Palette::panel);
     addAndMakeVisible (editSection);
 
     undoButton.setShowsPressedState();
@@ -85,7 +86,7 @@ void QVJuce_VORDA_GlobalView::setMidiLearnMode (bool on, juce::AudioProcessorVal
 void QVJuce_VORDA_GlobalView::paint (juce::Graphics& g)
 {
     fillBackground (getLocalBounds(), g);
-    g.setColour (colourFromHexString ("31322D"));
+    g.setColour (Palette::ink);
     g.drawRect (getLocalBounds(), 1);
 }
 
@@ -103,7 +104,7 @@ void QVJuce_VORDA_GlobalView::resized()
     const int bw = editSection.getWidth(), bh = editSection.getHeight();
     const std::array<QVJuce_View*, 5> buttons{&undoButton, &redoButton, &flipButton, &groupButton, &offsetButton};
     const double across[] = {0.1, 0.3, 0.5, 0.7, 0.9};
-    const auto labelFont = captionFont (0.0375 * H);
+    const auto labelFont = panelFont (captionHeight::stripCaption, H);
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
         centre (*buttons[i], side, side, truncated (across[i] * bw), bh / 2);

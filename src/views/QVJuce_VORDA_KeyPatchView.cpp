@@ -1,10 +1,11 @@
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 
-#include "browser/VORDA_PatchBrowser.h"
-#include "editor/PanelLayout.h"
 #include "engine/ParameterCatalogue.h"
+#include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
@@ -18,8 +19,7 @@ void styleStripLabel (juce::Label& label, const juce::String& text)
 }
 } // namespace
 
-QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processorToUse,
-                                                      QVJuce_UniversalPatchBrowser& browser)
+QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processorToUse, juce::Component& browser)
     : patchNameSource (processorToUse.getPatchManager()), parameterDisplay (processorToUse, &patchNameSource),
       keyboard (processorToUse.getKeyboardState(), processorToUse.getParameterState()), sequencerPanel (processorToUse),
       processor (processorToUse), parameterState (processorToUse.getParameterState()),
@@ -71,12 +71,12 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
 
     fxLockButton.onClick = [this] (float on)
     {
-        writeLockState ("FXLockState", on != 0.0f);
+        writeLockState (SectionLockTree::effects, on != 0.0f);
         sequencerPanel.setEffectsLocked (on != 0.0f);
     };
     sequencerPanel.lockButton.onClick = [this] (float on)
     {
-        writeLockState ("SequencerLockState", on != 0.0f);
+        writeLockState (SectionLockTree::sequencer, on != 0.0f);
         sequencerPanel.setSequencerLocked (on != 0.0f);
     };
 
@@ -89,9 +89,9 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
     viewSwitchButton.setBorderWidth (3);
     viewSwitchButton.setOutlineWidth (1);
     viewSwitchButton.setValue (0.0f);
-    viewSwitchButton.setBackgroundColour (colourFromHexString ("2F2D2E"));
+    viewSwitchButton.setBackgroundColour (Palette::knob);
     viewSwitchButton.setForegroundColour (colourFromHexString ("A68700"));
-    viewSwitchButton.setOnColour (colourFromHexString ("FEFCD7"));
+    viewSwitchButton.setOnColour (Palette::litCorner);
     viewSwitchButton.onClick = [this] (float page) { showLowerArea (static_cast<int> (page)); };
     addAndMakeVisible (viewSwitchButton);
     styleStripLabel (viewSwitchCaption, "SEQ/FX");
@@ -108,8 +108,8 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
 
     keyboardTabs.setTabBarDepth (0);
     keyboardTabs.setOutline (0);
-    keyboardTabs.addTab ("Keyboard", colourFromHexString ("31322D"), &keyboard, false);
-    keyboardTabs.addTab ("Sequencer", colourFromHexString ("EAE2D6"), &sequencerPanel, false);
+    keyboardTabs.addTab ("Keyboard", Palette::ink, &keyboard, false);
+    keyboardTabs.addTab ("Sequencer", Palette::panel, &sequencerPanel, false);
     addAndMakeVisible (keyboardTabs);
 
     patchBrowser.addComponentListener (this);
@@ -175,9 +175,9 @@ void QVJuce_VORDA_KeyPatchView::refreshAttachments()
         attachment->refreshFromParameter();
 }
 
-void QVJuce_VORDA_KeyPatchView::writeLockState (const char* child, bool locked)
+void QVJuce_VORDA_KeyPatchView::writeLockState (const juce::Identifier& section, bool locked)
 {
-    parameterState.state.getOrCreateChildWithName (child, nullptr).setProperty ("State", locked, nullptr);
+    SectionLockTree::setLocked (parameterState.state, section, locked, nullptr);
 }
 
 void QVJuce_VORDA_KeyPatchView::setClearButtonVisible (bool shouldBeVisible)
@@ -236,7 +236,7 @@ void QVJuce_VORDA_KeyPatchView::paint (juce::Graphics& g)
 void QVJuce_VORDA_KeyPatchView::resized()
 {
     const double W = getWidth(), H = getHeight();
-    const auto labelFont = captionFont (0.0375 * H);
+    const auto labelFont = panelFont (captionHeight::stripCaption, H);
     const int captionWidth = truncated (0.332 * H), captionHeight = truncated (0.04 * H);
     const auto captionBelow = [&] (juce::Label& label, const juce::Component& c)
     {
@@ -284,12 +284,12 @@ void QVJuce_VORDA_KeyPatchView::resized()
     clearButton.setBounds (12, band + 15, U, U);
     captionBelow (learnCaption, learnButton);
     captionBelow (clearCaption, clearButton);
-    learnLabel.setFont (captionFont (0.05 * H));
+    learnLabel.setFont (panelFont (captionHeight::stripNotice, H));
     learnLabel.setBounds (learnButton.getRight() + U / 2, learnButton.getY(), truncated (0.2 * W), U);
 
     const int y0 = truncated (0.38 * H);
     centre (fxLockButton, U, U, truncated (0.785 * W), y0);
-    fxCaption.setFont (captionFont (0.05 * H));
+    fxCaption.setFont (panelFont (captionHeight::stripNotice, H));
     centre (fxCaption, truncated (0.166 * H), truncated (0.08 * H), truncated (fxLockButton.getX() - 0.9 * U), y0);
     fxLockCaption.setFont (labelFont);
     centre (fxLockCaption, truncated (0.166 * H), captionHeight, truncated (fxLockButton.getX() + 1.8 * U), y0);

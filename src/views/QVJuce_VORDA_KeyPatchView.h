@@ -5,10 +5,10 @@
 // the CC, CLEAR and settings actions. Message thread only.
 #pragma once
 
-#include "editor/PatchManagerNameSource.h"
 #include "processor/AsyncAudioParameterListener.h"
 #include "views/QVJuce_VORDA_SequencerDelayView.h"
 #include "widgets/GUIAttachment.h"
+#include "widgets/PatchManagerNameSource.h"
 #include "widgets/QVJuce_Button.h"
 #include "widgets/QVJuce_ImageBPMDisplay.h"
 #include "widgets/QVJuce_ImageButton.h"
@@ -22,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-class QVJuce_UniversalPatchBrowser;
 class VordaAudioProcessor;
 
 class QVJuce_VORDA_KeyPatchView : public QVJuce_View,
@@ -33,7 +32,8 @@ class QVJuce_VORDA_KeyPatchView : public QVJuce_View,
 public:
     static constexpr int presetNameMilliseconds = 4000;
 
-    QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processor, QVJuce_UniversalPatchBrowser& patchBrowser);
+    // patchBrowser: the patch browser, whose visibility BROWSE shows and sets through "isBrowserVisible".
+    QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& processor, juce::Component& patchBrowser);
     ~QVJuce_VORDA_KeyPatchView() override;
 
     void paint (juce::Graphics& g) override;
@@ -76,12 +76,12 @@ public:
 private:
     void setUpTempoDisplay();
     void updateTempoDisplayText();
-    void writeLockState (const char* child, bool locked);
+    void writeLockState (const juce::Identifier& section, bool locked);
 
     VordaAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameterState;
     juce::ValueTree userSettings;
-    QVJuce_UniversalPatchBrowser& patchBrowser;
+    juce::Component& patchBrowser;
     VORDA_UPB_StyleSheet styleSheet;
     Tavrin::AsyncAudioParameterListener dawSyncListener;
     std::vector<std::unique_ptr<GUIAttachment>> attachments;

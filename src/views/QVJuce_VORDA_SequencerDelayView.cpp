@@ -1,19 +1,21 @@
 #include "views/QVJuce_VORDA_SequencerDelayView.h"
 
-#include "editor/PanelLayout.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+#include "widgets/PanelLayout.h"
 
 using namespace panel_layout;
 
 QVJuce_VORDA_SequencerDelayView::QVJuce_VORDA_SequencerDelayView (VordaAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
-    setBackgroundColour (colourFromHexString ("EAE2D6"));
-    setOutlineColour (colourFromHexString ("31322D"));
+    setBackgroundColour (Palette::panel);
+    setOutlineColour (Palette::ink);
     setBufferedToImage (false);
 
     styleFrame (sequencerSection, juce::Colour (0x00000000));
-    sequencerSection.setOutlineColour (colourFromHexString ("31322D"));
+    sequencerSection.setOutlineColour (Palette::ink);
     addAndMakeVisible (sequencerSection);
     styleLabel (titleLabel, "MIDI SEQUENCER");
     sequencerSection.addAndMakeVisible (titleLabel);
@@ -40,8 +42,10 @@ QVJuce_VORDA_SequencerDelayView::QVJuce_VORDA_SequencerDelayView (VordaAudioProc
     loadButton.setShowsPressedState();
     saveButton.setShowsPressedState();
     midiDragButton.setShowsPressedState();
-    loadButton.onClick = [this] (float) { sendActionMessage ("loadSeqPreset,"); };
-    saveButton.onClick = [this] (float) { sendActionMessage ("saveSeqPreset,"); };
+    loadButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::loadSequencerPreset)); };
+    saveButton.onClick = [this] (float)
+    { sendActionMessage (ActionMessages::compose (ActionMessages::saveSequencerPreset)); };
     midiDragButton.addActionListener (this);
 }
 

@@ -1,5 +1,8 @@
 #include "widgets/QVJuce_Button.h"
 
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+
 //==============================================================================
 void QVJuce_Button::mouseDown (const juce::MouseEvent&)
 {
@@ -118,10 +121,10 @@ void QVJuce_Button::paint (juce::Graphics& g)
 //==============================================================================
 QVJuce_DiagonalButton::QVJuce_DiagonalButton()
 {
-    colours[backgroundColour] = colourFromHexString ("9d9e93");
-    onColour = colourFromHexString ("f8d576");
+    colours[backgroundColour] = Palette::keyFace;
+    onColour = Palette::litKey;
     colours[outlineColour] = juce::Colour (0xFF000000);
-    colours[foregroundColour] = colourFromHexString ("A2999E");
+    colours[foregroundColour] = Palette::keyMark;
 }
 
 void QVJuce_DiagonalButton::setMirrored (bool shouldMirror)
@@ -168,6 +171,6 @@ void QVJuce_VORDA_KvoFlipDiagonalButton::mouseUp (const juce::MouseEvent&)
 
     // The press may have opened a gesture on a bound parameter; the release closes it.
     endParameterGesture();
-    sendActionMessage ("flip kvo," + juce::String (getValue()));
+    sendActionMessage (ActionMessages::compose (ActionMessages::flipModule, getValue()));
     repaint();
 }

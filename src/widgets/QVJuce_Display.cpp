@@ -1,5 +1,8 @@
 #include "widgets/QVJuce_Display.h"
 
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+
 #include <cmath>
 
 juce::String noteNameForNumber (int noteNumber)
@@ -41,8 +44,8 @@ QVJuce_Display::QVJuce_Display()
     defaultValue = 60.0f;
     value = 1.0f;
     continuous = false;
-    colours[backgroundColour] = colourFromHexString ("31322D");
-    colours[outlineColour] = colourFromHexString ("31322D");
+    colours[backgroundColour] = Palette::ink;
+    colours[outlineColour] = Palette::ink;
     colours[foregroundColour] = juce::Colour (0xFFFF4500);
 }
 
@@ -206,7 +209,7 @@ QVJuce_ScaleDisplay::QVJuce_ScaleDisplay()
     dragMode = false;
     textHeightFraction = 0.35f;
     glowRadius = 1.0f;
-    colours[backgroundColour] = colourFromHexString ("2F2D2E");
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 
@@ -286,7 +289,7 @@ QVJuce_ReverbPresetDisplay::QVJuce_ReverbPresetDisplay()
     dragMode = false;
     textHeightFraction = 0.45f;
     glowRadius = 1.0f;
-    colours[backgroundColour] = colourFromHexString ("2F2D2E");
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 
@@ -299,7 +302,7 @@ QVJuce_ReverbPresetDisplay::QVJuce_ReverbPresetDisplay()
 
 void QVJuce_ReverbPresetDisplay::sendSize()
 {
-    sendActionMessage ("lrp," + juce::String (value));
+    sendActionMessage (ActionMessages::compose (ActionMessages::loadReverbPreset, value));
 }
 
 void QVJuce_ReverbPresetDisplay::mouseDown (const juce::MouseEvent& event)

@@ -1,6 +1,8 @@
 #include "widgets/QVJuce_ImageBPMDisplay.h"
 
+#include "widgets/ActionMessages.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/Palette.h"
 
 #include <cmath>
 
@@ -10,8 +12,8 @@ QVJuce_ImageBPMDisplay::QVJuce_ImageBPMDisplay() : backgroundPicture (EmbeddedPi
     maximum = 127.0f;
     defaultValue = 60.0f;
     continuous = false;
-    colours[backgroundColour] = colourFromHexString ("31322D");
-    colours[outlineColour] = colourFromHexString ("31322D");
+    colours[backgroundColour] = Palette::ink;
+    colours[outlineColour] = Palette::ink;
     colours[foregroundColour] = juce::Colour (0xFFFF4500);
     QVJuce_View::setValue (60.0f);
 
@@ -61,9 +63,9 @@ void QVJuce_ImageBPMDisplay::setSyncMode (bool on)
     repaint();
 }
 
-void QVJuce_ImageBPMDisplay::sendMessage (const juce::String& prefix)
+void QVJuce_ImageBPMDisplay::sendMessage (const char* head)
 {
-    sendActionMessage (prefix + juce::String (widgetNumber));
+    sendActionMessage (ActionMessages::compose (head, widgetNumber));
 }
 
 void QVJuce_ImageBPMDisplay::mouseDown (const juce::MouseEvent& event)
@@ -82,7 +84,7 @@ void QVJuce_ImageBPMDisplay::mouseDown (const juce::MouseEvent& event)
         stepUp = static_cast<float> (getHeight() / 2) > event.position.y;
     }
 
-    sendMessage ("bg,");
+    sendMessage (ActionMessages::gestureBegin);
     handleAsyncUpdate();
 }
 
@@ -113,7 +115,7 @@ void QVJuce_ImageBPMDisplay::mouseUp (const juce::MouseEvent&)
     updateCaption();
 
     repaint();
-    sendMessage ("eg,");
+    sendMessage (ActionMessages::gestureEnd);
     handleAsyncUpdate();
 }
 
@@ -129,7 +131,7 @@ void QVJuce_ImageBPMDisplay::mouseDoubleClick (const juce::MouseEvent&)
         return;
 
     repaint();
-    sendActionMessage ("cg," + juce::String (getValue()) + "," + juce::String (widgetNumber));
+    sendActionMessage (ActionMessages::compose (ActionMessages::lampGesture, getValue(), widgetNumber));
 }
 
 void QVJuce_ImageBPMDisplay::resized()

@@ -37,7 +37,7 @@ public:
 
 private:
     void updateCaption();
-    void sendMessage (const juce::String& prefix);
+    void sendMessage (const char* head);
 
     bool mouseEnabled = true;
     bool dragMode = true;

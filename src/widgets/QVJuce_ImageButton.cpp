@@ -1,6 +1,8 @@
 #include "widgets/QVJuce_ImageButton.h"
 
+#include "widgets/ActionMessages.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/Palette.h"
 
 void QVJuce_ImageButton::setStripImage (const juce::Image& image)
 {
@@ -29,9 +31,9 @@ void QVJuce_ImageButton::paint (juce::Graphics& g)
 //==============================================================================
 QVJuce_VORDA_ImageButton::QVJuce_VORDA_ImageButton()
 {
-    colours[foregroundColour] = colourFromHexString ("9d9e93");
-    onColour = colourFromHexString ("FEFCD7");
-    litColour = colourFromHexString ("f8d576");
+    colours[foregroundColour] = Palette::keyFace;
+    onColour = Palette::litCorner;
+    litColour = Palette::litKey;
     stripImage = EmbeddedPictures::imageButtonFaces();
 }
 
@@ -86,7 +88,7 @@ void QVJuce_VORDA_GlobalFlipImageButton::mouseUp (const juce::MouseEvent&)
     }
 
     endParameterGesture();
-    sendActionMessage ("global flip," + juce::String (getValue()));
+    sendActionMessage (ActionMessages::compose (ActionMessages::globalFlip, getValue()));
     repaint();
 }
 
@@ -95,7 +97,7 @@ QVJuce_VORDA_ZoomImageButton::QVJuce_VORDA_ZoomImageButton()
 {
     value = 0.0f;
     colours[backgroundColour] = juce::Colour (0xFF808080);
-    colours[foregroundColour] = colourFromHexString ("f8d576");
+    colours[foregroundColour] = Palette::litKey;
 }
 
 void QVJuce_VORDA_ZoomImageButton::setValue (float newValue)

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr float degrees (float value) noexcept
+constexpr float radians (float value) noexcept
 {
     return value * juce::MathConstants<float>::pi / 180.0f;
 }
@@ -223,7 +223,7 @@ float QVJuce_Knob::angleForPosition (float position) const
 {
     const float startDegrees = startAngle / juce::MathConstants<float>::pi * 180.0f + 90.0f;
     const float sweepDegrees = sweepAngle / juce::MathConstants<float>::pi * 180.0f;
-    return degrees (startDegrees + sweepDegrees * position);
+    return radians (startDegrees + sweepDegrees * position);
 }
 
 void QVJuce_Knob::buildFlutePath (juce::Path& path) const
@@ -236,15 +236,15 @@ void QVJuce_Knob::buildFlutePath (juce::Path& path) const
     path.clear();
     for (int k = 0; k < 12; ++k)
     {
-        const float middle = degrees (15.0f + 30.0f * static_cast<float> (k));
+        const float middle = radians (15.0f + 30.0f * static_cast<float> (k));
         path.addCentredArc (centreX() + radius * std::sin (middle), centreY() + radius * std::cos (middle),
-                            0.3f * notch, 0.5f * notch, degrees (75.0f - 30.0f * static_cast<float> (k)),
+                            0.3f * notch, 0.5f * notch, radians (75.0f - 30.0f * static_cast<float> (k)),
                             juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, k == 0);
     }
     path.closeSubPath();
 
     path.applyTransform (
-        juce::AffineTransform::rotation (degrees (270.0f * normalisedValue + 45.0f), centreX(), centreY()));
+        juce::AffineTransform::rotation (radians (270.0f * normalisedValue + 45.0f), centreX(), centreY()));
 }
 
 void QVJuce_Knob::buildRings (juce::Path& firstRing, juce::Path& secondRing, bool skipZeroAmounts) const

@@ -1,5 +1,8 @@
 #include "widgets/QVJuce_Slider.h"
 
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+
 #include <cmath>
 
 namespace
@@ -38,7 +41,7 @@ void QVJuce_Slider::mouseDown (const juce::MouseEvent& event)
     }
 
     mouseDownPosition = event.position;
-    sendActionMessage ("bg," + widgetText (widgetNumber));
+    sendActionMessage (ActionMessages::compose (ActionMessages::gestureBegin, widgetNumber));
     sendActionMessage (valueMessage());
 }
 
@@ -70,7 +73,7 @@ void QVJuce_Slider::moveTo (const juce::MouseEvent& event, bool isRelease)
     setValue (newValue);
     sendActionMessage (valueMessage());
     if (isRelease)
-        sendActionMessage ("eg," + widgetText (widgetNumber));
+        sendActionMessage (ActionMessages::compose (ActionMessages::gestureEnd, widgetNumber));
 
     juce::Component::BailOutChecker checker (this);
     handleAsyncUpdate();
@@ -187,7 +190,7 @@ QVJuce_VORDA_Switch::QVJuce_VORDA_Switch()
     borderWidth = 1;
     cornerSize = 2;
     outlineWidth = 2;
-    colours[backgroundColour] = colourFromHexString ("EAE2D6");
+    colours[backgroundColour] = Palette::panel;
     colours[outlineColour] = juce::Colour (0xFF555555);
     colours[foregroundColour] = juce::Colour (0xFF808080);
     setBufferedToImage (true);

@@ -234,6 +234,24 @@ void QVJuce_UPB_Alert::layOutButtons()
     }
 }
 
+float QVJuce_UPB_Alert::getSmallestTextHeight() const
+{
+    auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel());
+    if (look == nullptr)
+        return 0.0f;
+
+    const auto layout = look->getAlertLayout (getLocalBounds());
+    float smallest = 0.0f;
+    juce::GlyphArrangement texts[] = {look->arrangeAlertTitle (layout, title),
+                                      look->arrangeAlertMessage (layout, message)};
+    for (auto& glyphs : texts)
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            if (const auto& glyph = glyphs.getGlyph (i); !glyph.isWhitespace())
+                smallest = smallest > 0.0f ? std::min (smallest, glyph.getBounds().getHeight())
+                                           : glyph.getBounds().getHeight();
+    return smallest;
+}
+
 void QVJuce_UPB_Alert::setMessage (juce::String text)
 {
     message.swapWith (text);
@@ -338,11 +356,28 @@ bool AlertManager::removeDismissed()
 
 void AlertManager::layoutAlerts()
 {
-    if (owner == nullptr)
+    if (owner != nullptr)
+        layoutAlerts (owner->getLocalBounds(), 1.0f);
+}
+
+void AlertManager::layoutAlerts (juce::Rectangle<int> area, float scale)
+{
+    if (owner == nullptr || scale <= 0.0f)
         return;
 
+    const float ownerScale = juce::Component::getApproximateScaleFactorForComponent (owner);
+    const auto centre = area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getCentre();
     for (auto& alert : alerts)
-        alert->setBounds (0, 0, owner->getWidth(), owner->getHeight());
+    {
+        alert->setBounds (area);
+        // The box and its parts follow the font scale, which may have changed since the last layout.
+        alert->resized();
+
+        const float shownHeight = alert->getSmallestTextHeight() * scale * ownerScale;
+        const float growth = shownHeight > 0.0f ? std::max (1.0f, minimumTextHeight / shownHeight) : 1.0f;
+        alert->setTransform (
+            juce::AffineTransform::scale (scale).scaled (growth, growth, centre.getX(), centre.getY()));
+    }
 }
 
 void AlertManager::clear()

@@ -2,7 +2,8 @@
 // has its look draw a centred box (title, message, logo) and offers up to three text buttons, a text
 // field or a progress bar; the answer is the button's index 0, 1 or 2. An AlertManager keeps the
 // alerts of one owner, oldest first, shows them and removes them once answered: never while the
-// answering click is still being handled. Message thread only.
+// answering click is still being handled, and lays them out large enough to read however small the
+// owner is shown. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,6 +59,9 @@ public:
     juce::TextEditor* getTextEntry() const noexcept { return textEntry.get(); }
 
     juce::Component* getOwnerComponent() const noexcept { return ownerComponent.getComponent(); }
+    // The height of the smallest letters of the title and the message as the look in effect draws
+    // them, in the alert's own coordinates; 0 without a browser look or text.
+    float getSmallestTextHeight() const;
 
     std::function<void (int)> onButtonClicked;
     std::function<void()> onDismissed;
@@ -107,10 +111,19 @@ public:
                        const juce::String& message, const juce::String& text1, const juce::String& text2,
                        const juce::String& text3, bool hasProgressBar, bool hasTextEntry);
 
+    // The smallest letters an alert shows on screen, in pixels.
+    static constexpr float minimumTextHeight = 12.0f;
+
     // Removes and destroys the oldest dismissed alert; false when none is dismissed.
     bool removeDismissed();
     // Every alert over the whole owner.
     void layoutAlerts();
+    // Every alert laid out over `area` of the owner and drawn at `scale` of that size (an owner may lay
+    // its alerts out at a size of its own and show them scaled with it). Where the owner is shown so
+    // small that an alert's letters would be drawn lower than minimumTextHeight on screen, the alert
+    // is drawn that much larger about the centre of the part of the owner it covers: the box grows
+    // and the text stays readable.
+    void layoutAlerts (juce::Rectangle<int> area, float scale);
     // Destroys every alert (modal ones included) and forgets the owner: the owner's last act.
     void clear();
 

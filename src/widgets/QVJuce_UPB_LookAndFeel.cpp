@@ -26,6 +26,18 @@ juce::Rectangle<int> centredBox (juce::Rectangle<int> bounds, double fraction)
     return {bounds.getX() + (bounds.getWidth() - w) / 2, bounds.getY() + (bounds.getHeight() - h) / 2, w, h};
 }
 
+// The text centred in the area as the framework's drawFittedText lays it out.
+juce::GlyphArrangement fittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                                   int maximumLines, float minimumHorizontalScale)
+{
+    juce::GlyphArrangement glyphs;
+    if (text.isNotEmpty() && !area.isEmpty())
+        glyphs.addFittedText (font, text, static_cast<float> (area.getX()), static_cast<float> (area.getY()),
+                              static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()),
+                              juce::Justification::centred, maximumLines, minimumHorizontalScale);
+    return glyphs;
+}
+
 juce::Rectangle<float> logoArea (juce::Rectangle<int> box, float logoHeight)
 {
     return {static_cast<float> (box.getX() + 15), static_cast<float> (box.getY() + 15), 2.5f * logoHeight, logoHeight};
@@ -469,18 +481,27 @@ void QVJuce_UPB_LookAndFeel::paintAlertContent (juce::Graphics& g, const AlertLa
     g.setColour (accent());
     g.drawRect (layout.box, 2);
 
+    g.setColour (juce::Colours::white);
+    arrangeAlertTitle (layout, title).draw (g);
+    arrangeAlertMessage (layout, message).draw (g);
+}
+
+juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertTitle (const AlertLayout& layout,
+                                                                  const juce::String& title) const
+{
     auto titleFont = layout.titleFont;
     const float squeezedWidth = titleFont.getStringWidthFloat (title) * titleSqueeze;
     const auto titleWidth = static_cast<float> (layout.titleArea.getWidth());
     if (squeezedWidth > titleWidth && squeezedWidth > 0.0f)
         titleFont.setHeight (juce::jlimit (0.1f, 10000.0f, titleFont.getHeight() * titleWidth / squeezedWidth));
 
-    g.setColour (juce::Colours::white);
-    g.setFont (titleFont);
-    g.drawFittedText (title, layout.titleArea, juce::Justification::centred, 1, 0.0f);
-    g.setFont (layout.messageFont);
-    g.drawFittedText (message, layout.messageArea, juce::Justification::centred, 6,
-                      layout.messageMinimumHorizontalScale);
+    return fittedText (titleFont, title, layout.titleArea, 1, 0.0f);
+}
+
+juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertMessage (const AlertLayout& layout,
+                                                                    const juce::String& message) const
+{
+    return fittedText (layout.messageFont, message, layout.messageArea, 6, layout.messageMinimumHorizontalScale);
 }
 
 void QVJuce_UPB_LookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,

@@ -68,6 +68,11 @@ public:
         float messageMinimumHorizontalScale = 1.0f;
     };
     virtual AlertLayout getAlertLayout (juce::Rectangle<int> bounds) const;
+    // The title and the message laid out into the layout's areas as drawAlert draws them: a long
+    // title is squeezed or set smaller to fit its one line, a long message may be set smaller to
+    // fit its lines.
+    juce::GlyphArrangement arrangeAlertTitle (const AlertLayout& layout, const juce::String& title) const;
+    juce::GlyphArrangement arrangeAlertMessage (const AlertLayout& layout, const juce::String& message) const;
 
     struct ProgramChangeRowColours
     {

@@ -1,15 +1,18 @@
 #include "widgets/QVJuce_VORDA_Button.h"
 
-QVJuce_VORDA_Button::QVJuce_VORDA_Button() : faceColour (colourFromHexString ("9d9e93"))
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+
+QVJuce_VORDA_Button::QVJuce_VORDA_Button() : faceColour (Palette::keyFace)
 {
     outlineWidth = 1;
     cornerSize = 2;
     borderWidth = 1;
-    colours[backgroundColour] = colourFromHexString ("EAE2D6");
+    colours[backgroundColour] = Palette::panel;
     colours[outlineColour] = juce::Colour (0xFF000000);
-    colours[foregroundColour] = colourFromHexString ("A2999E");
+    colours[foregroundColour] = Palette::keyMark;
     onColour = juce::Colour (0x00FFFFFF);
-    litColour = colourFromHexString ("f8d576");
+    litColour = Palette::litKey;
 }
 
 void QVJuce_VORDA_Button::setFaceColour (juce::Colour colour)
@@ -78,5 +81,5 @@ void QVJuce_VORDA_Button::paint (juce::Graphics& g)
 
 void QVJuce_VORDA_MidiDragButton::mouseDrag (const juce::MouseEvent&)
 {
-    sendActionMessage ("midiDrag");
+    sendActionMessage (ActionMessages::midiDrag);
 }

@@ -1,17 +1,18 @@
 #include "widgets/QVJuce_VORDA_DefaultLookAndFeel.h"
 
+#include "widgets/Palette.h"
 #include "widgets/QVJuce_View.h"
 
 namespace
 {
 juce::Colour lightColour()
 {
-    return colourFromHexString ("EAE2D6");
+    return Palette::panel;
 }
 
 juce::Colour darkColour()
 {
-    return colourFromHexString ("31322D");
+    return Palette::ink;
 }
 } // namespace
 

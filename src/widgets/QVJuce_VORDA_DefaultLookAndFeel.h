@@ -1,7 +1,7 @@
 // The editor's default look: every framework component without a look of its own (the framework's
-// alert windows, text buttons, labels, popup menus, combo boxes) in the instrument's two colours,
-// beige EAE2D6 and dark olive 31322D, with the embedded caption face as the default sans-serif face.
-// The root view installs it as the desktop's default look-and-feel. Message thread.
+// alert windows, text buttons, labels, popup menus, combo boxes) in the instrument's two colours, the
+// Palette's beige panel and dark olive ink, with the embedded caption face as the default sans-serif
+// face. The root view installs it as the desktop's default look-and-feel. Message thread.
 #pragma once
 
 #include "widgets/EmbeddedFonts.h"

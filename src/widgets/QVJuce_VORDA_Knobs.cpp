@@ -1,5 +1,7 @@
 #include "widgets/QVJuce_VORDA_Knobs.h"
 
+#include "widgets/Palette.h"
+
 #include <cmath>
 
 namespace
@@ -18,11 +20,11 @@ const juce::Colour lightGrey (0xFFD3D3D3);
 } // namespace
 
 //==============================================================================
-QVJuce_VORDA_SmallKnob::QVJuce_VORDA_SmallKnob() : knobColour (colourFromHexString ("2F2D2E"))
+QVJuce_VORDA_SmallKnob::QVJuce_VORDA_SmallKnob() : knobColour (Palette::knob)
 {
     applyProductDefaults();
     borderWidth = 1;
-    colours[backgroundColour] = colourFromHexString ("EAE2D6");
+    colours[backgroundColour] = Palette::panel;
     setPaintingIsUnclipped (true);
 }
 
@@ -154,7 +156,7 @@ QVJuce_VORDA_LargeKnob::QVJuce_VORDA_LargeKnob()
 {
     applyProductDefaults();
     borderWidth = 2;
-    colours[backgroundColour] = colourFromHexString ("2F2D2E");
+    colours[backgroundColour] = Palette::knob;
 }
 
 void QVJuce_VORDA_LargeKnob::layOut()

@@ -1,16 +1,19 @@
 #include "widgets/QVJuce_VORDA_LED.h"
 
+#include "widgets/ActionMessages.h"
+#include "widgets/Palette.h"
+
 QVJuce_VORDA_LED::QVJuce_VORDA_LED()
 {
     borderWidth = 1;
-    colours[backgroundColour] = colourFromHexString ("EAE2D6");
-    colours[foregroundColour] = colourFromHexString ("EAE2D6");
+    colours[backgroundColour] = Palette::panel;
+    colours[foregroundColour] = Palette::panel;
     stripImage = imageSet.getImage (0);
 }
 
 void QVJuce_VORDA_LED::sendState()
 {
-    sendActionMessage ("cg," + juce::String (getValue()) + "," + juce::String (widgetNumber));
+    sendActionMessage (ActionMessages::compose (ActionMessages::lampGesture, getValue(), widgetNumber));
 }
 
 void QVJuce_VORDA_LED::mouseDown (const juce::MouseEvent&)

@@ -1,5 +1,7 @@
 #include "widgets/QVJuce_VORDA_WaveDisplay.h"
 
+#include "widgets/Palette.h"
+
 juce::String pressureDestinationName (int index)
 {
     static const char* const names[] = {"FILT", "AMPL", "MOD1", "MOD2", "LFOR"};
@@ -18,7 +20,7 @@ QVJuce_VORDA_WaveDisplay::QVJuce_VORDA_WaveDisplay()
     dragMode = false;
     continuous = false;
     glowRadius = 3.0f;
-    colours[backgroundColour] = colourFromHexString ("2F2D2E");
+    colours[backgroundColour] = Palette::knob;
     colours[outlineColour] = juce::Colour (0xFF000000);
     colours[foregroundColour] = juce::Colour (0xFFFFFFFF);
 }

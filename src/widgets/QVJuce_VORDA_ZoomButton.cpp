@@ -1,5 +1,7 @@
 #include "widgets/QVJuce_VORDA_ZoomButton.h"
 
+#include "widgets/ActionMessages.h"
+
 void QVJuce_VORDA_ZoomButton::mouseUp (const juce::MouseEvent&)
 {
     if (!midiLearnMode)
@@ -9,6 +11,6 @@ void QVJuce_VORDA_ZoomButton::mouseUp (const juce::MouseEvent&)
     }
 
     endParameterGesture();
-    sendActionMessage ("zoom," + juce::String (getValue()));
+    sendActionMessage (ActionMessages::compose (ActionMessages::zoom, getValue()));
     repaint();
 }

@@ -1,6 +1,7 @@
 #include "widgets/QVJuce_View.h"
 
 #include "engine/ModuleParameterId.h"
+#include "widgets/Palette.h"
 #include "widgets/PolledParameterAttachment.h"
 
 #include <cmath>
@@ -17,9 +18,8 @@ juce::Colour colourFromHexString (const std::string& hexDigits)
 }
 
 QVJuce_View::QVJuce_View()
-    : colours{juce::Colour (0xFFFFA500),      juce::Colour (0xFF90EE90), juce::Colour (0xFFFF0000),
-              colourFromHexString ("EAE2D6"), juce::Colour (0x00FFFFFF), juce::Colour (0xFFFFFFFF),
-              juce::Colour (0xFFFFFFFF)},
+    : colours{juce::Colour (0xFFFFA500), juce::Colour (0xFF90EE90), juce::Colour (0xFFFF0000), Palette::panel,
+              juce::Colour (0x00FFFFFF), juce::Colour (0xFFFFFFFF), juce::Colour (0xFFFFFFFF)},
       font (captionFont (14.0f))
 {
     // Every control keeps its last drawing: a parent's or neighbour's repaint reuses it, and the

@@ -1,5 +1,7 @@
 #include "widgets/TextBar.h"
 
+#include "widgets/Palette.h"
+
 namespace
 {
 juce::Path magnifierShape()
@@ -25,7 +27,7 @@ TextBar::TextBar (bool withSearchIcon)
 
     if (withSearchIcon)
     {
-        const juce::Colour icon (0xFFE9E2D7);
+        const juce::Colour icon (Palette::lightText);
         searchButton = std::make_unique<juce::ShapeButton> ("search", icon.withAlpha (0.7f), icon, icon.darker (0.3f));
         searchButton->setShape (magnifierShape(), false, true, false);
         searchButton->onClick = [this]

@@ -4,6 +4,8 @@
 // one global scale they follow. Message thread: the getters are called while painting.
 #pragma once
 
+#include "widgets/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -52,6 +54,6 @@ public:
     juce::Colour getPanelColour() const override { return productDarkColour; }
     juce::Colour getTextColour() const override { return productLightColour; }
 
-    const juce::Colour productLightColour{0xFFE9E2D7};
-    const juce::Colour productDarkColour{0xFF31322D};
+    const juce::Colour productLightColour{Palette::lightText};
+    const juce::Colour productDarkColour{Palette::ink};
 };

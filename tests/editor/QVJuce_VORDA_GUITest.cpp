@@ -55,6 +55,46 @@ TEST_F (RootViewTest, PanelsAlertAreaAndSplitStripAtTheDesignSize)
     EXPECT_EQ (root().alertManager.getAlerts().front()->getBounds(), R (79, 510, 2393, 560));
 }
 
+// The alerts are laid out at the design size and drawn scaled with the window; in a small window
+// their letters would shrink below reading size, so there the box grows instead.
+TEST_F (RootViewTest, AlertLettersStayReadableAtEveryWindowSizeAndTheBoxStaysInside)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> size;
+        int fontSize; // the browser font scale's index: 0 is 1.0, 5 is 1.5
+    };
+    const auto firstRun = VordaAudioProcessorEditor::computeFirstRunSize (R (0, 0, 1920, 1080));
+    const Case cases[] = {{"minimum", {891, 552}, 0},
+                          {"first run on 1920 x 1080", firstRun, 0},
+                          {"design", {2551, 1580}, 0},
+                          {"minimum, largest font", {891, 552}, 5},
+                          {"design, largest font", {2551, 1580}, 5}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.processor->getUserSettings().setProperty ("upbFontSize", c.fontSize, nullptr);
+        root().setBounds (0, 0, c.size.x, c.size.y);
+        root().confirmClearAllMappings();
+        ASSERT_FALSE (root().alertManager.getAlerts().empty());
+        auto& alert = *root().alertManager.getAlerts().back();
+
+        const float onScreen =
+            alert.getSmallestTextHeight() * juce::Component::getApproximateScaleFactorForComponent (&alert);
+        EXPECT_GE (onScreen, AlertManager::minimumTextHeight - 0.01f);
+        const auto box = root().getLocalArea (&alert, alert.getBoxBounds());
+        EXPECT_TRUE (root().getLocalBounds().contains (box)) << box.toString();
+        for (int index : {0, 1})
+            EXPECT_TRUE (box.contains (root().getLocalArea (&alert, alert.getButton (index).getBounds())));
+        if (c.size.x == 2551)
+            EXPECT_TRUE (alert.getTransform().isIdentity()) << "the design size shows the alert as laid out";
+        alert.dismiss();
+    }
+    rig.processor->getUserSettings().setProperty ("upbFontSize", 0, nullptr);
+}
+
 TEST_F (RootViewTest, TheZoomViewSplitsTheModuleAroundItsColumnOfModuleKeys)
 {
     auto& zoom = root().mainView.zoomView;

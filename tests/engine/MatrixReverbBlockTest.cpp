@@ -33,7 +33,7 @@ std::size_t settingsChangeAt (double rate)
     return static_cast<std::size_t> (2.0 * rate) / 4096 * 4096;
 }
 
-std::string caseName (const ::testing::TestParamInfo<ReverbCase>& info)
+std::string reverbCaseName (const ::testing::TestParamInfo<ReverbCase>& info)
 {
     return info.param.name;
 }
@@ -147,4 +147,4 @@ INSTANTIATE_TEST_SUITE_P (
                    0.01,
                    true,
                    MatrixReverb::Settings{0.1f, 0.2f, 0.9f, 1.0f, 0.3f, 0.0f}}),
-    caseName);
+    reverbCaseName);

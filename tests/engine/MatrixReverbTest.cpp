@@ -28,17 +28,17 @@ struct Settings
     float tilt = 0.0f;
 };
 
-struct StereoSignal
+struct ReverbSignal
 {
     Signal left;
     Signal right;
 };
 
 // Feeds one impulse per channel at the first sample and records the wet output.
-StereoSignal renderImpulse (MatrixReverb& reverb, const Settings& s, std::size_t length, float leftImpulse = 1.0f,
+ReverbSignal renderImpulse (MatrixReverb& reverb, const Settings& s, std::size_t length, float leftImpulse = 1.0f,
                             float rightImpulse = 1.0f)
 {
-    StereoSignal out{Signal (length), Signal (length)};
+    ReverbSignal out{Signal (length), Signal (length)};
     for (std::size_t n = 0; n < length; ++n)
     {
         const bool first = n == 0;

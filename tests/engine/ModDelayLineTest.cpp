@@ -421,10 +421,10 @@ constexpr std::array<double, 14> syncBeats{0.125f,     0.16666667f, 0.25f, 0.375
 
 // The processor's delay section: lines 1 and 2 cross-coupled, 3 and 4 likewise, every setting taken
 // from a delay-section control the way the processor maps it.
-class DelaySection
+class DelayLineSection
 {
 public:
-    explicit DelaySection (double sampleRate) : rate (sampleRate)
+    explicit DelayLineSection (double sampleRate) : rate (sampleRate)
     {
         for (std::size_t k = 0; k < lines.size(); ++k)
         {
@@ -518,7 +518,7 @@ TEST (ModDelayLine, DelaySectionStaysBoundedOverEverySettingAndEndsInExactSilenc
     {
         for (int trial = 0; trial < 2; ++trial)
         {
-            DelaySection section (rate);
+            DelayLineSection section (rate);
             AllocationGuard guard;
             const auto blockLength = static_cast<int> (rate / 100.0);
             double loudest = 0.0;

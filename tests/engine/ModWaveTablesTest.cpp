@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double piRadians = 3.14159265358979323846;
 constexpr int last = ModWaveTables::tableSize - 1;
 
 class ModWaveTablesTest : public ::testing::Test
@@ -46,7 +46,7 @@ TEST_F (ModWaveTablesTest, LfoWavesHaveTheirShapesInListOrder)
     EXPECT_EQ (sine[0], 0.0f);
     EXPECT_EQ (sine[16384], 1.0f);
     EXPECT_EQ (sine[49152], -1.0f);
-    EXPECT_FLOAT_EQ (sine[1000], static_cast<float> (std::sin (2.0 * pi * 1000.0 / 65536.0)));
+    EXPECT_FLOAT_EQ (sine[1000], static_cast<float> (std::sin (2.0 * piRadians * 1000.0 / 65536.0)));
 
     const float* ramp = tables.getWave (ModWaveTables::rampWave);
     EXPECT_EQ (ramp[0], -1.0f);
@@ -114,7 +114,7 @@ TEST_F (ModWaveTablesTest, ResponseCurvesPairSineAndPowerShapesWithRisingExponen
         const auto shape = [&] (int i)
         {
             const double r = i / 65536.0;
-            return static_cast<float> (std::pow (c.sineShaped ? std::sin (r * pi / 2.0) : r, c.exponent));
+            return static_cast<float> (std::pow (c.sineShaped ? std::sin (r * piRadians / 2.0) : r, c.exponent));
         };
 
         EXPECT_EQ (curve[0], 0.0f);

@@ -21,7 +21,7 @@ struct SaturatorCase
     double heldValue;
 };
 
-std::string caseName (const ::testing::TestParamInfo<SaturatorCase>& info)
+std::string saturatorCaseName (const ::testing::TestParamInfo<SaturatorCase>& info)
 {
     return info.param.name;
 }
@@ -90,4 +90,4 @@ INSTANTIATE_TEST_SUITE_P (DriveLevels, OversampledSaturatorBlockPath,
                                              SaturatorCase{"Hard", 1.5, 0.0}, SaturatorCase{"Extreme", 10.0, 0.0},
                                              SaturatorCase{"HoldingTheIdleOffset", 0.5, 1.0e-17},
                                              SaturatorCase{"HoldingALargeOffset", 1.5, 0.8}),
-                          caseName);
+                          saturatorCaseName);

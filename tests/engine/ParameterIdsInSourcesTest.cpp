@@ -36,8 +36,7 @@ struct Exception
 const Exception exceptions[] = {
     {"patches/ModuleLockTree.h", "lock", "the module lock tree's lock property, a stored name of its own"},
     {"patches/ModuleLockTree.h", "voice", "the module lock tree's child type, not an ID prefix"},
-    {"editor/QVJuce_VORDA_KVO.cpp", "zoom", "the head of the panels' zoom action message"},
-    {"editor/QVJuce_VORDA_MainView.cpp", "zoom", "the head of the panels' zoom action message"},
+    {"widgets/ActionMessages.h", "zoom", "the head of the panels' zoom action message"},
     {"widgets/GUIAttachment.h", "EditMode", "the attachment's own enum of the edit modes it follows"},
 };
 

@@ -106,7 +106,7 @@ private:
     bool releasePending = false;
 };
 
-struct Settings
+struct AllocatorSettings
 {
     int keyboardMode = SimpleVoice::polyphonic;
     bool unison = false;
@@ -121,7 +121,7 @@ struct Settings
 class Allocator
 {
 public:
-    explicit Allocator (const Settings& settings = {})
+    explicit Allocator (const AllocatorSettings& settings = {})
     {
         for (auto*& voice : voices)
         {
@@ -216,23 +216,23 @@ public:
     std::array<FakeVoice*, SimpleVoice::moduleCount> voices{};
 };
 
-Settings poly()
+AllocatorSettings poly()
 {
     return {};
 }
-Settings mono()
+AllocatorSettings mono()
 {
-    Settings s;
+    AllocatorSettings s;
     s.keyboardMode = SimpleVoice::mono;
     return s;
 }
-Settings legato()
+AllocatorSettings legato()
 {
-    Settings s;
+    AllocatorSettings s;
     s.keyboardMode = SimpleVoice::monoLegato;
     return s;
 }
-template <typename Change> Settings with (Settings s, Change change)
+template <typename Change> AllocatorSettings with (AllocatorSettings s, Change change)
 {
     change (s);
     return s;
@@ -241,7 +241,7 @@ template <typename Change> Settings with (Settings s, Change change)
 struct AllocationCase
 {
     const char* behaviour;
-    Settings settings;
+    AllocatorSettings settings;
     const char* script;
     const char* expected;
 };
@@ -253,10 +253,10 @@ const AllocationCase allocationCases[] = {
     {"poly: a ninth note sounds nowhere and its note-off is harmless", poly(),
      "on 60; on 61; on 62; on 63; on 64; on 65; on 66; on 67; on 72; off 72", "60 61 62 63 64 65 66 67"},
     {"poly: with module 8 reserved an eighth note sounds nowhere",
-     with (poly(), [] (Settings& s) { s.reserved = true; }), "on 60; on 61; on 62; on 63; on 64; on 65; on 66; on 67",
-     "60 61 62 63 64 65 66 --"},
+     with (poly(), [] (AllocatorSettings& s) { s.reserved = true; }),
+     "on 60; on 61; on 62; on 63; on 64; on 65; on 66; on 67", "60 61 62 63 64 65 66 --"},
     {"poly: a cycle position past the reserved module starts at module 1",
-     with (poly(), [] (Settings& s) { s.reserved = true; }), "cycle 7; on 60", "60 -- -- -- -- -- -- --"},
+     with (poly(), [] (AllocatorSettings& s) { s.reserved = true; }), "cycle 7; on 60", "60 -- -- -- -- -- -- --"},
     {"mono: the latest key sounds", mono(), "on 60; on 64", "64 -- -- -- -- -- -- --"},
     {"mono: lifting the latest key returns to the held one", mono(), "on 60; on 64; off 64", "60 -- -- -- -- -- -- --"},
     {"mono: lifting an earlier key changes nothing", mono(), "on 60; on 64; off 60", "64 -- -- -- -- -- -- --"},
@@ -267,48 +267,56 @@ const AllocationCase allocationCases[] = {
      "64 -- -- -- -- -- -- --"},
     {"legato: the last key up releases", legato(), "on 60; on 64; off 64; off 60", "-- -- -- -- -- -- -- --"},
     {"mono: a cycle position on the reserved module 8 plays module 1",
-     with (mono(), [] (Settings& s) { s.reserved = true; }), "cycle 7; on 60; on 64", "64 -- -- -- -- -- -- --"},
+     with (mono(), [] (AllocatorSettings& s) { s.reserved = true; }), "cycle 7; on 60; on 64",
+     "64 -- -- -- -- -- -- --"},
     {"legato: a cycle position on the reserved module 8 plays module 1",
-     with (legato(), [] (Settings& s) { s.reserved = true; }), "cycle 7; on 60; on 64", "64 -- -- -- -- -- -- --"},
+     with (legato(), [] (AllocatorSettings& s) { s.reserved = true; }), "cycle 7; on 60; on 64",
+     "64 -- -- -- -- -- -- --"},
     {"mono split: the upper half's start past the reserved module plays module 5",
-     with (mono(), [] (Settings& s) { s.reserved = s.split = true; }), "cycle 7; on 72; on 76; off 76",
+     with (mono(), [] (AllocatorSettings& s) { s.reserved = s.split = true; }), "cycle 7; on 72; on 76; off 76",
      "-- -- -- -- 72 -- -- --"},
     {"mono: the sequencer's note on module 8 survives keyboard play",
-     with (mono(), [] (Settings& s) { s.reserved = true; }), "seq 70; cycle 7; on 60; on 64; off 64; off 60; on 62",
-     "62 -- -- -- -- -- -- 70"},
+     with (mono(), [] (AllocatorSettings& s) { s.reserved = true; }),
+     "seq 70; cycle 7; on 60; on 64; off 64; off 60; on 62", "62 -- -- -- -- -- -- 70"},
     {"poly: a keyboard note-off leaves the sequencer's equal note on module 8",
-     with (poly(), [] (Settings& s) { s.reserved = true; }), "seq 60; on 60; off 60", "-- -- -- -- -- -- -- 60"},
-    {"unison: one note takes every module", with (poly(), [] (Settings& s) { s.unison = true; }), "on 60",
+     with (poly(), [] (AllocatorSettings& s) { s.reserved = true; }), "seq 60; on 60; off 60",
+     "-- -- -- -- -- -- -- 60"},
+    {"unison: one note takes every module", with (poly(), [] (AllocatorSettings& s) { s.unison = true; }), "on 60",
      "60 60 60 60 60 60 60 60"},
     {"unison: one note takes seven modules while module 8 is reserved",
-     with (mono(), [] (Settings& s) { s.unison = s.reserved = true; }), "on 60; on 62", "62 62 62 62 62 62 62 --"},
-    {"unison split: each half takes its four modules", with (mono(), [] (Settings& s) { s.unison = s.split = true; }),
-     "on 59; on 60", "59 59 59 59 60 60 60 60"},
+     with (mono(), [] (AllocatorSettings& s) { s.unison = s.reserved = true; }), "on 60; on 62",
+     "62 62 62 62 62 62 62 --"},
+    {"unison split: each half takes its four modules",
+     with (mono(), [] (AllocatorSettings& s) { s.unison = s.split = true; }), "on 59; on 60",
+     "59 59 59 59 60 60 60 60"},
     {"unison split: the upper half takes three modules while module 8 is reserved",
-     with (mono(), [] (Settings& s) { s.unison = s.split = s.reserved = true; }), "on 59; on 60",
+     with (mono(), [] (AllocatorSettings& s) { s.unison = s.split = s.reserved = true; }), "on 59; on 60",
      "59 59 59 59 60 60 60 --"},
-    {"split poly: each half fills its own modules", with (poly(), [] (Settings& s) { s.split = true; }),
+    {"split poly: each half fills its own modules", with (poly(), [] (AllocatorSettings& s) { s.split = true; }),
      "on 48; on 50; on 72; on 74", "48 50 -- -- 72 74 -- --"},
-    {"rotation poly: each note takes the next module", with (poly(), [] (Settings& s) { s.continuous = true; }),
-     "on 60; off 60; on 62; off 62; on 64", "-- -- 64 -- -- -- -- --"},
+    {"rotation poly: each note takes the next module",
+     with (poly(), [] (AllocatorSettings& s) { s.continuous = true; }), "on 60; off 60; on 62; off 62; on 64",
+     "-- -- 64 -- -- -- -- --"},
     {"rotation poly: wraps before the reserved module",
-     with (poly(), [] (Settings& s) { s.continuous = s.reserved = true; }),
+     with (poly(), [] (AllocatorSettings& s) { s.continuous = s.reserved = true; }),
      "on 60; off 60; on 61; off 61; on 62; off 62; on 63; off 63; on 64; off 64; on 65; off 65; on 66; off 66; on 67",
      "67 -- -- -- -- -- -- --"},
     {"rotation poly under the pedal replaces what the next module plays",
-     with (poly(), [] (Settings& s) { s.continuous = true; }),
+     with (poly(), [] (AllocatorSettings& s) { s.continuous = true; }),
      "pedal on; on 60; on 61; on 62; on 63; on 64; on 65; on 66; on 67; on 72", "72 61 62 63 64 65 66 67"},
-    {"rotation mono: a new key moves to the next module", with (mono(), [] (Settings& s) { s.continuous = true; }),
-     "on 60; on 64", "-- 64 -- -- -- -- -- --"},
-    {"rotation mono: returning to a held key moves on again", with (mono(), [] (Settings& s) { s.continuous = true; }),
-     "on 60; on 64; off 64", "-- -- 60 -- -- -- -- --"},
-    {"drums: note 50 plays module 3 only", with (poly(), [] (Settings& s) { s.drums = true; }), "on 50; on 47",
+    {"rotation mono: a new key moves to the next module",
+     with (mono(), [] (AllocatorSettings& s) { s.continuous = true; }), "on 60; on 64", "-- 64 -- -- -- -- -- --"},
+    {"rotation mono: returning to a held key moves on again",
+     with (mono(), [] (AllocatorSettings& s) { s.continuous = true; }), "on 60; on 64; off 64",
+     "-- -- 60 -- -- -- -- --"},
+    {"drums: note 50 plays module 3 only", with (poly(), [] (AllocatorSettings& s) { s.drums = true; }), "on 50; on 47",
      "-- -- 50 -- -- -- -- --"},
-    {"drums: notes 48 and 55 play modules 1 and 8", with (mono(), [] (Settings& s) { s.drums = true; }),
+    {"drums: notes 48 and 55 play modules 1 and 8", with (mono(), [] (AllocatorSettings& s) { s.drums = true; }),
      "on 48; on 55; on 56", "48 -- -- -- -- -- -- 55"},
-    {"drums: note 55 stays off the reserved module", with (poly(), [] (Settings& s) { s.drums = s.reserved = true; }),
-     "on 55; on 54", "-- -- -- -- -- -- 54 --"},
-    {"drums: a note-off releases its module", with (poly(), [] (Settings& s) { s.drums = true; }),
+    {"drums: note 55 stays off the reserved module",
+     with (poly(), [] (AllocatorSettings& s) { s.drums = s.reserved = true; }), "on 55; on 54",
+     "-- -- -- -- -- -- 54 --"},
+    {"drums: a note-off releases its module", with (poly(), [] (AllocatorSettings& s) { s.drums = true; }),
      "on 49; on 52; off 49", "-- -- -- -- 52 -- -- --"},
     {"solo: poly notes go only to the soloed modules", poly(), "solo 3 on; solo 5 on; on 60; on 62; on 64",
      "-- -- 60 -- 62 -- -- --"},
@@ -321,10 +329,11 @@ const AllocationCase allocationCases[] = {
      "64 -- -- -- -- -- -- --"},
     {"sustain mono: ... and nothing is left after the pedal", mono(),
      "pedal on; on 60; off 60; on 64; off 64; pedal off", "-- -- -- -- -- -- -- --"},
-    {"sustain never holds the sequencer's module", with (poly(), [] (Settings& s) { s.reserved = true; }),
+    {"sustain never holds the sequencer's module", with (poly(), [] (AllocatorSettings& s) { s.reserved = true; }),
      "pedal on; seq 70; seqoff; on 60; off 60", "60 -- -- -- -- -- -- --"},
-    {"all notes off releases every module, the sequencer's too", with (poly(), [] (Settings& s) { s.reserved = true; }),
-     "seq 70; on 60; on 62; alloff", "-- -- -- -- -- -- -- --"},
+    {"all notes off releases every module, the sequencer's too",
+     with (poly(), [] (AllocatorSettings& s) { s.reserved = true; }), "seq 70; on 60; on 62; alloff",
+     "-- -- -- -- -- -- -- --"},
 };
 
 void PrintTo (const AllocationCase& testCase, std::ostream* stream)

@@ -20,7 +20,7 @@ using Constants = vorda::voice::ModuleSpreadConstants;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double voiceSampleRate = 48000.0;
 constexpr int carrierNote = 81; // 880 Hz: about 55 samples per cycle, so a modulator is read 880 times a second
 
 // "VCO1 Modulation" 0.29 gives the FM amount ((0.49 - 0.29) * 2)^2.5.
@@ -45,7 +45,8 @@ std::vector<CycleReading> readCycles (const std::vector<double>& signal)
 
     std::vector<CycleReading> cycles;
     for (std::size_t k = 1; k < crossings.size(); ++k)
-        cycles.push_back ({0.5 * (crossings[k] + crossings[k - 1]), sampleRate / (crossings[k] - crossings[k - 1])});
+        cycles.push_back (
+            {0.5 * (crossings[k] + crossings[k - 1]), voiceSampleRate / (crossings[k] - crossings[k - 1])});
     return cycles;
 }
 
@@ -133,7 +134,7 @@ protected:
 
     vordavoice& voice() { return harness.module (1); }
 
-    VoiceModuleHarness harness{sampleRate};
+    VoiceModuleHarness harness{voiceSampleRate};
 };
 } // namespace
 
@@ -169,7 +170,7 @@ TEST_P (LfoPeriodTest, PeriodIsTheRateOrNoteLengthPlusTheModulesVintageSpread)
     // free one by L * 2000.
     const double spread = 1.01 * static_cast<double> (Constants::cutoffAndLfo.forModule (1));
     const double expected =
-        c.synced ? sampleRate * 60.0 / c.tempo * c.beats + spread * 1000.0 : c.freeSamples + spread * 2000.0;
+        c.synced ? voiceSampleRate * 60.0 / c.tempo * c.beats + spread * 1000.0 : c.freeSamples + spread * 2000.0;
 
     const auto out = play (1, carrierNote, static_cast<int> (expected * 4.5));
     const double measured = curvePeriod (modulatorCurve (out, voice().getVco1Target(), fmAmount * lfoDepth));
@@ -205,7 +206,7 @@ TEST_F (VoiceModulationTest, AnLfoRateChangedAfterVintageKeepsThePeriodOfTheRate
         set (module, "lforate", rate);
         harness.settleParameters();
 
-        const double expected = sampleRate / rate;
+        const double expected = voiceSampleRate / rate;
         const auto out = play (module, carrierNote, static_cast<int> (expected * 4.5));
         const double measured =
             curvePeriod (modulatorCurve (out, harness.module (module).getVco1Target(), fmAmount * lfoDepth));
@@ -282,7 +283,7 @@ TEST_P (LfoWaveTest, PitchFollowsTheWaveTimesTheDepthFromTheNoteStart)
     const float* shape = tables.getWave (wave);
 
     // With retrigger the phase starts at the note; at Vintage 0 module 1's period is 7.37 samples short.
-    const double period = sampleRate / rate + 0.01 * Constants::cutoffAndLfo.forModule (1) * 2000.0;
+    const double period = voiceSampleRate / rate + 0.01 * Constants::cutoffAndLfo.forModule (1) * 2000.0;
     const double step = 65536.0 / period;
     const auto out = play (1, carrierNote, static_cast<int> (period * 2.5));
     const auto curve = modulatorCurve (out, voice().getVco1Target(), fmAmount * lfoDepth);
@@ -291,7 +292,7 @@ TEST_P (LfoWaveTest, PitchFollowsTheWaveTimesTheDepthFromTheNoteStart)
     for (const auto& reading : curve)
     {
         // A cycle is an average over about 55 samples: compare only where the wave stays put.
-        const double halfCycle = 0.5 * sampleRate / 880.0;
+        const double halfCycle = 0.5 * voiceSampleRate / 880.0;
         auto waveAt = [&] (double time) { return shape[static_cast<int> (std::fmod ((time + 1.0) * step, 65536.0))]; };
         const double before = waveAt (reading.time - halfCycle), after = waveAt (reading.time + halfCycle);
         if (std::abs (after - before) > 0.1)
@@ -312,7 +313,7 @@ TEST_F (VoiceModulationTest, NoiseWaveHoldsOneUnscaledValuePerCycle)
     harness.fillNoiseRings (3);
     constexpr float rate = 8.0f;
     routeLfoToPitch (ModWaveTables::noiseWave, rate);
-    const double period = sampleRate / rate + 0.01 * Constants::cutoffAndLfo.forModule (1) * 2000.0;
+    const double period = voiceSampleRate / rate + 0.01 * Constants::cutoffAndLfo.forModule (1) * 2000.0;
 
     const auto out = play (1, carrierNote, static_cast<int> (period * 8.0));
     // The depth does not apply to this wave: the value is the noise sample itself.
@@ -342,9 +343,9 @@ TEST_F (VoiceModulationTest, IntroFadesTheLfoInAlongACubeOverTheIntroTime)
     set (1, "LFOINT", static_cast<float> (introSeconds));
     harness.settleParameters();
 
-    const auto out = play (1, carrierNote, static_cast<int> (sampleRate * 0.8));
+    const auto out = play (1, carrierNote, static_cast<int> (voiceSampleRate * 0.8));
     const auto curve = modulatorCurve (out, voice().getVco1Target(), fmAmount * lfoDepth);
-    const double introSamples = introSeconds * sampleRate;
+    const double introSamples = introSeconds * voiceSampleRate;
 
     int compared = 0;
     for (std::size_t k = 1; k + 1 < curve.size(); ++k)
@@ -413,8 +414,8 @@ TEST_P (Vco3ModulatorTest, Vco3SineTimesTheConstantEnvelopeRidesOnTheEnvelope)
     EXPECT_NEAR (low->frequency, 0.0, 0.03) << c.name;
     EXPECT_NEAR (high->frequency, 2.0, 0.03) << c.name;
     // The module's random offset moves VCO3 by up to 0.005 Hz.
-    EXPECT_NEAR (voice().getVco3Target(), sampleRate / c.expectedPeriod, 0.006) << c.name;
-    EXPECT_NEAR (curvePeriod (curve), sampleRate / voice().getVco3Target(), 3.0) << c.name;
+    EXPECT_NEAR (voice().getVco3Target(), voiceSampleRate / c.expectedPeriod, 0.006) << c.name;
+    EXPECT_NEAR (curvePeriod (curve), voiceSampleRate / voice().getVco3Target(), 3.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, Vco3ModulatorTest,
@@ -486,7 +487,7 @@ TEST_P (DetuneTest, EveryModulesPitchTakesItsTrackingSpreadAndPitchOffset)
     const auto& c = GetParam();
     const bool vco1 = std::string (c.oscillator) == "vco1";
     constexpr int note = 96; // far above every reference frequency, where tracking spreads most
-    harness.prepare (sampleRate, c.amount, 0.0f);
+    harness.prepare (voiceSampleRate, c.amount, 0.0f);
     for (int n = 1; n <= 8; ++n)
     {
         set (n, "vco1mix", vco1 ? 0.0f : 0.5f);
@@ -551,7 +552,7 @@ SoundProfile profile (const std::vector<double>& signal, std::size_t from, doubl
     const std::vector<double> part (signal.begin() + static_cast<long> (from), signal.end());
     SoundProfile result{vorda::test::rms (part), {}};
     for (std::size_t h = 0; h < result.harmonics.size(); ++h)
-        result.harmonics[h] = vorda::test::amplitudeAt (part, sampleRate, frequency * static_cast<double> (h + 1));
+        result.harmonics[h] = vorda::test::amplitudeAt (part, voiceSampleRate, frequency * static_cast<double> (h + 1));
     return result;
 }
 
@@ -573,7 +574,7 @@ TEST_P (PressureTest, PressureRaisedAndReturnedToZeroLeavesTheSoundAsItWas)
     const auto& c = GetParam();
     auto render = [&c] (bool withPressure, double& frequency)
     {
-        VoiceModuleHarness harness (sampleRate);
+        VoiceModuleHarness harness (voiceSampleRate);
         harness.zeroNoiseRings();
         harness.setParameter ("voice1vco1mix", c.vco1Mix);
         harness.setParameter ("voice1vcfcutoff", 0.5f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -197,6 +198,74 @@ TEST_F (FolderScheme, AFailedWriteLeavesTheOldFileIntactAndNoTemporaryBehind)
     EXPECT_FALSE (written);
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+// A zlib stream that inflates to `inflatedBytes` of zeros: a few kilobytes for megabytes.
+juce::MemoryBlock zlibOfZeros (size_t inflatedBytes)
+{
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream output (compressed, false);
+        juce::GZIPCompressorOutputStream zlib (output, 9, 15);
+        const juce::HeapBlock<char> zeros (65536, true);
+        for (size_t written = 0; written < inflatedBytes; written += 65536)
+            zlib.write (zeros, std::min<size_t> (65536, inflatedBytes - written));
+    }
+    return compressed;
+}
+
+TEST_F (FolderScheme, APipeIsRefusedAtOnceAndNoFileIsReadPastItsCap)
+{
+    // Opening a pipe for reading waits for a writer: nothing here may wait at all.
+    const auto pipe = folders.root.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (readRegularFile (pipe, 1024).outcome, FileBytes::Outcome::notRegularFile);
+    EXPECT_FALSE (loadCompressedTree (pipe).isValid());
+    EXPECT_EQ (readXmlFile (pipe), nullptr);
+
+    const auto large = folders.root.getChildFile ("large.xml");
+    ASSERT_TRUE (large.replaceWithText ("<a>" + juce::String::repeatedString ("x", 2000) + "</a>"));
+    EXPECT_EQ (readRegularFile (large, 1000).outcome, FileBytes::Outcome::tooLarge);
+    EXPECT_EQ (readXmlFile (large, 1000), nullptr);
+    EXPECT_NE (readXmlFile (large, 4000), nullptr);
+
+    // A small file that inflates past the cap is refused too, whatever its size on the disk.
+    const auto bomb = folders.root.getChildFile ("bomb");
+    const auto bombBytes = zlibOfZeros (3 * 1024 * 1024);
+    ASSERT_TRUE (bomb.replaceWithData (bombBytes.getData(), bombBytes.getSize()));
+    EXPECT_LT (bomb.getSize(), 64 * 1024);
+    EXPECT_FALSE (loadCompressedTree (bomb, 1024 * 1024).isValid());
+
+    EXPECT_EQ (readRegularFile (folders.root.getChildFile ("missing"), 10).outcome, FileBytes::Outcome::missing);
+    EXPECT_EQ (readRegularFile (folders.root, 10).outcome, FileBytes::Outcome::missing);
+}
+
+TEST_F (FolderScheme, StaleTemporaryFilesOfInterruptedWritesGoAndYoungOnesStay)
+{
+    const auto folder = juce::File (getDataDirectory());
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    auto make = [&folder] (const char* name, juce::Time modified)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("x");
+        file.setLastModificationTime (modified);
+        return file;
+    };
+    const auto staleData = make (".data_temp1a2b3c4d.tavrin", hourAgo);
+    const auto staleLibrary = make (".UPB_md_lib_tempffffff01.xml", hourAgo);
+    const auto staleNote = make (".factory-bank_temp42", hourAgo);
+    const auto writing = make (".presets_temp9e8d7c6b.xml", juce::Time::getCurrentTime());
+    const auto lockFile = make (".UPB_md_lib.xml.lock", hourAgo);
+    const auto notTemporary = make ("data_temp1234.tavrin", hourAgo);
+    const auto otherName = make (".notes_temporary.txt", hourAgo);
+
+    EXPECT_EQ (removeStaleTemporaryFiles (folder), 3);
+    for (const auto& gone : {staleData, staleLibrary, staleNote})
+        EXPECT_FALSE (gone.exists()) << gone.getFileName();
+    for (const auto& kept : {writing, lockFile, notTemporary, otherName})
+        EXPECT_TRUE (kept.exists()) << kept.getFileName();
 }
 
 TEST_F (FolderScheme, AWriteIntoAFolderThatCannotBeMadeFailsCleanly)

@@ -2,9 +2,9 @@
 // processor's operations, as the editor's choosers call them.
 #include "patches/PresetFiles.h"
 
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
-#include "processor/ParameterIdTables.h"
 #include "processor/ProcessorTestHost.h"
 
 #include <gtest/gtest.h>

@@ -220,6 +220,30 @@ TEST_F (MetadataLibrary, AddingAFileJustWrittenReplacesItsRecordAndSelectsIt)
     EXPECT_EQ (heard.added, 1);
 }
 
+// Two instances of the instrument share the library file; each keeps its own copy in memory.
+TEST_F (MetadataLibrary, ASaveKeepsTheRecordsAnotherInstanceWroteMeanwhile)
+{
+    scan();
+    juce::UndoManager otherUndo;
+    QVJuce_UPB_MDL_Manager other{libraryFile, &otherUndo};
+    other.setFileWildcard ("*.xml");
+    ASSERT_TRUE (other.loadLibrary());
+
+    const auto theirs = write (user, "Theirs.xml", standardMetadata ("Theirs", "Mine"));
+    ASSERT_TRUE (other.addOrUpdatePatchFile (theirs.getFullPathName()));
+    const auto gone = write (user, "Gone.xml", standardMetadata ("Gone", "Mine"));
+    ASSERT_TRUE (other.addOrUpdatePatchFile (gone.getFullPathName()));
+    ASSERT_TRUE (gone.deleteFile()); // deleted since: its record is not taken over
+
+    const auto ours = write (user, "Ours.xml", standardMetadata ("Ours", "Mine"));
+    ASSERT_TRUE (library.addOrUpdatePatchFile (ours.getFullPathName()));
+
+    const juce::String expected = "Deep Upper Alpha Beta Ours Theirs";
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)).joinIntoString (" "), expected);
+    EXPECT_EQ (namesOf (library.getLibrary()).joinIntoString (" "), expected)
+        << "the records taken over are listed too";
+}
+
 TEST_F (MetadataLibrary, OnlyPatchFilesInsideTheListedFoldersAreEverTrashed)
 {
     scan();

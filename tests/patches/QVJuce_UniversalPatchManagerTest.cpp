@@ -16,7 +16,7 @@ using vorda::test::standardMetadata;
 using vorda::test::writePatch;
 using vorda::test::writeTextFile;
 
-struct ListenerCounts : QVJuce_UniversalPatchManager::Listener
+struct ManagerListenerCounts : QVJuce_UniversalPatchManager::Listener
 {
     void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++aboutToLoad; }
     void patchLoadFinished (QVJuce_UniversalPatchManager&) override { ++loadFinished; }
@@ -76,7 +76,7 @@ protected:
     const juce::File user = folders.root.getChildFile ("User");
     const juce::File dataFile = folders.root.getChildFile ("Data/data.tavrin");
     const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
-    ListenerCounts heard;
+    ManagerListenerCounts heard;
     std::unique_ptr<QVJuce_UniversalPatchManager> manager;
 };
 
@@ -254,6 +254,40 @@ TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOn
     vorda::test::pumpMessages();
     EXPECT_EQ (heard.changed, 1); // two triggers before delivery give one delivery
     EXPECT_EQ (heard.changedOffMessageThread, 0);
+}
+
+// A host restoring on its own thread calls the listeners there while the message thread delivers
+// the changes of earlier loads and editors come and go (each adds and removes a listener).
+TEST_F (UniversalPatchManagerConcurrency, HostLoadsWhileTheMessageThreadDeliversAndListenersComeAndGo)
+{
+    auto& m = makeManager();
+    const auto path = factory.getChildFile ("Pluck.xml").getFullPathName();
+
+    std::atomic<bool> loading{true};
+    std::thread hostThread (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                m.loadPatchFile (path);
+            loading.store (false);
+        });
+
+    int editors = 0;
+    while (loading.load())
+    {
+        ListenerCounts editor;
+        m.addListener (&editor);
+        vorda::test::pumpMessages (1);
+        m.removeListener (&editor);
+        ++editors;
+    }
+    hostThread.join();
+
+    EXPECT_EQ (heard.aboutToLoad, 200);
+    EXPECT_EQ (heard.loadFinished, 200);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return heard.changed >= 1; }));
+    EXPECT_EQ (heard.changedOffMessageThread, 0);
+    EXPECT_GT (editors, 0);
 }
 
 TEST_F (UniversalPatchManager, SelectingTheCurrentOrAnEmptyNameDoesNothing)

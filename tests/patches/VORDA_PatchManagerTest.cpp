@@ -3,11 +3,11 @@
 // patch of a new instance.
 #include "patches/VORDA_PatchManager.h"
 
+#include "engine/ParameterIdTables.h"
 #include "engine/vordavoice.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
-#include "processor/ParameterIdTables.h"
 #include "processor/ProcessorTestHost.h"
 #include "processor/QV_AudioParameters.h"
 

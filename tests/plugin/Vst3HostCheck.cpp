@@ -2,10 +2,12 @@
 // publishes, plays a note through it and measures that it sounds. With --corrupted-states it
 // instead restores hundreds of corrupted states first (see Vst3StateFuzz.h); with --editor it first
 // opens the plug-in's editor in a window and closes it again, three times (this needs a display);
-// with --state-round-trip it restores one instance's saved state into a second one.
+// with --state-round-trip it restores one instance's saved state into a second one; with
+// --stress N it runs N cycles of a busy host (see Vst3Stress.h), for long runs by hand.
 // Exit code 0 on success.
 #include "Vst3StateFuzz.h"
 #include "Vst3StateRoundTrip.h"
+#include "Vst3Stress.h"
 #include "Vst3TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,9 +90,12 @@ int main (int argc, char* argv[])
     const bool corruptedStates = argc == 3 && juce::String (argv[2]) == "--corrupted-states";
     const bool editorCheck = argc == 3 && juce::String (argv[2]) == "--editor";
     const bool roundTrip = argc == 3 && juce::String (argv[2]) == "--state-round-trip";
-    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip) || argc > 3)
+    const int stressCycles =
+        argc == 4 && juce::String (argv[2]) == "--stress" ? juce::String (argv[3]).getIntValue() : 0;
+    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip) || (argc == 4 && stressCycles <= 0) ||
+        argc > 4)
         return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
-                     "--state-round-trip]");
+                     "--state-round-trip | --stress <cycles>]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -101,6 +106,9 @@ int main (int argc, char* argv[])
 
     if (description.name != "Vorda" || description.manufacturerName != "Tavrin" || !description.isInstrument)
         return fail ("unexpected description: " + description.name + " by " + description.manufacturerName);
+
+    if (stressCycles > 0)
+        return vorda::plugincheck::runStress (format, description, stressCycles);
 
     juce::String error;
     auto plugin = vorda::plugincheck::createPreparedInstance (format, description, error);

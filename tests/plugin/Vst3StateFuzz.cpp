@@ -322,9 +322,11 @@ int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed)
         mutation.description.copyToUTF8 (mutationInProgress, sizeof (mutationInProgress));
         restoreComponentState (plugin, *hostState, mutation.componentState);
 
-        // The audio path keeps running between restores, as it does in a host.
+        // The audio path keeps running between restores, and the host's message loop with it, as
+        // in a host; the plug-in's own message thread runs beside this one all along.
         buffer.clear();
         plugin.processBlock (buffer, noMidi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
     juce::String ("the saved state, after the corrupted ones")

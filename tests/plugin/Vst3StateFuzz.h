@@ -10,7 +10,9 @@ namespace vorda::plugincheck
 // The host keeps the component state as base64 inside its own XML; each corruption replaces those
 // bytes, among them the private-data size field the wrapper reads from the end of the state (0, the
 // state's length, the length + 1, 2^63 and other huge values). After them the saved state is
-// restored and a note played. Returns 0 when the plug-in still sounds; a crash ends the process
-// with the corruption that caused it printed. The seed makes the run repeatable.
+// restored and a note played. The host's message loop is pumped between restores, and the
+// plug-in's own message thread runs beside them (its timers answer what the restored values ask
+// for). Returns 0 when the plug-in still sounds; a crash ends the process with the corruption that
+// caused it printed. The seed makes the run repeatable.
 int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed);
 } // namespace vorda::plugincheck

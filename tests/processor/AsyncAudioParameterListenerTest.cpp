@@ -15,7 +15,7 @@ namespace
 using Tavrin::AsyncAudioParameterListener;
 
 // Pumps the message loop in short slices until `done` holds or the slice budget runs out.
-template <typename Predicate> bool pumpMessagesUntil (Predicate done, int slices = 500)
+template <typename Predicate> bool runMessagesUntil (Predicate done, int slices = 500)
 {
     for (int i = 0; i < slices && !done(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
@@ -129,7 +129,7 @@ TEST_F (AsyncAudioParameterListenerConcurrency, ManyChangesFromAnotherThreadGive
     EXPECT_EQ (callbackRuns, 0); // nothing runs off the message thread
     EXPECT_FLOAT_EQ (listener->getValue(), 20.0f);
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return callbackRuns > 0; }));
+    ASSERT_TRUE (runMessagesUntil ([this] { return callbackRuns > 0; }));
     pumpMessages (6);
 
     EXPECT_EQ (callbackRuns, 1);
@@ -139,10 +139,10 @@ TEST_F (AsyncAudioParameterListenerConcurrency, ManyChangesFromAnotherThreadGive
 TEST_F (AsyncAudioParameterListenerConcurrency, ChangesAfterADeliveryAreDeliveredAgain)
 {
     changeFromAnotherThread (3);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return callbackRuns == 1; }));
+    ASSERT_TRUE (runMessagesUntil ([this] { return callbackRuns == 1; }));
 
     changeFromAnotherThread (7);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return callbackRuns == 2; }));
+    ASSERT_TRUE (runMessagesUntil ([this] { return callbackRuns == 2; }));
     EXPECT_FLOAT_EQ (valueSeen, 14.0f);
 }
 
@@ -163,7 +163,7 @@ TEST_F (AsyncAudioParameterListenerConcurrency, ACallbackThatDestroysTheLastList
     };
 
     changeFromAnotherThread (2);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return callbackRuns == 1; }));
+    ASSERT_TRUE (runMessagesUntil ([this] { return callbackRuns == 1; }));
     pumpMessages (4);
 }
 

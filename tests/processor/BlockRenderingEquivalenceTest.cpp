@@ -5,6 +5,7 @@
 #include "processor/BlockRenderingHarness.h"
 
 #include "engine/SimpleVoice.h"
+#include "engine/vordavoice.h"
 #include "patches/FolderScheme.h"
 #include "support/AllocationGuard.h"
 
@@ -78,6 +79,52 @@ std::string describe (PhraseKind kind, double rate, int blockSize)
 
 // Every phrase must reach -40 dBFS.
 constexpr double soundingPeak = 1.0e-2;
+
+// The default keyboard mode (mono) plays each note on the same modules; a quick decay and release, and
+// a mix whose every part reads the noise rings: VCO1's saw and pulse (its width moved by the
+// sample-and-hold LFO, which reads the white ring), VCO2's drift and VCO3's pink noise.
+void noiseReadingPatch (VordaAudioProcessor& processor)
+{
+    makeAudible (processor);
+    setParameter (processor, "KeyboardVoiceMode", 1.0f);
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto v = "voice" + juce::String (n);
+        setParameter (processor, v + "vco1mix", 0.8f);
+        setParameter (processor, v + "vco1modsource", 2.0f);
+        setParameter (processor, v + "vco1mod", 0.9f);
+        setParameter (processor, v + "LFOWV", 5.0f);
+        setParameter (processor, v + "lforate", 9.0f);
+        setParameter (processor, v + "vco2mix", 0.0f);
+        setParameter (processor, v + "VCO3MX", 0.8f);
+        setParameter (processor, v + "vcfcutoff", 0.7f);
+        setParameter (processor, v + "vcfresonance", 0.6f);
+        setParameter (processor, v + "env1decay", 0.0f);
+        setParameter (processor, v + "env1sustain", 1.0f);
+    }
+}
+
+// Renders `seconds` of both processors in blocks of blockSize with one note (on at 10 ms, off at
+// `heldFor` later) and compares them.
+Equivalence playOneNote (ProcessorPair& pair, int noteNumber, double heldFor, double seconds, int blockSize)
+{
+    constexpr double rate = 48000.0;
+    juce::MidiBuffer events;
+    events.addEvent (juce::MidiMessage::noteOn (1, noteNumber, static_cast<juce::uint8> (100)), 480);
+    events.addEvent (juce::MidiMessage::noteOff (1, noteNumber), 480 + static_cast<int> (heldFor * rate));
+    const int numSamples = static_cast<int> (seconds * rate);
+    const auto reference = renderPhrase (*pair.reference, events, numSamples, blockSize);
+    const auto block = renderPhrase (*pair.block, events, numSamples, blockSize);
+    return compareRenderings (reference, block);
+}
+
+bool everyModuleIdle (VordaAudioProcessor& processor)
+{
+    for (auto* module : processor.getVoiceModules())
+        if (!module->isIdle())
+            return false;
+    return true;
+}
 } // namespace
 
 // Three phrases at three rates and three block sizes: the block rendering gives the reference's
@@ -92,6 +139,60 @@ TEST (BlockRenderingEquivalence, PhrasesMatchTheSampleBySampleRenderingAtEveryRa
                 expectEquivalent (playBoth (pair, kind, rate, 1.5, blockSize), describe (kind, rate, blockSize),
                                   soundingPeak);
             }
+}
+
+// A module's note dies away inside a stretch the lane kernel renders (its release takes thousands of
+// samples, so the last one falls inside a stretch, not on an event); what that stretch leaves in the
+// module (phases, filter, noise read positions, the envelopes' state) is only heard on the module's
+// next note, which must still sound as the reference's does. Release points a little apart put the
+// end at different places in the stretch.
+TEST (BlockRenderingEquivalence, ANoteAfterOneThatDiedAwayInsideAStretchMatchesTheReference)
+{
+    for (const int blockSize : {64, 512, 4096})
+        for (const double heldFor : {0.1, 0.1237})
+        {
+            const auto what =
+                "blocks of " + std::to_string (blockSize) + ", first note held " + std::to_string (heldFor) + " s";
+            ProcessorPair pair (48000.0, blockSize, noiseReadingPatch);
+            expectEquivalent (playOneNote (pair, 60, heldFor, 0.3, blockSize), what + ", first note", soundingPeak);
+            ASSERT_TRUE (everyModuleIdle (*pair.block)) << what << ": the first note should have died away";
+            ASSERT_TRUE (everyModuleIdle (*pair.reference)) << what;
+            expectEquivalent (playOneNote (pair, 67, 0.1, 0.3, blockSize), what + ", second note", soundingPeak);
+        }
+}
+
+// The noise source writes one position of each ring per sample, and a module reading the position
+// written in the same sample hears the new value (the reference advances the noise before the
+// modules). Every read position of every module is put where the source writes the sample the
+// next note starts rendering on, so each sample of the note reads the position written in that
+// sample, through the lane kernel and through the modules' own code alike.
+TEST (BlockRenderingEquivalence, AModuleReadingTheNoiseWhereTheSourceWritesMatchesTheReference)
+{
+    for (const int blockSize : {1, 64, 512})
+    {
+        ProcessorPair pair (48000.0, blockSize, noiseReadingPatch);
+        for (auto* processor : {pair.reference.get(), pair.block.get()})
+        {
+            const int written = processor->getNoiseSource().getWriteIndex();
+            for (auto* module : processor->getVoiceModules())
+            {
+                module->setNoiseReadIndex (written);
+                module->setVco1DriftIndex (written);
+                module->setVco2DriftIndex (written);
+            }
+        }
+        ASSERT_EQ (pair.reference->getNoiseSource().getWriteIndex(), pair.block->getNoiseSource().getWriteIndex());
+
+        // The note arrives in the next block, and a module renders from the start of the block its
+        // note arrives in.
+        juce::MidiBuffer events;
+        events.addEvent (juce::MidiMessage::noteOn (1, 57, static_cast<juce::uint8> (100)), 0);
+        events.addEvent (juce::MidiMessage::noteOff (1, 57), 9000);
+        const auto reference = renderPhrase (*pair.reference, events, 12000, blockSize);
+        const auto block = renderPhrase (*pair.block, events, 12000, blockSize);
+        expectEquivalent (compareRenderings (reference, block), "blocks of " + std::to_string (blockSize),
+                          soundingPeak);
+    }
 }
 
 // Every build of the lane kernel this machine runs, and the modules' own code alone, give the same.

@@ -1,5 +1,5 @@
 #include "processor/HostParameterLayout.h"
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 #include "processor/QV_AudioParameters.h"
 #include "processor/VordaAudioProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "processor/MidiCCHandler.h"
 
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"

@@ -1,6 +1,6 @@
 #include "processor/VordaAudioProcessor.h"
 
-#include "processor/ParameterStateSync.h"
+#include "engine/ParameterStateSync.h"
 #include "processor/ProcessorTestHost.h"
 
 #include "engine/vordavoice.h"

@@ -2,7 +2,7 @@
 // the edit mode's hold on the modules' link groups.
 #include "processor/ModuleClipboard.h"
 
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 #include "processor/ProcessorTestHost.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace
 {
 using Values = std::map<juce::String, float>;
 
-juce::String moduleId (int moduleNumber, const char* suffix)
+juce::String moduleParameterId (int moduleNumber, const char* suffix)
 {
     return "voice" + juce::String (moduleNumber) + suffix;
 }
@@ -27,7 +27,8 @@ Values moduleValues (VordaAudioProcessor& processor, int moduleNumber)
     Values values;
     auto add = [&] (const char* suffix)
     {
-        if (const auto* held = processor.getParameterState().getRawParameterValue (moduleId (moduleNumber, suffix)))
+        if (const auto* held =
+                processor.getParameterState().getRawParameterValue (moduleParameterId (moduleNumber, suffix)))
             values[suffix] = held->load();
     };
     for (const char* suffix : ParameterIdTables::voiceParameterTable)
@@ -53,7 +54,8 @@ protected:
     void giveModuleItsOwnSettings (int moduleNumber, float where)
     {
         for (const char* suffix : ParameterIdTables::voiceParameterTable)
-            if (auto* parameter = processor->getParameterState().getParameter (moduleId (moduleNumber, suffix)))
+            if (auto* parameter =
+                    processor->getParameterState().getParameter (moduleParameterId (moduleNumber, suffix)))
                 parameter->setValueNotifyingHost (where);
     }
 };
@@ -127,7 +129,7 @@ TEST_F (ModuleClipboardTest, TheClipboardSurvivesPastingAndOnlyModulesOneToEight
     for (const int target : {7, 1, 3})
     {
         processor->pasteModule (target);
-        EXPECT_EQ (plainValue (*processor, moduleId (target, "vcfresonance")),
+        EXPECT_EQ (plainValue (*processor, moduleParameterId (target, "vcfresonance")),
                    plainValue (*processor, "voice3vcfresonance"))
             << "module " << target;
     }

@@ -5,10 +5,10 @@
 // themselves, a module's link-group map and lock list, the ID tables and the default MIDI mappings.
 // Hosts, patches and MIDI mappings depend on all of it, so a change here must be deliberate: run the
 // test with VORDA_UPDATE_PARAMETER_DUMP=1 to write the new copy, then review its diff.
+#include "engine/ParameterIdTables.h"
 #include "engine/SimpleObject.h"
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
-#include "processor/ParameterIdTables.h"
 #include "processor/QV_AudioParameters.h"
 #include "processor/VordaAudioProcessor.h"
 

@@ -8,7 +8,7 @@ using namespace ParameterValueTexts;
 
 namespace
 {
-struct TextCase
+struct ValueTextCase
 {
     const char* function;
     std::function<juce::String (float, int)> text;
@@ -21,7 +21,7 @@ const MillisecondsText delayTime{1};
 const BalanceText modulationBalance{"Frequency", "Pulse Width"};
 const BalanceText oscillatorBalance{"Saw", "Square"};
 
-const TextCase textCases[] = {
+const ValueTextCase textCases[] = {
     {"secondsText", secondsText, 0.1f, "0.1s"},
     {"secondsText", secondsText, 5.0f, "5s"},
     {"secondsText", secondsText, 0.25f, "0.25s"},
@@ -92,10 +92,10 @@ const BalanceValue modulationBalanceValue{"Frequency", "Pulse Width"};
 const BalanceValue mixBalanceValue{"VCO3 Wave", "Noise"};
 
 const ParseCase parseCases[] = {
-    {"plainValue", plainValue, "0.25s", 0.25f, 0.0f},
-    {"plainValue", plainValue, "440Hz", 440.0f, 0.0f},
-    {"plainValue", plainValue, "Hz", 0.0f, 0.0f},
-    {"plainValue", plainValue, "nan", 0.0f, 0.0f},
+    {"plainValue", ParameterValueTexts::plainValue, "0.25s", 0.25f, 0.0f},
+    {"plainValue", ParameterValueTexts::plainValue, "440Hz", 440.0f, 0.0f},
+    {"plainValue", ParameterValueTexts::plainValue, "Hz", 0.0f, 0.0f},
+    {"plainValue", ParameterValueTexts::plainValue, "nan", 0.0f, 0.0f},
     {"percentValue", percentValue, "50 %", 0.5f, 1.0e-6f},
     {"splitValue", splitValue, "30/70", 0.7f, 1.0e-6f},
     {"splitValue", splitValue, "75/25", 0.25f, 1.0e-6f},
@@ -139,8 +139,8 @@ TEST (ParameterValueTexts, EveryFloatTextReadsBackToItsValue)
     };
 
     const Pair pairs[] = {
-        {"seconds", secondsText, plainValue, 0.0f, 5.0f, 0.0005f},
-        {"hertz", hertzText, plainValue, 0.1f, 12.0f, 1.0e-4f},
+        {"seconds", secondsText, ParameterValueTexts::plainValue, 0.0f, 5.0f, 0.0005f},
+        {"hertz", hertzText, ParameterValueTexts::plainValue, 0.1f, 12.0f, 1.0e-4f},
         {"percent", percentText, percentValue, 0.0f, 1.0f, 0.0051f},
         {"split", splitText, splitValue, 0.0f, 1.0f, 0.0051f},
         {"cutoff", cutoffText, cutoffValue, 0.0f, 1.0f, -1.0f},

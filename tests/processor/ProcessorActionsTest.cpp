@@ -17,7 +17,7 @@ using namespace vorda::test;
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
+constexpr double hostSampleRate = 44100.0;
 using Values = std::map<juce::String, float>;
 
 Values hostValues (VordaAudioProcessor& processor)
@@ -134,7 +134,7 @@ TEST (ProcessorActionsTest, ActionsWriteExactlyTheParametersTheyServe)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.what);
-        auto processor = makeProcessor (sampleRate);
+        auto processor = makeProcessor (hostSampleRate);
         settle (*processor);
         for (const auto& [id, value] : testCase.setup)
             setParameter (*processor, id, value);
@@ -160,7 +160,7 @@ TEST (ProcessorActionsTest, ActionsWriteExactlyTheParametersTheyServe)
 // Every action, switched in turn on one instance, writes no host parameter outside those it serves.
 TEST (ProcessorActionsTest, NoActionWritesParametersItDoesNotServe)
 {
-    auto processor = makeProcessor (sampleRate);
+    auto processor = makeProcessor (hostSampleRate);
     settle (*processor);
 
     using P = VordaAudioProcessor;
@@ -231,7 +231,7 @@ TEST (ProcessorActionsTest, ResetButtonsAreOneUndoStepAndSpringBack)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.button);
-        auto processor = makeProcessor (sampleRate);
+        auto processor = makeProcessor (hostSampleRate);
         auto& undoManager = *processor->getParameterState().undoManager;
         for (const auto& [id, value] : testCase.before)
             setParameter (*processor, id, value);
@@ -277,7 +277,7 @@ TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE ("preset " + std::to_string (testCase.preset));
-        auto processor = makeProcessor (sampleRate);
+        auto processor = makeProcessor (hostSampleRate);
         processor->editorActive = true;
         setParameter (*processor, "voice8vco1mix", 0.0f);
         setParameter (*processor, "SequencerRate", 15.0f); // "1/32"
@@ -328,7 +328,7 @@ TEST (ProcessorActionsTest, DelayTimesFollowTheTempoWhenSynced)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.what);
-        auto processor = makeProcessor (sampleRate);
+        auto processor = makeProcessor (hostSampleRate);
         ManualPlayHead playHead;
         playHead.bpm = testCase.bpm;
         processor->setPlayHead (&playHead);
@@ -351,7 +351,7 @@ TEST (ProcessorActionsTest, DelayTimesFollowTheTempoWhenSynced)
 // the same instance's twin that mixes none of it in.
 long measuredEchoDelay (float sync, double bpm)
 {
-    std::unique_ptr<VordaAudioProcessor> twins[] = {makeProcessor (sampleRate), makeProcessor (sampleRate)};
+    std::unique_ptr<VordaAudioProcessor> twins[] = {makeProcessor (hostSampleRate), makeProcessor (hostSampleRate)};
     ManualPlayHead playHead;
     playHead.bpm = bpm;
     std::vector<Signal> outputs;
@@ -412,7 +412,7 @@ TEST (ProcessorActionsTest, FeedbackSetsEveryLineAndDarkensLongTails)
     };
     const Case cases[] = {{0.9f, 0.38}, {0.7f, 0.34}, {0.2f, 0.3}, {1.0f, 0.4}};
 
-    auto processor = makeProcessor (sampleRate);
+    auto processor = makeProcessor (hostSampleRate);
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.feedback);
@@ -448,7 +448,7 @@ TEST (ProcessorActionsTest, FeedbackSetsEveryLineAndDarkensLongTails)
 // pointers resolved at construction, without heap use, and without touching the undo history.
 TEST (ProcessorActionsTest, AudioThreadWritesUseNoHeapAndNoUndoHistory)
 {
-    auto processor = makeProcessor (sampleRate);
+    auto processor = makeProcessor (hostSampleRate);
     auto& undoManager = *processor->getParameterState().undoManager;
     settle (*processor);
     processor->getParameterState().copyState(); // everything so far is in the tree

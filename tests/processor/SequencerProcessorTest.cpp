@@ -17,7 +17,7 @@ using namespace vorda::test;
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
+constexpr double sequencerSampleRate = 44100.0;
 constexpr double eighthNoteSamples = 11025.0; // "1/8" at 120 beats per minute
 constexpr int stepEvent = static_cast<int> (UiEventCode::sequencerStepChanged);
 constexpr int stopEvent = static_cast<int> (UiEventCode::transportStoppedWhileFollowing);
@@ -34,7 +34,7 @@ struct StepStart
 class SequencerProcessorTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<VordaAudioProcessor> processor = makeProcessor (sampleRate);
+    std::unique_ptr<VordaAudioProcessor> processor = makeProcessor (sequencerSampleRate);
     ManualPlayHead playHead;
     long samplesRun = 0;
     int stopEvents = 0;
@@ -52,7 +52,7 @@ protected:
 
     void useHostTransport()
     {
-        playHead.sampleRate = sampleRate;
+        playHead.sampleRate = sequencerSampleRate;
         processor->setPlayHead (&playHead);
     }
 
@@ -104,7 +104,7 @@ TEST_F (SequencerProcessorTest, StepsAreAnEighthNoteApartInEveryOrder)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE ("mode " + std::to_string (testCase.mode));
-        processor = makeProcessor (sampleRate);
+        processor = makeProcessor (sequencerSampleRate);
         SetUp();
         setParameter (*processor, "SequencerMode", static_cast<float> (testCase.mode));
         setParameter (*processor, "SequencerOn", 1.0f);
@@ -281,7 +281,7 @@ TEST_F (SequencerProcessorTest, TransposedNotesStayInsideTheMidiRange)
     for (const auto& testCase : {Case{0, 127.0f, 10.0f}, Case{127, 0.0f, 120.0f}})
     {
         SCOPED_TRACE ("key " + std::to_string (testCase.key));
-        processor = makeProcessor (sampleRate);
+        processor = makeProcessor (sequencerSampleRate);
         SetUp();
         setParameter (*processor, "KeyboardVoiceMode", 0.0f);
         setParameter (*processor, "Sequencer1", testCase.firstStep);
@@ -333,7 +333,7 @@ TEST_F (SequencerProcessorTest, ARestartBeginsTheStartStepWhenTheRunningStepEnds
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.what);
-        processor = makeProcessor (sampleRate);
+        processor = makeProcessor (sequencerSampleRate);
         SetUp();
         setParameter (*processor, "SequencerStart", 3.0f);
         for (const auto& [id, value] : testCase.settings)

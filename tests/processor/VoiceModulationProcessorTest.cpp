@@ -23,7 +23,7 @@ using namespace vorda::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double processorSampleRate = 48000.0;
 constexpr int blockSize = 256;
 
 std::unique_ptr<VordaAudioProcessor> makeProcessor()
@@ -31,8 +31,8 @@ std::unique_ptr<VordaAudioProcessor> makeProcessor()
     auto processor = std::make_unique<VordaAudioProcessor>();
     processor->getNoiseSource().seed (99);
     processor->getNoiseSource().fillRings();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    processor->setRateAndBufferSizeDetails (processorSampleRate, blockSize);
+    processor->prepareToPlay (processorSampleRate, blockSize);
     return processor;
 }
 
@@ -272,7 +272,7 @@ TEST_P (KeyboardFuzz, EveryModuleIsIdleWithinASecondOfPedalUpAndAllNotesOffAndNo
     play (ending);
 
     juce::MidiBuffer empty;
-    for (int block = 0; block < static_cast<int> (sampleRate) / blockSize; ++block)
+    for (int block = 0; block < static_cast<int> (processorSampleRate) / blockSize; ++block)
         play (empty);
 
     for (int n = 1; n <= 8; ++n)

@@ -83,7 +83,7 @@ TEST_F (PicturesTest, SettingsIconIsA256SquareDrawnInOpaqueBlackOnly)
     EXPECT_FALSE (icon->replaceColour (juce::Colours::black, juce::Colours::red)) << "no black is left";
 }
 
-struct DisplayCase
+struct LedDisplayCase
 {
     std::optional<juce::Rectangle<int>> userArea;
     bool doubleSize;
@@ -92,7 +92,7 @@ struct DisplayCase
 
 TEST_F (PicturesTest, LedSetFollowsTheMainDisplaysWidth)
 {
-    const DisplayCase cases[] = {
+    const LedDisplayCase cases[] = {
         {juce::Rectangle<int> (0, 0, 1920, 1040), false, 88, 44},
         {juce::Rectangle<int> (0, 0, 1921, 1040), true, 176, 88},
         {juce::Rectangle<int> (0, 0, 2560, 1400), true, 176, 88},

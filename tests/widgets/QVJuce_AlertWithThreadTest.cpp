@@ -12,11 +12,11 @@
 
 namespace
 {
-class Owner : public juce::Component
+class AlertOwner : public juce::Component
 {
 public:
-    Owner() { setSize (800, 500); }
-    ~Owner() override { manager.clear(); }
+    AlertOwner() { setSize (800, 500); }
+    ~AlertOwner() override { manager.clear(); }
     void resized() override { manager.layoutAlerts(); }
 
     AlertManager manager{this};
@@ -88,7 +88,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI framework;
     QVJuce_VORDA_AlertLF look;
-    Owner owner;
+    AlertOwner owner;
 };
 
 TEST_F (AlertWithThreadConcurrency, AJobThatReturnsAtOnceClosesAtTheFirstCheck)

@@ -223,6 +223,36 @@ TEST_F (AlertTest, AtFontScaleOnePointTwoTheBoxGrowsAroundTheCentre)
     EXPECT_TRUE (alert.getBoxBounds().contains (alert.getButton (0).getBounds()));
 }
 
+TEST_F (AlertTest, AnOwnerShownSmallGetsItsAlertsDrawnLargeEnoughToRead)
+{
+    struct Case
+    {
+        float ownerScale;
+        bool grows;
+    };
+    // The look's message is 17.4 pixels high; at half size it would be 8.7.
+    const Case cases[] = {{1.0f, false}, {0.75f, false}, {0.5f, true}, {0.3f, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ownerScale);
+        owner.setTransform (juce::AffineTransform::scale (c.ownerScale));
+        auto& alert = show ("OK");
+        owner.manager.layoutAlerts();
+
+        const float onScreen =
+            alert.getSmallestTextHeight() * juce::Component::getApproximateScaleFactorForComponent (&alert);
+        EXPECT_GE (onScreen, AlertManager::minimumTextHeight - 0.01f);
+        EXPECT_EQ (!alert.getTransform().isIdentity(), c.grows);
+        // It grows about the owner's centre; inside, the box keeps its place in the alert.
+        const auto box = owner.getLocalArea (&alert, alert.getBoxBounds().toFloat());
+        EXPECT_NEAR (box.getCentreX(), 500.0f, 1.0f);
+        EXPECT_NEAR (box.getCentreY(), 300.0f, 1.0f);
+        EXPECT_EQ (alert.getBoxBounds(), juce::Rectangle<int> (250, 150, 500, 300));
+        alert.dismiss();
+    }
+}
+
 TEST_F (AlertTest, ChildrenArePlacedInTheBoxTheLookDraws)
 {
     VORDA_UPB_LF browserLook (std::make_unique<VORDA_UPB_StyleSheet>());

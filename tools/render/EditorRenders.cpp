@@ -4,6 +4,7 @@
 #include "processor/VordaAudioProcessor.h"
 #include "standalone/program/AudioMidiSettingsWindow.h"
 #include "standalone/program/StandalonePluginHolder.h"
+#include "widgets/ActionMessages.h"
 #include "widgets/MainDisplay.h"
 
 #include <iostream>
@@ -79,12 +80,12 @@ std::vector<Scene> scenes()
          [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
          {
              root.globalView.flipButton.setValue (1.0f);
-             root.actionListenerCallback ("global flip,1");
+             root.actionListenerCallback (ActionMessages::compose (ActionMessages::globalFlip, 1));
          },
          [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
          {
              root.globalView.flipButton.setValue (0.0f);
-             root.actionListenerCallback ("global flip,0");
+             root.actionListenerCallback (ActionMessages::compose (ActionMessages::globalFlip, 0));
          }},
         {"zoom_module3", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 3.0f); },
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 0.0f); }},

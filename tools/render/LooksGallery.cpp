@@ -4,6 +4,7 @@
 #include "widgets/EmbeddedFonts.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/MidiNoteSlider.h"
+#include "widgets/Palette.h"
 #include "widgets/QVDialogLF.h"
 #include "widgets/QVJuce_AlertWithThread.h"
 #include "widgets/QVJuce_ImageBPMDisplay.h"
@@ -380,10 +381,10 @@ struct Looks
     tavrin::gui::QVDialogLF dialogueLook;
 };
 
-const juce::Colour editorPanel (0xFFEAE2D6);
-const juce::Colour editorInk (0xFF31322D);
+const juce::Colour editorPanel (Palette::panel);
+const juce::Colour editorInk (Palette::ink);
 const juce::Colour browserDark (0xFF232320);
-const juce::Colour browserText (0xFFE9E2D7);
+const juce::Colour browserText (Palette::lightText);
 
 void addAlertCells (Page& page, juce::LookAndFeel& look, bool rootAlerts, juce::Colour backdrop,
                     std::vector<std::unique_ptr<GalleryJob>>& jobs)

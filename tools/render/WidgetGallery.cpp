@@ -4,6 +4,7 @@
 #include "widgets/EmbeddedFonts.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/LedImageSet.h"
+#include "widgets/Palette.h"
 #include "widgets/QVJuce_Display.h"
 #include "widgets/QVJuce_ImageButton.h"
 #include "widgets/QVJuce_Knob.h"
@@ -25,8 +26,8 @@ constexpr int rowNameWidth = 190;
 constexpr int captionHeight = 16;
 constexpr int cellGap = 14;
 
-const juce::Colour panelColour (0xFFEAE2D6);
-const juce::Colour inkColour (0xFF31322D);
+const juce::Colour panelColour (Palette::panel);
+const juce::Colour inkColour (Palette::ink);
 
 template <typename Widget> struct Tag
 {
@@ -78,7 +79,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (juce::Colour (0xFF2F2D2E));
+        g.fillAll (Palette::knob);
         if (icon != nullptr)
             icon->drawWithin (g, getLocalBounds().reduced (6).toFloat(), juce::RectanglePlacement::centred, 1.0f);
     }
@@ -348,7 +349,7 @@ void WidgetGallery::build()
         s.setMaximum (maximum);
         s.setValue (value);
         s.setOutlineColour (inkColour);
-        s.setForegroundColour (juce::Colour (0xFF9D9E93));
+        s.setForegroundColour (Palette::keyFace);
         s.setBorderWidth (2);
         s.setOutlineWidth (1);
     };
@@ -396,8 +397,8 @@ void WidgetGallery::build()
         b.setBorderWidth (2);
         b.setOutlineWidth (2);
         b.setCornerSize (3);
-        b.setOnColour (juce::Colour (0xFFF8D576));
-        b.setForegroundColour (juce::Colour (0xFF9D9E93));
+        b.setOnColour (Palette::litKey);
+        b.setForegroundColour (Palette::keyFace);
         b.setTextColour (juce::Colours::black);
     };
     addRow ("QVJuce_Button")
@@ -709,7 +710,7 @@ void WidgetGallery::build()
         pictureRow.addComponent ("image " + juce::String (index),
                                  std::make_unique<PictureView> (pictures.getImage (index)));
 
-    const juce::Colour dark (0xFF2F2D2E);
+    const juce::Colour dark (Palette::knob);
     addRow ("Pictures")
         .addComponent ("tempo screen", std::make_unique<PictureView> (EmbeddedPictures::tempoScreen()))
         .addComponent ("alert logo", std::make_unique<PictureView> (EmbeddedPictures::alertLogo(), dark))

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
 
 namespace panel_layout
@@ -24,6 +25,12 @@ inline void centre (juce::Component& component, int width, int height, int centr
 {
     component.setSize (std::max (0, width), std::max (0, height));
     component.setCentrePosition (centreX, centreY);
+}
+
+// A label of the given size, truncated to whole pixels, centred on the point.
+inline void placeLabel (juce::Label& label, double width, double height, juce::Point<int> centrePoint)
+{
+    centre (label, truncated (width), truncated (height), centrePoint.x, centrePoint.y);
 }
 
 // Fractions of a parent of the given size, each product rounded to the nearest pixel.
@@ -67,6 +74,25 @@ inline juce::Font captionFont (double height)
     return juce::Font (getOptimaTypeface()).withHeight (juce::jlimit (0.1f, 10000.0f, static_cast<float> (height)));
 }
 
+// The panels' caption heights, as fractions of the panel's own height.
+namespace captionHeight
+{
+constexpr double title = 0.045;         // panel and section titles, the mixers' labels
+constexpr double caption = 0.027;       // the captions of knobs, levers and keys
+constexpr double zoomedCaption = 0.025; // the same on the zoomed module, whose panels are larger
+constexpr double endMark = 0.025;       // the marks at a knob's two ends
+constexpr double note = 0.026;          // a note beside a title: ENV1's "(VCA)"
+constexpr double mixerKey = 0.0275;     // LOCK, SOLO and MUTE under the mixers' keys
+constexpr double stripCaption = 0.0375; // the captions of the global panel and the key and patch strip
+constexpr double stripNotice = 0.05;    // the strip's learn notice and its effects caption
+} // namespace captionHeight
+
+// The caption face at a fraction of the panel's height.
+inline juce::Font panelFont (double fraction, double panelHeight)
+{
+    return captionFont (fraction * panelHeight);
+}
+
 // Centred black text; the caption face comes with the first layout.
 inline void styleLabel (juce::Label& label, const juce::String& text)
 {
@@ -77,6 +103,17 @@ inline void styleLabel (juce::Label& label, const juce::String& text)
     label.setBorderSize ({});
     label.setMinimumHorizontalScale (1.0f);
     label.setInterceptsMouseClicks (false, false);
+}
+
+// Each label styled with its text and added, visible, to the parent.
+template <std::size_t size>
+void addLabels (juce::Component& parent, std::array<juce::Label, size>& labels, const juce::StringArray& texts)
+{
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        parent.addAndMakeVisible (labels[i]);
+        styleLabel (labels[i], texts[static_cast<int> (i)]);
+    }
 }
 
 // A dashed section frame in black on the panel colour.

@@ -1,7 +1,7 @@
-#include "processor/ParameterStateSync.h"
+#include "engine/ParameterStateSync.h"
 
 #include "engine/ModuleParameterId.h"
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ namespace ParameterStateSync
 namespace
 {
 // The framework's parameter tree: one child per parameter with these two properties.
-const juce::Identifier parameterIdProperty{"id"};
+const juce::Identifier stateIdProperty{"id"};
 const juce::Identifier parameterValueProperty{"value"};
 } // namespace
 
@@ -26,7 +26,7 @@ bool setPlainValue (juce::AudioProcessorValueTreeState& state, const juce::Strin
     parameter->setValueNotifyingHost (normalised);
 
     // The same plain value the state now holds, so its timer later finds nothing left to copy.
-    auto child = state.state.getChildWithProperty (parameterIdProperty, parameterId);
+    auto child = state.state.getChildWithProperty (stateIdProperty, parameterId);
     if (child.isValid())
         child.setProperty (parameterValueProperty, parameter->convertFrom0to1 (parameter->getValue()), undoManager);
 

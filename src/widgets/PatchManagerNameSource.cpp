@@ -1,4 +1,4 @@
-#include "editor/PatchManagerNameSource.h"
+#include "widgets/PatchManagerNameSource.h"
 
 PatchManagerNameSource::PatchManagerNameSource (QVJuce_UniversalPatchManager& managerToFollow)
     : manager (managerToFollow)

@@ -1,4 +1,4 @@
-#include "processor/ParameterIdTables.h"
+#include "engine/ParameterIdTables.h"
 
 #include "engine/ParameterCatalogue.h"
 

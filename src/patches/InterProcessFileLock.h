@@ -1,0 +1,24 @@
+// Keeps one writer at a time, across every process and thread of the user's instances, between
+// reading a shared data file and writing it back: an advisory lock on a hidden file beside it.
+// Never waits for ever: a holder that does not let go within the patience given (a stopped
+// process) is gone past, and the writer goes on without the lock. Any thread.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class InterProcessFileLock
+{
+public:
+    // Takes the lock on ".<name>.lock" beside `sharedFile`, creating it (and its folder) when needed.
+    explicit InterProcessFileLock (const juce::File& sharedFile,
+                                   juce::RelativeTime patience = juce::RelativeTime::seconds (5));
+    ~InterProcessFileLock();
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    int descriptor = -1;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (InterProcessFileLock)
+};

@@ -1,0 +1,251 @@
+// What a plug-in host does on threads of its own while the instance's message loop runs beside it:
+// a VST3 on Linux has the framework's message thread until an editor opens, so instances are
+// built, restored and saved there while the processor's timers, the parameter state's flush and
+// the patch manager's deliveries run on the message thread. The test thread is the message thread
+// and pumps its loop until the host's thread is done; instances end on the host's thread under the
+// message manager's lock, as the VST3 wrapper ends them.
+#include "processor/VordaAudioProcessor.h"
+
+#include "patches/FolderScheme.h"
+#include "patches/LegacyFixtures.h"
+#include "patches/PatchTree.h"
+#include "processor/ProcessorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace
+{
+namespace legacy = vorda::test::legacy;
+using vorda::test::makeProcessor;
+
+// Runs the host's work on a thread of its own while this (the message) thread keeps its loop
+// running and does `onMessageThread` between slices, until the host's work is done.
+void runOnHostThread (const std::function<void()>& hostWork, const std::function<void()>& onMessageThread = {})
+{
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            hostWork();
+            done.store (true);
+        });
+
+    while (!done.load())
+    {
+        if (onMessageThread)
+            onMessageThread();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    host.join();
+}
+
+// As the VST3 wrapper ends an instance: on the host's thread, holding the message manager's lock.
+void destroyAsTheWrapperDoes (std::unique_ptr<VordaAudioProcessor>& processor)
+{
+    const juce::MessageManagerLock lock;
+    processor.reset();
+}
+
+void renderBlock (VordaAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+}
+
+bool isFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
+}
+
+// The host parameter's plain value.
+float plainValueOf (VordaAudioProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.getParameterState().getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+int countParameters (const juce::MemoryBlock& chunk)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+    if (xml == nullptr)
+        return -1;
+    const auto state = juce::ValueTree::fromXml (*xml);
+    return state.getChildWithName (PatchIds::patch).getChildWithName (PatchIds::parameterData).getNumChildren();
+}
+
+// An earlier version's chunk of random values, with a sequencer rhythm and the reset switches
+// among them, so a restore asks the message thread for the writes those switches make.
+juce::MemoryBlock randomLegacyChunk (juce::Random& random, bool longForm)
+{
+    std::map<int, float> spots;
+    for (int number = 0; number < 694; ++number)
+        spots[number] = random.nextFloat();
+    spots[675] = static_cast<float> (random.nextInt (15)); // the sequencer rhythm
+    for (int number : {677, 678, 679})                     // the gate, velocity and swing resets
+        spots[number] = random.nextBool() ? 1.0f : 0.0f;
+
+    if (!longForm)
+        return legacy::shortChunk (spots);
+    return legacy::longChunk (legacy::numbered (704, spots),
+                              legacy::legacyTail ("Earlier " + juce::String (random.nextInt (100)),
+                                                  {{"DelayMix", random.nextInt (128)}, {"voice3vcfcutoff", 7}}));
+}
+} // namespace
+
+//==============================================================================
+// A host creating instances on its own thread: each selects the default patch through the library
+// while the message thread flushes the parameter state of the instance beside it and of itself.
+TEST (ProcessorHostThreadConcurrency, InstancesBuiltOnAHostThreadBesideARunningMessageLoopStartWithTheDefaultPatch)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto beside = makeProcessor (48000.0, 256);
+
+    // The default patch in the factory folder, and no library yet: the next instance scans.
+    auto patch = createDefaultValuesPatch (beside->getPatchManager());
+    patch.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::name, getDefaultPatchName(), nullptr)
+        .setProperty (PatchIds::collection, "Test", nullptr);
+    patch.getChildWithName (PatchIds::parameterData)
+        .getChildWithProperty (PatchIds::id, "DelayMix")
+        .setProperty (PatchIds::value, 0.75, nullptr);
+    ASSERT_TRUE (writePatchFile (
+        patch, juce::File (getFactoryPresetsDirectory()).getChildFile ("Test/" + getDefaultPatchName() + ".xml")));
+    ASSERT_TRUE (getMetadataLibraryFile().deleteFile());
+
+    constexpr int instances = 4;
+    std::atomic<int> withTheDefaultPatch{0}, playing{0};
+    juce::AudioBuffer<float> besideBuffer (2, 256);
+
+    runOnHostThread (
+        [&]
+        {
+            for (int i = 0; i < instances; ++i)
+            {
+                auto processor = std::make_unique<VordaAudioProcessor>();
+                if (processor->getPatchManager().getCurrentPatchName() == getDefaultPatchName() &&
+                    std::abs (plainValueOf (*processor, "DelayMix") - 0.75f) < 1.0e-6f)
+                    ++withTheDefaultPatch;
+
+                processor->setRateAndBufferSizeDetails (48000.0, 256);
+                processor->prepareToPlay (48000.0, 256);
+                juce::AudioBuffer<float> buffer (2, 256);
+                renderBlock (*processor, buffer);
+                playing += isFinite (buffer) ? 1 : 0;
+
+                destroyAsTheWrapperDoes (processor);
+            }
+        },
+        [&]
+        {
+            renderBlock (*beside, besideBuffer);
+            beside->applyRequestedParameterWrites();
+        });
+
+    EXPECT_EQ (withTheDefaultPatch.load(), instances);
+    EXPECT_EQ (playing.load(), instances);
+}
+
+// A host restoring projects of this and the earlier versions on its own thread while blocks render
+// (the random values raise the rhythm and reset requests the message thread answers with parameter
+// writes and undo steps) and the editor switches module locks on the message thread.
+TEST (ProcessorHostThreadConcurrency, ChunksRestoredOnAHostThreadWhileTheMessageThreadWritesParameters)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    auto& locks = processor->getPerInstanceState();
+
+    juce::MemoryBlock current;
+    processor->getStateInformation (current);
+
+    std::atomic<int> restored{0};
+    int toggles = 0;
+    runOnHostThread (
+        [&]
+        {
+            juce::Random random (0x1ea5);
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int i = 0; i < 40; ++i)
+            {
+                const auto chunk = i % 5 == 4 ? current : randomLegacyChunk (random, i % 2 == 1);
+                processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+                renderBlock (*processor, buffer);
+                renderBlock (*processor, buffer);
+                ++restored;
+            }
+        },
+        [&]
+        {
+            // The editor's lock button, and the timer that answers the sequencer's requests.
+            ModuleLockTree::findModule (locks, 1 + toggles % 8)
+                .setProperty (ModuleLockTree::locked, (toggles / 8) % 2, processor->getParameterState().undoManager);
+            ++toggles;
+            processor->applyRequestedParameterWrites();
+        });
+
+    EXPECT_EQ (restored.load(), 40);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    renderBlock (*processor, buffer);
+    EXPECT_TRUE (isFinite (buffer));
+
+    runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
+}
+
+// A host saving the project (an auto-save) while automation presses the sequencer's rhythm and
+// reset switches: the message thread answers each press with parameter writes meanwhile.
+TEST (ProcessorHostThreadConcurrency, SavesOnAHostThreadWhileTheRhythmAndResetSwitchesAreAutomated)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    auto& state = processor->getParameterState();
+    auto* rhythm = state.getParameter ("SequencerRhythm");
+    const std::array<juce::RangedAudioParameter*, 3> resets{state.getParameter ("SequencerGatesReset"),
+                                                            state.getParameter ("SequencerVelosReset"),
+                                                            state.getParameter ("SequencerSwingReset")};
+
+    std::atomic<bool> saving{true};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::Random random (0xa070);
+            while (saving.load())
+            {
+                rhythm->setValueNotifyingHost (rhythm->convertTo0to1 (static_cast<float> (1 + random.nextInt (14))));
+                for (auto* reset : resets)
+                    reset->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+                renderBlock (*processor, buffer);
+            }
+        });
+
+    std::atomic<int> wholeSaves{0};
+    constexpr int saves = 40;
+    runOnHostThread (
+        [&]
+        {
+            for (int i = 0; i < saves; ++i)
+            {
+                juce::MemoryBlock chunk;
+                processor->getStateInformation (chunk);
+                if (countParameters (chunk) == 659) // every parameter but the placeholders, and two lock states
+                    ++wholeSaves;
+            }
+        },
+        [&] { processor->applyRequestedParameterWrites(); });
+
+    saving.store (false);
+    audio.join();
+    EXPECT_EQ (wholeSaves.load(), saves);
+
+    runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
+}
