@@ -31,7 +31,7 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
+    return isOnLibraryThread() ? undoManager : nullptr;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
