@@ -275,7 +275,7 @@ TEST_F (UniversalPatchManagerConcurrency, HostLoadsWhileTheMessageThreadDelivers
     int editors = 0;
     while (loading.load())
     {
-        ListenerCounts editor;
+        ManagerListenerCounts editor;
         m.addListener (&editor);
         vorda::test::pumpMessages (1);
         m.removeListener (&editor);
