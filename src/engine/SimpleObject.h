@@ -62,6 +62,8 @@ public:
     virtual void paramUnitChanged (SimpleParam*) {}
     virtual void setSampleRate (double newSampleRate);
     virtual void setTempo (double beatsPerMinute, double secondValue);
+    // Preparation: every smoothed parameter of this node and its children stands at its target.
+    void settleParameterRamps() noexcept;
 
     // sampleOffset: where the event lies inside the current block, in samples.
     virtual void noteOn (int noteNumber, int noteVelocity, int sampleOffset);

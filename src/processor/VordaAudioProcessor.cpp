@@ -229,6 +229,10 @@ void VordaAudioProcessor::prepareToPlay (double newSampleRate, int)
         module->reset();
 
     outputStage.prepareModulation (newSampleRate);
+
+    // The voices are silent now: the first block plays the values set before it (a state restored
+    // into a new instance) in full, with no glide from the defaults they replaced.
+    settleParameterRamps();
 }
 
 bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

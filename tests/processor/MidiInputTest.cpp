@@ -31,11 +31,12 @@ protected:
         auto processor = std::make_unique<VordaAudioProcessor>();
         processor->getNoiseSource().seed (99);
         processor->getNoiseSource().fillRings();
-        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor->prepareToPlay (sampleRate, blockSize);
-
+        // Set before the preparation, as a restored state is: the first note hears them in full
+        // rather than on their way from the defaults.
         makeAudible (*processor);
         setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
         play (*processor, {});
         return processor;
     }
