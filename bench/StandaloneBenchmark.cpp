@@ -5,8 +5,8 @@
 // "seconds" counter is the program's figure (goal: under 1 s), "ratio" the cost over the baseline.
 // Needs a display: run it under xvfb-run.
 #include "editor/VordaAudioProcessorEditor.h"
-#include "standalone/program/PluginStandalone.h"
-#include "standalone/program/StandaloneFilterWindow.h"
+#include "program/PluginStandalone.h"
+#include "program/StandaloneFilterWindow.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <benchmark/benchmark.h>

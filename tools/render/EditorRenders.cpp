@@ -2,8 +2,8 @@
 
 #include "editor/VordaAudioProcessorEditor.h"
 #include "processor/VordaAudioProcessor.h"
-#include "standalone/program/AudioMidiSettingsWindow.h"
-#include "standalone/program/StandalonePluginHolder.h"
+#include "program/AudioMidiSettingsWindow.h"
+#include "program/StandalonePluginHolder.h"
 #include "widgets/ActionMessages.h"
 #include "widgets/MainDisplay.h"
 

@@ -1,4 +1,4 @@
-#include "standalone/program/StandaloneProcessor.h"
+#include "program/StandaloneProcessor.h"
 
 namespace tavrin
 {
@@ -37,10 +37,10 @@ StandaloneProcessor::StandaloneProcessor (const DeviceMidiWindow& deviceMidiToUs
     merged.ensureSize (mergedMidiBytes);
 }
 
-void StandaloneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void StandaloneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     merged.ensureSize (mergedMidiBytes);
-    VordaAudioProcessor::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    VordaAudioProcessor::prepareToPlay (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 // Audio thread.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "standalone/AudioMidiSettingsSource.h"
-#include "standalone/program/StandalonePluginHolder.h"
+#include "program/StandalonePluginHolder.h"
 
 namespace tavrin
 {

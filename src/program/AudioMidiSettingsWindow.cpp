@@ -1,6 +1,6 @@
-#include "standalone/program/AudioMidiSettingsWindow.h"
+#include "program/AudioMidiSettingsWindow.h"
 
-#include "standalone/program/StandalonePluginHolder.h"
+#include "program/StandalonePluginHolder.h"
 
 namespace tavrin::gui
 {

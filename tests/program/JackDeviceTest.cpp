@@ -4,8 +4,9 @@
 // starts again leaves the program running and able to play again.
 #include "JackTestServer.h"
 
-#include "standalone/program/PluginStandalone.h"
-#include "standalone/program/StandalonePluginHolder.h"
+#include "processor/ProcessorTestHost.h"
+#include "program/PluginStandalone.h"
+#include "program/StandalonePluginHolder.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
 
@@ -17,8 +18,14 @@ using tavrin::StandalonePluginHolder;
 using vorda::test::JackTestClient;
 using vorda::test::JackTestServer;
 
-// A held note of the parameters' defaults measures about 0.008 RMS over half a second; silence is 0.
+// This test program carries no factory bank, so a new instance starts without a patch and silent;
+// the sound of makeAudible measures about 0.06 RMS over half a second, silence 0.
 constexpr double audible = 0.002;
+
+void makeHolderAudible (StandalonePluginHolder& holder)
+{
+    vorda::test::makeAudible (*holder.processor);
+}
 
 std::unique_ptr<juce::XmlElement> jackSetup()
 {
@@ -112,6 +119,7 @@ protected:
 TEST_F (JackDevice, ANoteIntoTheJackMidiPortSoundsOnTheJackOutputs)
 {
     StandalonePluginHolder holder (settings.get(), false);
+    makeHolderAudible (holder);
     auto* device = holder.deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr) << holder.getDeviceProblem();
     EXPECT_EQ (device->getTypeName(), "JACK");
@@ -130,6 +138,7 @@ TEST_F (JackDevice, ANoteThroughAnAlsaSequencerInputSoundsToo)
     auto keyboard = juce::MidiOutput::createNewDevice ("vorda-test-keyboard");
     ASSERT_NE (keyboard, nullptr);
     StandalonePluginHolder holder (settings.get(), false);
+    makeHolderAudible (holder);
     auto* device = dynamic_cast<tavrin::JackAudioIODevice*> (holder.deviceManager.getCurrentAudioDevice());
     ASSERT_NE (device, nullptr);
     for (const auto& input : juce::MidiInput::getAvailableDevices())
@@ -160,6 +169,7 @@ TEST_F (JackDevice, TheJackMidiPortsChoiceIsKeptWithTheDeviceSetup)
     EXPECT_FALSE (stored->getBoolAttribute ("jackMidiInput", true));
 
     StandalonePluginHolder again (settings.get(), false);
+    makeHolderAudible (again);
     EXPECT_FALSE (again.isJackMidiInputEnabled());
     EXPECT_LT (playNoteAndMeasure (again), 1.0e-6) << "a port turned off plays nothing";
 }
@@ -168,9 +178,13 @@ TEST_F (JackDevice, ASoundEditedInOneRunIsTheSoundOfTheNext)
 {
     {
         StandalonePluginHolder first (settings.get(), false);
+        makeHolderAudible (first);
         ASSERT_GT (playNoteAndMeasure (first), audible);
         for (const char* id : {"LowerModuleAmp", "UpperModuleAmp"})
             first.processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+        // A level changed while playing glides to its value, one step a block.
+        const auto& levels = first.processor->getOutputStage();
+        ASSERT_TRUE (runLoopUntil ([&] { return levels.getLowerVolume() == 0.0f && levels.getUpperVolume() == 0.0f; }));
         EXPECT_LT (playNoteAndMeasure (first, 72), 1.0e-6) << "both module levels at zero silence it";
         first.savePluginState();
     }
@@ -180,27 +194,33 @@ TEST_F (JackDevice, ASoundEditedInOneRunIsTheSoundOfTheNext)
         EXPECT_EQ (second.processor->getParameterState().getParameter (id)->getValue(), 0.0f) << id;
 }
 
-// Known fault of the processor, kept here to be switched on once it is mended: a state restored
-// into a fresh processor sets its host parameters but the engine plays on with its defaults (the
-// second run above sounds at full level), and after a device restart (its processor released and
-// prepared again: a changed buffer size, a JACK server back) notes are silent.
-TEST_F (JackDevice, DISABLED_ARestoredSoundIsHeard)
+// A new instance here is silent, so what the second run plays is the first run's sound; the third
+// run's level parameters, set to zero by the second, hold from its first note on.
+TEST_F (JackDevice, ARestoredSoundIsHeard)
 {
     double before = 0.0;
     {
         StandalonePluginHolder first (settings.get(), false);
+        makeHolderAudible (first);
         before = playNoteAndMeasure (first);
-        for (const char* id : {"LowerModuleAmp", "UpperModuleAmp"})
-            first.processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+        ASSERT_GT (before, audible);
         first.savePluginState();
     }
-    StandalonePluginHolder second (settings.get(), false);
-    EXPECT_LT (playNoteAndMeasure (second), before * 0.01);
+    {
+        StandalonePluginHolder second (settings.get(), false);
+        EXPECT_GT (playNoteAndMeasure (second), before * 0.5) << "the first run's sound";
+        for (const char* id : {"LowerModuleAmp", "UpperModuleAmp"})
+            second.processor->getParameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+        second.savePluginState();
+    }
+    StandalonePluginHolder third (settings.get(), false);
+    EXPECT_LT (playNoteAndMeasure (third), before * 0.01) << "the second run's levels";
 }
 
-TEST_F (JackDevice, DISABLED_NotesSoundAfterADeviceRestart)
+TEST_F (JackDevice, NotesSoundAfterADeviceRestart)
 {
     StandalonePluginHolder holder (settings.get(), false);
+    makeHolderAudible (holder);
     ASSERT_GT (playNoteAndMeasure (holder), audible);
     holder.deviceManager.closeAudioDevice();
     holder.deviceManager.restartLastAudioDevice();
@@ -240,6 +260,7 @@ TEST_F (JackDevice, ABusyMidiPortCostsTheAudioThreadNoAllocation)
 TEST_F (JackDevice, TheProgramSurvivesTheServerStoppingAndPlaysAgainOnceItIsBack)
 {
     StandalonePluginHolder holder (settings.get(), false);
+    makeHolderAudible (holder);
     ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
     ASSERT_GT (playNoteAndMeasure (holder), audible);
 
@@ -264,7 +285,6 @@ TEST_F (JackDevice, TheProgramSurvivesTheServerStoppingAndPlaysAgainOnceItIsBack
     ASSERT_NE (reopened, nullptr);
     EXPECT_TRUE (reopened->isPlaying());
     EXPECT_EQ (reopened->getMidiPortName(), "Vorda:midi_in");
-    // That the reopened device sounds waits on the processor (DISABLED_NotesSoundAfterADeviceRestart).
-    EXPECT_GE (playNoteAndMeasure (holder, 64), 0.0) << "it records from the reopened outputs";
+    EXPECT_GT (playNoteAndMeasure (holder, 64), audible) << "the reopened device plays";
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "standalone/program/AudioDeviceSettingsPanel.h"
+#include "program/AudioDeviceSettingsPanel.h"
 
 namespace tavrin::gui
 {

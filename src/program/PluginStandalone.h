@@ -5,7 +5,7 @@
 // running any of their answers. Message thread only (the signal handler only wakes it).
 #pragma once
 
-#include "standalone/program/StandaloneFilterWindow.h"
+#include "program/StandaloneFilterWindow.h"
 
 namespace tavrin
 {

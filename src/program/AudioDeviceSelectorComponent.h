@@ -6,7 +6,7 @@
 // Message thread only.
 #pragma once
 
-#include "standalone/program/AudioDeviceSettingsPanel.h"
+#include "program/AudioDeviceSettingsPanel.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "standalone/program/JackAudioIODeviceType.h"
+#include "program/JackAudioIODeviceType.h"
 
 #include <jack/midiport.h>
 

@@ -1,4 +1,4 @@
-#include "standalone/program/PluginStandalone.h"
+#include "program/PluginStandalone.h"
 
 #include "patches/FolderScheme.h"
 #include "widgets/ProductInfo.h"

@@ -6,8 +6,8 @@
 // callbacks on the audio thread.
 #pragma once
 
-#include "standalone/program/JackAudioIODeviceType.h"
-#include "standalone/program/StandaloneProcessor.h"
+#include "program/JackAudioIODeviceType.h"
+#include "program/StandaloneProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -1,7 +1,7 @@
 // The standalone program's holder: the block splitter, the device MIDI window, the processor state
 // kept in the settings file, and the settings file itself.
-#include "standalone/program/StandalonePluginHolder.h"
-#include "standalone/program/PluginStandalone.h"
+#include "program/StandalonePluginHolder.h"
+#include "program/PluginStandalone.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "standalone/AudioMidiSettingsSource.h"
-#include "standalone/program/AudioDeviceSelectorComponent.h"
+#include "program/AudioDeviceSelectorComponent.h"
 
 namespace tavrin
 {

@@ -1,4 +1,4 @@
-#include "standalone/program/StandalonePluginHolder.h"
+#include "program/StandalonePluginHolder.h"
 
 #include "editor/VordaAudioProcessorEditor.h"
 

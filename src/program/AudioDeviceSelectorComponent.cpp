@@ -1,6 +1,6 @@
-#include "standalone/program/AudioDeviceSelectorComponent.h"
+#include "program/AudioDeviceSelectorComponent.h"
 
-#include "standalone/program/JackAudioIODeviceType.h"
+#include "program/JackAudioIODeviceType.h"
 
 namespace tavrin::gui
 {

@@ -1,6 +1,6 @@
-#include "standalone/program/StandaloneFilterWindow.h"
+#include "program/StandaloneFilterWindow.h"
 
-#include "standalone/program/AudioMidiSettingsWindow.h"
+#include "program/AudioMidiSettingsWindow.h"
 
 namespace tavrin
 {

@@ -4,9 +4,9 @@
 // virtual X server.
 #include "editor/VordaAudioProcessorEditor.h"
 #include "standalone/PluginSettingsDialogue.h"
-#include "standalone/program/AudioMidiSettingsWindow.h"
-#include "standalone/program/PluginStandalone.h"
-#include "standalone/program/StandaloneFilterWindow.h"
+#include "program/AudioMidiSettingsWindow.h"
+#include "program/PluginStandalone.h"
+#include "program/StandaloneFilterWindow.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include <gtest/gtest.h>
