@@ -191,12 +191,18 @@ int render (const juce::File& folder)
                 settle();
             }
 
-            // The settings dialogue as a plug-in shows it.
-            auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings());
-            tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(), processor);
-            dialogue.setSize (600, 266);
-            if (!write (snapshot (dialogue), output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
-                ++failures;
+            // The settings dialogue as the VST3 shows it.
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+            {
+                auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings());
+                tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(),
+                                                              processor);
+                dialogue.setSize (600, 266);
+                if (!write (snapshot (dialogue),
+                            output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
+                    ++failures;
+            }
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         }
         settle();
     }
