@@ -90,16 +90,7 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintListB
     if (rowIsSelected)
         g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
 
-    const bool enabled = isRowEnabled (row);
-    const int tickX = getRowHeight();
-    const auto tickSize = static_cast<float> (height) * 0.75f;
-    getLookAndFeel().drawTickBox (g, *this, static_cast<float> (tickX) - tickSize,
-                                  (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, enabled, true,
-                                  true, false);
-    g.setColour (findColour (juce::ListBox::textColourId).withMultipliedAlpha (enabled ? 1.0f : 0.6f));
-    g.setFont (static_cast<float> (height) * 0.6f);
-    g.drawFittedText (items.getReference (row).name, tickX + 5, 0, width - tickX - 5, height,
-                      juce::Justification::centredLeft, 1);
+    AudioDeviceSettingsPanel::drawTickRow (*this, g, items.getReference (row).name, width, height, isRowEnabled (row));
 }
 
 void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::listBoxItemClicked (int row,

@@ -1,5 +1,7 @@
 #include "program/AudioDeviceSettingsPanel.h"
 
+#include "widgets/QVDialogLF.h"
+
 namespace tavrin::gui
 {
 namespace
@@ -39,20 +41,25 @@ void flipBit (juce::BigInteger& channels, int index, int minimum, int maximum)
     channels.setBit (index, true);
 }
 
-void drawTickRow (juce::ListBox& list, juce::Graphics& g, const juce::String& text, int width, int height, bool ticked)
-{
-    const int tickX = list.getRowHeight();
-    const auto tickSize = static_cast<float> (height) * 0.75f;
-    list.getLookAndFeel().drawTickBox (g, list, static_cast<float> (tickX) - tickSize,
-                                       (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, ticked,
-                                       true, true, false);
-    g.setColour (list.findColour (juce::ListBox::textColourId).withMultipliedAlpha (ticked ? 1.0f : 0.6f));
-    g.setFont (static_cast<float> (height) * 0.6f);
-    g.drawFittedText (text, tickX + 5, 0, width - tickX - 5, height, juce::Justification::centredLeft, 1);
-}
 } // namespace
 
 //==============================================================================
+void AudioDeviceSettingsPanel::drawTickRow (juce::ListBox& list, juce::Graphics& g, const juce::String& text, int width,
+                                            int height, bool ticked)
+{
+    const int tickX = list.getRowHeight();
+    const auto tickSize = static_cast<float> (height) * 0.75f;
+    auto& look = list.getLookAndFeel();
+    look.drawTickBox (g, list, static_cast<float> (tickX) - tickSize, (static_cast<float> (height) - tickSize) * 0.5f,
+                      tickSize, tickSize, ticked, true, true, false);
+    g.setColour (list.findColour (juce::ListBox::textColourId).withMultipliedAlpha (ticked ? 1.0f : 0.6f));
+    if (auto* dialogueLook = dynamic_cast<QVDialogLF*> (&look))
+        g.setFont (dialogueLook->dialogueFont().withHeight (static_cast<float> (height) * 0.85f));
+    else
+        g.setFont (static_cast<float> (height) * 0.6f);
+    g.drawFittedText (text, tickX + 5, 0, width - tickX - 5, height, juce::Justification::centredLeft, 1);
+}
+
 AudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (juce::AudioDeviceManager& managerToUse,
                                                                           Limits channelLimits,
                                                                           const juce::String& emptyText)

@@ -22,6 +22,11 @@ public:
         bool useStereoPairs = true;
     };
 
+    // One row of a list with tick boxes (the channels here, the MIDI inputs in the selector): the
+    // box, then the text in the settings' own face, near the height of the rows beside the lists.
+    static void drawTickRow (juce::ListBox& list, juce::Graphics& g, const juce::String& text, int width, int height,
+                             bool ticked);
+
     // One row per channel, or per pair of channels, with a tick box each.
     class ChannelSelectorListBox : public juce::ListBox, private juce::ListBoxModel
     {
