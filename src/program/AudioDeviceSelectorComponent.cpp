@@ -101,13 +101,14 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::listBoxIte
         flipEnablement (row);
 }
 
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+// Over the rows' viewport, which the list makes opaque with its background.
+void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (!items.isEmpty())
         return;
     g.setColour (juce::Colour (0xff808080));
-    g.setFont (0.5f * static_cast<float> (getRowHeight()));
+    g.setFont (AudioDeviceSettingsPanel::listFont (*this, getRowHeight()));
     g.drawText (noItemsText, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
 }
 

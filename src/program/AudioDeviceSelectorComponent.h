@@ -36,7 +36,7 @@ public:
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { flipEnablement (row); }
         void returnKeyPressed (int row) override { flipEnablement (row); }
-        void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
 
         void flipEnablement (int row);
         bool isRowEnabled (int row) const;

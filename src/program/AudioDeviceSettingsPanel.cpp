@@ -53,11 +53,15 @@ void AudioDeviceSettingsPanel::drawTickRow (juce::ListBox& list, juce::Graphics&
     look.drawTickBox (g, list, static_cast<float> (tickX) - tickSize, (static_cast<float> (height) - tickSize) * 0.5f,
                       tickSize, tickSize, ticked, true, true, false);
     g.setColour (list.findColour (juce::ListBox::textColourId).withMultipliedAlpha (ticked ? 1.0f : 0.6f));
-    if (auto* dialogueLook = dynamic_cast<QVDialogLF*> (&look))
-        g.setFont (dialogueLook->dialogueFont().withHeight (static_cast<float> (height) * 0.85f));
-    else
-        g.setFont (static_cast<float> (height) * 0.6f);
+    g.setFont (listFont (list, height));
     g.drawFittedText (text, tickX + 5, 0, width - tickX - 5, height, juce::Justification::centredLeft, 1);
+}
+
+juce::Font AudioDeviceSettingsPanel::listFont (juce::Component& list, int rowHeight)
+{
+    if (auto* dialogueLook = dynamic_cast<QVDialogLF*> (&list.getLookAndFeel()))
+        return dialogueLook->dialogueFont().withHeight (static_cast<float> (rowHeight) * 0.85f);
+    return juce::Font (static_cast<float> (rowHeight) * 0.6f);
 }
 
 AudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (juce::AudioDeviceManager& managerToUse,
@@ -114,13 +118,14 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemClicked (int r
         flipEnablement (row);
 }
 
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
+// Over the rows' viewport, which the list makes opaque with its background.
+void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (!items.isEmpty())
         return;
     g.setColour (juce::Colour (0xff808080));
-    g.setFont (0.5f * static_cast<float> (getRowHeight()));
+    g.setFont (listFont (*this, getRowHeight()));
     g.drawText (noItemsText, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
 }
 

@@ -26,6 +26,8 @@ public:
     // box, then the text in the settings' own face, near the height of the rows beside the lists.
     static void drawTickRow (juce::ListBox& list, juce::Graphics& g, const juce::String& text, int width, int height,
                              bool ticked);
+    // The text of those lists' rows, and of their grey note when they have none.
+    static juce::Font listFont (juce::Component& list, int rowHeight);
 
     // One row per channel, or per pair of channels, with a tick box each.
     class ChannelSelectorListBox : public juce::ListBox, private juce::ListBoxModel
@@ -40,7 +42,7 @@ public:
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override { flipEnablement (row); }
         void returnKeyPressed (int row) override { flipEnablement (row); }
-        void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
 
         void flipEnablement (int row);
         bool isRowEnabled (int row) const;
