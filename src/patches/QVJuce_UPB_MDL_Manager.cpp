@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
+#include "patches/MessageThreadCheck.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"

@@ -5,6 +5,7 @@
 #include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
+#include "patches/MessageThreadCheck.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
@@ -291,12 +292,6 @@ void VORDA_PatchManager::applyFileWildcard()
 
 namespace
 {
-bool isOnMessageThreadOrWithoutLoop()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->isThisTheMessageThread();
-}
-
 // The library belongs to the message thread: the import reads what it needs of it there.
 template <typename Function> void callOnMessageThread (Function&& function)
 {
