@@ -32,7 +32,7 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 // thread selects its default patch there) is no undo step.
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
-    return isOnLibraryThread() ? undoManager : nullptr;
+    return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
