@@ -4,8 +4,8 @@
 // selector's channel box. Message thread only.
 #pragma once
 
-#include "standalone/AudioMidiSettingsSource.h"
 #include "program/AudioDeviceSelectorComponent.h"
+#include "standalone/AudioMidiSettingsSource.h"
 
 namespace tavrin
 {

@@ -4,8 +4,8 @@
 // (the dialogue finds it on the desktop through AudioMidiSettingsSource). Message thread only.
 #pragma once
 
-#include "standalone/AudioMidiSettingsSource.h"
 #include "program/StandalonePluginHolder.h"
+#include "standalone/AudioMidiSettingsSource.h"
 
 namespace tavrin
 {

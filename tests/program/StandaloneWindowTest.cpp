@@ -3,10 +3,10 @@
 // open. The window tests need a display; without one they skip, and CTest runs them again under a
 // virtual X server.
 #include "editor/VordaAudioProcessorEditor.h"
-#include "standalone/PluginSettingsDialogue.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
+#include "standalone/PluginSettingsDialogue.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include <gtest/gtest.h>
