@@ -15,13 +15,15 @@ if [ -n "$found" ]; then
     exit 1
 fi
 
-if ! nm -C --defined-only "$program" | grep -qE "$classes"; then
+# grep reads every line (no -q): leaving early would end nm with SIGPIPE, which pipefail reports as
+# a failed search.
+if ! nm -C --defined-only "$program" | grep -E "$classes" > /dev/null; then
     echo "none of the standalone classes is in the program either: the names above are stale" >&2
     exit 1
 fi
 
 for binary in "$vst3" "$program"; do
-    if ! nm -C --defined-only "$binary" | grep -q 'tavrin::gui::PluginSettingsDialogue::'; then
+    if ! nm -C --defined-only "$binary" | grep 'tavrin::gui::PluginSettingsDialogue::' > /dev/null; then
         echo "$binary lacks the settings dialogue" >&2
         exit 1
     fi
