@@ -147,6 +147,13 @@ public:
     float getGroupOffset() const noexcept { return groupOffset.load(); }
     float getLastHostValue() const noexcept { return lastHostValue.load(); }
 
+    // Audio thread: ends any ramp at the value itself, for a value nothing has sounded with yet.
+    void jumpToTarget() noexcept
+    {
+        rampCurrent = rampTarget = value.load();
+        rampRemaining = 0;
+    }
+
     // While locked, host changes and group propagation pass this parameter by.
     void setLocked (bool shouldBeLocked) noexcept { locked.store (shouldBeLocked); }
     bool isLocked() const noexcept { return locked.load(); }

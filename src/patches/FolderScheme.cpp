@@ -3,6 +3,7 @@
 #include "patches/ValueTreeBinaryCheck.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -320,6 +321,57 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
 
     syncToDisk (target.getParentDirectory());
     return true;
+}
+
+namespace
+{
+// The kernel's rename that fails with EEXIST rather than replace; where the file system has no
+// such rename, a hard link does the same (it never replaces either).
+int renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toRawUTF8();
+    const auto target = to.getFullPathName().toRawUTF8();
+    if (::renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link (source, target) != 0)
+        return errno;
+    ::unlink (source);
+    return 0;
+}
+} // namespace
+
+NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
+{
+    if (target == juce::File())
+        return NewFileWrite::failed;
+    if (target.exists())
+        return NewFileWrite::nameTaken;
+    if (!target.getParentDirectory().createDirectory().wasOk())
+        return NewFileWrite::failed;
+
+    // Deletes the temporary file on every early return.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream output (temporary.getFile(), 32768);
+        if (output.failedToOpen() || !writer (output))
+            return NewFileWrite::failed;
+
+        output.flush();
+        if (output.getStatus().failed())
+            return NewFileWrite::failed;
+    }
+
+    if (!syncToDisk (temporary.getFile()))
+        return NewFileWrite::failed;
+
+    if (const int error = renameWithoutReplacing (temporary.getFile(), target); error != 0)
+        return error == EEXIST ? NewFileWrite::nameTaken : NewFileWrite::failed;
+
+    syncToDisk (target.getParentDirectory());
+    return NewFileWrite::written;
 }
 
 juce::File keepFileAside (const juce::File& file)

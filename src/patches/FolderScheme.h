@@ -113,6 +113,17 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 // and the target replaced, so not even a power cut leaves a target with missing content.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
+// As writeFileAtomically for a file that must be new: the finished temporary file takes the
+// target's name only while no file has it (a rename that refuses to replace), so a file another
+// program created after the caller chose the name stays as it was.
+enum class NewFileWrite
+{
+    written,
+    nameTaken, // a file or folder has the name; nothing was written
+    failed
+};
+NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
+
 // Moves a file that is in the way but cannot be read to its name + ".bad" (numbered when that is
 // taken: ".bad2", ...), so what is written in its place never overwrites what the user had.
 // Returns where it went, or an empty File when it could not be moved.

@@ -111,6 +111,12 @@ std::optional<double> numberFromText (const juce::String& text)
     return withinFloatRange (number);
 }
 
+double leadingNumberOrZero (const juce::String& text)
+{
+    const double number = text.trim().getDoubleValue();
+    return std::isfinite (number) ? withinFloatRange (number) : 0.0;
+}
+
 std::optional<double> numberFromValue (const juce::var& value)
 {
     if (value.isString())

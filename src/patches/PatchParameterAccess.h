@@ -22,6 +22,11 @@ float plainToNormalised (const juce::RangedAudioParameter& parameter, float plai
 // A number beyond a float's range is given as the largest float of its sign.
 std::optional<double> numberFromText (const juce::String& text);
 
+// The number a text starts with, as the preset readers of every version took it: "0.5abc" is 0.5,
+// empty text or text that starts with no number is 0, a number beyond a float's range is the
+// largest float of its sign.
+double leadingNumberOrZero (const juce::String& text);
+
 // The same for a property or attribute value: a number held as such, or text read as above.
 std::optional<double> numberFromValue (const juce::var& value);
 

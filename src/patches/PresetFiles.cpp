@@ -66,29 +66,37 @@ void setPlainSnapped (juce::RangedAudioParameter& parameter, double plainValue)
         parameter, PatchParameterAccess::plainToNormalised (parameter, static_cast<float> (plainValue)));
 }
 
+// One line of fields of which at least one is a number. An empty file, a note or several lines of
+// another program's text are no preset; a short line or one with empty fields is (earlier versions
+// wrote fewer fields).
+bool isPresetLine (const juce::String& text, const juce::StringArray& fields)
+{
+    if (text.trimEnd().containsAnyOf ("\r\n"))
+        return false;
+
+    for (const auto& field : fields)
+        if (PatchParameterAccess::numberFromText (field))
+            return true;
+
+    return false;
+}
+
 LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
 {
-    const auto fields = splitFields (readRegularFile (file, largestDataFileBytes).asText());
-    const auto expected = static_cast<int> (kind.ids.size());
+    const auto text = readRegularFile (file, largestDataFileBytes).asText();
+    const auto fields = splitFields (text);
 
-    // Too short to be one of ours (an empty file, a note, another program's text): nothing of it
-    // is taken, not even the numbers it starts with.
-    if (fields.size() < expected)
-        return {juce::Result::fail (quoted (file) + " holds " + juce::String (fields.size()) + " values; a " +
-                                    kind.description + " holds " + juce::String (expected) + "."),
+    if (!isPresetLine (text, fields))
+        return {juce::Result::fail (quoted (file) + " is not a " + kind.description +
+                                    ": it is not one line of numbers, each followed by a comma."),
                 false};
 
-    std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
-    for (int i = 0; i < expected; ++i)
-        if (const auto number = PatchParameterAccess::numberFromText (fields[i]))
-            if (auto* parameter = state.getParameter (kind.ids[static_cast<std::size_t> (i)]))
-                values.emplace_back (parameter, *number);
-
-    if (values.empty())
-        return {juce::Result::fail (quoted (file) + " holds no numbers: it is not a " + kind.description + "."), false};
-
-    for (const auto& [parameter, value] : values)
-        setPlainUnsnapped (*parameter, value);
+    // Fields past the end of a short line read as 0, as do empty ones; fields beyond the last
+    // setting are ignored.
+    for (int i = 0; i < static_cast<int> (kind.ids.size()); ++i)
+        if (auto* parameter = state.getParameter (kind.ids[static_cast<std::size_t> (i)]))
+            setPlainUnsnapped (*parameter,
+                               i < fields.size() ? PatchParameterAccess::leadingNumberOrZero (fields[i]) : 0.0);
 
     return {juce::Result::ok(), true};
 }

@@ -24,9 +24,10 @@ struct LoadOutcome
     bool readAsText = false; // the folder of a text preset becomes the next chooser's start
 };
 
-// Loads into module moduleNumber (1..8). Refused, changing nothing: a missing file, a text with
-// fewer than 60 fields or without a single number, XML of another instrument. A field that is no
-// number leaves its parameter as it is; so does a setting an XML form lacks.
+// Loads into module moduleNumber (1..8). Refused, changing nothing: a missing file, a text that is
+// not one line with at least one number among its fields, XML of another instrument. In the text
+// form a field that is empty, no number or missing from a short line reads as 0 (clamped into the
+// range); a setting an XML form lacks, or gives as no number, keeps its value.
 LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
 
 // Writes module moduleNumber's 60 values. A failure leaves any file that was there as it was.

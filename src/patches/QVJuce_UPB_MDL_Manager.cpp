@@ -12,13 +12,6 @@
 
 namespace
 {
-// The library belongs to the message thread, or to the calling thread where no message loop runs.
-bool isOnLibraryThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->isThisTheMessageThread();
-}
-
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 {
     auto copy = library.createCopy();
@@ -33,6 +26,43 @@ juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 {
     return isOnMessageThreadOrWithoutLoop() ? undoManager : nullptr;
+}
+
+// A record of another source (the live library, the library file) that a scan missed because its
+// patch was saved after the scan listed the folder: a name the scan lacks, a file the scan never
+// saw that is there now, inside a folder the scan covered. Returns how many joined the scan's library.
+int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const juce::ValueTree& source)
+{
+    if (!source.hasType (LibraryIds::library))
+        return 0;
+
+    std::unordered_set<juce::String> namesTaken;
+    for (const auto& record : scan.library)
+        namesTaken.insert (record[PatchIds::name].toString());
+
+    int taken = 0;
+    for (const auto& record : source)
+    {
+        const auto name = record[PatchIds::name].toString();
+        const auto path = record[PatchIds::path].toString();
+        if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
+            namesTaken.count (name) > 0 || scan.listedPaths.count (path) > 0)
+            continue;
+
+        const juce::File file (path);
+        bool inScannedFolder = false;
+        for (const auto& folder : scan.folders)
+            inScannedFolder = inScannedFolder || PatchFolders::isInsideFolder (file, folder);
+        if (!inScannedFolder || !file.existsAsFile())
+            continue;
+
+        namesTaken.insert (name);
+        auto copy = record.createCopy();
+        copy.removeProperty (PatchIds::selected, nullptr);
+        scan.library.appendChild (copy, nullptr);
+        ++taken;
+    }
+    return taken;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
@@ -75,7 +105,7 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 {
     auto result = buildLibraryFromFolders (task, folders, fileList, accept);
 
-    if (isOnLibraryThread())
+    if (isOnMessageThreadOrWithoutLoop())
     {
         installScanResult (std::move (result));
         return;
@@ -90,6 +120,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
                                                  juce::Array<juce::File>& fileList, const AcceptFunction& accept) const
 {
     ScanResult result;
+    result.folders = folders;
 
     // Each folder is listed once; the lists give the progress total too.
     juce::Array<juce::Array<juce::File>> listings;
@@ -109,6 +140,8 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
         for (const auto& file : fileList)
         {
+            result.listedPaths.insert (file.getFullPathName());
+
             if (task != nullptr)
             {
                 if (task->isExitRequested())
@@ -163,9 +196,11 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     }
 
     // Saved also after a stop: what was gathered so far is the library now. A scan reads the
-    // folders afresh, so it takes nothing of the file; it only waits for another instance's write.
+    // folders afresh; of the file it takes only the records of patches saved after it listed
+    // their folder, by this instance or another.
     {
         const InterProcessFileLock exclusive (libraryFile);
+        takeRecordsMissingFromScan (result, loadCompressedTree (libraryFile, largestLibraryFileBytes));
         result.saved = saveCompressedTree (result.library, libraryFile);
     }
     return result;
@@ -173,10 +208,23 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
 void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 {
+    // A patch saved while the scan ran (after it listed its folder) has a record here that the
+    // scan's library lacks: it stays.
+    const int taken = takeRecordsMissingFromScan (result, library);
+
     replaceAllRecords (result.library);
     invalidFiles = std::move (result.invalidFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
+
+    {
+        const std::lock_guard<std::mutex> guard (listingLock);
+        listing.legacyFiles = legacyFiles;
+    }
+    publishNames();
+
+    if (taken > 0)
+        saveLibrary();
 }
 
 void QVJuce_UPB_MDL_Manager::handleAsyncUpdate()
@@ -499,8 +547,53 @@ void QVJuce_UPB_MDL_Manager::removeListener (Listener* listener)
 }
 
 //==============================================================================
+QVJuce_UPB_MDL_Manager::Listing QVJuce_UPB_MDL_Manager::getListingForWorkers() const
+{
+    const std::lock_guard<std::mutex> guard (listingLock);
+    return listing;
+}
+
+void QVJuce_UPB_MDL_Manager::publishNames()
+{
+    juce::StringArray names;
+    names.ensureStorageAllocated (library.getNumChildren());
+    for (const auto& record : library)
+        names.add (record[PatchIds::name].toString());
+
+    const std::lock_guard<std::mutex> guard (listingLock);
+    listing.names = std::move (names);
+}
+
+void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != library)
+        return;
+
+    const std::lock_guard<std::mutex> guard (listingLock);
+    listing.names.add (child[PatchIds::name].toString());
+}
+
+void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent != library)
+        return;
+
+    // From the end: clearing the library removes its last record first.
+    const auto name = child[PatchIds::name].toString();
+    const std::lock_guard<std::mutex> guard (listingLock);
+    for (int i = listing.names.size(); --i >= 0;)
+        if (listing.names[i] == name)
+        {
+            listing.names.remove (i);
+            break;
+        }
+}
+
 void QVJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (property == PatchIds::name && tree.getParent() == library)
+        publishNames();
+
     // Only a record's "selected" turning true selects it: a collection called "1980s" or any other
     // property that happens to read as true must not load a patch.
     if (property != PatchIds::selected || tree.getParent() != library || !static_cast<bool> (tree[property]))

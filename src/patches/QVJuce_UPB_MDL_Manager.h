@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 namespace LibraryIds
 {
@@ -54,6 +56,9 @@ public:
         juce::Array<juce::File> duplicateFiles; // a valid patch whose name came earlier
         bool stopped = false;                   // the task asked the scan to stop
         bool saved = false;                     // the library file was written
+        // What the scan covered: its folders, and every file it listed in them.
+        juce::Array<juce::File> folders;
+        std::unordered_set<juce::String> listedPaths;
     };
 
     QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
@@ -135,7 +140,18 @@ public:
     const juce::Array<juce::File>& getLegacyFiles() const noexcept { return legacyFiles; }
     const juce::Array<juce::File>& getDuplicateFiles() const noexcept { return duplicateFiles; }
 
+    // What a worker may know of the library without the message thread: the records' names and the
+    // last scan's legacy files, as the message thread last left them. Any thread.
+    struct Listing
+    {
+        juce::StringArray names;
+        juce::Array<juce::File> legacyFiles;
+    };
+    Listing getListingForWorkers() const;
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
 private:
     void handleAsyncUpdate() override;
@@ -155,6 +171,11 @@ private:
 
     // A scan finished on a worker, waiting for the message thread.
     std::shared_ptr<ScanResult> pendingScan;
+
+    // The copy getListingForWorkers hands out, kept in step with the records as they change.
+    void publishNames();
+    mutable std::mutex listingLock;
+    Listing listing;
 
     JUCE_DECLARE_NON_COPYABLE (QVJuce_UPB_MDL_Manager)
 };

@@ -58,15 +58,14 @@ juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& state, const ju
         const char* id = ParameterIdTables::reverbParameterTable[i];
         const auto* element = elementFor (*root, id);
         auto* parameter = state.getParameter (id);
-        if (element == nullptr || parameter == nullptr || element->getNumAttributes() < 2)
+        if (element == nullptr || parameter == nullptr)
             continue;
 
-        // The value is taken by its place, not by its name.
-        if (const auto value = PatchParameterAccess::numberFromText (element->getAttributeValue (1)))
-        {
-            const float normalised = parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (*value));
-            PatchParameterAccess::setNormalisedNotifying (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
-        }
+        // The value is taken by its place, not by its name; a missing or non-numeric one reads as 0.
+        const auto valueText = element->getNumAttributes() >= 2 ? element->getAttributeValue (1) : juce::String();
+        const double value = PatchParameterAccess::leadingNumberOrZero (valueText);
+        const float normalised = parameter->getNormalisableRange().convertTo0to1 (static_cast<float> (value));
+        PatchParameterAccess::setNormalisedNotifying (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
     }
 
     return juce::Result::ok();

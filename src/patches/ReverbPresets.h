@@ -16,8 +16,9 @@ inline constexpr int numberOfPresets = 5;
 juce::File getPresetFile (int number);
 
 // Sets the reverb from preset number 0..4. Another number, a missing file or a file that is no XML
-// changes nothing and says why. A parameter whose element is missing, or whose value is no
-// number, keeps its value; values beyond a parameter's range are taken as its nearest end.
+// changes nothing and says why. A parameter whose element is missing keeps its value; one whose
+// element has no second attribute, or one that is no number, is set to 0; values beyond a
+// parameter's range are taken as its nearest end.
 juce::Result loadPreset (juce::AudioProcessorValueTreeState& state, int number);
 
 // The same from any file of that shape.

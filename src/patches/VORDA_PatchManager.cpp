@@ -5,7 +5,6 @@
 #include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
-#include "patches/MessageThreadCheck.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
@@ -292,24 +291,6 @@ void VORDA_PatchManager::applyFileWildcard()
 
 namespace
 {
-// The library belongs to the message thread: the import reads what it needs of it there.
-template <typename Function> void callOnMessageThread (Function&& function)
-{
-    if (isOnMessageThreadOrWithoutLoop())
-    {
-        function();
-        return;
-    }
-
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* context) -> void*
-        {
-            (*static_cast<Function*> (context))();
-            return nullptr;
-        },
-        &function);
-}
-
 // An older preset as a "savedParams" tree, or an invalid tree when it holds none.
 juce::ValueTree convertPresetFile (const ParameterIdTable& table, const juce::File& file)
 {
@@ -327,15 +308,11 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     if (folder.isEmpty() && getDefaultDirectoryList().size() >= 2)
         folder = getDefaultDirectoryList()[1].getFullPathName();
 
-    juce::Array<juce::File> files;
-    juce::StringArray namesTaken;
-    callOnMessageThread (
-        [this, &files, &namesTaken]
-        {
-            files = getLibrary().getLegacyFiles();
-            for (const auto& record : getLibrary().getLibrary())
-                namesTaken.add (record[PatchIds::name].toString());
-        });
+    // What the library lists, from the copy kept for workers: the job never waits for the message
+    // thread, which may itself be waiting for the job (an editor closing its alert).
+    const auto listed = getLibrary().getListingForWorkers();
+    const auto& files = listed.legacyFiles;
+    auto namesTaken = listed.names;
 
     juce::StringArray failures;
     for (int i = 0; i < files.size(); ++i)
@@ -385,23 +362,33 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const auto baseName = metadata[PatchIds::name].toString();
 
-    auto target = makePatchFileTarget (targetFolder, baseName);
-    auto name = baseName;
-    for (int n = 1; target.result.wasOk() && (namesTaken.contains (name) || target.file.exists()); ++n)
+    // The file is created only where none is: another program may write one between the check of
+    // a name and the write, and its file must stay as it is.
+    for (int n = 0;; ++n)
     {
-        name = baseName + " (" + juce::String (n) + ")";
-        target = makePatchFileTarget (targetFolder, name);
+        const auto name = n == 0 ? baseName : baseName + " (" + juce::String (n) + ")";
+        const auto target = makePatchFileTarget (targetFolder, name);
+        if (target.result.failed())
+            return target.result;
+        if (namesTaken.contains (name) || target.file.exists())
+            continue;
+
+        metadata.setProperty (PatchIds::name, name, nullptr);
+        const auto xml = patch.createXml();
+        const auto outcome = writeNewFileAtomically (target.file,
+                                                     [&xml] (juce::OutputStream& output)
+                                                     {
+                                                         xml->writeTo (output);
+                                                         return true;
+                                                     });
+        if (outcome == NewFileWrite::nameTaken)
+            continue;
+        if (outcome == NewFileWrite::failed)
+            return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+
+        written = target.file;
+        return juce::Result::ok();
     }
-
-    if (target.result.failed())
-        return target.result;
-
-    metadata.setProperty (PatchIds::name, name, nullptr);
-    if (!writePatchFile (patch, target.file))
-        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
-
-    written = target.file;
-    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -47,15 +47,16 @@ public:
     // The library lists patch files and the earlier versions' ".aupreset" files.
     void applyFileWildcard() override;
 
-    // The task's thread: writes each older preset the last scan set aside as a patch in the target
-    // folder (the user folder when empty), named after its file and in collection "User", then
+    // The task's thread, which never waits for the message thread: writes each older preset the last scan set aside as
+    // a patch in the target folder (the user folder when empty), named after its file and in collection "User", then
     // rescans. Never replaces a file: a name the library or the folder holds already gets " (1)",
     // " (2)", ... Files that hold no earlier parameter set, or whose names the guard refuses, are
     // skipped. A stop request of the task ends the loop; what was written stays.
     juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder) override;
 
     // Writes the patch into the folder under its metadata name made unique: neither a library
-    // record nor a file in the folder has the name that is written. Returns the file written.
+    // record nor a file in the folder has the name that is written, and the file is created only
+    // where none is (never replacing one another program wrote meanwhile). Returns the file written.
     juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
                                      const juce::StringArray& namesTaken, juce::File& written);
 

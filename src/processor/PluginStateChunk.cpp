@@ -153,9 +153,37 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
     if (!patchManager->loadPatch (patch))
         return false;
 
+    restoreGroupSwitches (patch.getChildWithName (PatchIds::parameterData));
+
     if (const auto locks = readLockTree (state.getChildWithName (lockTreeType)); locks.isValid())
         setPerInstanceState (locks);
     return true;
+}
+
+// The groups' solo, mute and lock switches are no part of a patch, but a project keeps them as the
+// host left them. Each is set without setting its group's modules again: the patch and the lock
+// tree brought those back, some perhaps changed one by one after the switch.
+void VordaAudioProcessor::restoreGroupSwitches (const juce::ValueTree& parameterData)
+{
+    const EngineParameter switches[2][3] = {{lowerModuleSolo, lowerModuleMute, lowerModuleLock},
+                                            {upperModuleSolo, upperModuleMute, upperModuleLock}};
+
+    for (std::size_t group = 0; group < 2; ++group)
+        for (std::size_t setting = 0; setting < 3; ++setting)
+        {
+            auto* parameter = hostParameterOf (switches[group][setting]);
+            if (parameter == nullptr)
+                continue;
+
+            const auto stored = parameterData.getChildWithProperty (PatchIds::id, parameter->getParameterID());
+            const auto number = PatchParameterAccess::numberFromValue (stored[PatchIds::value]);
+            if (!number.has_value())
+                continue;
+
+            const float normalised = PatchParameterAccess::plainToNormalised (*parameter, static_cast<float> (*number));
+            restoredGroupSettings[group][setting].store (parameter->convertFrom0to1 (normalised));
+            PatchParameterAccess::setNormalisedNotifying (*parameter, normalised);
+        }
 }
 
 // The earlier versions' chunks: 694 numbered values (5556 bytes), or 704 followed by the XML text

@@ -82,6 +82,10 @@ VordaAudioProcessor::VordaAudioProcessor()
                         ParameterCatalogue::engineHostIdOf (*groupRows[setting], moduleNumber));
             }
 
+    for (auto& group : restoredGroupSettings)
+        for (auto& setting : group)
+            setting.store (noRestoredGroupSetting);
+
     KeyboardInput::Connections keys;
     keys.engine = this;
     keys.allocator = allocator;
@@ -111,11 +115,12 @@ VordaAudioProcessor::VordaAudioProcessor()
         patchManager->loadPatch (
             FactoryPatches::findPatch (FactoryPatches::getCompiledInBank(), getDefaultPatchName()));
 
-    initialisePendingActions (pendingActions,
-                              [this] (int k) {
-                                  return [this, k] (std::int32_t locked)
-                                  { voiceModules[static_cast<std::size_t> (k)]->setLocked (locked != 0); };
-                              });
+    // Every lock change, from the lock tree, a host or a group switch, goes through the modules'
+    // "Lock" host parameters: the engine takes it from there, the lock states at once.
+    std::array<juce::AudioProcessorParameter*, numVoiceModules> lockParameters{};
+    for (int n = 1; n <= numVoiceModules; ++n)
+        lockParameters[static_cast<std::size_t> (n - 1)] = moduleLockParameter (n);
+    lockFollower.attach (lockParameters);
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->addListener (this);
@@ -135,6 +140,7 @@ VordaAudioProcessor::~VordaAudioProcessor()
 {
     messageThreadWork.close();
     stopTimer();
+    lockFollower.detach();
     patchManager->removeListener (this);
     userSettings.removeListener (this);
     perInstanceState.removeListener (this);
@@ -354,20 +360,26 @@ bool VordaAudioProcessor::postUiMidiMessage (int moduleNumber, const juce::MidiM
     return uiMidiQueue.push ({moduleNumber, message});
 }
 
+juce::RangedAudioParameter* VordaAudioProcessor::moduleLockParameter (int moduleNumber) const noexcept
+{
+    if (moduleNumber < 1 || moduleNumber > numVoiceModules)
+        return nullptr;
+
+    const auto group = moduleNumber <= 4 ? lowerGroup : upperGroup;
+    return groupSettingTargets[static_cast<std::size_t> (group)][lockSetting]
+                              [static_cast<std::size_t> ((moduleNumber - 1) % 4)];
+}
+
 void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked)
 {
     if (moduleNumber < 1 || moduleNumber > numVoiceModules)
         return;
 
     moduleLocks.setLocked (moduleNumber, locked);
-    pendingActions[static_cast<std::size_t> (moduleNumber - 1)].post (locked ? 1 : 0);
 
-    // The module's "Lock" host parameter drives the same engine lock when the audio thread drains
-    // it, and it is queued again at construction and at every prepareToPlay: left behind the lock
-    // tree (a restore before the first block, with no editor), it would undo the lock just posted.
-    const auto group = moduleNumber <= 4 ? lowerGroup : upperGroup;
-    auto* lockParameter = groupSettingTargets[static_cast<std::size_t> (group)][lockSetting]
-                                             [static_cast<std::size_t> ((moduleNumber - 1) % 4)];
+    // The module's "Lock" host parameter is the one way to the engine's lock: a second way (a
+    // request of its own) could disagree with a host's automation of the parameter in one block.
+    auto* lockParameter = moduleLockParameter (moduleNumber);
     const float wanted = locked ? 1.0f : 0.0f;
     if (lockParameter == nullptr || lockParameter->getValue() == wanted)
         return;
@@ -376,11 +388,26 @@ void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked)
     // entry stays out of the undo history, or an undo of some later step could unlock the engine
     // behind the tree's back. The parameter tree may be written on the message thread only; a
     // host thread leaves that to the state's timer.
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    if (MessageThreadHandOff::isOnMessageThread())
         ParameterStateSync::setPlainValue (parameterState, lockParameter->getParameterID(), wanted, nullptr);
     else
         lockParameter->setValueNotifyingHost (wanted);
+}
+
+// Message thread: the lock tree takes the locks a host or a group switch set. Outside the undo
+// history: an undo must not unlock what the host locked.
+void VordaAudioProcessor::updateLockTreeFromLockStates()
+{
+    for (auto module : perInstanceState)
+    {
+        const int moduleNumber = ModuleLockTree::moduleNumberOf (module);
+        if (!module.hasType (ModuleLockTree::module) || moduleNumber < 1 || moduleNumber > numVoiceModules)
+            continue;
+
+        const bool locked = moduleLocks.isLocked (moduleNumber);
+        if (ModuleLockTree::isLocked (module) != locked)
+            module.setProperty (ModuleLockTree::locked, locked ? 1 : 0, nullptr);
+    }
 }
 
 //==============================================================================
@@ -418,8 +445,6 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
-    runPendingActions (pendingActions);
-
     if (takeRequest (transposeKeyResetRequested))
         sequencer->setTransposeKey (-1);
 
@@ -433,6 +458,22 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (!patchLoading.load())
     {
+        // Until a note has sounded the group and module levels take their values at once: a new
+        // instance's levels, which a project or a patch may set to silence, must not glide down
+        // from the defaults under its first notes (one step a block lasts close to half a second).
+        if (!hasSounded)
+        {
+            for (const auto* module : voiceModules)
+                hasSounded = hasSounded || !module->isIdle();
+            if (!hasSounded)
+            {
+                for (const auto level : {lowerVolume, upperVolume})
+                    engineParameters[level]->jumpToTarget();
+                for (auto* module : voiceModules)
+                    module->getParameter (vordavoice::amplitude).jumpToTarget();
+            }
+        }
+
         drainChangedParameters();
 
         for (auto* module : voiceModules)
@@ -737,6 +778,12 @@ void VordaAudioProcessor::applyVibratoSplit (int mode) noexcept
 
 void VordaAudioProcessor::setGroupParameter (ModuleGroup group, GroupSetting setting, float value) noexcept
 {
+    // A restored switch comes back beside the modules it once set, each as the project left it: its
+    // own change is no order to them.
+    auto& restored = restoredGroupSettings[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)];
+    if (restored.exchange (noRestoredGroupSetting) == value)
+        return;
+
     for (auto* target : groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)])
         if (target != nullptr)
             target->setValueNotifyingHost (value);
@@ -854,7 +901,9 @@ void VordaAudioProcessor::setPerInstanceState (const juce::ValueTree& newState)
             if (module.hasType (ModuleLockTree::module))
                 postModuleLock (ModuleLockTree::moduleNumberOf (module), ModuleLockTree::isLocked (module));
 
-        messageThreadWork.run ([this, copy] { perInstanceState = copy; });
+        // The tree takes the locks as they stand when the message thread gets to it: a host may
+        // have automated one since.
+        messageThreadWork.run ([this] { updateLockTreeFromLockStates(); });
         return;
     }
 
@@ -940,6 +989,8 @@ void VordaAudioProcessor::AllocatorCycle::setLastVoiceReserved (bool reserved)
 //==============================================================================
 void VordaAudioProcessor::timerCallback()
 {
+    if (lockFollower.takeTreeBehind())
+        updateLockTreeFromLockStates();
     applyRequestedParameterWrites();
     onScreenKeyboard.showHostNotes();
 }

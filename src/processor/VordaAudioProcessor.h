@@ -22,6 +22,7 @@
 #include "processor/MessageThreadHandOff.h"
 #include "processor/MidiCCHandler.h"
 #include "processor/ModuleClipboard.h"
+#include "processor/ModuleLockFollower.h"
 #include "processor/NoiseSource.h"
 #include "processor/OnScreenKeyboard.h"
 #include "processor/OutputStage.h"
@@ -35,6 +36,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -150,8 +152,9 @@ public:
     // is full: false then, so a caller can send a note-off again later.
     bool postUiMidiMessage (int moduleNumber, const juce::MidiMessage& message);
 
-    // Module lock changes from the lock tree's thread (message or host thread), run on the audio
-    // thread at the next block start; the module's "Lock" host parameter follows at once.
+    // Module lock changes from the lock tree's thread (message or host thread): the lock states
+    // change at once, and the module's "Lock" host parameter, which the engine follows at the next
+    // block.
     void postModuleLock (int moduleNumber, bool locked);
 
     // --- MIDI learn (message thread) ---------------------------------------------------------------
@@ -286,6 +289,7 @@ private:
     // The readers of the state chunk (host thread, under the patch manager's load lock).
     bool loadCurrentState (const juce::XmlElement& state);
     void loadLegacyState (const void* data, std::size_t size);
+    void restoreGroupSwitches (const juce::ValueTree& parameterData);
     void takeLegacyControllerMappings (const juce::ValueTree& mappings);
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;
@@ -297,6 +301,8 @@ private:
     void setDetune (float amount) noexcept;
     void setVintage (float amount) noexcept;
     void setGroupParameter (ModuleGroup group, GroupSetting setting, float value) noexcept;
+    juce::RangedAudioParameter* moduleLockParameter (int moduleNumber) const noexcept;
+    void updateLockTreeFromLockStates();
     void setFeedbackPath() noexcept;
     void setFeedbackHighPass() noexcept;
     void setRecordMode (int mode) noexcept;
@@ -325,7 +331,7 @@ private:
 
     juce::MidiKeyboardState keyboardState;
     OnScreenKeyboard onScreenKeyboard{keyboardState};
-    PendingActionSlots pendingActions;
+    ModuleLockFollower lockFollower{moduleLocks};
     std::atomic<int> currentEditMode{1};
 
     std::array<vordavoice*, numVoiceModules> voiceModules{};
@@ -337,11 +343,16 @@ private:
     std::array<SimpleParam*, engineParameterCount> engineParameters{};
     // The modules' solo, mute and lock host parameters, by group, setting and module in the group.
     std::array<std::array<std::array<juce::RangedAudioParameter*, 4>, 3>, 2> groupSettingTargets{};
+    // The value a state restore gave a group switch, until its change reaches the audio thread;
+    // NaN when there is none.
+    static constexpr float noRestoredGroupSetting = std::numeric_limits<float>::quiet_NaN();
+    std::array<std::array<std::atomic<float>, 3>, 2> restoredGroupSettings{};
     juce::RangedAudioParameter* tempoHostParameter = nullptr;
     juce::RangedAudioParameter* editModeHostParameter = nullptr;
 
     // Audio-callback state.
     bool rendersSampleBySample = false;
+    bool hasSounded = false; // a voice module has played a note since construction
     // One piece of a block (at most OutputStage::maximumBlock samples): the groups' sums and the
     // vibrato factors.
     struct PieceArrays

@@ -200,6 +200,47 @@ TEST_F (FolderScheme, AFailedWriteLeavesTheOldFileIntactAndNoTemporaryBehind)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
+// A new file is created only where none is, even when another program creates one after the name
+// was checked: its file stays as it is, and the write says the name is taken.
+TEST_F (FolderScheme, ANewFileNeverReplacesOneThatAppearedWhileItWasWritten)
+{
+    const auto folder = juce::File (getUserPresetsDirectory());
+    const auto target = folder.getChildFile ("Imported.xml");
+
+    struct Case
+    {
+        const char* what;
+        bool otherProgramWritesFirst;
+        NewFileWrite expected;
+        const char* content;
+    };
+    const Case cases[] = {{"a free name", false, NewFileWrite::written, "ours"},
+                          {"a name taken during the write", true, NewFileWrite::nameTaken, "theirs"}};
+
+    for (const auto& testCase : cases)
+    {
+        target.deleteFile();
+        const auto outcome = writeNewFileAtomically (target,
+                                                     [&] (juce::OutputStream& output)
+                                                     {
+                                                         if (testCase.otherProgramWritesFirst)
+                                                             target.replaceWithText ("theirs");
+                                                         return output.writeString ("ours");
+                                                     });
+
+        EXPECT_EQ (outcome, testCase.expected) << testCase.what;
+        EXPECT_EQ (target.loadFileAsString().trimCharactersAtEnd (juce::String::charToString (0)), testCase.content)
+            << testCase.what;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1)
+            << testCase.what;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0)
+            << testCase.what << ": no temporary file is left";
+    }
+
+    EXPECT_EQ (writeNewFileAtomically (target, [] (juce::OutputStream&) { return true; }), NewFileWrite::nameTaken);
+    EXPECT_EQ (target.loadFileAsString().trimCharactersAtEnd (juce::String::charToString (0)), "theirs");
+}
+
 // A zlib stream that inflates to `inflatedBytes` of zeros: a few kilobytes for megabytes.
 juce::MemoryBlock zlibOfZeros (size_t inflatedBytes)
 {

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -257,6 +259,25 @@ TEST_F (LegacyImportTest, ImportingTwiceWritesASecondFileAndNeverReplacesTheFirs
     EXPECT_TRUE (manager.getLibrary().findRecord ("Old Brass (1)").isValid());
 }
 
+// A file of the preset's name that the library does not list (another program's, or one written
+// since the last scan) is no patch of the library, but its name is taken all the same.
+TEST_F (LegacyImportTest, AFileTheLibraryDoesNotListKeepsItsNameAndItsContent)
+{
+    legacy::writeFile (oldFolder.getChildFile ("Old Brass.aupreset"),
+                       legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+    manager.rescanDirectories (nullptr);
+
+    const auto unlisted = vorda::test::writeTextFile (userFolder.getChildFile ("Old Brass.xml"), "notes, not a patch");
+    ASSERT_FALSE (manager.getLibrary().findRecord ("Old Brass").isValid());
+
+    EXPECT_TRUE (manager.importPresetFiles (nullptr, {}).wasOk());
+
+    EXPECT_EQ (unlisted.loadFileAsString(), "notes, not a patch");
+    const auto imported = userFolder.getChildFile ("Old Brass (1).xml");
+    ASSERT_TRUE (imported.existsAsFile());
+    EXPECT_EQ (metadataOf (imported)[PatchIds::name].toString(), "Old Brass (1)");
+}
+
 TEST_F (LegacyImportTest, OlderStateFilesAreImportedAndForeignFilesSkipped)
 {
     std::vector<std::pair<juce::String, juce::String>> params;
@@ -292,5 +313,61 @@ TEST_F (LegacyImportTest, AStopRequestEndsTheImportBeforeTheNextFile)
     manager.importPresetFiles (&task, {});
 
     EXPECT_EQ (userFolder.findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+}
+
+//==============================================================================
+// The import runs on a worker that the message thread waits for when the editor closes its alert.
+// The job must never wait for the message thread in turn: closing at any moment must return. The
+// close runs on a thread that acts as the message thread, so a hang fails the test instead of
+// stopping the run.
+class LegacyImportConcurrency : public LegacyImportTest
+{
+};
+
+TEST_F (LegacyImportConcurrency, ClosingDuringAnImportNeverHangs)
+{
+    for (int i = 0; i < 20; ++i)
+        legacy::writeFile (oldFolder.getChildFile ("Old " + juce::String (i) + ".aupreset"),
+                           legacy::aupresetText (legacy::pairBlock (legacy::numbered (694))));
+    manager.rescanDirectories (nullptr);
+    ASSERT_EQ (manager.getLibrary().getLegacyFiles().size(), 20);
+
+    struct ImportJob : juce::Thread, BackgroundTask
+    {
+        explicit ImportJob (VORDA_PatchManager& m) : juce::Thread ("import"), manager (m) {}
+        void run() override { manager.importPresetFiles (this, {}); }
+        bool isExitRequested() const override { return threadShouldExit(); }
+        VORDA_PatchManager& manager;
+    };
+
+    auto* messageManager = juce::MessageManager::getInstance();
+    juce::WaitableEvent closed;
+    std::thread editorThread (
+        [&]
+        {
+            messageManager->setCurrentThreadAsMessageThread();
+            for (int round = 0; round < 10; ++round)
+            {
+                ImportJob job (manager);
+                job.startThread();
+                juce::Thread::sleep (round); // anywhere from before the job starts to well into it
+                // What the alert's destructor does: ask, then wait for the job however long it takes.
+                job.signalThreadShouldExit();
+                job.waitForThreadToExit (-1);
+            }
+            closed.signal();
+        });
+
+    const bool returned = closed.wait (60000);
+    if (!returned)
+    {
+        ADD_FAILURE() << "closing during an import hangs";
+        std::cerr.flush();
+        std::_Exit (1); // the stuck threads cannot be joined
+    }
+
+    editorThread.join();
+    messageManager->setCurrentThreadAsMessageThread();
+    vorda::test::pumpMessages (4);
 }
 } // namespace

@@ -122,23 +122,24 @@ TEST_F (PresetFileTest, NumbersAreWrittenInTheClassicFormWithSixDigits)
         EXPECT_EQ (PresetFiles::formatNumber (value), text) << value;
 }
 
-TEST_F (PresetFileTest, AShortOrForeignTextChangesNothing)
+TEST_F (PresetFileTest, TextThatIsNoPresetLineIsRefusedAndChangesNothing)
 {
     randomise (moduleIds (2));
     const auto before = plainValues (moduleIds (2));
 
     const std::pair<const char*, juce::String> cases[] = {
         {"empty", ""},
-        {"two numbers", "0.5,0.25,"},
-        {"fifty-nine numbers", sixtyFields().fromFirstOccurrenceOf (",", false, false)},
         {"a note", "Remember: buy strings, rosin, and a metronome."},
-        {"sixty empty fields", juce::String::repeatedString (",", 60)}};
+        {"sixty empty fields", juce::String::repeatedString (",", 60)},
+        {"several lines", "0.5,0.25,\n0.5,0.25,\n"},
+        {"a whole patch", "<patch><metadata name=\"Pluck\"/><parameter_data/></patch>"}};
 
     for (const auto& [what, text] : cases)
     {
         const auto result = processor->loadKvoPreset (writeText ("Short.kvo", text), 2);
         EXPECT_TRUE (result.failed()) << what;
         EXPECT_TRUE (result.getErrorMessage().contains ("Short.kvo")) << what;
+        EXPECT_TRUE (result.getErrorMessage().contains ("is not a module preset")) << what;
         EXPECT_EQ (plainValues (moduleIds (2)), before) << what;
     }
 
@@ -147,18 +148,55 @@ TEST_F (PresetFileTest, AShortOrForeignTextChangesNothing)
     EXPECT_TRUE (processor->lastKvoPresetFolder.isEmpty()) << "no chooser starts where nothing was loaded";
 }
 
-TEST_F (PresetFileTest, AFieldThatIsNoNumberLeavesItsParameterAlone)
+// Earlier versions wrote shorter lines, and hand-edited files hold empty fields: what is missing,
+// empty or no number reads as 0, taken into the parameter's range.
+TEST_F (PresetFileTest, MissingEmptyAndNonNumericFieldsReadAsZero)
 {
-    setParameter (*processor, "voice4vcfcutoff", 0.33f);   // field 15
-    setParameter (*processor, "voice4vcfresonance", 0.2f); // field 16
-    const auto file = writeText ("Gaps.kvo", sixtyFields ({{14, "abc"}, {15, ""}, {0, " 7.5 "}}));
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        std::map<int, float> values; // by field; every other field reads 0
+    };
 
-    ASSERT_TRUE (processor->loadKvoPreset (file, 4).wasOk());
+    std::map<int, float> allButLast;
+    for (int i = 0; i < PresetFiles::modulePresetFields - 1; ++i)
+        allButLast[i] = 0.5f;
 
-    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vcfcutoff"), 0.33f);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vcfresonance"), 0.2f);
-    EXPECT_NEAR (plainValue (*processor, "voice4vco1frequency"), 7.5f, 0.006f);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vco1mod"), 0.5f);
+    const Case cases[] = {{"two numbers", "0.5,0.25,", {{0, 0.5f}, {1, 0.25f}}},
+                          {"no final comma", "0.5,0.25", {{0, 0.5f}, {1, 0.25f}}},
+                          {"fifty-nine fields", sixtyFields().fromFirstOccurrenceOf (",", false, false), allButLast},
+                          {"an empty field", "0.5,,0.25,", {{0, 0.5f}, {2, 0.25f}}},
+                          {"a word", "0.5,abc,0.25,", {{0, 0.5f}, {2, 0.25f}}},
+                          {"a number with text after it", "0.5,0.75x,", {{0, 0.5f}, {1, 0.75f}}},
+                          {"spaces and a line end", " 7.5 ,0.25,\n", {{0, 7.5f}, {1, 0.25f}}},
+                          {"sixty fields and more", sixtyFields ({{14, ""}, {15, "abc"}}) + "9,9,",
+                           [&allButLast]
+                           {
+                               auto values = allButLast;
+                               values[59] = 0.5f;
+                               values.erase (14);
+                               values.erase (15);
+                               return values;
+                           }()}};
+
+    for (const auto& testCase : cases)
+    {
+        randomise (moduleIds (4));
+        const auto result = processor->loadKvoPreset (writeText ("Older.kvo", testCase.text), 4);
+        ASSERT_TRUE (result.wasOk()) << testCase.what << ": " << result.getErrorMessage();
+
+        for (int i = 0; i < PresetFiles::modulePresetFields; ++i)
+        {
+            const auto id = moduleId (4, ParameterIdTables::modulePresetTable[static_cast<std::size_t> (i)]);
+            auto& parameter = hostParameter (*processor, id);
+            const float written = testCase.values.count (i) != 0 ? testCase.values.at (i) : 0.0f;
+            const float expected =
+                parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.convertTo0to1 (written)));
+            EXPECT_NEAR (plainValue (*processor, id), expected, 1.0e-4f * std::max (1.0f, std::abs (expected)))
+                << testCase.what << ", field " << i + 1 << " (" << id << ")";
+        }
+    }
 }
 
 TEST_F (PresetFileTest, ValuesBeyondARangeAreTakenAsItsEnds)
@@ -241,8 +279,22 @@ TEST_F (PresetFileTest, ASequencerPresetRoundTripsItsThirtyEightValues)
     EXPECT_EQ (plainValue (*processor, "SequencerOn"), 0.0f);
     EXPECT_EQ (processor->lastSequencerPresetFolder, file.getParentDirectory().getFullPathName());
 
+    // Two fields: the rest of the list reads 0, taken into each range.
+    randomise (ids);
+    ASSERT_TRUE (processor->loadSequencerPreset (writeText ("Two.seq", "1,2,")).wasOk());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        auto& parameter = hostParameter (*processor, ids[i]);
+        const float written = i < 2 ? static_cast<float> (i + 1) : 0.0f;
+        EXPECT_FLOAT_EQ (plainValue (*processor, ids[i]),
+                         parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.convertTo0to1 (written))))
+            << ids[i];
+    }
+
     const auto before = plainValues (ids);
-    EXPECT_TRUE (processor->loadSequencerPreset (writeText ("Two.seq", "1,2,")).failed());
+    const auto refused = processor->loadSequencerPreset (writeText ("Notes.seq", "walking bass, slow"));
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("is not a sequencer preset"));
     EXPECT_EQ (plainValues (ids), before);
 }
 

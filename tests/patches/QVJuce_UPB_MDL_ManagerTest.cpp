@@ -244,6 +244,50 @@ TEST_F (MetadataLibrary, ASaveKeepsTheRecordsAnotherInstanceWroteMeanwhile)
         << "the records taken over are listed too";
 }
 
+// A rescan on the browser's worker lists the folders first and swaps its library in at the end: a
+// patch saved on the message thread in between (before or after the scan wrote the library file)
+// is in the library and its file afterwards.
+TEST_F (MetadataLibrary, APatchSavedWhileARescanRunsStaysInTheLibraryItSwapsIn)
+{
+    enum class Moment
+    {
+        whileTheScanReadsFiles,
+        afterTheScanSavedItsFile
+    };
+
+    for (const auto moment : {Moment::whileTheScanReadsFiles, Moment::afterTheScanSavedItsFile})
+    {
+        const auto name = juce::String ("Saved Meanwhile ") + juce::String (static_cast<int> (moment));
+        scan();
+        auto saveOnTheMessageThread = [&]
+        {
+            const auto file = write (user, name + ".xml", standardMetadata (name, "Mine"));
+            ASSERT_TRUE (library.addOrUpdatePatchFile (file.getFullPathName()));
+        };
+
+        bool saved = false;
+        auto result = library.buildLibraryFromFolders (nullptr, {factory, user}, workingList,
+                                                       [&] (const juce::File&)
+                                                       {
+                                                           if (moment == Moment::whileTheScanReadsFiles && !saved)
+                                                           {
+                                                               saved = true;
+                                                               saveOnTheMessageThread();
+                                                           }
+                                                           return false;
+                                                       });
+        if (moment == Moment::afterTheScanSavedItsFile)
+            saveOnTheMessageThread();
+        library.installScanResult (std::move (result));
+
+        EXPECT_TRUE (library.findRecord (name).isValid()) << name;
+        EXPECT_TRUE (namesOf (loadCompressedTree (libraryFile)).contains (name)) << name;
+        // Deep, Upper, Alpha, Beta and the patches saved so far: nothing else joins, nothing twice.
+        EXPECT_EQ (library.getLibrary().getNumChildren(), 5 + static_cast<int> (moment))
+            << "nothing else joins, nothing twice";
+    }
+}
+
 TEST_F (MetadataLibrary, OnlyPatchFilesInsideTheListedFoldersAreEverTrashed)
 {
     scan();

@@ -51,24 +51,43 @@ TEST_F (ReverbPresetTest, APresetSetsTheEightReverbParameters)
     EXPECT_FLOAT_EQ (plainValue (*processor, "DelayMix"), 0.45f) << "only the reverb's parameters";
 }
 
+// The value is the element's second attribute whatever its name; what is no number there, or
+// missing, reads as 0; every value is taken into the parameter's range.
 TEST_F (ReverbPresetTest, TheValueIsTheSecondAttributeAndIsClampedIntoTheRange)
 {
-    setParameter (*processor, "MatrixReverbDecay", 0.3f);
-    setParameter (*processor, "MatrixReverbDamping", 0.1f);
+    struct Case
+    {
+        const char* id;
+        const char* element; // with "%" for the ID
+        float written;       // the plain value it stands for, before clamping
+    };
+    const Case cases[] = {{"MatrixReverbSize", "<PARAM id=\"%\" amount=\"5\"/>", 5.0f},   // any name
+                          {"MatrixReverbDecay", "<PARAM value=\"0.9\" id=\"%\"/>", 0.0f}, // the ID in second place
+                          {"MatrixReverbDamping", "<PARAM id=\"%\"/>", 0.0f},             // only the ID
+                          {"MatrixReverbMix", "<PARAM id=\"%\" value=\"-3\" extra=\"1\"/>", -3.0f}, // below the range
+                          {"MatrixReverbPreDelay", "<PARAM id=\"%\" value=\"short\"/>", 0.0f},      // no number
+                          {"MatrixReverbModFrequency", "<PARAM id=\"%\" value=\"\"/>", 0.0f},       // empty
+                          {"MatrixReverbSplit", "<PARAM id=\"%\" value=\"2x\"/>", 2.0f}}; // a number, then text
+
+    juce::String elements;
+    for (const auto& testCase : cases)
+    {
+        setParameter (*processor, testCase.id, 0.7f);
+        elements << juce::String (testCase.element).replace ("%", testCase.id);
+    }
     setParameter (*processor, "MatrixReverbModDepth", 0.2f);
-    writePreset ("05 Reverb - Fucking Large.xml",
-                 "<PARAM id=\"MatrixReverbSize\" amount=\"5\"/>"            // any name: the maximum
-                 "<PARAM value=\"0.9\" id=\"MatrixReverbDecay\"/>"          // the ID is in second place
-                 "<PARAM id=\"MatrixReverbDamping\"/>"                      // no value at all
-                 "<PARAM id=\"MatrixReverbMix\" value=\"-3\" extra=\"1\"/>" // the minimum
-                 "<PARAM id=\"matrixreverbmoddepth\" value=\"0.9\"/>");     // IDs match exactly
+    elements << "<PARAM id=\"matrixreverbmoddepth\" value=\"0.9\"/>"; // IDs match exactly
+    writePreset ("05 Reverb - Fucking Large.xml", elements);
 
     ASSERT_TRUE (processor->loadReverbPreset (4).wasOk());
 
-    EXPECT_FLOAT_EQ (plainValue (*processor, "MatrixReverbSize"), 1.0f);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "MatrixReverbDecay"), 0.3f);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "MatrixReverbDamping"), 0.1f);
-    EXPECT_FLOAT_EQ (plainValue (*processor, "MatrixReverbMix"), 0.0f);
+    for (const auto& testCase : cases)
+    {
+        auto& parameter = vorda::test::hostParameter (*processor, testCase.id);
+        const float expected =
+            parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.convertTo0to1 (testCase.written)));
+        EXPECT_FLOAT_EQ (plainValue (*processor, testCase.id), expected) << testCase.id;
+    }
     EXPECT_FLOAT_EQ (plainValue (*processor, "MatrixReverbModDepth"), 0.2f) << "a missing element keeps its value";
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ParameterIdTables.h"
 #include "engine/vordavoice.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchParameterAccess.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
@@ -50,7 +51,9 @@ void randomise (VordaAudioProcessor& processor, juce::Random& random)
     for (auto* parameter : hostParameters (processor))
     {
         const auto id = parameter->getParameterID();
-        if (isCommandButton (id) || id == "EditMode")
+        // A module's lock switch locks it against loads as the lock tree does: the tests lock
+        // modules on purpose only.
+        if (isCommandButton (id) || id == "EditMode" || PatchParameterAccess::isLockSwitch (id))
             continue;
 
         const auto& range = parameter->getNormalisableRange();

@@ -31,6 +31,25 @@ TEST (XdgTrash, AFileMovesWithARestoreRecordAndTheFoldersAreMadeWhenMissing)
     EXPECT_TRUE (trash.getChildFile ("info/My Bass.2.xml.trashinfo").existsAsFile());
 }
 
+// Another program may leave a file in the trash without a restore record: its name is taken all
+// the same, and what it holds stays.
+TEST (XdgTrash, ATrashedFileWithoutARestoreRecordKeepsItsNameAndContent)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const auto trash = folders.data.getChildFile ("Trash");
+    const auto older = vorda::test::writeTextFile (trash.getChildFile ("files/My Bass.xml"), "older");
+    ASSERT_FALSE (trash.getChildFile ("info/My Bass.xml.trashinfo").exists());
+
+    const auto file = vorda::test::writeTextFile (folders.root.getChildFile ("User/My Bass.xml"), "newer");
+    ASSERT_TRUE (XdgTrash::moveToTrash (file).wasOk());
+
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (older.loadFileAsString(), "older");
+    EXPECT_EQ (trash.getChildFile ("files/My Bass.2.xml").loadFileAsString(), "newer");
+    EXPECT_TRUE (trash.getChildFile ("info/My Bass.2.xml.trashinfo").existsAsFile());
+    EXPECT_FALSE (trash.getChildFile ("info/My Bass.xml.trashinfo").exists());
+}
+
 TEST (XdgTrash, AMissingFileOrAFolderIsReportedAndNothingIsRecorded)
 {
     vorda::test::TemporaryXdgFolders folders;

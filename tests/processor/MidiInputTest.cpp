@@ -610,7 +610,7 @@ struct KeyboardHeldBusy : juce::MidiKeyboardState::Listener
     void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
     {
         inside.signal();
-        release.wait (10000);
+        release.wait (-1); // held until the test lets go, however long the audio thread would wait
     }
     void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
 };
@@ -634,19 +634,19 @@ TEST (OnScreenKeyboardConcurrency, TheAudioThreadNeverWaitsForTheKeyboardState)
     std::thread editor ([&] { keyboard.noteOn (1, 60, 0.8f); });
     ASSERT_TRUE (busy.inside.wait (10000));
 
-    std::atomic<bool> rendered{false};
+    juce::WaitableEvent rendered;
     std::thread audio (
         [&]
         {
             juce::AudioBuffer<float> audioBuffer (2, 256);
             juce::MidiBuffer audioMidi;
             processor->processBlock (audioBuffer, audioMidi);
-            rendered = true;
+            rendered.signal();
         });
 
-    for (int wait = 0; wait < 200 && !rendered; ++wait)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    EXPECT_TRUE (rendered.load()) << "the audio thread waited for the keyboard state";
+    // The keyboard state stays busy until the block is done: an audio thread that waited for it
+    // would never finish, and the limit only turns that hang into a failure.
+    EXPECT_TRUE (rendered.wait (60000)) << "the audio thread waited for the keyboard state";
 
     busy.release.signal();
     editor.join();

@@ -5,6 +5,7 @@
 #include "engine/vordavoice.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
+#include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
 
@@ -221,6 +222,133 @@ TEST_F (PluginStateChunkTest, ALockedModuleKeepsItsValuesThroughARestoreAndThenT
     EXPECT_FALSE (isModuleLocked (*processor, 3));
 }
 
+// The lock tree (the editor's lock buttons) and a host's automation of a module's "Lock" both
+// reach the engine through the one host parameter: whichever wrote last holds, in the engine, in
+// the lock states a save reads and, once the message thread has caught up, in the tree.
+TEST_F (PluginStateChunkTest, TheLockTreeAndAHostsLockWritesEndInOneLock)
+{
+    struct Case
+    {
+        const char* what;
+        bool treeFirst;
+        bool treeLock, hostLock;
+    };
+    const Case cases[] = {{"tree locks, host unlocks", true, true, false},
+                          {"host locks, tree unlocks", false, false, true},
+                          {"tree unlocks, host locks", true, false, true},
+                          {"host unlocks, tree locks", false, true, false}};
+
+    for (const auto& testCase : cases)
+    {
+        // The module starts in the state neither write leaves it in last.
+        const bool last = testCase.treeFirst ? testCase.hostLock : testCase.treeLock;
+        setModuleLock (*processor, 3, !last);
+        vorda::test::run (*processor, 256, 256);
+
+        // Both writes land before the next block.
+        auto hostWrite = [&] { setParameter (*processor, "voice3lock", testCase.hostLock ? 1.0f : 0.0f); };
+        if (testCase.treeFirst)
+        {
+            setModuleLock (*processor, 3, testCase.treeLock);
+            hostWrite();
+        }
+        else
+        {
+            hostWrite();
+            setModuleLock (*processor, 3, testCase.treeLock);
+        }
+        vorda::test::run (*processor, 256, 256);
+        vorda::test::pumpMessagesUntil ([&] { return isModuleLocked (*processor, 3) == last; });
+
+        EXPECT_EQ (processor->getVoiceModules()[2]->isLocked(), last) << testCase.what;
+        EXPECT_EQ (processor->getModuleLocks().isLocked (3), last) << testCase.what;
+        EXPECT_EQ (hostParameter (*processor, "voice3lock").getValue() == 1.0f, last) << testCase.what;
+        EXPECT_EQ (isModuleLocked (*processor, 3), last) << testCase.what;
+        const auto chunk = chunkOf (*processor);
+        const auto saved = juce::ValueTree::fromXml (
+            *juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize())));
+        EXPECT_EQ (
+            static_cast<bool> (saved.getChildWithName ("perInstanceState").getChildWithProperty ("id", "3")["lock"]),
+            last)
+            << testCase.what;
+    }
+}
+
+// What a host automated comes back when it reopens the project: group switches, module switches
+// and locks in any order, each taking effect in the blocks between. Only the global tune (never
+// part of a project) and the momentary rhythm and reset switches are exempt.
+TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
+{
+    struct Write
+    {
+        const char* id;
+        float plainValue;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Write> writes; // each followed by a block
+    };
+    const Case cases[] = {
+        {"a module solo", {{"voice3solo", 1.0f}}},
+        {"a group solo", {{"LowerModuleSolo", 1.0f}}},
+        {"a group solo, then one module's taken off", {{"LowerModuleSolo", 1.0f}, {"voice2solo", 0.0f}}},
+        {"a group mute, then one module's taken off", {{"UpperModuleMute", 1.0f}, {"voice7mute", 0.0f}}},
+        {"a module lock", {{"voice4lock", 1.0f}}},
+        {"a group lock, then one module unlocked", {{"UpperModuleLock", 1.0f}, {"voice6lock", 0.0f}}},
+        {"a module locked, then its value moved",
+         {{"voice1lock", 1.0f}, {"voice1vcfcutoff", 0.2f}, {"LowerModuleSolo", 1.0f}, {"voice1solo", 0.0f}}},
+        {"everything at once",
+         {{"LowerModuleSolo", 1.0f},
+          {"voice4solo", 0.0f},
+          {"UpperModuleSolo", 1.0f},
+          {"UpperModuleSolo", 0.0f},
+          {"voice8solo", 1.0f},
+          {"LowerModuleMute", 1.0f},
+          {"voice1mute", 0.0f},
+          {"LowerModuleLock", 1.0f},
+          {"voice3lock", 0.0f},
+          {"voice7lock", 1.0f},
+          {"GlobalDetune", 0.3f},
+          {"DelayMix", 0.1f}}}};
+
+    const std::set<juce::String> exempt{"GlobalTune", "SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
+                                        "SequencerSwingReset"};
+
+    for (const auto& testCase : cases)
+    {
+        auto original = makeProcessor (48000.0, 256);
+        for (const auto& write : testCase.writes)
+        {
+            setParameter (*original, write.id, write.plainValue);
+            vorda::test::run (*original, 256, 256);
+        }
+        const auto chunk = chunkOf (*original);
+
+        auto reopened = makeProcessor (48000.0, 256);
+        vorda::test::run (*reopened, 256, 256);
+        restore (*reopened, chunk);
+        vorda::test::run (*reopened, 1024, 256);
+
+        for (auto* parameter : original->getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr || exempt.count (ranged->getParameterID()) != 0)
+                continue;
+            EXPECT_EQ (hostParameter (*reopened, ranged->getParameterID()).getValue(), ranged->getValue())
+                << testCase.what << ": " << ranged->getParameterID();
+        }
+        for (int k = 0; k < 8; ++k)
+        {
+            EXPECT_EQ (reopened->getVoiceModules()[static_cast<std::size_t> (k)]->isLocked(),
+                       original->getVoiceModules()[static_cast<std::size_t> (k)]->isLocked())
+                << testCase.what << ": module " << k + 1 << "'s engine lock";
+            EXPECT_EQ (reopened->getModuleLocks().isLocked (k + 1), original->getModuleLocks().isLocked (k + 1))
+                << testCase.what << ": module " << k + 1 << "'s lock";
+        }
+    }
+}
+
 TEST_F (PluginStateChunkTest, CurrentChunksOfTheEarlierVersionsSizesAreReadAsXml)
 {
     for (const std::size_t size : {legacy::shortChunk ({}).getSize() + 1, std::size_t{39684}, std::size_t{5556}})
@@ -339,6 +467,24 @@ TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControll
     EXPECT_EQ (handler.getControllerNumber ("GlobalDetune"), 20);
     EXPECT_EQ (handler.getControllerNumber ("DelayMix"), -1);
     EXPECT_EQ (mappingFile.loadFileAsString(), mappingsBefore);
+}
+
+// An earlier chunk's mapping with controller -1 names a parameter with no controller yet: the entry
+// stays, so the controller learned for it later is written to "midicc.xml".
+TEST_F (PluginStateChunkTest, AnEarlierChunksMappingWithoutAControllerKeepsItsPlaceForALaterLearn)
+{
+    const auto tail = legacy::legacyTail ("Tape Choir", {{"GlobalDetune", 20}, {"DelayMix", -1}});
+    restore (*processor, legacy::longChunk (legacy::numbered (704, spotValues (false)), tail));
+
+    auto& handler = processor->getMidiCCHandler();
+    EXPECT_EQ (handler.getControllerNumber ("DelayMix"), -1);
+    handler.assignController ("DelayMix", {30, &hostParameter (*processor, "DelayMix")});
+
+    const auto written = juce::parseXML (juce::File (getMidiMappingFile()));
+    ASSERT_NE (written, nullptr);
+    const auto mappings = juce::ValueTree::fromXml (*written);
+    EXPECT_EQ (static_cast<int> (mappings.getChildWithProperty ("ParameterID", "DelayMix")["CCNumber"]), 30);
+    EXPECT_EQ (static_cast<int> (mappings.getChildWithProperty ("ParameterID", "GlobalDetune")["CCNumber"]), 20);
 }
 
 TEST_F (PluginStateChunkTest, ALongEarlierChunkTakesTheFirstOfTwoValuesAndSurvivesAnUnreadableTail)

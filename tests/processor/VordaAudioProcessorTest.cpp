@@ -3,6 +3,7 @@
 #include "processor/ProcessorTestHost.h"
 
 #include "engine/vordavoice.h"
+#include "patches/PatchTree.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
 
@@ -216,7 +217,10 @@ TEST_F (ProcessorTest, MonoOutputIsLeftPlusHalfTheRight)
 
 TEST_F (ProcessorTest, LowerGroupVolumeStepsDownOverFortyEightBlocks)
 {
+    // Once a note has sounded: before that, settings take effect at once.
     auto processor = makeProcessor();
+    makeAudible (*processor);
+    render (*processor, blockSize, noteOnAt (60, 0));
     render (*processor, blockSize);
     ASSERT_FLOAT_EQ (processor->getLowerVolume(), 1.0f);
 
@@ -369,3 +373,72 @@ TEST_F (ProcessorTest, AcceptsMonoAndStereoOutputOnly)
     }
 }
 } // namespace
+
+// A new instance whose settings are silent (levels at 0) must not sound while its levels are still
+// on their way down from the defaults: a note struck in its very first block stays silent, however
+// the settings came (a host's writes, a patch, a restored project).
+TEST_F (ProcessorTest, ANewInstanceWithSilentSettingsIsSilentFromItsFirstBlock)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<juce::String, float>> silent;
+    };
+    std::vector<std::pair<juce::String, float>> moduleLevels;
+    for (int n = 1; n <= 8; ++n)
+        moduleLevels.emplace_back ("voice" + juce::String (n) + "master", 0.0f);
+    const Case cases[] = {{"group levels at 0", {{"LowerModuleAmp", 0.0f}, {"UpperModuleAmp", 0.0f}}},
+                          {"module levels at 0", moduleLevels}};
+
+    enum class Way
+    {
+        hostWrites,
+        patch,
+        restoredState
+    };
+
+    for (const auto& testCase : cases)
+        for (const auto way : {Way::hostWrites, Way::patch, Way::restoredState})
+        {
+            auto processor = makeProcessor();
+            makeAudible (*processor);
+            setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic: both groups play
+
+            if (way == Way::hostWrites)
+            {
+                for (const auto& [id, value] : testCase.silent)
+                    setParameter (*processor, id, value);
+            }
+            else
+            {
+                auto source = makeProcessor();
+                makeAudible (*source);
+                setParameter (*source, "KeyboardVoiceMode", 0.0f);
+                for (const auto& [id, value] : testCase.silent)
+                    setParameter (*source, id, value);
+
+                if (way == Way::patch)
+                {
+                    auto patch = createEmptyPatchTree();
+                    patch.getChildWithName (PatchIds::parameterData)
+                        .copyPropertiesAndChildrenFrom (source->getPatchManager().captureParameterData(), nullptr);
+                    ASSERT_TRUE (processor->getPatchManager().loadPatch (patch));
+                }
+                else
+                {
+                    juce::MemoryBlock chunk;
+                    source->getStateInformation (chunk);
+                    processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+                }
+            }
+
+            juce::MidiBuffer midi;
+            for (const int note : {48, 55, 60, 64, 67, 72, 76, 79})
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+            const auto out = render (*processor, 24000, midi);
+
+            const int wayNumber = static_cast<int> (way);
+            EXPECT_LT (peak (out.left), 1.0e-5) << testCase.what << ", way " << wayNumber;
+            EXPECT_LT (peak (out.right), 1.0e-5) << testCase.what << ", way " << wayNumber;
+        }
+}

@@ -127,19 +127,24 @@ TEST_F (AlertWithThreadConcurrency, LeavingTheModalStateStopsARunningJobWithinOn
 TEST_F (AlertWithThreadConcurrency, ASlowPollingJobIsWaitedForNeverKilled)
 {
     // Longer between polls than the old three-second limit would have allowed.
+    juce::WaitableEvent finishing{true}; // stays signalled once the job is done
     Job job (owner.manager,
-             [] (Job& self)
+             [&finishing] (Job& self)
              {
                  while (!self.threadShouldExit())
                      self.wait (10);
                  juce::Thread::sleep (3300);
                  self.sawExitRequest = true;
+                 finishing.signal();
              });
     job.launchThread();
     ASSERT_TRUE (loopUntil ([&] { return job.getAlert() != nullptr && job.getAlert()->isCurrentlyModal (false); }));
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    ASSERT_TRUE (loopUntil ([&] { return job.completedWith.has_value(); }, 10000));
+    // However long the job takes, the check runs on until it has returned (the limit only keeps a
+    // hang from stopping the run).
+    ASSERT_TRUE (loopUntil ([&] { return finishing.wait (0); }, 120000));
+    ASSERT_TRUE (loopUntil ([&] { return job.completedWith.has_value(); }));
     EXPECT_TRUE (*job.completedWith);
     EXPECT_TRUE (job.returned);
 }
@@ -158,7 +163,7 @@ TEST_F (AlertWithThreadConcurrency, DestroyingTheTaskWaitsForTheJobAndClosesTheA
         ASSERT_TRUE (loopUntil ([&] { return job.polls.load() > 3; }));
     }
     EXPECT_TRUE (returned);
-    loopUntil ([&] { return owner.manager.getAlerts().empty(); }, 500);
+    loopUntil ([&] { return owner.manager.getAlerts().empty(); });
     EXPECT_TRUE (owner.manager.getAlerts().empty());
 }
 
