@@ -91,7 +91,7 @@ void SimpleObject::setSampleRate (double newSampleRate)
 void SimpleObject::settleParameterRamps() noexcept
 {
     for (auto* parameter : params)
-        parameter->settleRamp();
+        parameter->jumpToTarget();
     for (auto* child : children)
         child->settleParameterRamps();
 }

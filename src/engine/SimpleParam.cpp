@@ -306,12 +306,6 @@ void SimpleParam::setSampleRate (double sampleRate) noexcept
     rampLength = static_cast<int> (std::floor (sampleRate * static_cast<double> (rampTime)));
 }
 
-void SimpleParam::settleRamp() noexcept
-{
-    rampTarget = rampCurrent = value.load();
-    rampRemaining = 0;
-}
-
 // --- link group ---
 
 void SimpleParam::setGroupMode (int mode)

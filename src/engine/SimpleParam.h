@@ -126,11 +126,6 @@ public:
     float getNormalisedValue() noexcept;
 
     void setSampleRate (double sampleRate) noexcept;
-
-    // Preparation, while no block renders: the smoothed value stands at the target at once. Nothing
-    // sounds across a preparation, so a value set before it (a restored state) owes no ramp from
-    // the one it replaced.
-    void settleRamp() noexcept;
     int getRampLength() const noexcept { return rampLength; }
     int getRampRemaining() const noexcept { return rampRemaining; }
 
