@@ -1,10 +1,11 @@
 // What the editor asks of the world outside its components, each behind an interface that tests put
-// their own in place of: the preset file dialogues, the operating system's file drag, the processor's
-// preset files, the keyboard's key state and the build's wrapper type. A null entry of EditorServices
-// means the real thing. Message thread only.
+// their own in place of: the file dialogues (widgets/PresetChooser.h), the operating system's file
+// drag, the processor's preset files, the keyboard's key state and the build's wrapper type. A null
+// entry of EditorServices means the real thing. Message thread only.
 #pragma once
 
 #include "editor/KeyStateSource.h"
+#include "widgets/PresetChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,36 +14,6 @@
 #include <optional>
 
 class VordaAudioProcessor;
-
-// A preset dialogue on screen. Destroying it closes the dialogue without calling back.
-class PresetChooser
-{
-public:
-    virtual ~PresetChooser() = default;
-};
-
-// What a preset dialogue shows: its title, the folder it starts in, the file patterns, and the
-// framework's chooser flags (open or save, files, warn before overwriting).
-struct PresetChooserRequest
-{
-    juce::String title;
-    juce::File startFolder;
-    juce::String patterns;
-    int flags = 0;
-};
-
-class PresetChooserFactory
-{
-public:
-    virtual ~PresetChooserFactory() = default;
-    // Shows the dialogue; onClosed gets the chosen file, or an empty File when the user cancelled,
-    // on the message thread after the dialogue closed.
-    virtual std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
-                                                   std::function<void (const juce::File&)> onClosed) = 0;
-
-    // The operating system's dialogues through juce::FileChooser.
-    static std::unique_ptr<PresetChooserFactory> createNative();
-};
 
 class ExternalFileDrag
 {

@@ -175,6 +175,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     addChildComponent (patchBrowser);
     if (&patchBrowser.getLookAndFeel() != &browserLookAndFeel)
         patchBrowser.setLookAndFeel (&browserLookAndFeel);
+    // A VST3 host turns program changes into its own program lists: they never reach the instrument.
+    patchBrowser.setProgramChangeAvailable (wrapperType != juce::AudioProcessor::wrapperType_VST3);
     addChildComponent (infoView);
 }
 

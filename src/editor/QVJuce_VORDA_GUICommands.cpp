@@ -309,10 +309,10 @@ bool QVJuce_VORDA_GUI::perform (const InvocationInfo& info)
             static_cast<int> (zoomStateListener.getValue()) != 0 ? 0.0f : static_cast<float> (zoomCommandModule));
         break;
     case CommandID::nextPatch:
-        patchBrowser.patchList.selectNextPatch();
+        patchBrowser.patchList.selectNextRow (false);
         break;
     case CommandID::prevPatch:
-        patchBrowser.patchList.selectPreviousPatch();
+        patchBrowser.patchList.selectPreviousRow (false);
         break;
     case CommandID::openPatchBrowser:
         if (patchBrowser.isVisible())

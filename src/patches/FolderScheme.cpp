@@ -285,6 +285,17 @@ bool syncToDisk (const juce::File& fileOrFolder)
     ::close (descriptor);
     return synced;
 }
+
+// The folder exists afterwards, also when another process (a second instance saving at the same
+// moment) makes it or one of its parents meanwhile: the framework reports the other's mkdir as a
+// failure of its own. Each such failure means the other made progress, so a few tries suffice.
+bool makeFolderBesideOtherProcesses (const juce::File& folder)
+{
+    for (int attempt = 0; attempt < 16; ++attempt)
+        if (folder.createDirectory().wasOk() || folder.isDirectory())
+            return true;
+    return false;
+}
 } // namespace
 
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
@@ -292,7 +303,7 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     if (target == juce::File() || target.isDirectory())
         return false;
 
-    if (!target.getParentDirectory().createDirectory().wasOk())
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return false;
 
     // Deletes the temporary file on every early return.
@@ -348,7 +359,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
         return NewFileWrite::failed;
     if (target.exists())
         return NewFileWrite::nameTaken;
-    if (!target.getParentDirectory().createDirectory().wasOk())
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return NewFileWrite::failed;
 
     // Deletes the temporary file on every early return.

@@ -5,18 +5,16 @@
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
+#include "patches/ProgramChangeSlots.h"
 
 #include <atomic>
 
 namespace
 {
-const juce::Identifier assignedPatch{"assigned_patch"};
-const juce::Identifier slotPath{"path"};
 const juce::Identifier stateProperty{"state"};
 const juce::Identifier sortId{"id"};
 const juce::Identifier typeFilter{"typeAndFilterState"};
 const juce::Identifier timbreFilter{"timbreAndFilterState"};
-constexpr int numberOfProgramChangeSlots = 128;
 
 bool isOnMessageThread()
 {
@@ -36,9 +34,21 @@ QVJuce_UPB_ProgChangeReciever::~QVJuce_UPB_ProgChangeReciever()
     cancelPendingUpdate();
 }
 
+void QVJuce_UPB_ProgChangeReciever::programChanged (int program)
+{
+    if (!juce::isPositiveAndBelow (program, slots.getNumChildren()))
+        return;
+
+    lastProgram = program;
+    currentSlot = slots.getChild (program);
+    cancelPendingUpdate();
+    handleAsyncUpdate();
+}
+
 void QVJuce_UPB_ProgChangeReciever::handleAsyncUpdate()
 {
-    selectPatchNamed (currentSlot[assignedPatch].toString());
+    if (ProgramChangeSlots::isAssigned (currentSlot))
+        selectPatchNamed (currentSlot[ProgramChangeSlotIds::assignedPatch].toString());
 }
 
 //==============================================================================
@@ -308,7 +318,8 @@ bool QVJuce_UniversalPatchManager::selectPatchByName (const juce::String& name)
 
 void QVJuce_UniversalPatchManager::selectPatchIfNotCurrent (const juce::String& name)
 {
-    if (name.isNotEmpty() && name != getCurrentPatchName())
+    // A name the library does not know would take the selection away from the current record.
+    if (name.isNotEmpty() && name != getCurrentPatchName() && library.findRecord (name).isValid())
         library.selectPatch (name, true);
 }
 
@@ -391,7 +402,7 @@ void QVJuce_UniversalPatchManager::initQuickSaveConfirmationState()
 void QVJuce_UniversalPatchManager::initProgChangeOverwriteState()
 {
     if (!initStateTree (overwriteConfirmation, GlobalDataIds::overwriteConfirmation))
-        overwriteConfirmation.setProperty (stateProperty, true, nullptr);
+        overwriteConfirmation.setProperty (ProgramChangeSlotIds::askBeforeOverwriting, true, nullptr);
 }
 
 void QVJuce_UniversalPatchManager::initPatchSortState()
@@ -407,12 +418,7 @@ void QVJuce_UniversalPatchManager::initProgChangeSlots()
 
     // Built aside and put in place at once: the published copy is then renewed once, not per slot.
     juce::ValueTree slots (GlobalDataIds::programChangeSlots);
-    for (int slot = 1; slot <= numberOfProgramChangeSlots; ++slot)
-    {
-        juce::ValueTree child ("Slot" + juce::String (slot));
-        child.setProperty (assignedPatch, "Empty", nullptr);
-        child.setProperty (slotPath, juce::String(), nullptr);
-        slots.appendChild (child, nullptr);
-    }
+    for (int slot = 0; slot < ProgramChangeSlotIds::numberOfSlots; ++slot)
+        slots.appendChild (ProgramChangeSlots::createEmptySlot (slot), nullptr);
     programChangeSlots = slots;
 }

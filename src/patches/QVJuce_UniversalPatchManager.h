@@ -22,15 +22,19 @@
 #include <mutex>
 #include <optional>
 
-// Selects the patch a program-change slot holds. Nothing points it at a slot yet, so incoming MIDI
-// program changes select nothing.
+// Plays the program-change slots: a MIDI program number selects the patch its slot holds. The
+// processor takes the number off the audio thread and hands it over here on the message thread.
 class QVJuce_UPB_ProgChangeReciever : public juce::AsyncUpdater
 {
 public:
     explicit QVJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots);
     ~QVJuce_UPB_ProgChangeReciever() override;
 
-    // Message thread: passes the current slot's "assigned_patch" text to the callback.
+    // Message thread: program 0 to 127 arrived; its slot becomes the current slot and the callback
+    // hears the slot's patch name at once. Other numbers, and empty slots, do nothing.
+    void programChanged (int program);
+    // Message thread: passes the current slot's "assigned_patch" text to the callback, nothing for an
+    // empty slot.
     void handleAsyncUpdate() override;
 
     juce::ValueTree& slots;
@@ -124,6 +128,8 @@ public:
     juce::String getCurrentPatchFile() const;
 
     bool selectPatchByName (const juce::String& name);
+    // Selects the record of that name with notification, as a click in the browser's patch list does,
+    // unless it is the current patch or the library has no such record (the selection then stays).
     void selectPatchIfNotCurrent (const juce::String& name);
     // Scans the folder list into the library; on a worker the result reaches the library through
     // the message thread.

@@ -133,7 +133,7 @@ VordaAudioProcessor::VordaAudioProcessor()
     initialiseModuleLockTree();
 
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (50);
+        startTimer (messageThreadCheckMs);
 }
 
 VordaAudioProcessor::~VordaAudioProcessor()
@@ -646,6 +646,10 @@ void VordaAudioProcessor::handleMidiMessage (const juce::uint8* data, int numByt
     case 0xe0:
         keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
         break;
+    case 0xc0:
+        // The patch loads on the message thread; a full queue drops the number.
+        programChangeQueue.push (data1);
+        break;
     case 0xb0:
         if (data1 == 123)
             keyboardInput->allNotesOff();
@@ -992,7 +996,16 @@ void VordaAudioProcessor::timerCallback()
     if (lockFollower.takeTreeBehind())
         updateLockTreeFromLockStates();
     applyRequestedParameterWrites();
+    playProgramChanges();
     onScreenKeyboard.showHostNotes();
+}
+
+void VordaAudioProcessor::playProgramChanges()
+{
+    const int count = programChangeQueue.popAll (programChangeBuffer.data());
+    if (count > 0)
+        patchManager->getProgramChangeReceiver().programChanged (
+            programChangeBuffer[static_cast<std::size_t> (count - 1)]);
 }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()

@@ -211,6 +211,13 @@ public:
     // Message thread: writes the host parameters that the rhythm presets and the sequencer's reset
     // buttons asked for on the audio thread. A timer calls it; tests may call it directly.
     void applyRequestedParameterWrites();
+    // Message thread: hands the latest MIDI program change the audio thread posted to the patch
+    // manager's program-change receiver, which loads the patch of that slot as a browser choice
+    // would. Earlier numbers still waiting are passed over. The timer calls it; tests may too.
+    void playProgramChanges();
+    // How often the message thread plays program changes and answers the audio thread's requests:
+    // under five blocks of 512 samples at 48 kHz.
+    static constexpr int messageThreadCheckMs = 50;
 
     // Flags shared with the editor and the patch manager.
     std::atomic<bool> editorActive{false};
@@ -221,6 +228,8 @@ public:
     LockFreeQueue<std::int32_t> uiEventQueue;
     LockFreeQueue<ModuleActivityEvent> moduleActivityQueue;
     LockFreeQueue<UiMidiEvent> uiMidiQueue;
+    // MIDI program numbers (0 to 127) on the active channel, audio thread to message thread.
+    LockFreeQueue<std::int32_t> programChangeQueue;
 
     // --- preset and patch files the editor's actions open (message thread) --------------------------
     // Module presets hold the 60 parameters of one module (1..8), sequencer presets the 38 sequencer
@@ -319,6 +328,7 @@ private:
     std::array<SimpleParam*, LockFreeQueue<SimpleParam*>::capacity> changedParameterBuffer{};
     std::vector<SimpleParam*> indexedParameters;
     std::array<UiMidiEvent, LockFreeQueue<UiMidiEvent>::capacity> uiMidiBuffer;
+    std::array<std::int32_t, LockFreeQueue<std::int32_t>::capacity> programChangeBuffer{};
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;

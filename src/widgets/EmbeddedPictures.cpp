@@ -30,6 +30,26 @@ juce::Image EmbeddedPictures::alertLogo()
     return fromCache (VordaBinaryData::alert_logo_png, VordaBinaryData::alert_logo_pngSize);
 }
 
+juce::Image EmbeddedPictures::heartFilled()
+{
+    return fromCache (VordaBinaryData::heart_filled_png, VordaBinaryData::heart_filled_pngSize);
+}
+
+juce::Image EmbeddedPictures::heartOutline()
+{
+    return fromCache (VordaBinaryData::heart_outline_png, VordaBinaryData::heart_outline_pngSize);
+}
+
+juce::Image EmbeddedPictures::alphaSign()
+{
+    return fromCache (VordaBinaryData::alpha_sign_png, VordaBinaryData::alpha_sign_pngSize);
+}
+
+juce::Image EmbeddedPictures::exitIcon()
+{
+    return fromCache (VordaBinaryData::exit_icon_png, VordaBinaryData::exit_icon_pngSize);
+}
+
 juce::Image EmbeddedPictures::ledSetPicture (int index, bool doubleSize)
 {
     using namespace VordaBinaryData;

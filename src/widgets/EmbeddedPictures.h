@@ -17,6 +17,13 @@ struct EmbeddedPictures
     static juce::Image alertLogo();
     // Picture `index` (0..4) of the LED image set, normal or double size.
     static juce::Image ledSetPicture (int index, bool doubleSize);
+    // The patch browser's row marks, 1080 x 1080, white shapes on transparency: a filled heart, a
+    // heart's outline and a Greek alpha.
+    static juce::Image heartFilled();
+    static juce::Image heartOutline();
+    static juce::Image alphaSign();
+    // The browser text field's clear button, 256 x 256: a white cross on transparency.
+    static juce::Image exitIcon();
     // The settings icon: a 256 x 256 SVG document drawn in opaque black only.
     static juce::String settingsIconSvg();
 };

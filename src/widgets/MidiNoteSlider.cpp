@@ -4,8 +4,8 @@
 
 MidiNoteSlider::MidiNoteSlider() : juce::Slider (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox)
 {
-    setRange (0.0, 127.0, 1.0);
-    setValue (60.0, juce::dontSendNotification);
+    setRange (lowestNote, highestNote, 1.0);
+    setValue (middleC, juce::dontSendNotification);
 }
 
 void MidiNoteSlider::paint (juce::Graphics& g)
@@ -16,5 +16,22 @@ void MidiNoteSlider::paint (juce::Graphics& g)
 
 juce::String MidiNoteSlider::getTextFromValue (double value)
 {
-    return juce::MidiMessage::getMidiNoteName (juce::jlimit (0, 127, juce::roundToInt (value)), true, true, 3);
+    static const char* const pitchClasses[] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    const int note = juce::jlimit (lowestNote, highestNote, juce::roundToInt (value));
+    return juce::String (pitchClasses[note % 12]) + juce::String (note / 12 - 2);
+}
+
+void MidiNoteSlider::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isCtrlDown())
+    {
+        setValue (middleC, juce::sendNotificationAsync);
+        return;
+    }
+    juce::Slider::mouseDown (event);
+}
+
+void MidiNoteSlider::mouseDoubleClick (const juce::MouseEvent&)
+{
+    setValue (middleC, juce::sendNotificationAsync);
 }

@@ -22,7 +22,9 @@ public:
     ~QVJuce_AlertWithThread() override;
 
     // Asks a running job to stop and waits until it has returned, however long its next poll takes;
-    // never kills it. A subclass whose job reads its own members calls this in its destructor.
+    // never kills it. The most derived class calls this first thing in its destructor: the job's
+    // polls (isExitRequested) and its reads of the subclass's members must end before any destructor
+    // re-points the object's virtual table or frees a member.
     void stopWorker();
 
     // Worker thread. Polls threadShouldExit (or isExitRequested) often; writes progress with

@@ -33,7 +33,7 @@ public:
 
     // The text the box shows from its next repaint on.
     void setMessage (juce::String text);
-    // A text field (the browser's TextBar, without its icon) over the buttons.
+    // A text field (the browser's TextBar, without its clear button) over the buttons.
     void addTextEntry (juce::String initialText);
     // Replaces the progress bar, lays it out in place of the buttons.
     void setProgressBar (std::unique_ptr<juce::ProgressBar> bar);

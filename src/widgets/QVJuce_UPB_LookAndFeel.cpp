@@ -95,6 +95,8 @@ void QVJuce_UPB_LookAndFeel::applyStyleSheetColours()
     setColour (juce::ScrollBar::thumbColourId, accent());
     setColour (juce::ScrollBar::backgroundColourId, background());
     setColour (juce::ResizableWindow::backgroundColourId, background());
+    // The library's panels and column captions.
+    setColour (juce::TabbedComponent::backgroundColourId, background());
     setColour (juce::TextEditor::backgroundColourId, background().brighter (0.4f));
     setColour (juce::TextEditor::textColourId, text());
     setColour (juce::PopupMenu::backgroundColourId, background());
@@ -220,10 +222,12 @@ void QVJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wi
     {
         g.setFont (editor.getFont());
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
-        g.drawText (
-            bar->getPlaceholderText(),
-            juce::Rectangle<int> (5, 5, std::max (editor.getWidth() - 10, 0), std::max (editor.getHeight() - 10, 0)),
-            editor.getJustificationType(), true);
+        // Inset 5, and as far down as the field's top indent moves its text, so the first letter typed
+        // appears where the placeholder stood.
+        g.drawText (bar->getPlaceholder(),
+                    juce::Rectangle<int> (5, 5 + editor.getTopIndent() / 2, std::max (editor.getWidth() - 10, 0),
+                                          std::max (editor.getHeight() - 10, 0)),
+                    editor.getJustificationType(), true);
     }
 }
 
@@ -342,6 +346,12 @@ juce::Rectangle<float> QVJuce_UPB_LookAndFeel::rowArea (int width, int height)
     return {-1.0f, -1.0f, static_cast<float> (std::max (width + 2, 0)), static_cast<float> (std::max (height + 2, 0))};
 }
 
+juce::Rectangle<float> QVJuce_UPB_LookAndFeel::patchRowFace (int width, int height)
+{
+    const auto area = rowArea (width, height);
+    return {-1.0f, area.getHeight() * 0.05f, area.getWidth() * 0.975f, area.getHeight() * 0.9f};
+}
+
 juce::Colour QVJuce_UPB_LookAndFeel::rowColour (int rowNumber) const
 {
     return (rowNumber & 1) != 0 ? background() : panel();
@@ -355,7 +365,7 @@ void QVJuce_UPB_LookAndFeel::drawPatchListRow (int rowNumber, juce::Graphics& g,
     const auto colour = rowColour (rowNumber);
     const float towardsColour = (rowNumber & 1) != 0 ? 0.9f : 0.7f;
 
-    const juce::Rectangle<float> face (-1.0f, h2 * 0.05f, w2 * 0.975f, h2 * 0.9f);
+    const auto face = patchRowFace (width, height);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.interpolatedWith (colour, towardsColour), 0.0f, 0.0f,
                                              colour, static_cast<float> (width), static_cast<float> (height), false));
     g.fillRoundedRectangle (face, 8.0f);

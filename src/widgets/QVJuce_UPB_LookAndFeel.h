@@ -92,6 +92,10 @@ public:
     UPB_StyleSheet& getStyleSheet() const noexcept { return *styleSheet; }
 
     const float textInsetProportion = 0.015f;
+
+    // The rounded face drawPatchListRow fills in a row width x height: it stops where the strip
+    // under the scroll bar begins. The patch rows draw their marks' outlines inside it.
+    static juce::Rectangle<float> patchRowFace (int width, int height);
     const float buttonFontHeightProportion = 0.8f;
 
 protected:

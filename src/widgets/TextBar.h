@@ -1,32 +1,40 @@
-// The patch browser's text field: a framework text editor with a placeholder shown while it is empty
-// and, where the browser wants one, a search-icon button at its right end. The in-editor alerts use
-// it without the icon for their text entry. Message thread only.
+// The patch browser's text field: a framework text editor that shows a placeholder while it is empty
+// and, where the owner asks for one, a clear button at its right end. Return and Escape hand the
+// keyboard focus back; the field has no right-click menu. The save form, the column search and the
+// in-editor alerts' text entry use it. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-#include <memory>
-
-class TextBar : public juce::TextEditor
+class TextBar : public juce::TextEditor, public juce::AsyncUpdater
 {
 public:
-    explicit TextBar (bool withSearchIcon = false);
+    explicit TextBar (bool withClearButton = false);
+    ~TextBar() override;
 
     void resized() override;
+    // No entries: the field's own cut-and-paste menu would cover the browser's lists.
+    void addPopupMenuItems (juce::PopupMenu&, const juce::MouseEvent*) override {}
+    void performPopupMenuAction (int) override {}
+    // Runs refresh: owners ask for it after a change of the browser font scale.
+    void handleAsyncUpdate() override;
 
     // Stored with one leading space, which keeps the text off the field's rounded edge.
-    void setPlaceholderText (const juce::String& text);
-    const juce::String& getPlaceholderText() const noexcept { return placeholderText; }
-    // True while the text is empty (the look-and-feel then draws the placeholder). Read from the
-    // text itself, so it is right at once after every change, also before the editor's change
-    // message arrives.
-    bool isShowingPlaceholder() const { return isEmpty(); }
+    void setPlaceholder (const juce::String& text);
+    // The current font and colour on all of the text, the placeholder flag from the text, a repaint.
+    // The text-change callback; an owner that installs its own callback calls this first.
+    void refresh();
 
-    juce::Button* getSearchButton() const noexcept { return searchButton.get(); }
-    std::function<void()> onSearch;
+    // True while the text is empty: the look then draws the placeholder. Read from the text itself,
+    // so it is right at once after every change, also after a change that sent no notification.
+    bool isShowingPlaceholder() const { return isEmpty(); }
+    const juce::String& getPlaceholder() const noexcept { return placeholder; }
+    juce::ImageButton& getClearButton() noexcept { return clearButton; }
+
+    // The flag as of the last refresh.
+    bool showPlaceholder = true;
 
 private:
-    juce::String placeholderText;
-    std::unique_ptr<juce::ShapeButton> searchButton;
+    juce::String placeholder;
+    juce::ImageButton clearButton;
 };

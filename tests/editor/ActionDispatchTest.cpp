@@ -337,20 +337,28 @@ protected:
     PatchCommandTest() : ActionDispatchTest (vorda::test::addLibraryPatches ({"Charlie", "alpha", "Bravo"})) {}
 };
 
-TEST_F (PatchCommandTest, NextAndPreviousPatchWalkTheLibraryInNameOrder)
+TEST_F (PatchCommandTest, NextAndPreviousPatchWalkThePatchListAndStopAtItsEnds)
 {
     auto& root = rig.root();
     auto& manager = rig.processor->getPatchManager();
-    const auto names = root.patchBrowser.patchList.getPatchNames();
-    ASSERT_EQ (names, juce::StringArray ({"alpha", "Bravo", "Charlie"}));
+    auto& rows = root.patchBrowser.patchList.getRowTree();
+    ASSERT_EQ (rows.getNumChildren(), 3);
+    juce::StringArray names;
+    for (const auto& row : rows)
+        names.add (row.getType().toString());
+    ASSERT_EQ (names, juce::StringArray ({"alpha", "Bravo", "Charlie"})) << "in the stored sort order";
 
     juce::ApplicationCommandTarget::InvocationInfo next (7), previous (8);
+    ASSERT_TRUE (manager.selectPatchByName ("alpha"));
     root.perform (next);
-    EXPECT_EQ (manager.getCurrentPatchName(), names[0]);
+    EXPECT_EQ (manager.getCurrentPatchName(), "Bravo");
     root.perform (next);
-    EXPECT_EQ (manager.getCurrentPatchName(), names[1]);
+    root.perform (next);
+    EXPECT_EQ (manager.getCurrentPatchName(), "Charlie") << "the last stays the last";
     root.perform (previous);
     root.perform (previous);
-    EXPECT_EQ (manager.getCurrentPatchName(), names[0]) << "the first stays the first";
+    root.perform (previous);
+    EXPECT_EQ (manager.getCurrentPatchName(), "alpha") << "the first stays the first";
+    EXPECT_EQ (root.patchBrowser.patchList.getSelectedRow(), 0) << "the list follows the loaded patch";
 }
 } // namespace

@@ -109,7 +109,8 @@ TEST (PatchLibraryProcesses, DISABLED_OneInstanceSavingPatches)
     {
         auto metadata = createDefaultMetadata();
         metadata.setProperty (PatchIds::name, instance + " " + juce::String (i), nullptr);
-        ASSERT_TRUE (manager.savePatch (metadata, getUserPresetsDirectory()).wasOk());
+        const auto saved = manager.savePatch (metadata, getUserPresetsDirectory());
+        ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
     }
 }
 } // namespace

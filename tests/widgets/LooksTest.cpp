@@ -299,18 +299,29 @@ TEST_F (LooksTest, RowPaintersAndTheBrowsersOwnComponentsDrawWithoutFailing)
 
 TEST_F (LooksTest, TextBarShowsItsPlaceholderWhileEmpty)
 {
-    TextBar bar;
-    bar.setPlaceholderText ("Search patches");
-    EXPECT_EQ (bar.getPlaceholderText(), " Search patches");
+    TextBar bar (true);
+    bar.setPlaceholder ("Search...");
+    EXPECT_EQ (bar.getPlaceholder(), " Search...");
     EXPECT_TRUE (bar.isShowingPlaceholder());
 
-    bar.setText ("Bass", false);
-    EXPECT_FALSE (bar.isShowingPlaceholder()) << "at once, not after the change message";
-    bar.clear();
-    EXPECT_TRUE (bar.isShowingPlaceholder());
+    bar.setText ("Bass", true);
+    EXPECT_FALSE (bar.isShowingPlaceholder());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5); // the change message
+    EXPECT_FALSE (bar.showPlaceholder);
+    bar.getClearButton().onClick();
+    EXPECT_TRUE (bar.getText().isEmpty()) << "the clear button empties the field";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_TRUE (bar.showPlaceholder);
 
-    EXPECT_EQ (bar.getSearchButton(), nullptr);
-    EXPECT_NE (TextBar (true).getSearchButton(), nullptr);
+    bar.setText ("Pad", false);
+    EXPECT_FALSE (bar.isShowingPlaceholder()) << "at once, also without the change message";
+
+    EXPECT_FALSE (TextBar (false).getClearButton().isVisible());
+    EXPECT_TRUE (bar.getClearButton().isVisible());
+
+    juce::PopupMenu menu;
+    bar.addPopupMenuItems (menu, nullptr);
+    EXPECT_EQ (menu.getNumItems(), 0) << "no right-click entries";
 }
 
 //==============================================================================

@@ -215,6 +215,26 @@ TEST_F (AlertTest, ClearingTheManagerFromAnAnswerOrWhileModalBreaksNothing)
     runMessageLoop();
 }
 
+TEST_F (AlertTest, AnAlertClosedWithoutAnAnswerIsNeverTakenForTheFirstButton)
+{
+    // A question whose first answer acts ("Delete", "Overwrite", "Clear") must not act when nobody
+    // answered: the program quitting (every modal state cancelled with the result 0), the alert closed
+    // by its owner, the editor closing.
+    show ("Delete", "Cancel");
+    runMessageLoop();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessageLoop();
+
+    show ("Delete", "Cancel").dismiss();
+
+    show ("Delete", "Cancel");
+    runMessageLoop();
+    owner.manager.clear();
+    runMessageLoop();
+
+    EXPECT_TRUE (answers.empty());
+}
+
 TEST_F (AlertTest, AtFontScaleOnePointTwoTheBoxGrowsAroundTheCentre)
 {
     browserFontScale = 1.2f;

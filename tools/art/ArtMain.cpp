@@ -278,6 +278,94 @@ Image alertLogo()
 }
 
 //==============================================================================
+// The patch browser's row marks. Each is a shape on transparency in opaque white: the browser paints
+// only its alpha channel, in a colour of its own.
+Path heartShape (Rectangle<float> area)
+{
+    // Two lobes meeting in a dip at the top and a point at the bottom, symmetric about the centre.
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const float cx = x + 0.5f * w;
+    Path heart;
+    heart.startNewSubPath (cx, y + 0.26f * h);
+    heart.cubicTo (cx - 0.06f * w, y + 0.08f * h, cx - 0.24f * w, y, cx - 0.33f * w, y + 0.02f * h);
+    heart.cubicTo (x + 0.02f * w, y + 0.06f * h, x, y + 0.26f * h, x, y + 0.34f * h);
+    heart.cubicTo (x, y + 0.58f * h, cx - 0.22f * w, y + 0.74f * h, cx, y + h);
+    heart.cubicTo (cx + 0.22f * w, y + 0.74f * h, x + w, y + 0.58f * h, x + w, y + 0.34f * h);
+    heart.cubicTo (x + w, y + 0.26f * h, x + 0.98f * w, y + 0.06f * h, cx + 0.33f * w, y + 0.02f * h);
+    heart.cubicTo (cx + 0.24f * w, y, cx + 0.06f * w, y + 0.08f * h, cx, y + 0.26f * h);
+    heart.closeSubPath();
+    return heart;
+}
+
+Rectangle<float> heartArea (float w, float h)
+{
+    return {0.1f * w, 0.14f * h, 0.8f * w, 0.72f * h};
+}
+
+Image heartFilled()
+{
+    return draw (Image::ARGB, 1080, 1080,
+                 [] (Graphics& g, float w, float h)
+                 {
+                     g.setColour (Colours::white);
+                     g.fillPath (heartShape (heartArea (w, h)));
+                 });
+}
+
+// The same heart as a line: the shape less a copy of itself shrunk about its middle.
+Image heartOutline()
+{
+    return draw (Image::ARGB, 1080, 1080,
+                 [] (Graphics& g, float w, float h)
+                 {
+                     const auto area = heartArea (w, h);
+                     const float line = 0.075f * w;
+                     const auto inner = area.reduced (line, line * 0.92f).translated (0.0f, -0.2f * line);
+                     Path ring = heartShape (area);
+                     ring.addPath (heartShape (inner));
+                     ring.setUsingNonZeroWinding (false);
+                     g.setColour (Colours::white);
+                     g.fillPath (ring);
+                 });
+}
+
+// The mark of the curated patches: a Greek alpha from the embedded monospaced face, centred.
+Image alphaSign()
+{
+    return draw (Image::ARGB, 1080, 1080,
+                 [] (Graphics& g, float w, float h)
+                 {
+                     juce::GlyphArrangement glyphs;
+                     glyphs.addLineOfText (juce::Font (getMenloTypeface()).withHeight (0.9f * h),
+                                           juce::String::charToString (static_cast<juce::juce_wchar> (0x03B1)), 0.0f,
+                                           0.0f);
+                     Path glyph;
+                     glyphs.createPath (glyph);
+                     glyph.applyTransform (glyph.getTransformToScaleToFit ({0.16f * w, 0.2f * h, 0.68f * w, 0.6f * h},
+                                                                           true, juce::Justification::centred));
+                     g.setColour (Colours::white);
+                     g.fillPath (glyph);
+                 });
+}
+
+// The text field's clear button: a cross with round ends.
+Image exitIcon()
+{
+    return draw (Image::ARGB, 256, 256,
+                 [] (Graphics& g, float w, float h)
+                 {
+                     Path cross;
+                     cross.startNewSubPath (0.24f * w, 0.24f * h);
+                     cross.lineTo (0.76f * w, 0.76f * h);
+                     cross.startNewSubPath (0.76f * w, 0.24f * h);
+                     cross.lineTo (0.24f * w, 0.76f * h);
+                     g.setColour (Colours::white);
+                     g.strokePath (cross, juce::PathStrokeType (0.13f * w, juce::PathStrokeType::curved,
+                                                                juce::PathStrokeType::rounded));
+                 });
+}
+
+//==============================================================================
 // The settings icon: a gear with eight teeth and a round hole, one even-odd path in opaque black.
 juce::String settingsIconSvg()
 {
@@ -343,6 +431,10 @@ int main (int argc, char* argv[])
         {"display_face.png", displayFace()},
         {"tempo_screen.png", tempoScreen()},
         {"alert_logo.png", alertLogo()},
+        {"heart_filled.png", heartFilled()},
+        {"heart_outline.png", heartOutline()},
+        {"alpha_sign.png", alphaSign()},
+        {"exit_icon.png", exitIcon()},
     };
 
     for (const auto& [name, image] : pictures)

@@ -1,6 +1,8 @@
 #include "EditorRenders.h"
 
+#include "browser/BrowserIds.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/ProgramChangeSlots.h"
 #include "processor/VordaAudioProcessor.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/StandalonePluginHolder.h"
@@ -61,6 +63,32 @@ void setUpPatch (VordaAudioProcessor& processor)
         set (processor, voice + "LFOWV", static_cast<float> (n % 6));
         set (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
     }
+}
+
+// The browser with its Program Change column: factory patches in the first slots and in slot 12, two
+// rows marked for a drag, one slot lit as if a drag hovered over it.
+void showProgramChangeSlots (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+{
+    p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+    auto& browser = root.patchBrowser;
+    browser.toggleProgramChangeColumn();
+
+    auto& rows = browser.patchList.getRowTree();
+    auto& slots = p.getPatchManager().getProgramChangeSlots();
+    for (const int slot : {0, 1, 2, 3, 4, 11})
+    {
+        const auto patch = rows.getChild (slot == 11 ? 9 : slot * 2);
+        auto child = slots.getChild (slot);
+        child.setProperty (ProgramChangeSlotIds::assignedPatch, patch.getType().toString(), nullptr);
+        child.setProperty (ProgramChangeSlotIds::path, patch[BrowserIds::path], nullptr);
+    }
+    rows.getChild (6).setProperty (BrowserIds::multiDrag, true, nullptr);
+    rows.getChild (7).setProperty (BrowserIds::multiDrag, true, nullptr);
+    browser.programChangeList.triggerAsyncUpdate();
+    settle();
+    if (auto* lit =
+            dynamic_cast<ProgramChangeListRowComponent*> (browser.programChangeList.getComponentForRowNumber (5)))
+        lit->highlighted = true;
 }
 
 struct Scene
@@ -140,6 +168,25 @@ std::vector<Scene> scenes()
          { p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr); },
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
          { p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr); }},
+        {"browser_program_change", showProgramChangeSlots,
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.patchBrowser.patchList.clearMultiDragMarks();
+             root.patchBrowser.toggleProgramChangeColumn();
+             root.patchBrowser.programChangeList.clearAllSlots();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
+        {"browser_delete_question",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.patchList.deletePatch (3);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.patchBrowser.alertManager.clear();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
     };
 }
 } // namespace

@@ -422,7 +422,7 @@ void addAlertCells (Page& page, juce::LookAndFeel& look, bool rootAlerts, juce::
           {
               alert.addTextEntry ("Evening Pads");
               if (auto* field = dynamic_cast<TextBar*> (alert.getTextEntry()))
-                  field->setPlaceholderText ("Collection name");
+                  field->setPlaceholder ("Collection name");
           });
     page.row();
     show ("text field, empty (placeholder)", "RENAME", "The patch's new name.", "Rename", "Cancel", {},
@@ -430,7 +430,7 @@ void addAlertCells (Page& page, juce::LookAndFeel& look, bool rootAlerts, juce::
           {
               alert.addTextEntry ({});
               if (auto* field = dynamic_cast<TextBar*> (alert.getTextEntry()))
-                  field->setPlaceholderText ("Patch name");
+                  field->setPlaceholder ("Patch name");
           });
 
     auto s = stage();
@@ -562,20 +562,21 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
         .add ("over", textButton ("Save", makerLook, 120, 40, juce::Button::buttonOver))
         .add ("down", textButton ("Save", makerLook, 120, 40, juce::Button::buttonDown));
 
-    const auto textBar = [&] (const juce::String& text, const juce::String& placeholder, bool icon)
+    const auto textBar = [&] (const juce::String& text, const juce::String& placeholder, bool clearButton)
     {
-        auto bar = std::make_unique<TextBar> (icon);
+        auto bar = std::make_unique<TextBar> (clearButton);
         bar->setLookAndFeel (&browserLook);
         bar->setFont (getBrowserTextFont().withHeight (20.0f));
         bar->setSize (240, 34);
-        bar->setPlaceholderText (placeholder);
+        bar->setPlaceholder (placeholder);
         bar->setText (text, false);
         return bar;
     };
     widgets->row()
         .add ("TextBar, placeholder", textBar ({}, "Search patches", false))
         .add ("TextBar, text", textBar ("Warm Bass", "Search patches", false))
-        .add ("TextBar with search icon", textBar ({}, "Search", true));
+        .add ("TextBar with clear button", textBar ({}, "Search...", true))
+        .add ("TextBar with clear button, text", textBar ("Brass", "Search...", true));
 
     widgets->row();
     for (auto& barValue : barValues)

@@ -3,6 +3,7 @@
 // Fails when a widget draws nothing. Runs in a temporary home, so it never touches the user's files.
 //
 //     vorda_render <output folder>
+#include "BrowserRenders.h"
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
@@ -108,6 +109,7 @@ int main (int argc, char* argv[])
     }
 
     failures += EditorRenders::render (folder);
+    failures += BrowserRenders::render (folder);
 
     return failures == 0 ? 0 : 1;
 }

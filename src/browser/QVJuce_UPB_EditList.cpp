@@ -1,0 +1,275 @@
+#include "browser/QVJuce_UPB_EditList.h"
+
+#include "browser/BrowserIds.h"
+#include "browser/PatchSortOrders.h"
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/UPB_StyleSheet.h"
+
+namespace
+{
+int editListRowHeight()
+{
+    return std::max (1, static_cast<int> (browserFontScale * 35.0f));
+}
+} // namespace
+
+QVJuce_UPB_EditList::QVJuce_UPB_EditList (const juce::Identifier& listTreeType, QVJuce_UniversalPatchManager& manager,
+                                          QVJuce_UPB_MDL_Manager& metadataLibrary)
+    : juce::ListBox ({}, nullptr), patchManager (manager), library (metadataLibrary), rows (listTreeType)
+{
+    setModel (this);
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setRowHeight (editListRowHeight());
+    getViewport()->setSingleStepSizes (20, getRowHeight());
+    updateContent();
+    rows.addListener (this);
+}
+
+QVJuce_UPB_EditList::~QVJuce_UPB_EditList()
+{
+    cancelPendingUpdate();
+    rows.removeListener (this);
+    setModel (nullptr);
+}
+
+void QVJuce_UPB_EditList::setNumbered (bool on)
+{
+    numbered = on;
+    setMultipleSelectionEnabled (on);
+    setClickingTogglesRowSelection (on);
+}
+
+//==============================================================================
+void QVJuce_UPB_EditList::storeSelectionAndClear()
+{
+    storedSelection.clear();
+    for (int row = 0; row < rows.getNumChildren(); ++row)
+        if (isRowSelected (row))
+            storedSelection.add (rows.getChild (row).getType().toString());
+    rows.removeAllChildren (nullptr);
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::collectAttributeValues (const juce::ValueTree& records, const juce::Identifier& property,
+                                                  bool numberedSlots)
+{
+    storeSelectionAndClear();
+    rows.addChild (juce::ValueTree (BrowserIds::noTagRow), 0, nullptr);
+
+    const auto take = [this] (const juce::String& value)
+    {
+        if (value.isNotEmpty() && value != BrowserIds::initRow && !rows.getChildWithName (value).isValid())
+            rows.appendChild (juce::ValueTree (value), nullptr);
+    };
+    for (const auto& record : records)
+    {
+        if (numberedSlots)
+            for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+                take (record[BrowserIds::numberedTag (property, slot)].toString());
+        else
+            take (record[property].toString());
+    }
+    sortRows();
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::sortRows()
+{
+    if (rows.hasType (BrowserIds::editCollectionRows))
+    {
+        applyColumnOrder();
+        PatchSortOrders::sortRows (rows, CollectionComparator());
+    }
+    else
+    {
+        PatchSortOrders::sortRows (rows, AtoZComparator());
+    }
+    const auto noTag = rows.getChildWithName (BrowserIds::noTagRow);
+    if (noTag.isValid() && rows.indexOf (noTag) != 0)
+        rows.moveChild (rows.indexOf (noTag), 0, nullptr);
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::applyColumnOrder()
+{
+    const auto pinned = patchManager.getDefaultPatchNames();
+    for (auto row : rows)
+        if (const int position = pinned.indexOf (row.getType().toString()); position >= 0)
+            row.setProperty (BrowserIds::collectionOrder, position, nullptr);
+}
+
+void QVJuce_UPB_EditList::reselectStoredNames()
+{
+    for (const auto& name : storedSelection)
+    {
+        if (name.isEmpty())
+            continue;
+        const int index = indexOfRow (name);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            handleUpdateNowIfNeeded();
+        if (index >= 0)
+            selectRowSilently (index);
+    }
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::syncSelectionToRows (int lastSelectedRow)
+{
+    if (selectionSyncSuppressed)
+        return;
+
+    if (lastSelectedRow == 0)
+    {
+        for (int row = 1; row < rows.getNumChildren(); ++row)
+            rows.getChild (row).setProperty (BrowserIds::selected, false, nullptr);
+        selectNoTag();
+        return;
+    }
+
+    if (numbered && getNumSelectedRows() > BrowserIds::tagSlots)
+    {
+        // The eleventh tag is taken back before any row hears of it: the ten flags stand as they were.
+        const int extra = isRowSelected (getLastRowSelected()) ? getLastRowSelected() : lastSelectedRow;
+        const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
+        deselectRow (extra);
+        return;
+    }
+
+    for (int row = 0; row < rows.getNumChildren(); ++row)
+        if (!isRowSelected (row))
+            rows.getChild (row).setProperty (BrowserIds::selected, false, nullptr);
+    storedSelection.clear();
+    for (int row = 0; row < rows.getNumChildren(); ++row)
+    {
+        if (isRowSelected (row))
+        {
+            rows.getChild (row).setProperty (BrowserIds::selected, true, nullptr);
+            storedSelection.add (rows.getChild (row).getType().toString());
+        }
+    }
+}
+
+//==============================================================================
+void QVJuce_UPB_EditList::takeRowCount()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleUpdateNowIfNeeded();
+    updateContent();
+}
+
+void QVJuce_UPB_EditList::selectNoTag()
+{
+    takeRowCount();
+    selectRow (0);
+    if (rows.getNumChildren() > 0)
+        rows.getChild (0).setProperty (BrowserIds::selected, true, nullptr);
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::selectRowAt (int index, bool deselectOthers)
+{
+    takeRowCount();
+    selectRow (index, false, deselectOthers);
+    if (auto row = rows.getChild (index); row.isValid())
+        row.setProperty (BrowserIds::selected, true, nullptr);
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::selectRowSilently (int index)
+{
+    // No pending refresh runs here: finding the list empty, it would choose "NO TAG" and so write an
+    // empty tag over the tree this selection follows.
+    const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
+    updateContent();
+    selectRow (index, false, false);
+}
+
+void QVJuce_UPB_EditList::clearSelection()
+{
+    deselectAllRows();
+    for (auto row : rows)
+        row.setProperty (BrowserIds::selected, false, nullptr);
+}
+
+int QVJuce_UPB_EditList::indexOfRow (const juce::String& text) const
+{
+    return rows.indexOf (rows.getChildWithName (text));
+}
+
+void QVJuce_UPB_EditList::selectNextRow()
+{
+    const int last = isRowSelected (getLastRowSelected()) ? getLastRowSelected() : -1;
+    selectRow (last < 0 ? 0 : std::min (last + 1, getNumRows() - 1));
+}
+
+void QVJuce_UPB_EditList::selectPreviousRow()
+{
+    const int last = isRowSelected (getLastRowSelected()) ? getLastRowSelected() : -1;
+    selectRow (std::max (0, last - 1));
+}
+
+//==============================================================================
+int QVJuce_UPB_EditList::getNumRows()
+{
+    return rows.isValid() ? rows.getNumChildren() : 0;
+}
+
+void QVJuce_UPB_EditList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    const auto text = row == 0 ? BrowserIds::noTagRow : rows.getChild (row).getType().toString();
+    if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        look->drawListRow (row, g, width, height, text, rowIsSelected);
+}
+
+void QVJuce_UPB_EditList::listBoxItemClicked (int, const juce::MouseEvent& event)
+{
+    if (event.mods.isCtrlDown() && getNumSelectedRows() == 0)
+        selectNoTag();
+}
+
+void QVJuce_UPB_EditList::selectedRowsChanged (int lastSelectedRow)
+{
+    if (isRowSelected (0) && lastSelectedRow > 0)
+        deselectRow (0);
+    syncSelectionToRows (lastSelectedRow);
+}
+
+bool QVJuce_UPB_EditList::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey)
+        selectPreviousRow();
+    else if (code == juce::KeyPress::downKey)
+        selectNextRow();
+    else if (code == juce::KeyPress::leftKey)
+    {
+        if (columnPosition >= 0)
+            moveKeyboardFocusToSibling (false);
+    }
+    else if (code == juce::KeyPress::rightKey)
+    {
+        if (columnPosition <= 0)
+            moveKeyboardFocusToSibling (true);
+    }
+    else
+        return false;
+    return true;
+}
+
+void QVJuce_UPB_EditList::resized()
+{
+    juce::ListBox::resized();
+    getViewport()->setScrollBarThickness (static_cast<int> (static_cast<float> (getWidth()) * 0.03f));
+}
+
+void QVJuce_UPB_EditList::handleAsyncUpdate()
+{
+    if (getNumSelectedRows() == 0 && rows.getNumChildren() > 0)
+        selectNoTag();
+    setRowHeight (editListRowHeight());
+    getViewport()->setSingleStepSizes (20, getRowHeight());
+    updateContent();
+    updateContent();
+    repaint();
+}

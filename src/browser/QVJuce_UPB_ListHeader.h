@@ -1,0 +1,29 @@
+// The caption over a column of the patch browser: the column's title in the browser's button font
+// on a strip a shade darker than the browser, and for the Patch column a search field in its middle
+// half (the title then moves to the left). The library panel, the save form and the directory menu
+// use it. Message thread only.
+#pragma once
+
+#include "widgets/TextBar.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QVJuce_UPB_ListHeader : public juce::Component
+{
+public:
+    explicit QVJuce_UPB_ListHeader (const juce::String& title);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Set by the owner before the first layout.
+    bool hasSearchBar = false;
+    // Where the title may go, in the header's own x; empty: the whole width. Owners that place
+    // buttons over the header keep the title clear of them.
+    juce::Range<int> titleSpan;
+    TextBar searchBar{true};
+    juce::String title;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ListHeader)
+};

@@ -1,0 +1,63 @@
+// The patch browser's long jobs: rescanning the patch folders, converting legacy patch files and
+// renaming a collection in all its patch files. Each runs its job on a worker thread of its own while a
+// modal progress alert covers the browser, and its completion on the message thread once the job has
+// returned. A job asks isExitRequested between files and writes every file through a temporary file
+// and a rename, so a stop (the editor closing) never leaves a file cut short; the worker is never
+// killed, whoever stops it waits until it has returned.
+#pragma once
+
+#include "widgets/QVJuce_AlertWithThread.h"
+
+#include <functional>
+
+namespace ThreadTasks
+{
+// What the three tasks share: the job and the completion their owners install.
+class Task : public QVJuce_AlertWithThread
+{
+public:
+    Task (juce::String title, AlertManager& alertManager);
+    // Stops the worker as the base does, before the job (which may read this task) goes. A class
+    // below stops it in its own destructor first: the job polls isExitRequested, a virtual call, and
+    // each destructor on the way down re-points the object's virtual table under the running job.
+    ~Task() override;
+
+    // Worker thread: the job, when there is one.
+    void run() override;
+    // Message thread: the completion, when there is one, whether the job ended or was stopped
+    // (getWasCancelled tells which).
+    void threadComplete (bool jobWasCancelled) override;
+
+    std::function<void()> job;
+    std::function<void()> completion;
+};
+
+// The library's rescan, "REFRESHING...".
+class RefreshPatchesClass : public Task
+{
+public:
+    explicit RefreshPatchesClass (AlertManager& alertManager);
+    ~RefreshPatchesClass() override;
+};
+
+// The legacy conversion, "CONVERTING...".
+class ScanLegacyPatchesClass : public Task
+{
+public:
+    explicit ScanLegacyPatchesClass (AlertManager& alertManager);
+    ~ScanLegacyPatchesClass() override;
+};
+
+// The collection rename, "RENAMING...": the job reads the names; the browser state is saved into a copy
+// while it runs.
+class RenameCollectionTask : public Task
+{
+public:
+    explicit RenameCollectionTask (AlertManager& alertManager);
+    ~RenameCollectionTask() override;
+
+    juce::String newCollectionName;
+    juce::String oldCollectionName;
+    juce::ValueTree savedGuiProperties;
+};
+} // namespace ThreadTasks

@@ -1,0 +1,39 @@
+// The operating system's file and folder dialogues behind an interface that tests put their own in
+// place of: the editor's preset dialogues and the patch browser's folder and file choosers go through
+// a PresetChooserFactory. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// A file or folder dialogue on screen. Destroying it closes the dialogue without calling back.
+class PresetChooser
+{
+public:
+    virtual ~PresetChooser() = default;
+};
+
+// What a dialogue shows: its title, the file or folder it starts at, the file patterns, and the
+// framework's chooser flags (open or save, files or folders, warn before overwriting).
+struct PresetChooserRequest
+{
+    juce::String title;
+    juce::File startFolder;
+    juce::String patterns;
+    int flags = 0;
+};
+
+class PresetChooserFactory
+{
+public:
+    virtual ~PresetChooserFactory() = default;
+    // Shows the dialogue; onClosed gets the chosen file, or an empty File when the user cancelled,
+    // on the message thread after the dialogue closed.
+    virtual std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                                   std::function<void (const juce::File&)> onClosed) = 0;
+
+    // The operating system's dialogues through juce::FileChooser.
+    static std::unique_ptr<PresetChooserFactory> createNative();
+};

@@ -1,0 +1,115 @@
+// What the browser tests need: patch files in a factory and a user folder, a patch manager over them
+// (its library listing them), an owner component in the browser's look with its alert stack, the
+// browser's view state, and a count of patch loads. Test thread (the message thread of the test).
+#pragma once
+
+#include "browser/BrowserIds.h"
+#include "patches/PatchTestHost.h"
+#include "patches/QVJuce_UniversalPatchManager.h"
+#include "support/TemporaryXdgFolders.h"
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vorda::test
+{
+struct PatchSpec
+{
+    juce::String name;
+    int favourite = 0;
+    int alpha = -1;
+};
+
+// Counts loads as the patch manager announces them.
+struct LoadCounter : QVJuce_UniversalPatchManager::Listener
+{
+    void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++loads; }
+    int loads = 0;
+};
+
+// An owner as the browser is one: the browser look, its alerts laid over it.
+class BrowserOwner : public juce::Component
+{
+public:
+    BrowserOwner()
+    {
+        setLookAndFeel (&look);
+        setSize (1200, 800);
+    }
+    ~BrowserOwner() override
+    {
+        alerts.clear();
+        setLookAndFeel (nullptr);
+    }
+    void resized() override { alerts.layoutAlerts(); }
+
+    VORDA_UPB_LF look{std::make_unique<VORDA_UPB_StyleSheet>()};
+    AlertManager alerts{this};
+};
+
+class BrowserTestRig
+{
+public:
+    explicit BrowserTestRig (const std::vector<PatchSpec>& patches)
+    {
+        for (const auto& patch : patches)
+            writeTextFile (factory.getChildFile (patch.name + ".xml"), patchText (metadataOf (patch)));
+
+        manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, juce::Array<juce::File>{factory, user},
+                                                                  juce::Array<juce::File>{factory, user}, dataFile,
+                                                                  libraryFile);
+        manager->addListener (&loads);
+        guiProperties->setProperty (BrowserIds::patchListState, juce::Array<juce::var> ({-1}), nullptr);
+    }
+
+    ~BrowserTestRig() { manager->removeListener (&loads); }
+
+    static juce::String metadataOf (const PatchSpec& patch)
+    {
+        auto text = standardMetadata (patch.name)
+                        .replace ("favourite=\"0\"", "favourite=\"" + juce::String (patch.favourite) + "\"");
+        if (patch.alpha >= 0)
+            text << " alpha=\"" << patch.alpha << "\"";
+        return text;
+    }
+
+    QVJuce_UPB_MDL_Manager& library() { return manager->getLibrary(); }
+
+    // The newest alert of the owner, answered with button `index` as a click does.
+    bool answer (int index)
+    {
+        if (owner.alerts.getAlerts().empty())
+            return false;
+        auto& alert = *owner.alerts.getAlerts().back();
+        if (alert.isDismissed())
+            return false;
+        alert.getButton (index).onClick();
+        runMessageLoop();
+        return true;
+    }
+
+    // The newest alert still waiting for an answer, or null.
+    QVJuce_UPB_Alert* openAlert()
+    {
+        for (auto it = owner.alerts.getAlerts().rbegin(); it != owner.alerts.getAlerts().rend(); ++it)
+            if (!(*it)->isDismissed())
+                return it->get();
+        return nullptr;
+    }
+
+    PatchTestHost host;
+    TemporaryXdgFolders folders;
+    const juce::File factory = folders.root.getChildFile ("Factory");
+    const juce::File user = folders.root.getChildFile ("User");
+    const juce::File dataFile = folders.root.getChildFile ("Data/data.tavrin");
+    const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
+    std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+    LoadCounter loads;
+    BrowserOwner owner;
+    std::shared_ptr<juce::ValueTree> guiProperties = std::make_shared<juce::ValueTree> (BrowserIds::guiProperties);
+};
+} // namespace vorda::test

@@ -1,0 +1,53 @@
+#include "browser/FileManagerReveal.h"
+
+#include "support/TemporaryXdgFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// An opener that writes the arguments it was given, one per line, next to itself (whole, by a rename).
+juce::File writeRecordingOpener (const juce::File& folder)
+{
+    const auto opener = folder.getChildFile ("opener");
+    opener.replaceWithText ("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"$0.part\" && "
+                            "mv \"$0.part\" \"$0.args\"\n",
+                            false, false, "\n");
+    opener.setExecutePermission (true);
+    return opener;
+}
+
+juce::String waitForArguments (const juce::File& opener)
+{
+    const auto record = opener.withFileExtension ("args");
+    for (int i = 0; i < 2000 && !record.existsAsFile(); ++i)
+        juce::Thread::sleep (5);
+    return record.loadFileAsString();
+}
+
+TEST (FileManagerReveal, TheFolderReachesTheOpenerAsOneArgumentThatNoShellReads)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const auto opener = writeRecordingOpener (folders.root);
+
+    // A folder name that a shell would act on.
+    const auto folder = folders.root.getChildFile ("Pack $(touch pwned) `touch pwned` \"quoted\"");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto patch = folder.getChildFile ("Brass.xml");
+    ASSERT_TRUE (patch.replaceWithText ("<patch/>"));
+
+    ASSERT_TRUE (FileManagerReveal::revealInFileManager (patch, opener));
+    EXPECT_EQ (waitForArguments (opener), folder.getFullPathName() + "\n") << "the file's folder, whole";
+    EXPECT_FALSE (folders.root.getChildFile ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+}
+
+TEST (FileManagerReveal, NothingStartsForAMissingFolderOrOpener)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const auto opener = writeRecordingOpener (folders.root);
+    EXPECT_FALSE (FileManagerReveal::revealInFileManager (folders.root.getChildFile ("gone/Brass.xml"), opener));
+    EXPECT_FALSE (FileManagerReveal::revealInFileManager (folders.root, folders.root.getChildFile ("no-opener")));
+    EXPECT_FALSE (opener.withFileExtension ("args").exists());
+}
+} // namespace

@@ -1,0 +1,375 @@
+#include "browser/QVJuce_UPB_Saving.h"
+
+#include "BrowserTestRig.h"
+#include "editor/EditorTestRig.h"
+#include "patches/PatchTree.h"
+
+namespace
+{
+using vorda::test::runMessageLoop;
+
+juce::ValueTree tagRecord (const juce::String& name, const juce::String& collection, const juce::String& category,
+                           const juce::StringArray& types, const juce::StringArray& timbres,
+                           const juce::String& author = "Tavrin")
+{
+    juce::ValueTree record (LibraryIds::record);
+    record.setProperty (PatchIds::name, name, nullptr);
+    record.setProperty (PatchIds::path, "/nowhere/" + name + ".xml", nullptr);
+    record.setProperty (PatchIds::author, author, nullptr);
+    record.setProperty (PatchIds::collection, collection, nullptr);
+    record.setProperty (PatchIds::category, category, nullptr);
+    record.setProperty (PatchIds::favourite, "0", nullptr);
+    for (int i = 0; i < types.size(); ++i)
+        if (types[i].isNotEmpty())
+            record.setProperty (BrowserIds::numberedTag (PatchIds::types, i), types[i], nullptr);
+    for (int i = 0; i < timbres.size(); ++i)
+        record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, i), timbres[i], nullptr);
+    return record;
+}
+
+juce::StringArray rowsOf (const QVJuce_UPB_EditList& list)
+{
+    juce::StringArray texts;
+    for (const auto& row : list.rows)
+        texts.add (row.getType().toString());
+    return texts;
+}
+
+juce::StringArray flaggedRowsOf (const QVJuce_UPB_EditList& list)
+{
+    juce::StringArray texts;
+    for (const auto& row : list.rows)
+        if (static_cast<bool> (row[BrowserIds::selected]))
+            texts.add (row.getType().toString());
+    return texts;
+}
+
+juce::StringArray slotsOf (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    juce::StringArray values;
+    for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+        values.add (tree[BrowserIds::numberedTag (property, slot)].toString());
+    return values;
+}
+
+// Counts the flag changes a list tree reports.
+struct FlagChangeCounter : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+    int changes = 0;
+};
+
+class SaveFormTest : public ::testing::Test
+{
+public:
+    SaveFormTest() : rig ({})
+    {
+        auto& library = rig.library().getLibrary();
+        juce::StringArray manyTypes;
+        for (int i = 0; i < 12; ++i)
+            manyTypes.add ("Type " + juce::String (i + 1));
+        library.appendChild (tagRecord ("Fat Bass", "Factory", "Bass", {"Warm", "", "Dirty"}, {"Soft"}), nullptr);
+        library.appendChild (tagRecord ("Lead B", "factory", "Lead", {"Bright"}, {"Hard", "Soft", "Wide"}, "Kim"),
+                             nullptr);
+        library.appendChild (tagRecord ("Init", "Init", "", {}, {}, "tavrin"), nullptr);
+        library.appendChild (tagRecord ("Many", "User", "", manyTypes, {}, "Kim"), nullptr);
+        // Only ten slots are read: the last two types come from a record of their own.
+        library.appendChild (tagRecord ("More", "User", "", {"Type 11", "Type 12"}, {}, "Kim"), nullptr);
+
+        // As the browser shell creates it.
+        juce::ValueTree formState (BrowserIds::formState);
+        formState.setProperty (PatchIds::name, "Untitled", nullptr);
+        formState.setProperty (PatchIds::collection, "Init", nullptr);
+        rig.guiProperties->appendChild (formState, nullptr);
+    }
+
+    QVJuce_UPB_Saving& makeForm()
+    {
+        form = std::make_unique<QVJuce_UPB_Saving> (rig.guiProperties, *rig.manager, rig.owner.alerts);
+        rig.owner.addAndMakeVisible (*form);
+        form->setBounds (0, 0, 1200, 700);
+        runMessageLoop();
+        return *form;
+    }
+
+    static int rowOf (const QVJuce_UPB_EditList& list, const juce::String& text) { return list.indexOfRow (text); }
+
+    // A click in the list: single-value lists select the row alone, numbered lists toggle it.
+    void click (QVJuce_UPB_EditList& list, const juce::String& text)
+    {
+        const int row = rowOf (list, text);
+        ASSERT_GE (row, 0) << text.toStdString();
+        if (list.numbered && list.isRowSelected (row))
+            list.deselectRow (row);
+        else
+            list.selectRow (row, false, !list.numbered);
+    }
+
+    vorda::test::BrowserTestRig rig;
+    std::unique_ptr<QVJuce_UPB_Saving> form;
+};
+
+TEST_F (SaveFormTest, TagListsOfferTheLibrarysTagsWithNoTagFirst)
+{
+    makeForm();
+    EXPECT_EQ (rowsOf (form->collectionList), juce::StringArray ({"NO TAG", "Factory", "factory", "User"}));
+    EXPECT_EQ (rowsOf (form->categoryList), juce::StringArray ({"NO TAG", "Bass", "Lead"}));
+    EXPECT_EQ (rowsOf (form->typesList).size(), 16); // slot 1 empty in Fat Bass: slot 2 still read
+    EXPECT_TRUE (form->typesList.rows.getChildWithName ("Dirty").isValid());
+    EXPECT_EQ (form->typesList.getSelectedRows().size(), 1);
+    EXPECT_TRUE (form->typesList.isRowSelected (0));
+}
+
+TEST_F (SaveFormTest, NoTagIsExclusiveAndWritesTheEmptyTag)
+{
+    makeForm();
+    click (form->collectionList, "User");
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "User");
+    click (form->collectionList, "NO TAG");
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "Init");
+    click (form->categoryList, "Bass");
+    click (form->categoryList, "NO TAG");
+    EXPECT_EQ (form->formTree[PatchIds::category].toString(), "");
+
+    for (const auto* tag : {"Warm", "Dirty", "Bright"})
+        click (form->typesList, tag);
+    EXPECT_FALSE (form->typesList.isRowSelected (0));
+    EXPECT_EQ (flaggedRowsOf (form->typesList), juce::StringArray ({"Bright", "Dirty", "Warm"}));
+
+    click (form->typesList, "NO TAG");
+    EXPECT_EQ (form->typesList.getSelectedRows().size(), 1);
+    EXPECT_TRUE (form->typesList.isRowSelected (0));
+    EXPECT_EQ (flaggedRowsOf (form->typesList), juce::StringArray ({"NO TAG"}));
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), juce::StringArray ({"", "", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F (SaveFormTest, TagsAreWrittenInListOrderAndRewrittenOnEveryChange)
+{
+    makeForm();
+    for (const auto* tag : {"Wide", "Hard", "Soft"})
+        click (form->timbresList, tag);
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres),
+               juce::StringArray ({"Hard", "Soft", "Wide", "", "", "", "", "", "", ""}));
+    click (form->timbresList, "Soft");
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres),
+               juce::StringArray ({"Hard", "Wide", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F (SaveFormTest, AnEleventhTypeIsTakenBackWithoutTouchingAnyRow)
+{
+    makeForm();
+    for (int i = 1; i <= 10; ++i)
+        click (form->typesList, "Type " + juce::String (i));
+    ASSERT_EQ (form->typesList.getNumSelectedRows(), 10);
+
+    FlagChangeCounter counter;
+    form->typesList.rows.addListener (&counter);
+    const auto before = slotsOf (form->formTree, PatchIds::types);
+    click (form->typesList, "Type 11");
+    form->typesList.rows.removeListener (&counter);
+
+    EXPECT_EQ (form->typesList.getNumSelectedRows(), 10);
+    EXPECT_FALSE (form->typesList.isRowSelected (rowOf (form->typesList, "Type 11")));
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), before);
+    EXPECT_EQ (before[9], "Type 10");
+    EXPECT_EQ (before[0], "Type 1");
+}
+
+TEST_F (SaveFormTest, FormFollowsTheSelectedPatchAndNotAnUnselectedRecord)
+{
+    makeForm();
+    auto record = rig.library().findRecord ("Lead B");
+    record.setProperty (BrowserIds::alpha, 3, nullptr);
+    record.setProperty (BrowserIds::macroLabel2, "Cutoff", nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+    EXPECT_EQ (form->nameField.getText(), "Untitled");
+    EXPECT_EQ (form->formTree[PatchIds::name].toString(), "Untitled");
+
+    record.setProperty (PatchIds::selected, true, nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+    EXPECT_EQ (form->formTree[PatchIds::name].toString(), "Lead B");
+    EXPECT_EQ (form->authorField.getText(), "Kim");
+    EXPECT_EQ (form->macroFields[1].getText(), "Cutoff");
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "factory");
+    EXPECT_EQ (static_cast<int> (form->formTree[BrowserIds::alpha]), 3);
+    EXPECT_EQ (form->formTree[BrowserIds::macroLabel2].toString(), "Cutoff");
+    EXPECT_TRUE (form->collectionList.isRowSelected (rowOf (form->collectionList, "factory")));
+    EXPECT_EQ (form->timbresList.getNumSelectedRows(), 3);
+    EXPECT_FALSE (form->timbresList.isRowSelected (0));
+
+    auto other = rig.library().findRecord ("Fat Bass");
+    other.setProperty (PatchIds::selected, true, nullptr);
+    other.setProperty (BrowserIds::alpha, -1, nullptr);
+    form->patchSelected (other);
+    runMessageLoop();
+    EXPECT_EQ (form->nameField.getText(), "Fat Bass");
+    EXPECT_FALSE (form->formTree.hasProperty (BrowserIds::alpha));
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types)[2], "Dirty");
+}
+
+TEST_F (SaveFormTest, FormTreeOutlivesTheEditorAsIvtState)
+{
+    makeForm();
+    form->nameField.setText ("My Pad", true);
+    form->macroFields[3].setText ("Depth", true);
+    runMessageLoop();
+    click (form->collectionList, "User");
+    click (form->typesList, "Warm");
+    click (form->typesList, "Dirty");
+    form.reset();
+
+    const auto kept = rig.guiProperties->getChildWithName (BrowserIds::formState);
+    EXPECT_EQ (kept[PatchIds::name].toString(), "My Pad");
+    EXPECT_EQ (kept[BrowserIds::macroLabel4].toString(), "Depth");
+
+    makeForm();
+    EXPECT_EQ (form->nameField.getText(), "My Pad");
+    EXPECT_EQ (form->macroFields[3].getText(), "Depth");
+    EXPECT_TRUE (form->collectionList.isRowSelected (rowOf (form->collectionList, "User")));
+    EXPECT_EQ (flaggedRowsOf (form->typesList), juce::StringArray ({"Dirty", "Warm"}));
+    EXPECT_EQ (form->formTree[PatchIds::name].toString(), "My Pad");
+}
+
+TEST_F (SaveFormTest, AddingTagsKeepsTheirTextAndRefusesCommasAndBlanks)
+{
+    makeForm();
+    auto& column = const_cast<QVJuce_UPB_Saving::TagColumn&> (form->getTagColumns()[2]);
+    form->typesAdder.field.setText (" Airy", false);
+    form->addTagFromField (column);
+    EXPECT_TRUE (form->typesList.isRowSelected (rowOf (form->typesList, " Airy")));
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types)[0], " Airy");
+    EXPECT_TRUE (form->typesAdder.field.isEmpty());
+
+    for (const auto* bad : {"a,b", "   "})
+    {
+        const auto alertsBefore = rig.owner.alerts.getAlerts().size();
+        form->typesAdder.field.setText (bad, false);
+        form->addTagFromField (column);
+        EXPECT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1) << bad;
+        EXPECT_EQ (form->typesAdder.field.getText(), bad);
+    }
+
+    form->typesAdder.field.setText ("Warm", false);
+    form->addTagFromField (column);
+    EXPECT_FALSE (form->typesList.isRowSelected (rowOf (form->typesList, "Warm")));
+    EXPECT_EQ (form->typesAdder.field.getText(), "Warm");
+}
+
+TEST_F (SaveFormTest, AuthorDropDownListsEachAuthorOnceInLibraryOrder)
+{
+    makeForm();
+    EXPECT_EQ (form->authorDropDown.items, (std::vector<juce::String>{"Tavrin", "Kim", "tavrin"}));
+    form->authorChosen (2);
+    EXPECT_EQ (form->authorField.getText(), "Kim");
+    EXPECT_EQ (form->formTree[PatchIds::author].toString(), "Kim");
+    form->authorChosen (0);
+    form->authorChosen (9);
+    EXPECT_EQ (form->authorField.getText(), "Kim");
+}
+} // namespace
+
+namespace
+{
+// Lists rebuilt a moment before (their refresh still pending) must not put "NO TAG" over the tags
+// of the patch the form takes.
+TEST_F (SaveFormTest, FollowingAPatchRightAfterTheListsWereRebuiltKeepsItsTags)
+{
+    makeForm();
+    form->refreshTagLists();
+    auto record = rig.library().findRecord ("Lead B");
+    record.setProperty (PatchIds::selected, true, nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "factory");
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres)[1], "Soft");
+    EXPECT_EQ (form->timbresList.getNumSelectedRows(), 3);
+    EXPECT_FALSE (form->timbresList.isRowSelected (0));
+}
+} // namespace
+
+namespace
+{
+// Hands the request back to the test, which answers as the user would.
+class ScriptedChoosers : public PresetChooserFactory
+{
+public:
+    std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                           std::function<void (const juce::File&)> onClosed) override
+    {
+        lastRequest = request;
+        answer = std::move (onClosed);
+        return std::make_unique<PresetChooser>();
+    }
+    PresetChooserRequest lastRequest;
+    std::function<void (const juce::File&)> answer;
+};
+
+TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
+{
+    makeForm();
+    ScriptedChoosers choosers;
+    form->choosers = &choosers;
+    juce::StringArray announced;
+    form->onSaveDirectoryChosen = [&announced] (const juce::String& path) { announced.add (path); };
+
+    form->chooseSaveDirectory();
+    EXPECT_EQ (choosers.lastRequest.title, "Select a directory to save your patch...");
+    EXPECT_NE (choosers.lastRequest.flags & juce::FileBrowserComponent::canSelectDirectories, 0);
+    choosers.answer (rig.user);
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+    EXPECT_EQ ((*rig.guiProperties)[BrowserIds::lastDirectorySaved].toString(), rig.user.getFullPathName());
+    EXPECT_EQ (announced, juce::StringArray (rig.user.getFullPathName()));
+
+    form->chooseSaveDirectory();
+    choosers.answer (juce::File());
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+    EXPECT_EQ (announced.size(), 1);
+
+    // The next form starts from the kept folder.
+    form.reset();
+    makeForm();
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+}
+} // namespace
+
+namespace
+{
+TEST_F (SaveFormTest, TabWalksTheFieldsAndArrowKeysMoveInTheLists)
+{
+    makeForm();
+    auto traverser = form->createKeyboardFocusTraverser();
+    std::vector<juce::Component*> walked;
+    juce::Component* current = nullptr;
+    for (int i = 0; i < 12; ++i)
+        walked.push_back (current = traverser->getNextComponent (current));
+    const std::vector<juce::Component*> expected{&form->collectionAdder.field,
+                                                 &form->categoryAdder.field,
+                                                 &form->typesAdder.field,
+                                                 &form->timbresAdder.field,
+                                                 &form->nameField,
+                                                 &form->authorField,
+                                                 &form->notesField,
+                                                 &form->macroFields[0],
+                                                 &form->macroFields[1],
+                                                 &form->macroFields[2],
+                                                 &form->macroFields[3],
+                                                 &form->macroFields[3]};
+    EXPECT_EQ (walked, expected);
+    EXPECT_EQ (traverser->getPreviousComponent (&form->nameField), &form->timbresAdder.addButton);
+    EXPECT_EQ (traverser->getPreviousComponent (&form->collectionAdder.field), &form->collectionAdder.field);
+
+    auto& list = form->categoryList;
+    list.clearSelection();
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (list.isRowSelected (0));
+    for (int i = 0; i < 20; ++i)
+        list.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_TRUE (list.isRowSelected (list.getNumRows() - 1));
+    EXPECT_TRUE (form->collectionList.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FALSE (list.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)));
+}
+} // namespace

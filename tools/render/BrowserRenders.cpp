@@ -1,0 +1,141 @@
+#include "BrowserRenders.h"
+
+#include "browser/BrowserIds.h"
+#include "browser/QVJuce_UPB_BottomBar.h"
+#include "browser/QVJuce_UPB_PatchInfo.h"
+#include "browser/QVJuce_UPB_PatchLibrary.h"
+#include "browser/QVJuce_UPB_Saving.h"
+#include "editor/VordaAudioProcessorEditor.h"
+#include "patches/PatchTree.h"
+#include "processor/VordaAudioProcessor.h"
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/UPB_StyleSheet.h"
+
+#include <iostream>
+
+namespace
+{
+// The browser's own coordinates: the editor's design width, and the strips of the browser's height
+// (0.691 of the design height) that the views, the info panel and the bar take.
+constexpr int browserWidth = 2551;
+constexpr int browserHeight = 1091;
+constexpr int viewHeight = 764;
+constexpr int infoHeight = 218;
+constexpr int barHeight = 109;
+
+juce::Image snapshotAtScale (juce::Component& component, float scale)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt (component.getWidth() * scale)),
+                       std::max (1, juce::roundToInt (component.getHeight() * scale)), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+bool writeBrowserPicture (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
+    return written;
+}
+
+void settleMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+void selectByText (QVJuce_UPB_List& list, const juce::String& text, bool add)
+{
+    const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (text));
+    if (row >= 0)
+        list.selectRowAndMark (row, !add);
+}
+} // namespace
+
+namespace BrowserRenders
+{
+int render (const juce::File& folder)
+{
+    int failures = 0;
+    VordaAudioProcessor processor;
+    auto& manager = processor.getPatchManager();
+    auto state = std::make_shared<juce::ValueTree> (BrowserIds::guiProperties);
+    juce::ValueTree formState (BrowserIds::formState);
+    formState.setProperty (PatchIds::name, "Untitled", nullptr);
+    formState.setProperty (PatchIds::collection, BrowserIds::initRow, nullptr);
+    state->appendChild (formState, nullptr);
+
+    const auto firstRun = VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
+    const std::pair<const char*, int> sizes[] = {
+        {"minimum", VordaAudioProcessorEditor::minimumWidth}, {"firstrun1080", firstRun.x}, {"design", browserWidth}};
+
+    for (const float fontScale : {1.0f, 1.5f})
+    {
+        browserFontScale = fontScale;
+        const auto fontName = juce::String (juce::roundToInt (fontScale * 100.0f));
+
+        VORDA_UPB_LF look{std::make_unique<VORDA_UPB_StyleSheet>()};
+        // Fonts are looked up through the default look, which holds the embedded faces.
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        juce::Component owner;
+        owner.setLookAndFeel (&look);
+        owner.setSize (browserWidth, browserHeight);
+        AlertManager alerts{&owner};
+
+        VORDA_PatchLibraryComponent library (manager.getDirectoryList(), manager, state, alerts);
+        QVJuce_UPB_Saving saveForm (state, manager, alerts);
+        VORDA_PatchBrowser_PatchInfoDisplay info (manager.getLibrary());
+        VORDA_PatchBrowser_BottomBar bar;
+        for (auto* view : std::initializer_list<juce::Component*>{&library, &saveForm, &info, &bar})
+            owner.addAndMakeVisible (*view);
+        library.setBounds (0, 0, browserWidth, viewHeight);
+        saveForm.setBounds (0, 0, browserWidth, viewHeight);
+        info.setBounds (0, 0, browserWidth, infoHeight);
+        bar.setBounds (0, 0, browserWidth, barHeight);
+        library.lookAndFeelChanged();
+        saveForm.lookAndFeelChanged();
+
+        // Something chosen in every column, and a patch with notes and tags selected.
+        selectByText (library.collectionList, "Atmospheres", false);
+        manager.getLibrary().selectPatch ("Choir of Eight", true);
+        settleMessages();
+        saveForm.refreshLists();
+        settleMessages();
+
+        for (const auto& [sizeName, editorWidth] : sizes)
+        {
+            const float scale = static_cast<float> (editorWidth) / static_cast<float> (browserWidth);
+            const auto suffix = juce::String ("_") + sizeName + "_font" + fontName + ".png";
+
+            saveForm.setVisible (false);
+            bar.showLibraryButtons();
+            failures +=
+                writeBrowserPicture (snapshotAtScale (library, scale), folder.getChildFile ("browser_library" + suffix))
+                    ? 0
+                    : 1;
+            saveForm.setVisible (true);
+            failures += writeBrowserPicture (snapshotAtScale (saveForm, scale),
+                                             folder.getChildFile ("browser_save_form" + suffix))
+                            ? 0
+                            : 1;
+            failures +=
+                writeBrowserPicture (snapshotAtScale (info, scale), folder.getChildFile ("browser_info" + suffix)) ? 0
+                                                                                                                   : 1;
+            failures += writeBrowserPicture (snapshotAtScale (bar, scale), folder.getChildFile ("browser_bar" + suffix))
+                            ? 0
+                            : 1;
+        }
+
+        alerts.clear();
+        owner.removeAllChildren();
+        owner.setLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+    browserFontScale = 1.0f;
+    return failures;
+}
+} // namespace BrowserRenders
