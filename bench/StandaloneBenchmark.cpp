@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+#include <dlfcn.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -51,6 +53,13 @@ void standaloneStartToFirstPaint (benchmark::State& state)
         state.SkipWithError ("no display: run under xvfb-run");
         return;
     }
+    // The virtual display lacks some window-manager atoms the framework sets; as in the tests, those
+    // refusals are no reason to end the program.
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
     juce::JUCEApplicationBase::createInstance = noApplication;
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     juce::PropertiesFile settings (tavrin::PluginStandalone::settingsOptions());
