@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache patch clang-format git
     juce-modules-source
-    libasound2-dev libjack-jackd2-dev
+    libasound2-dev libjack-jackd2-dev jackd2
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -88,6 +88,14 @@ void SimpleObject::setSampleRate (double newSampleRate)
         child->setSampleRate (newSampleRate);
 }
 
+void SimpleObject::settleParameterRamps() noexcept
+{
+    for (auto* parameter : params)
+        parameter->jumpToTarget();
+    for (auto* child : children)
+        child->settleParameterRamps();
+}
+
 void SimpleObject::setTempo (double beatsPerMinute, double secondValue)
 {
     for (auto* child : children)

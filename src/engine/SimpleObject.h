@@ -62,6 +62,10 @@ public:
     virtual void paramUnitChanged (SimpleParam*) {}
     virtual void setSampleRate (double newSampleRate);
     virtual void setTempo (double beatsPerMinute, double secondValue);
+    // Preparation, while no block renders and nothing sounds: every smoothed parameter of this node
+    // and its children stands at its target, so a value set before it (a restored state) owes no
+    // glide from the one it replaced.
+    void settleParameterRamps() noexcept;
 
     // sampleOffset: where the event lies inside the current block, in samples.
     virtual void noteOn (int noteNumber, int noteVelocity, int sampleOffset);

@@ -111,9 +111,16 @@ void VordaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VordaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The standalone program keeps its own sound between runs; a chunk is a host's business.
-    if (juce::JUCEApplicationBase::isStandaloneApp() || data == nullptr || sizeInBytes <= 0)
+    // In the standalone program only its holder restores a chunk, the one it saved itself.
+    if (juce::JUCEApplicationBase::isStandaloneApp())
         return;
+    restoreStateChunk (data, sizeInBytes);
+}
+
+bool VordaAudioProcessor::restoreStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
     const auto size = static_cast<std::size_t> (sizeInBytes);
@@ -122,13 +129,12 @@ void VordaAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     // A chunk of this version may happen to have an earlier chunk's size: its magic, length and
     // root decide first.
     if (const auto xml = readBinaryXml (bytes, size))
-    {
-        loadCurrentState (*xml);
-        return;
-    }
+        return loadCurrentState (*xml);
 
-    if (size == shortLegacyChunkSize || size == longLegacyChunkSize)
-        loadLegacyState (data, size);
+    if (size != shortLegacyChunkSize && size != longLegacyChunkSize)
+        return false;
+    loadLegacyState (data, size);
+    return true;
 }
 
 bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)

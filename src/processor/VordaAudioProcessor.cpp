@@ -235,6 +235,10 @@ void VordaAudioProcessor::prepareToPlay (double newSampleRate, int)
         module->reset();
 
     outputStage.prepareModulation (newSampleRate);
+
+    // The voices are silent now: the first block plays the values set before it (a state restored
+    // into a new instance) in full, with no glide from the defaults they replaced.
+    settleParameterRamps();
 }
 
 bool VordaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -957,7 +961,10 @@ void VordaAudioProcessor::userSettingChanged (const juce::ValueTree& tree, const
         // Only a new channel silences the notes: the same channel announced again (an editor opening
         // re-announces every setting) must leave what is playing alone. The modules may be rendering
         // now: the audio thread resets them at its next block start.
-        const int newChannel = static_cast<int> (value);
+        // A channel outside 0 to 16 (a damaged or foreign settings file) would filter out every
+        // event: it listens to all channels instead.
+        const int storedChannel = static_cast<int> (value);
+        const int newChannel = storedChannel >= 0 && storedChannel <= 16 ? storedChannel : 0;
         if (activeMidiChannel.exchange (newChannel) != newChannel)
             midiChannelChanged.store (true);
     }

@@ -109,8 +109,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Host thread. Reads a chunk of this version or of the earlier ones (5556 and 39684 bytes of
     // numbered values); anything else, damaged or foreign, changes nothing. Ignored in the
-    // standalone program.
+    // standalone program, whose holder restores its own saved chunk through restoreStateChunk.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The restore itself, in every build: what a host's state restore does (any thread but the
+    // audio thread). Whether the chunk was taken.
+    bool restoreStateChunk (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // --- parameter listener: reaches the engine parameters listed in indexedParameters ----------------

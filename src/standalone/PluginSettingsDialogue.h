@@ -1,11 +1,12 @@
-// The settings dialogue every build opens from the editor, in its smallest form until the full
-// dialogue (with the standalone program's audio and MIDI settings) replaces it: the title line, the
-// logo and one label-and-choice row per preference. Each row writes the chosen index into the shared
-// "user" settings tree, whose listeners react at once. PluginSettingsComponent holds the rows,
-// PluginSettingsWindow the rows component (and, later, the audio and MIDI settings), and
-// PluginSettingsDialogue the whole with its own look. Message thread only.
+// The settings dialogue every build opens from the editor: the logo, a title line naming the build
+// and the version, a "Manual" button and one label-and-choice row per preference; in the standalone
+// program the audio and MIDI settings stand above the rows, in a scrolling view. Each row writes the
+// chosen index into the shared "user" settings tree, whose listeners react at once.
+// PluginSettingsComponent holds the rows, PluginSettingsWindow the rows and the audio and MIDI
+// section, and PluginSettingsDialogue the whole with its own look. Message thread only.
 #pragma once
 
+#include "standalone/AudioMidiSettingsSource.h"
 #include "widgets/QVDialogLF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,22 +53,38 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsComponent)
 };
 
-class PluginSettingsWindow : public juce::Component
+class PluginSettingsWindow : public juce::Component, private juce::ComponentListener
 {
 public:
+    // The section comes from the standalone program's main window, found on the desktop unless a
+    // source is given (a tool drawing the dialogue has no desktop); a plug-in has none.
     PluginSettingsWindow (std::shared_ptr<juce::ValueTree> settings, const std::vector<PluginSetting>& rows,
-                          juce::AudioProcessor& processor);
+                          juce::AudioProcessor& processor, AudioMidiSettingsSource* source = nullptr);
+    ~PluginSettingsWindow() override;
 
     void resized() override;
 
     PluginSettingsComponent& getSettingsComponent() noexcept { return settingsComponent; }
-    // The audio and MIDI section: none yet in any build.
-    juce::Component* getAudioMidiSettings() const noexcept { return nullptr; }
+    // The audio and MIDI section (standalone program only), or null.
+    AudioMidiSettingsSection* getAudioMidiSettings() const noexcept { return audioMidiSettings.get(); }
+    juce::ComboBox* getMidiChannelSelector() const noexcept { return midiChannelSelector.get(); }
+
+    // The height the rows and the section take: rows x 1.5 row heights + the section + 12.
+    int getContentHeight() const;
+    // Inside a scrolling view the window follows its content's height as the section grows.
+    void setFitsHeightToContent (bool shouldFit) { fitsHeightToContent = shouldFit; }
 
 private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override;
+    void placeRows();
+
     juce::AudioProcessor& processor;
     PluginSettingsComponent settingsComponent;
+    std::unique_ptr<AudioMidiSettingsSection> audioMidiSettings;
+    std::shared_ptr<juce::ComboBox> midiChannelSelector;
     std::shared_ptr<juce::ValueTree> settings;
+    bool fitsHeightToContent = false;
+    bool isLayingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsWindow)
 };
@@ -76,7 +93,7 @@ class PluginSettingsDialogue : public juce::Component
 {
 public:
     PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> settings, std::vector<PluginSetting> rows,
-                            juce::AudioProcessor& processor);
+                            juce::AudioProcessor& processor, AudioMidiSettingsSource* source = nullptr);
     ~PluginSettingsDialogue() override;
 
     void paint (juce::Graphics& g) override;
@@ -85,12 +102,21 @@ public:
     PluginSettingsWindow& getSettingsWindow() noexcept { return settingsWindow; }
     QVDialogLF& getDialogLookAndFeel() noexcept { return lookAndFeel; }
     juce::String getTitleText() const { return titleLabel.getText(); }
+    juce::TextButton& getManualButton() noexcept { return manualButton; }
+    // The scrolling view around the settings (standalone program only), or null.
+    juce::Viewport* getViewport() noexcept { return usesViewport ? &viewport : nullptr; }
+
+    // "Vorda (VST3) - v2.5.1": the build named by the framework's wrapper type, and the version.
+    static juce::String titleFor (juce::AudioProcessor::WrapperType wrapperType);
 
 private:
     QVDialogLF lookAndFeel;
     juce::Image logo;
     juce::Label titleLabel;
+    juce::TextButton manualButton{"Manual"};
     PluginSettingsWindow settingsWindow;
+    juce::Viewport viewport{"viewport"};
+    const bool usesViewport;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingsDialogue)
 };

@@ -2,12 +2,13 @@
 
 #include "widgets/EmbeddedFonts.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/ProductInfo.h"
 
 QVJuce_VORDA_InfoView::QVJuce_VORDA_InfoView (const juce::String& wrapperName) : productLine ("Vorda: " + wrapperName)
 {
     setBorderWidth (3);
     setOutlineColour (juce::Colour (0xFF000000));
-    setText ("Version: " + juce::String (version));
+    setText (juce::String ("Version: ") + tavrin::ProductInfo::version);
     setVisible (false);
 
     auto logo = std::make_unique<juce::DrawableImage>();

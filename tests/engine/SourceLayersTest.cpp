@@ -1,8 +1,8 @@
 // The folders of src/ are layers, and a source includes only its own folder or a folder below it:
 // engine, then patches, processor and widgets, then the views, the patch browser and the standalone
-// program side by side (none includes another), then the editor on top. This reads every quoted
-// #include under src/ and reports each one that reaches up or sideways, and any folder the layers do
-// not place yet.
+// dialogue side by side (none includes another), then the editor, and the standalone program, which
+// holds the editor, on top. This reads every quoted #include under src/ and reports each one that
+// reaches up or sideways, and any folder the layers do not place yet.
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +14,9 @@
 namespace
 {
 // Bottom first; folders of one height are siblings.
-const std::map<std::string, int> layerHeights{{"engine", 0}, {"patches", 1}, {"processor", 2},  {"widgets", 3},
-                                              {"views", 4},  {"browser", 4}, {"standalone", 4}, {"editor", 5}};
+const std::map<std::string, int> layerHeights{{"engine", 0},     {"patches", 1}, {"processor", 2},
+                                              {"widgets", 3},    {"views", 4},   {"browser", 4},
+                                              {"standalone", 4}, {"editor", 5},  {"program", 6}};
 
 std::optional<int> heightOf (const std::string& folder)
 {
@@ -52,7 +53,8 @@ TEST (SourceLayers, TheRuleLetsAFolderIncludeItselfAndWhatLiesBelowOnly)
         {"patches", "processor", false},  {"widgets", "processor", true}, {"processor", "widgets", false},
         {"views", "widgets", true},       {"views", "editor", false},     {"views", "browser", false},
         {"browser", "standalone", false}, {"editor", "views", true},      {"editor", "standalone", true},
-        {"engine", "elsewhere", false},   {"elsewhere", "engine", false}};
+        {"program", "editor", true},      {"editor", "program", false},   {"engine", "elsewhere", false},
+        {"elsewhere", "engine", false}};
 
     for (const auto& c : cases)
         EXPECT_EQ (mayInclude (c.from, c.to), c.allowed) << c.from << " -> " << c.to;

@@ -31,11 +31,12 @@ protected:
         auto processor = std::make_unique<VordaAudioProcessor>();
         processor->getNoiseSource().seed (99);
         processor->getNoiseSource().fillRings();
-        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor->prepareToPlay (sampleRate, blockSize);
-
+        // Set before the preparation, as a restored state is: the first note hears them in full
+        // rather than on their way from the defaults.
         makeAudible (*processor);
         setParameter (*processor, "KeyboardVoiceMode", 0.0f); // polyphonic
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
         play (*processor, {});
         return processor;
     }
@@ -323,6 +324,21 @@ TEST_F (MidiInputTest, TheStandaloneProgramListensToItsChosenChannelOnly)
         play (*processor, {{noteOn (c.noteChannel, 60), 0}, {Message::midiClock(), 3}});
         EXPECT_EQ (soundingModules (*processor) > 0, c.sounds)
             << "wrapper " << c.wrapper << ", channel " << c.noteChannel;
+    }
+}
+
+TEST_F (MidiInputTest, AStoredChannelOutsideOneToSixteenListensToEveryChannel)
+{
+    for (const int stored : {-1, 17, 23})
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor->getUserSettings().setProperty ("activeMidiChannel", stored, nullptr);
+        play (*processor, {});
+        play (*processor, {{noteOn (5, 60), 0}});
+        EXPECT_GT (soundingModules (*processor), 0) << "stored channel " << stored;
     }
 }
 

@@ -378,6 +378,13 @@ TEST_F (PluginStateChunkTest, TheStandaloneProgramIgnoresEveryChunk)
 
     EXPECT_EQ (observe (*other), before);
     EXPECT_FALSE (other->stateLoading.load());
+
+    // What the program's holder saved itself at its last close it restores directly.
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+    EXPECT_TRUE (other->restoreStateChunk (chunk.getData(), static_cast<int> (chunk.getSize())));
+    EXPECT_FALSE (other->restoreStateChunk ("junk", 4));
+    juce::JUCEApplicationBase::createInstance = previous;
+    EXPECT_EQ (observe (*other), observe (*processor));
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/ProgramChangeSlots.h"
 #include "processor/VordaAudioProcessor.h"
+#include "program/AudioMidiSettingsWindow.h"
+#include "program/StandalonePluginHolder.h"
 #include "widgets/ActionMessages.h"
 #include "widgets/MainDisplay.h"
 
@@ -236,13 +238,67 @@ int render (const juce::File& folder)
                 settle();
             }
 
-            // The settings dialogue as a plug-in shows it.
-            auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings());
-            tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(), processor);
-            dialogue.setSize (600, 266);
-            if (!write (snapshot (dialogue), output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
-                ++failures;
+            // The settings dialogue as the VST3 shows it.
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+            {
+                auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings());
+                tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(),
+                                                              processor);
+                dialogue.setSize (600, 266);
+                if (!write (snapshot (dialogue),
+                            output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
+                    ++failures;
+            }
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         }
+        settle();
+    }
+
+    // The settings as the standalone program first opens them (600 x 700): its device rows above
+    // the preferences. With a JACK server running (JACK_DEFAULT_SERVER names it) the rows are
+    // JACK's; without one they say which device failed.
+    {
+        const auto previousCreate = juce::JUCEApplicationBase::createInstance;
+        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        {
+            juce::PropertiesFile::Options options;
+            options.applicationName = "Vorda";
+            options.filenameSuffix = ".settings";
+            options.folderName = output.getChildFile ("standalone-settings").getFullPathName();
+            juce::PropertiesFile settingsFile (options);
+            auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+            setup->setAttribute ("deviceType", "JACK");
+            setup->setAttribute ("audioOutputDeviceName", "system");
+            settingsFile.setValue ("audioSetup", setup.get());
+
+            tavrin::StandalonePluginHolder holder (&settingsFile, false);
+            struct HolderSource : tavrin::AudioMidiSettingsSource
+            {
+                explicit HolderSource (tavrin::StandalonePluginHolder& h) : holder (h) {}
+                std::unique_ptr<tavrin::gui::AudioMidiSettingsSection> createAudioMidiSettings() override
+                {
+                    return std::make_unique<tavrin::gui::AudioMidiSettingsWindow> (holder, holder.deviceManager,
+                                                                                   holder.getMaximumInputChannels(),
+                                                                                   holder.getMaximumOutputChannels());
+                }
+                tavrin::StandalonePluginHolder& holder;
+            } source (holder);
+
+            // The program opens its settings from its editor, which holds the faces the dialogue draws with.
+            VordaAudioProcessorEditor editor (*holder.processor);
+            auto settings = std::make_shared<juce::ValueTree> (holder.processor->getUserSettings());
+            tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(),
+                                                          *holder.processor, &source);
+            dialogue.setSize (600, 700);
+            settle();
+            dialogue.resized();
+            if (!write (snapshot (dialogue), output.getChildFile ("settings_standalone.png")))
+                ++failures;
+            holder.stopPlaying();
+        }
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        juce::JUCEApplicationBase::createInstance = previousCreate;
         settle();
     }
     return failures;

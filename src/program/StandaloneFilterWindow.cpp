@@ -1,0 +1,247 @@
+#include "program/StandaloneFilterWindow.h"
+
+#include "program/AudioMidiSettingsWindow.h"
+
+namespace tavrin
+{
+juce::Point<int> StandaloneFilterWindow::placeWindow (int storedX, int storedY, int width, int height,
+                                                      juce::Rectangle<int> storedDisplayArea,
+                                                      juce::Rectangle<int> primaryArea)
+{
+    if (storedX != noStoredPosition && storedY != noStoredPosition)
+    {
+        const auto& area = storedDisplayArea;
+        return {juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - width), storedX),
+                juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), storedY)};
+    }
+    return {primaryArea.getCentreX() - width / 2, primaryArea.getCentreY() - height / 2};
+}
+
+//==============================================================================
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
+    : juce::DocumentWindow (title, backgroundColour,
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+{
+    setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setConstrainer (&decoratorConstrainer);
+
+    pluginHolder = std::make_unique<StandalonePluginHolder> (
+        settingsToUse, takeOwnershipOfSettings, preferredDefaultDeviceName, preferredSetupOptions, channels);
+
+    auto* content = new MainContentComponent (*this, *pluginHolder);
+    decoratorConstrainer.contentComponent = content;
+    setContentOwned (content, true);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* primary = displays.getPrimaryDisplay();
+    const auto primaryArea = primary != nullptr ? primary->userArea : juce::Rectangle<int> (0, 0, 1920, 1080);
+
+    auto* settings = pluginHolder->settings.get();
+    const int storedX = settings != nullptr ? settings->getIntValue ("windowX", noStoredPosition) : noStoredPosition;
+    const int storedY = settings != nullptr ? settings->getIntValue ("windowY", noStoredPosition) : noStoredPosition;
+    const juce::Rectangle<int> storedBounds (storedX, storedY, getWidth(), getHeight());
+    const auto* storedDisplay = displays.getDisplayForRect (storedBounds);
+    const auto storedArea = storedDisplay != nullptr ? storedDisplay->userArea : primaryArea;
+
+    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
+    setBoundsConstrained (getBounds().withPosition (position));
+
+    if (auto* editor = pluginHolder->processor->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    if (auto* settings = pluginHolder->settings.get())
+    {
+        settings->setValue ("windowX", getX());
+        settings->setValue ("windowY", getY());
+    }
+
+    pluginHolder->stopPlaying();
+    decoratorConstrainer.contentComponent = nullptr;
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneFilterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+}
+
+juce::AudioProcessorEditor* StandaloneFilterWindow::getEditor() const
+{
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()))
+        return content->getEditor();
+    return nullptr;
+}
+
+std::unique_ptr<gui::AudioMidiSettingsSection> StandaloneFilterWindow::createAudioMidiSettings()
+{
+    if (pluginHolder == nullptr)
+        return nullptr;
+    return std::make_unique<gui::AudioMidiSettingsWindow> (*pluginHolder, pluginHolder->deviceManager,
+                                                           pluginHolder->getMaximumInputChannels(),
+                                                           pluginHolder->getMaximumOutputChannels());
+}
+
+//==============================================================================
+void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                const juce::Rectangle<int>& previous,
+                                                                const juce::Rectangle<int>& limits,
+                                                                bool isStretchingTop, bool isStretchingLeft,
+                                                                bool isStretchingBottom, bool isStretchingRight)
+{
+    auto* editor = contentComponent != nullptr ? contentComponent->getEditor() : nullptr;
+    auto* editorConstrainer = editor != nullptr ? editor->getConstrainer() : nullptr;
+    if (editorConstrainer == nullptr)
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, isStretchingTop, isStretchingLeft,
+                                                       isStretchingBottom, isStretchingRight);
+        return;
+    }
+
+    auto border = window.getContentComponentBorder();
+    if (contentComponent->isShowingNotification())
+        border.setTop (border.getTop() + MainContentComponent::notificationHeight);
+
+    const auto requested = bounds;
+    border.subtractFrom (bounds);
+    editorConstrainer->checkBounds (bounds, border.subtractedFrom (previous), limits, isStretchingTop, isStretchingLeft,
+                                    isStretchingBottom, isStretchingRight);
+    border.addTo (bounds);
+    bounds = bounds.withPosition (requested.getPosition());
+
+    if (isStretchingTop && !isStretchingBottom)
+        bounds = bounds.withBottomY (previous.getBottom());
+    if (!isStretchingTop && isStretchingBottom)
+        bounds = bounds.withY (previous.getY());
+    if (isStretchingLeft && !isStretchingRight)
+        bounds = bounds.withRightX (previous.getRight());
+    if (!isStretchingLeft && isStretchingRight)
+        bounds = bounds.withX (previous.getX());
+}
+
+//==============================================================================
+MainContentComponent::NotificationArea::NotificationArea (juce::Button::Listener* settingsButtonListener)
+    : notification ("notification", "Audio input is muted to avoid feedback loop"), settingsButton ("Settings...")
+{
+    setOpaque (true);
+    notification.setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+    settingsButton.addListener (settingsButtonListener);
+    addAndMakeVisible (notification);
+    addAndMakeVisible (settingsButton);
+}
+
+void MainContentComponent::NotificationArea::paint (juce::Graphics& g)
+{
+    auto area = getLocalBounds();
+    g.setColour (juce::Colour (0xffb8860b));
+    g.fillRect (area.removeFromBottom (1));
+    g.setColour (juce::Colour (0xfffafad2));
+    g.fillRect (area);
+}
+
+void MainContentComponent::NotificationArea::resized()
+{
+    auto area = getLocalBounds().reduced (5);
+    settingsButton.setBounds (area.removeFromRight (70));
+    notification.setBounds (area);
+}
+
+//==============================================================================
+MainContentComponent::MainContentComponent (StandaloneFilterWindow& ownerWindow, StandalonePluginHolder& holderToUse)
+    : owner (ownerWindow), holder (holderToUse), notification (this)
+{
+    auto& processor = *holder.processor;
+    editor.reset (processor.hasEditor() ? processor.createEditorIfNeeded()
+                                        : new juce::GenericAudioProcessorEditor (processor));
+    inputMutedValue.referTo (holder.getMuteInputValue());
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        componentMovedOrResized (*editor, false, true);
+        addAndMakeVisible (editor.get());
+    }
+
+    addChildComponent (notification);
+
+    if (holder.getProcessorHasPotentialFeedbackLoop())
+    {
+        inputMutedValue.addListener (this);
+        shouldShowNotification = inputMutedValue.getValue();
+    }
+
+    inputMutedChanged (shouldShowNotification);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    if (editor == nullptr)
+        return;
+
+    editor->removeComponentListener (this);
+    if (holder.processor != nullptr)
+        holder.processor->editorBeingDeleted (editor.get());
+    editor = nullptr;
+}
+
+void MainContentComponent::inputMutedChanged (bool newInputMutedValue)
+{
+    shouldShowNotification = newInputMutedValue;
+    notification.setVisible (shouldShowNotification);
+
+    if (editor != nullptr)
+    {
+        const auto size = getSizeToContainEditor();
+        setSize (size.getWidth(), size.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+    }
+}
+
+void MainContentComponent::valueChanged (juce::Value& value)
+{
+    inputMutedChanged (static_cast<bool> (value.getValue()));
+}
+
+void MainContentComponent::resized()
+{
+    auto area = getLocalBounds();
+    if (shouldShowNotification)
+        notification.setBounds (area.removeFromTop (std::min (notificationHeight, area.getHeight())));
+
+    if (editor == nullptr)
+        return;
+
+    const auto newPosition = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    if (preventResizingEditor)
+        editor->setTopLeftPosition (newPosition.roundToInt());
+    else
+        editor->setBoundsConstrained (
+            editor->getLocalArea (this, area.toFloat()).withPosition (newPosition).toNearestInt());
+}
+
+void MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
+    const auto rect = getSizeToContainEditor();
+    setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+}
+
+juce::Rectangle<int> MainContentComponent::getSizeToContainEditor() const
+{
+    if (editor != nullptr)
+        return getLocalArea (editor.get(), editor->getLocalBounds());
+    return {};
+}
+} // namespace tavrin

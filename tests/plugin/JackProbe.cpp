@@ -1,0 +1,40 @@
+// A JACK client for the checks of the real program: sends one MIDI message into a port of the
+// program, records two of its outputs for half a second and prints their left channel's RMS level.
+// Usage: vorda_jack_probe <MIDI port> <left output> <right output> <byte> [<byte>...] (bytes as
+// decimal numbers). Reaches the server named by JACK_DEFAULT_SERVER. Exit 0 with the level printed,
+// 1 when it could not connect or the recording did not fill.
+#include "program/JackTestServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf (stderr, "usage: %s <MIDI port> <left output> <right output> <byte>...\n", argv[0]);
+        return 2;
+    }
+
+    std::vector<juce::uint8> message;
+    for (int i = 4; i < argc; ++i)
+        message.push_back (static_cast<juce::uint8> (std::atoi (argv[i]) & 0xff));
+
+    vorda::test::JackTestClient probe;
+    if (!probe.isOpen() || !probe.connect (argv[1], argv[2], argv[3]))
+    {
+        std::fprintf (stderr, "could not connect to %s, %s and %s\n", argv[1], argv[2], argv[3]);
+        return 1;
+    }
+
+    probe.sendAndRecord (message, 64, vorda::test::JackTestServer::sampleRate / 2);
+    if (!probe.waitForRecording (10000))
+    {
+        std::fprintf (stderr, "the recording did not fill\n");
+        return 1;
+    }
+
+    const auto& recording = probe.getRecording();
+    std::printf ("%.6f\n", static_cast<double> (recording.getRMSLevel (0, 0, recording.getNumSamples())));
+    return 0;
+}

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Two runs of the real program in one home folder, under a virtual display and a dummy JACK server
+# of this test's own: the first run opens the JACK device stored in its settings, plays its default
+# patch to a note sent into its JACK MIDI port, has its two group levels turned down by the
+# controllers a musician assigned to them (controllers 20 and 21 in midicc.xml), and quits on SIGTERM as its close button would; its settings file is XML at
+# $XDG_CONFIG_HOME/Tavrin/Vorda/Vorda.settings with the sound, the device setup and the window
+# position; the second run opens the same device again, keeps all of it and plays the turned-down
+# sound from its first note. The probe (vorda_jack_probe) sends one MIDI message and prints the
+# level of the half second that follows.
+set -u
+program="$1"
+probe="$2"
+home=$(mktemp -d)
+server="vorda-keeps-$$"
+jack_pid=""
+cleanup() {
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+settings="$XDG_CONFIG_HOME/Tavrin/Vorda/Vorda.settings"
+
+fail() {
+    echo "$*" >&2
+    [ -f "$home/run.log" ] && cat "$home/run.log" >&2
+    [ -f "$settings" ] && cat "$settings" >&2
+    exit 1
+}
+
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 200); do jack_lsp > /dev/null 2>&1 && break; sleep 0.05; done
+jack_lsp > /dev/null 2>&1 || fail "the dummy JACK server did not start"
+
+mkdir -p "$(dirname "$settings")"
+cat > "$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" jackMidiInput="1"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+mkdir -p "$(dirname "$settings")/Data"
+cat > "$(dirname "$settings")/Data/midicc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<MidiCCMappings>
+  <Mapping ParameterID="LowerModuleAmp" CCNumber="20"/>
+  <Mapping ParameterID="UpperModuleAmp" CCNumber="21"/>
+</MidiCCMappings>
+XML
+
+# Sends one MIDI message (decimal bytes) into the program's port; prints the level that follows.
+send() {
+    "$probe" Vorda:midi_in Vorda:out_1 Vorda:out_2 "$@" || fail "the probe could not reach the program"
+}
+
+# A held A4 for half a second, then all notes off; prints its level.
+note_level() {
+    send 144 69 110
+    send 176 123 0 > /dev/null
+}
+
+# Whether $1 < $2 * $3 (levels as decimals).
+below() {
+    awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !(a < b * f) }'
+}
+
+# Starts the program, waits for its JACK outputs, runs what the run plays ($2), then asks the
+# program to quit with SIGTERM.
+run_once() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
+    local runner=$!
+    local up=0
+    for _ in $(seq 600); do
+        if jack_lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi
+        kill -0 "$runner" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ "$up" -eq 1 ] || { kill "$runner" 2>/dev/null; fail "run $1: the program did not open its JACK device"; }
+    jack_lsp 2>/dev/null | grep -q '^Vorda:midi_in$' || fail "run $1: no JACK MIDI port"
+    "$2"
+    # xvfb-run runs the program as its child: the signal goes to the program itself.
+    local vorda
+    vorda=$(pgrep -P "$runner" -f "$program" | head -1)
+    [ -n "$vorda" ] || fail "run $1: the program's process was not found"
+    kill -TERM "$vorda"
+    wait "$runner"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "run $1: exited with status $status after SIGTERM"
+    jack_lsp 2>/dev/null | grep -q '^Vorda:' && fail "run $1: the JACK client was left open"
+    return 0
+}
+
+check_settings() {
+    [ -f "$settings" ] || fail "run $1: no settings file at $settings"
+    head -c 200 "$settings" | grep -q '<?xml' || fail "run $1: the settings file is not XML"
+    grep -q '<PROPERTIES>' "$settings" || fail "run $1: no properties element"
+    grep -q 'name="filterState"' "$settings" || fail "run $1: the sound was not saved"
+    grep -q 'deviceType="JACK"' "$settings" || fail "run $1: the device type was not kept"
+    grep -q 'jackMidiInput="1"' "$settings" || fail "run $1: the JACK MIDI choice was not kept"
+    grep -q 'name="windowX"' "$settings" || fail "run $1: the window position was not saved"
+    ls "$(dirname "$settings")" | grep -v -e '^Vorda.settings$' -e '^Data$' && fail "run $1: stray files beside the settings"
+    return 0
+}
+
+# Run 1: the default patch sounds; both group levels at zero turn it down (what still sounds is the
+# effects' tail of the notes before).
+first_run() {
+    default_level=$(note_level)
+    awk -v a="$default_level" 'BEGIN { exit !(a > 0.001) }' || fail "run 1: the default patch is silent ($default_level)"
+    send 176 20 0 > /dev/null
+    send 176 21 0 > /dev/null
+    edited_level=$(note_level)
+    below "$edited_level" "$default_level" 0.5 || fail "run 1: the edit is not heard ($default_level, then $edited_level)"
+    echo "run 1: default patch $default_level, group levels at zero $edited_level"
+}
+
+# Run 2: its first note plays the edited sound.
+second_run() {
+    restored_level=$(note_level)
+    below "$restored_level" "$default_level" 0.5 ||
+        fail "run 2: the edit of run 1 is not heard ($default_level in run 1, now $restored_level)"
+    echo "run 2: first note $restored_level"
+}
+
+run_once 1 first_run
+check_settings 1
+first_x=$(grep -o 'name="windowX" val="[-0-9]*"' "$settings")
+first_state=$(grep -o 'name="filterState" val="[^"]*"' "$settings")
+
+run_once 2 second_run
+check_settings 2
+[ "$(grep -o 'name="windowX" val="[-0-9]*"' "$settings")" = "$first_x" ] || fail "the window moved between runs"
+[ "$(grep -o 'name="filterState" val="[^"]*"' "$settings")" = "$first_state" ] || fail "the sound changed between runs"
+echo "both runs opened JACK, quit on SIGTERM and kept their settings; run 2 played run 1's edited sound"

@@ -1,0 +1,196 @@
+#include "JackTestServer.h"
+
+#include <jack/midiport.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vorda::test
+{
+namespace
+{
+void ignoreJackMessage (const char*) {}
+
+bool serverAnswers()
+{
+    jack_status_t status{};
+    if (auto* probe = jack_client_open ("vorda-probe", JackNoStartServer, &status))
+    {
+        jack_client_close (probe);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+JackTestServer::JackTestServer()
+    : name ("vorda-test-" + juce::String (::getpid()) + "-" +
+            juce::String (juce::Random::getSystemRandom().nextInt (1000000)))
+{
+    ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    // The library reports every failed attempt while the server starts.
+    jack_set_error_function (ignoreJackMessage);
+    jack_set_info_function (ignoreJackMessage);
+}
+
+JackTestServer::~JackTestServer()
+{
+    stop();
+    ::unsetenv ("JACK_DEFAULT_SERVER");
+}
+
+bool JackTestServer::isAvailable()
+{
+    return juce::File ("/usr/bin/jackd").existsAsFile();
+}
+
+bool JackTestServer::start()
+{
+    if (pid > 0)
+        return true;
+    const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
+                      period = std::to_string (bufferSize);
+    std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto result = posix_spawn (&pid, "/usr/bin/jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    if (result != 0)
+    {
+        pid = -1;
+        return false;
+    }
+
+    // The server is up once a client gets in (it takes a few hundred milliseconds).
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        if (serverAnswers())
+            return true;
+        int status = 0;
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            break;
+        juce::Thread::sleep (25);
+    }
+    stop();
+    return false;
+}
+
+void JackTestServer::stop()
+{
+    if (pid <= 0)
+        return;
+    ::kill (pid, SIGTERM);
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    pid = -1;
+}
+
+//==============================================================================
+JackTestClient::JackTestClient()
+{
+    jack_status_t status{};
+    client = jack_client_open ("vorda-test-client", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+    midiOut = jack_port_register (client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    audioIn[0] = jack_port_register (client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    audioIn[1] = jack_port_register (client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    recording.setSize (2, JackTestServer::sampleRate * 2);
+    pending.reserve (64);
+    jack_set_process_callback (client, processCallback, this);
+    jack_activate (client);
+}
+
+JackTestClient::~JackTestClient()
+{
+    if (client != nullptr)
+    {
+        jack_deactivate (client);
+        jack_client_close (client);
+    }
+}
+
+bool JackTestClient::connect (const juce::String& midiDestination, const juce::String& leftSource,
+                              const juce::String& rightSource)
+{
+    if (client == nullptr)
+        return false;
+    bool ok = jack_connect (client, jack_port_name (midiOut), midiDestination.toRawUTF8()) == 0;
+    ok = jack_connect (client, leftSource.toRawUTF8(), jack_port_name (audioIn[0])) == 0 && ok;
+    ok = jack_connect (client, rightSource.toRawUTF8(), jack_port_name (audioIn[1])) == 0 && ok;
+    return ok;
+}
+
+void JackTestClient::sendAndRecord (std::vector<juce::uint8> message, int frame, int framesToRecord)
+{
+    filled.reset();
+    wanted = std::min (framesToRecord, recording.getNumSamples());
+    recording.clear();
+    pending = std::move (message);
+    pendingFrame = frame;
+    recorded.store (0);
+    sendRequested.store (true);
+}
+
+bool JackTestClient::waitForRecording (int timeoutMilliseconds)
+{
+    return filled.wait (timeoutMilliseconds);
+}
+
+int JackTestClient::processCallback (jack_nframes_t frames, void* self)
+{
+    static_cast<JackTestClient*> (self)->process (static_cast<int> (frames));
+    return 0;
+}
+
+void JackTestClient::process (int frames)
+{
+    void* midi = jack_port_get_buffer (midiOut, static_cast<jack_nframes_t> (frames));
+    jack_midi_clear_buffer (midi);
+
+    const bool starting = sendRequested.exchange (false);
+    if (starting && !pending.empty())
+        jack_midi_event_write (midi, static_cast<jack_nframes_t> (juce::jlimit (0, frames - 1, pendingFrame)),
+                               pending.data(), pending.size());
+
+    for (int i = 0, events = burst.load(); i < events; ++i)
+    {
+        const juce::uint8 noteOn[] = {0x90, static_cast<juce::uint8> (40 + i % 40), 100};
+        const juce::uint8 noteOff[] = {0x80, static_cast<juce::uint8> (40 + i % 40), 0};
+        const auto frame = static_cast<jack_nframes_t> ((i * 7) % frames);
+        jack_midi_event_write (midi, frame, noteOn, sizeof (noteOn));
+        jack_midi_event_write (midi, frame, noteOff, sizeof (noteOff));
+    }
+
+    const int already = recorded.load();
+    if (already >= wanted)
+        return;
+    // The recording starts in the cycle that sent the event, so its frame stays where it was sent.
+    if (already == 0 && !starting)
+        return;
+    const int count = std::min (frames, wanted - already);
+    for (int channel = 0; channel < 2; ++channel)
+        recording.copyFrom (
+            channel, already,
+            static_cast<const float*> (jack_port_get_buffer (audioIn[channel], static_cast<jack_nframes_t> (frames))),
+            count);
+    recorded.store (already + count);
+    if (already + count >= wanted)
+        filled.signal();
+}
+} // namespace vorda::test

@@ -1,0 +1,73 @@
+// A JACK server of the test's own: "jackd -d dummy" under a unique name (so tests running side by
+// side never share one), which the process's clients reach through JACK_DEFAULT_SERVER. Start and
+// stop wait for the server to answer or to be gone. Also a client of the test's own that sends MIDI
+// into the program's port and records what the program plays.
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <sys/types.h>
+#include <vector>
+
+namespace vorda::test
+{
+class JackTestServer
+{
+public:
+    static constexpr int sampleRate = 48000, bufferSize = 256;
+
+    JackTestServer();
+    ~JackTestServer();
+
+    // Whether jackd is installed here at all.
+    static bool isAvailable();
+
+    bool start();
+    void stop();
+    bool isRunning() const noexcept { return pid > 0; }
+    juce::String getName() const { return name; }
+
+private:
+    juce::String name;
+    pid_t pid = -1;
+};
+
+// Sends events into a port of another client and records two of its audio outputs (audio thread of
+// its own client).
+class JackTestClient
+{
+public:
+    JackTestClient();
+    ~JackTestClient();
+
+    bool isOpen() const noexcept { return client != nullptr; }
+    bool connect (const juce::String& midiDestination, const juce::String& leftSource, const juce::String& rightSource);
+
+    // The next cycle sends these bytes at this frame, then records this many frames.
+    void sendAndRecord (std::vector<juce::uint8> message, int frame, int framesToRecord);
+    // Sends a burst of this many note-on/note-off pairs in each cycle until stopped.
+    void setBurst (int eventsPerCycle) noexcept { burst.store (eventsPerCycle); }
+    // Waits (for the recording to fill) at most this long; whether it filled.
+    bool waitForRecording (int timeoutMilliseconds);
+    const juce::AudioBuffer<float>& getRecording() const noexcept { return recording; }
+
+private:
+    static int processCallback (jack_nframes_t frames, void* self);
+    void process (int frames);
+
+    jack_client_t* client = nullptr;
+    jack_port_t* midiOut = nullptr;
+    jack_port_t* audioIn[2]{};
+    std::vector<juce::uint8> pending;
+    int pendingFrame = 0;
+    std::atomic<bool> sendRequested{false};
+    std::atomic<int> burst{0};
+    juce::AudioBuffer<float> recording;
+    std::atomic<int> recorded{0};
+    int wanted = 0;
+    juce::WaitableEvent filled;
+};
+} // namespace vorda::test

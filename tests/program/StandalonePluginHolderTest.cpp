@@ -1,0 +1,225 @@
+// The standalone program's holder: the block splitter, the device MIDI window, the processor state
+// kept in the settings file, and the settings file itself.
+#include "program/StandalonePluginHolder.h"
+#include "program/PluginStandalone.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tavrin::StandalonePluginHolder;
+
+// An inner callback that notes what it was handed.
+struct RecordingCallback : juce::AudioIODeviceCallback
+{
+    struct Call
+    {
+        int samples;
+        std::ptrdiff_t outputOffset;
+        juce::MidiBuffer midi;
+    };
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        Call call{numSamples, numOutputs > 0 ? outputs[0] - base : -1, {}};
+        if (window != nullptr)
+            window->addTo (call.midi, 4096);
+        calls.push_back (std::move (call));
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    const float* base = nullptr;
+    const tavrin::DeviceMidiWindow* window = nullptr;
+    std::vector<Call> calls;
+};
+
+// A device that announces a buffer size and one output channel.
+class AnnouncingDevice : public juce::AudioIODevice
+{
+public:
+    explicit AnnouncingDevice (int size) : juce::AudioIODevice ("test", "test"), bufferSize (size) {}
+    juce::StringArray getOutputChannelNames() override { return {"out"}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return {48000.0}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {bufferSize}; }
+    int getDefaultBufferSize() override { return bufferSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 1; }
+    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    int bufferSize;
+};
+
+struct SplitCase
+{
+    int announced, delivered;
+    std::vector<int> blocks, offsets;
+};
+
+TEST (CallbackMaxSizeEnforcer, HandsOnBlocksNoLargerThanTheDeviceAnnounced)
+{
+    const SplitCase cases[] = {
+        {256, 1000, {256, 256, 256, 232}, {0, 256, 512, 768}},
+        {256, 0, {}, {}},
+        {256, 256, {256}, {0}},
+        // A device that announced no size: handed on in blocks of 512, never an endless loop.
+        {0, 1000, {512, 488}, {0, 512}},
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> samples (1024);
+        float* channels[] = {samples.data()};
+        RecordingCallback inner;
+        inner.base = samples.data();
+        StandalonePluginHolder::CallbackMaxSizeEnforcer enforcer (inner);
+        AnnouncingDevice device (c.announced);
+        enforcer.audioDeviceAboutToStart (&device);
+        enforcer.audioDeviceIOCallbackWithContext (nullptr, 0, channels, 1, c.delivered, {});
+
+        ASSERT_EQ (inner.calls.size(), c.blocks.size()) << c.announced << " / " << c.delivered;
+        for (std::size_t i = 0; i < c.blocks.size(); ++i)
+        {
+            EXPECT_EQ (inner.calls[i].samples, c.blocks[i]);
+            EXPECT_EQ (inner.calls[i].outputOffset, c.offsets[i]);
+        }
+    }
+}
+
+TEST (CallbackMaxSizeEnforcer, DeviceMidiReachesTheBlockItFallsInAtItsOffsetThere)
+{
+    juce::MidiBuffer cycle;
+    for (const int frame : {0, 255, 256, 700, 999})
+        cycle.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), frame);
+
+    tavrin::DeviceMidiWindow window;
+    window.setSource (&cycle);
+    std::vector<float> samples (1000);
+    float* channels[] = {samples.data()};
+    RecordingCallback inner;
+    inner.base = samples.data();
+    inner.window = &window;
+    StandalonePluginHolder::CallbackMaxSizeEnforcer enforcer (inner, &window);
+    AnnouncingDevice device (256);
+    enforcer.audioDeviceAboutToStart (&device);
+    enforcer.audioDeviceIOCallbackWithContext (nullptr, 0, channels, 1, 1000, {});
+
+    const std::vector<std::vector<int>> expected{{0, 255}, {0}, {188}, {232 - 1}};
+    ASSERT_EQ (inner.calls.size(), expected.size());
+    for (std::size_t block = 0; block < expected.size(); ++block)
+    {
+        std::vector<int> positions;
+        for (const auto event : inner.calls[block].midi)
+            positions.push_back (event.samplePosition);
+        EXPECT_EQ (positions, expected[block]) << "block " << block;
+    }
+}
+
+//==============================================================================
+class HolderTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    std::unique_ptr<juce::PropertiesFile> openSettings()
+    {
+        return std::make_unique<juce::PropertiesFile> (tavrin::PluginStandalone::settingsOptions());
+    }
+
+    static float plainValue (StandalonePluginHolder& holder, const char* id)
+    {
+        auto* parameter = holder.processor->getParameterState().getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+};
+
+TEST_F (HolderTest, TheSettingsFileIsXmlInTheConfigFolder)
+{
+    auto settings = openSettings();
+    const auto expected = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+                              .getChildFile ("Tavrin/Vorda/Vorda.settings");
+    EXPECT_EQ (settings->getFile(), expected);
+
+    {
+        StandalonePluginHolder holder (settings.get(), false);
+        holder.savePluginState();
+    }
+    ASSERT_TRUE (settings->saveIfNeeded());
+    const auto xml = juce::parseXML (expected);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
+    EXPECT_NE (xml->getChildByAttribute ("name", "filterState"), nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("name", "shouldMuteInput"), nullptr);
+    // No temporary file is left beside it.
+    EXPECT_EQ (expected.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (HolderTest, TheSoundOfOneRunIsTheSoundOfTheNext)
+{
+    auto settings = openSettings();
+    {
+        StandalonePluginHolder first (settings.get(), false);
+        EXPECT_FALSE (first.reloadPluginState()) << "a first run has nothing to restore";
+        auto* detune = first.processor->getParameterState().getParameter ("GlobalDetune");
+        detune->setValueNotifyingHost (detune->convertTo0to1 (0.6f));
+        first.savePluginState();
+    }
+
+    StandalonePluginHolder second (settings.get(), false);
+    EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
+}
+
+TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
+{
+    for (const auto& stored :
+         juce::StringArray{"", "@@not base64@@", juce::MemoryBlock ("garbage", 7).toBase64Encoding()})
+    {
+        auto settings = openSettings();
+        settings->setValue ("filterState", stored);
+        StandalonePluginHolder holder (settings.get(), false);
+        EXPECT_NEAR (plainValue (holder, "GlobalDetune"), 0.0f, 1.0e-6f) << stored;
+        EXPECT_EQ (settings->getValue ("filterState"), stored) << "nothing is written over it at start";
+    }
+}
+
+TEST_F (HolderTest, WithoutAnySoundDeviceTheHolderStartsAndSaysWhy)
+{
+    // This machine has no sound card and no JACK server: nothing opens, nothing hangs.
+    auto settings = openSettings();
+    auto stored = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    stored->setAttribute ("deviceType", "JACK");
+    stored->setAttribute ("audioOutputDeviceName", "system");
+    settings->setValue ("audioSetup", stored.get());
+
+    StandalonePluginHolder holder (settings.get(), false);
+    if (holder.deviceManager.getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_TRUE (holder.getDeviceProblem().contains ("JACK: system")) << holder.getDeviceProblem();
+    EXPECT_EQ (holder.getProcessorHasPotentialFeedbackLoop(), false);
+    EXPECT_EQ (holder.getMaximumInputChannels(), 0);
+    EXPECT_EQ (holder.getMaximumOutputChannels(), 2);
+}
+
+TEST_F (HolderTest, ThePluginHolderCreatesTheStandaloneProcessorAt44100And512)
+{
+    StandalonePluginHolder holder (nullptr, false);
+    EXPECT_EQ (holder.processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ (holder.processor->juce::AudioProcessor::getSampleRate(), 44100.0);
+    EXPECT_EQ (holder.processor->getBlockSize(), 512);
+    EXPECT_TRUE (holder.processor->hasEditor());
+}
+} // namespace

@@ -1,0 +1,240 @@
+// The standalone program's window, its placement, the settings dialogue as the program shows it
+// (the audio and MIDI section, the channel box, the selector's layout) and quitting with a question
+// open. The window tests need a display; without one they skip, and CTest runs them again under a
+// virtual X server.
+#include "editor/VordaAudioProcessorEditor.h"
+#include "program/AudioMidiSettingsWindow.h"
+#include "program/PluginStandalone.h"
+#include "program/StandaloneFilterWindow.h"
+#include "standalone/PluginSettingsDialogue.h"
+#include "widgets/QVJuce_UPB_Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+using tavrin::StandaloneFilterWindow;
+
+struct PlacementCase
+{
+    const char* what;
+    int storedX, storedY, width, height;
+    juce::Point<int> expected;
+};
+
+TEST (StandaloneWindowPlacement, StoredPositionsArePulledOntoTheirDisplay)
+{
+    const juce::Rectangle<int> area (0, 30, 1920, 1050), primary (0, 30, 1920, 1050);
+    const PlacementCase cases[] = {
+        {"first run: centred", -100, -100, 1000, 600, {460, 255}},
+        {"-100 in one coordinate counts as none", -100, 200, 1000, 600, {460, 255}},
+        {"inside stays", 100, 200, 1000, 600, {100, 200}},
+        {"off the right and bottom", 1500, 900, 1000, 600, {920, 480}},
+        {"off the left and top", -400, -50, 1000, 600, {0, 30}},
+        {"larger than the area: its left and top edge", 300, 300, 2500, 1200, {0, 30}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (StandaloneFilterWindow::placeWindow (c.storedX, c.storedY, c.width, c.height, area, primary),
+                   c.expected)
+            << c.what;
+}
+
+TEST (SettingsDialogueTitle, NamesTheBuildAndTheVersion)
+{
+    const std::pair<juce::AudioProcessor::WrapperType, const char*> cases[] = {
+        {juce::AudioProcessor::wrapperType_VST3, "Vorda (VST3) - v2.5.1"},
+        {juce::AudioProcessor::wrapperType_Standalone, "Vorda (Standalone) - v2.5.1"},
+        {juce::AudioProcessor::wrapperType_AAX, "Vorda (AAX) - v2.5.1"},
+        {juce::AudioProcessor::wrapperType_Undefined, "Vorda (Undefined) - v2.5.1"},
+        {juce::AudioProcessor::wrapperType_LV2, "Vorda () - v2.5.1"},
+    };
+    for (const auto& [type, title] : cases)
+        EXPECT_EQ (tavrin::gui::PluginSettingsDialogue::titleFor (type), title);
+}
+
+//==============================================================================
+juce::JUCEApplicationBase* makeNoApplication()
+{
+    return nullptr;
+}
+
+class StandaloneOnScreen : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display";
+
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+
+        // As the program runs: the standalone build, with an application object.
+        previousCreate = juce::JUCEApplicationBase::createInstance;
+        juce::JUCEApplicationBase::createInstance = makeNoApplication;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        settings = std::make_unique<juce::PropertiesFile> (tavrin::PluginStandalone::settingsOptions());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        if (previousCreate != nullptr || settings != nullptr)
+            juce::JUCEApplicationBase::createInstance = previousCreate;
+    }
+
+    StandaloneFilterWindow& openWindow()
+    {
+        window = std::make_unique<StandaloneFilterWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+        window->setVisible (true);
+        return *window;
+    }
+
+    QVJuce_VORDA_GUI& rootView()
+    {
+        return dynamic_cast<VordaAudioProcessorEditor&> (*window->getEditor()).getRootView();
+    }
+
+    // The settings dialogue the root view opened.
+    tavrin::gui::PluginSettingsDialogue& openSettings()
+    {
+        rootView().openSettingsWindow();
+        auto* dialogWindow = rootView().getSettingsWindow();
+        return dynamic_cast<tavrin::gui::PluginSettingsDialogue&> (*dialogWindow->getContentComponent());
+    }
+
+    static void runPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<StandaloneFilterWindow> window;
+    juce::JUCEApplicationBase* (*previousCreate)() = nullptr;
+};
+
+TEST_F (StandaloneOnScreen, TheWindowShowsTheEditorWithMinimiseAndCloseOnly)
+{
+    auto& shown = openWindow();
+    EXPECT_EQ (shown.getName(), "Vorda");
+    ASSERT_NE (dynamic_cast<VordaAudioProcessorEditor*> (shown.getEditor()), nullptr);
+    EXPECT_NE (shown.getMinimiseButton(), nullptr);
+    EXPECT_NE (shown.getCloseButton(), nullptr);
+    EXPECT_EQ (shown.getMaximiseButton(), nullptr);
+    for (auto* child : shown.getChildren())
+        EXPECT_NE (child->getName(), "Options") << "no options menu";
+    EXPECT_TRUE (shown.isResizable());
+    EXPECT_EQ (shown.getContentComponent()->getBounds().getWidth(), shown.getEditor()->getWidth());
+}
+
+TEST_F (StandaloneOnScreen, TheWindowKeepsItsPlaceFromOneRunToTheNext)
+{
+    {
+        auto& first = openWindow();
+        EXPECT_EQ (settings->getIntValue ("windowX", -100), -100);
+        first.setTopLeftPosition (37, 61);
+        window.reset();
+    }
+    EXPECT_EQ (settings->getIntValue ("windowX"), 37);
+    EXPECT_EQ (settings->getIntValue ("windowY"), 61);
+    EXPECT_EQ (openWindow().getPosition(), juce::Point<int> (37, 61));
+}
+
+TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
+{
+    openWindow();
+    auto& dialogue = openSettings();
+    ASSERT_NE (dialogue.getViewport(), nullptr);
+    auto& content = dialogue.getSettingsWindow();
+    auto* section = dynamic_cast<tavrin::gui::AudioMidiSettingsWindow*> (content.getAudioMidiSettings());
+    ASSERT_NE (section, nullptr);
+
+    auto& selector = section->getSelector();
+    const int width = selector.getWidth();
+    ASSERT_NE (selector.getDeviceTypeBox(), nullptr) << "ALSA and JACK";
+    EXPECT_EQ (selector.getDeviceTypeBox()->getBounds(),
+               juce::Rectangle<int> (juce::roundToInt (width * 0.5), 15, juce::roundToInt (width * 0.45), 24));
+    juce::StringArray types;
+    for (int i = 0; i < selector.getDeviceTypeBox()->getNumItems(); ++i)
+        types.add (selector.getDeviceTypeBox()->getItemText (i));
+    EXPECT_EQ (types, juce::StringArray ({"ALSA", "JACK"}));
+    ASSERT_NE (selector.getDevicePanel(), nullptr);
+    EXPECT_EQ (selector.getDevicePanel()->getY(), 15 + 24 + 3 * 6);
+    EXPECT_FALSE (section->getMuteToggle().isVisible()) << "no input, so no feedback loop";
+
+    // The MIDI channel box stands under the inputs list; the rows under the section.
+    auto& channelBox = *section->getMidiChannelSelector();
+    EXPECT_EQ (channelBox.getY(), selector.getMidiInputsList().getBottom() + 6);
+    EXPECT_EQ (selector.getHeight(), channelBox.getBottom() + 24);
+    EXPECT_EQ (content.getSettingsComponent().getY(), section->getBottom() + 24);
+    EXPECT_EQ (content.getHeight(), content.getContentHeight());
+
+    if (juce::MidiInput::getAvailableDevices().isEmpty() && selector.getMidiInputsList().getNumRows() == 0)
+        EXPECT_EQ (selector.getMidiInputsList().getHeight(), 2 * 22 + 2) << "two empty rows and the outline";
+    if (window->getPluginHolder()->deviceManager.getCurrentAudioDevice() == nullptr)
+        EXPECT_TRUE (selector.getDeviceProblemLabel().isVisible()) << "which device failed is said";
+
+    rootView().getSettingsWindow()->closeButtonPressed();
+    runPendingMessages();
+}
+
+TEST_F (StandaloneOnScreen, TheChannelBoxShowsAndStoresTheChannel)
+{
+    openWindow();
+    auto& user = window->getPluginHolder()->processor->getUserSettings();
+    struct Case
+    {
+        int stored;
+        const char* shown;
+        int storedAfterOpening;
+    };
+    for (const auto& c : {Case{5, "5", 5}, Case{0, "ALL", 0}, Case{23, "ALL", 0}, Case{-1, "ALL", 0}})
+    {
+        user.setProperty ("activeMidiChannel", c.stored, nullptr);
+        auto& dialogue = openSettings();
+        runPendingMessages();
+        auto* box = dialogue.getSettingsWindow().getMidiChannelSelector();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getText(), c.shown) << c.stored;
+        EXPECT_EQ (static_cast<int> (user.getProperty ("activeMidiChannel")), c.storedAfterOpening) << c.stored;
+    }
+
+    auto* box =
+        dynamic_cast<tavrin::gui::PluginSettingsDialogue&> (*rootView().getSettingsWindow()->getContentComponent())
+            .getSettingsWindow()
+            .getMidiChannelSelector();
+    box->setSelectedItemIndex (7, juce::sendNotificationSync);
+    EXPECT_EQ (static_cast<int> (user.getProperty ("activeMidiChannel")), 7);
+    box->setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (static_cast<int> (user.getProperty ("activeMidiChannel")), 0) << "\"ALL\" stores 0";
+
+    // Someone else's change reaches the box.
+    user.setProperty ("activeMidiChannel", 12, nullptr);
+    EXPECT_EQ (box->getText(), "12");
+}
+
+TEST_F (StandaloneOnScreen, QuittingWithAQuestionOpenRunsNoneOfItsAnswers)
+{
+    openWindow();
+    juce::Component owner;
+    owner.setSize (400, 300);
+    window->getContentComponent()->addAndMakeVisible (owner);
+    AlertManager alerts (&owner);
+    int answers = 0;
+    alerts.presentAlert ([&answers] (int) { ++answers; }, "WARNING", "Delete every patch?", "Delete", "Cancel", "",
+                         false, false);
+    runPendingMessages();
+    ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    EXPECT_TRUE (tavrin::PluginStandalone::dismissModalComponents());
+    runPendingMessages();
+    EXPECT_EQ (answers, 0) << "quitting answers nothing, least of all the first button";
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE (tavrin::PluginStandalone::dismissModalComponents());
+}
+} // namespace
