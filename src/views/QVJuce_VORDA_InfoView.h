@@ -11,7 +11,6 @@
 class QVJuce_VORDA_InfoView : public QVJuce_View
 {
 public:
-
     // wrapperName: the framework's name of the build ("Standalone", "VST3", "AAX").
     explicit QVJuce_VORDA_InfoView (const juce::String& wrapperName);
 
