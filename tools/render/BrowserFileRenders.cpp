@@ -41,6 +41,8 @@ class BrowserStage : public juce::Component
 public:
     BrowserStage()
     {
+        // Fonts are looked up through the default look, which holds the embedded faces, as in the editor.
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
         setLookAndFeel (&look);
         setOpaque (true);
     }
@@ -48,6 +50,7 @@ public:
     {
         alerts.clear();
         setLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
     void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
     void resized() override
