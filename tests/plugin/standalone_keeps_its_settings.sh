@@ -30,9 +30,13 @@ fail() {
     exit 1
 }
 
+# One test server on the machine at a time (dummy servers started side by side stop each other):
+# the JACK tests of the test programs queue on the same lock.
+exec 9> /tmp/vorda-jack-test-server.lock
+flock 9
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
 jack_pid=$!
-for _ in $(seq 200); do jack_lsp > /dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 1200); do jack_lsp > /dev/null 2>&1 && break; sleep 0.05; done
 jack_lsp > /dev/null 2>&1 || fail "the dummy JACK server did not start"
 
 mkdir -p "$(dirname "$settings")"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,11 @@ bool JackTestServer::start()
 {
     if (pid > 0)
         return true;
+    // One test server on the machine at a time: test programs running in parallel queue here.
+    runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (runLock >= 0)
+        ::flock (runLock, LOCK_EX);
+
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
     std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
@@ -73,11 +79,14 @@ bool JackTestServer::start()
     if (result != 0)
     {
         pid = -1;
+        releaseRunLock();
         return false;
     }
 
-    // The server is up once a client gets in (it takes a few hundred milliseconds).
-    for (int attempt = 0; attempt < 200; ++attempt)
+    // The server is up once a client gets in (a few hundred milliseconds on a quiet machine, many
+    // seconds while a parallel test run loads every core): the limit only stops a server that never
+    // comes up.
+    for (int attempt = 0; attempt < 2400; ++attempt)
     {
         if (serverAnswers())
             return true;
@@ -92,12 +101,21 @@ bool JackTestServer::start()
 
 void JackTestServer::stop()
 {
-    if (pid <= 0)
-        return;
-    ::kill (pid, SIGTERM);
-    int status = 0;
-    ::waitpid (pid, &status, 0);
-    pid = -1;
+    if (pid > 0)
+    {
+        ::kill (pid, SIGTERM);
+        int status = 0;
+        ::waitpid (pid, &status, 0);
+        pid = -1;
+    }
+    releaseRunLock();
+}
+
+void JackTestServer::releaseRunLock()
+{
+    if (runLock >= 0)
+        ::close (runLock); // closing lets the next waiting server start
+    runLock = -1;
 }
 
 //==============================================================================

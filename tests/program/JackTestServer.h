@@ -31,8 +31,11 @@ public:
     juce::String getName() const { return name; }
 
 private:
+    void releaseRunLock();
+
     juce::String name;
     pid_t pid = -1;
+    int runLock = -1; // held while this server runs: dummy servers started side by side stop each other
 };
 
 // Sends events into a port of another client and records two of its audio outputs (audio thread of
