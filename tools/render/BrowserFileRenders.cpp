@@ -1,5 +1,7 @@
 #include "BrowserFileRenders.h"
 
+#include "RenderPictures.h"
+
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
@@ -13,26 +15,14 @@ namespace
 {
 void settleBrowser()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    RenderPictures::settle();
 }
 
 // The editor shows the browser laid out at its design size and scaled with the window: scale 1 is
 // the design size, 0.5 about the editor's smallest window.
 bool writeBrowserPicture (juce::Component& component, const juce::File& file, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (component.getWidth() * scale),
-                       juce::roundToInt (component.getHeight() * scale), true);
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        component.paintEntireComponent (g, true);
-    }
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
-    return written;
+    return RenderPictures::writePng (RenderPictures::snapshot (component, scale), file);
 }
 
 // The browser's area in the editor: the look, and the alerts over it.

@@ -1,5 +1,7 @@
 #include "BrowserRenders.h"
 
+#include "RenderPictures.h"
+
 #include "browser/BrowserIds.h"
 #include "browser/QVJuce_UPB_BottomBar.h"
 #include "browser/QVJuce_UPB_PatchInfo.h"
@@ -25,22 +27,12 @@ constexpr int barHeight = 109;
 
 juce::Image snapshotAtScale (juce::Component& component, float scale)
 {
-    juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt (component.getWidth() * scale)),
-                       std::max (1, juce::roundToInt (component.getHeight() * scale)), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    component.paintEntireComponent (g, true);
-    return image;
+    return RenderPictures::snapshot (component, scale);
 }
 
 bool writeBrowserPicture (const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
-    return written;
+    return RenderPictures::writePng (image, file);
 }
 
 void settleMessages()

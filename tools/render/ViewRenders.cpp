@@ -1,5 +1,7 @@
 #include "ViewRenders.h"
 
+#include "RenderPictures.h"
+
 #include "editor/VordaAudioProcessorEditor.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/MainDisplay.h"
@@ -10,28 +12,17 @@ namespace
 {
 void setPlain (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
 {
-    if (auto* parameter = processor.getParameterState().getParameter (id))
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
+    RenderPictures::setPlainValue (processor, id, plainValue);
 }
 
 void settleViews()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    RenderPictures::settle();
 }
 
 bool writeView (juce::Component& component, const juce::File& file)
 {
-    juce::Image image (juce::Image::RGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
-    {
-        juce::Graphics g (image);
-        component.paintEntireComponent (g, true);
-    }
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
-    return written;
+    return RenderPictures::writePng (RenderPictures::snapshot (component, 1.0f, juce::Image::RGB), file);
 }
 
 struct ViewScene
