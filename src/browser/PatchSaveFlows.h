@@ -1,0 +1,68 @@
+// How the patch browser saves: quick save over the current patch's own file, save-as through a file
+// dialogue, and the one save both end in, which writes the patch through the patch manager and
+// rebuilds the lists; also the alert that reports a collection import. The browser owns one and
+// reaches its save form, directory menu and library only through the hooks it fills in, so the flows
+// can be driven without a browser on screen. Message thread only.
+#pragma once
+
+#include "patches/QVJuce_UniversalPatchManager.h"
+#include "widgets/PresetChooser.h"
+#include "widgets/QVJuce_UPB_Alert.h"
+
+#include <functional>
+#include <memory>
+
+class PatchSaveFlows
+{
+public:
+    // What the flows need of the browser's children; the browser fills every hook in.
+    struct Hooks
+    {
+        // The save form's working metadata, type "IVT" (name, author, notes, tags, macro labels).
+        std::function<juce::ValueTree()> formTree;
+        // The save form's save folder, and a new one chosen in the save-as dialogue (the save form
+        // and the directory menu's "Save Location: " text follow it).
+        std::function<juce::File()> saveLocation;
+        std::function<void (const juce::File&)> setSaveLocation;
+        // Whether a folder is one of the scanned folders or inside one, and adding one to the list.
+        std::function<bool (const juce::File&)> isFolderScanned;
+        std::function<void (const juce::File&)> addScannedFolder;
+        // Starts the library's rescan behind its progress alert.
+        std::function<void()> startRescan;
+        std::function<void()> showLibraryView;
+        // The columns rebuilt from the library, "ALL" chosen in the Collection column, then the
+        // selections of the given copy of the browser state put back.
+        std::function<void (const juce::ValueTree& browserStateCopy)> rebuildLists;
+        // After every save, written or not.
+        std::function<void()> onPatchSaved;
+    };
+
+    PatchSaveFlows (QVJuce_UniversalPatchManager& patchManager, AlertManager& alerts,
+                    std::shared_ptr<juce::ValueTree> browserState, Hooks hooks);
+    ~PatchSaveFlows();
+
+    // The editor's dialogues; without them the operating system's own are used.
+    void setChooserFactory (PresetChooserFactory* factory) noexcept { choosers = factory; }
+
+    void quickSave();
+    void saveAs();
+    // Writes the patch into the folder and rebuilds the lists; false when nothing was written.
+    bool saveToFile (const juce::File& folder);
+    void showImportSummary (int imported, int invalid, int duplicates);
+
+    // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel".
+    void handleQuickSaveConfirmation (int buttonIndex);
+    // The save-as dialogue closed on this file (an empty File when cancelled).
+    void handleSaveAsResult (const juce::File& chosen);
+
+private:
+    QVJuce_UniversalPatchManager& patchManager;
+    AlertManager& alerts;
+    std::shared_ptr<juce::ValueTree> browserState;
+    Hooks hooks;
+    PresetChooserFactory* choosers = nullptr;
+    std::unique_ptr<PresetChooserFactory> nativeChoosers;
+    std::unique_ptr<PresetChooser> saveChooser;
+
+    JUCE_DECLARE_NON_COPYABLE (PatchSaveFlows)
+};
