@@ -8,6 +8,7 @@
 #include "browser/CollectionRename.h"
 #include "browser/LibraryRescan.h"
 #include "patches/FolderScheme.h"
+#include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "support/TemporaryXdgFolders.h"
@@ -92,6 +93,9 @@ void BM_RescanOfTenThousandPatchFiles (benchmark::State& state)
     writePatches (rig.factory, 5000, "Factory ", "Bank");
     writePatches (rig.user, 5000, "User ", "Mine");
     auto manager = rig.makeManager();
+    // The instrument's own test for legacy files, which the scan asks of every file.
+    manager->setAcceptFunction (isAcceptablePresetFile);
+    manager->getLibrary().setScanThreadCount (static_cast<int> (state.range (0)));
     Owner owner;
     LibraryRescan rescan (*manager, owner.alerts);
     rescan.presentReport = [] (const ScanReportEntry&, std::function<void (int)>) {};
@@ -135,7 +139,14 @@ void BM_RescanOfTenThousandPatchFiles (benchmark::State& state)
     state.counters["ratio_to_reading"] = rescanMs / baselineMs;
     state.counters["progress_values_shown"] = static_cast<double> (progressShown.size());
 }
-BENCHMARK (BM_RescanOfTenThousandPatchFiles)->Unit (benchmark::kMillisecond)->Iterations (2);
+// The argument is the number of threads the scan reads files on (4, the library's own choice on
+// this machine, and 1 for the scan on the worker alone).
+BENCHMARK (BM_RescanOfTenThousandPatchFiles)
+    ->ArgName ("threads")
+    ->Arg (4)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (2);
 
 void BM_RenameOfA500PatchCollection (benchmark::State& state)
 {

@@ -86,11 +86,6 @@ LegacyNumberMap readAupresetPairs (const juce::File& file)
     return readIndexValuePairs (bytes.getData(), bytes.getSize());
 }
 
-juce::ValueTree parseXmlFile (const juce::File& file, juce::int64 maximumSize)
-{
-    const auto element = readXmlFile (file, maximumSize);
-    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
-}
 } // namespace
 
 //==============================================================================
@@ -251,7 +246,21 @@ juce::ValueTree convertLegacyStateBlock (ParameterIdTable& table, const void* da
 // "savedParams" files: the parameter state of the versions before patches, saved whole as XML.
 juce::ValueTree readSavedParamsFile (const juce::File& file)
 {
-    const auto tree = parseXmlFile (file, maximumSavedParamsFileSize);
+    const auto content = readRegularFile (file, maximumSavedParamsFileSize);
+    if (!content.wasRead())
+        return {};
+
+    // A library scan asks this of every ".xml" file, and nearly all are patches: the outer element
+    // alone rules them out, before the whole document (hundreds of parameters) is parsed. The
+    // framework's parser reads that element the same way in both passes, so the answer is the one a
+    // whole parse would give.
+    juce::XmlDocument document (content.asText());
+    const auto outer = document.getDocumentElement (true);
+    if (outer == nullptr || outer->getTagName() != LegacyIds::savedParams.toString())
+        return {};
+
+    const auto element = document.getDocumentElement();
+    const auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
     if (!tree.hasType (LegacyIds::savedParams) || tree.getNumChildren() <= 8)
         return {};
     return tree;

@@ -1,6 +1,7 @@
 #include "patches/PatchTree.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/ParameterElementsCut.h"
 
 namespace
 {
@@ -173,7 +174,11 @@ juce::ValueTree readPatchFile (const juce::File& file)
 
 juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)
 {
-    const auto xml = readXmlFile (file);
+    const auto content = readRegularFile (file, largestDataFileBytes);
+    if (!content.wasRead())
+        return {};
+
+    const auto xml = juce::parseXML (withoutParameterElements (content.asText()));
     if (xml == nullptr)
         return {};
 

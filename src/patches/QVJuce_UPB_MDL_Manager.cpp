@@ -8,7 +8,9 @@
 #include "patches/XdgTrash.h"
 
 #include <atomic>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -65,6 +67,115 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
     return taken;
 }
 
+// What a scan learnt of one file. Filled on whichever thread read the file, read on the scanning
+// thread once every reader has finished.
+struct ScannedFile
+{
+    enum class Kind
+    {
+        notRead, // the scan stopped first
+        skipped, // neither a patch nor a legacy file: not listed, not reported
+        legacy,
+        invalid,
+        patch
+    };
+
+    Kind kind = Kind::notRead;
+    juce::ValueTree record;
+};
+
+ScannedFile scanOneFile (const juce::File& file, const QVJuce_UPB_MDL_Manager::AcceptFunction& accept)
+{
+    ScannedFile scanned;
+    if (accept && accept (file))
+    {
+        scanned.kind = ScannedFile::Kind::legacy;
+        return scanned;
+    }
+
+    // Patches are ".xml" files. Anything else the wildcard let through and the accept function
+    // refused belongs to another program: it is neither listed nor offered to the trash as a
+    // broken patch.
+    scanned.kind = ScannedFile::Kind::skipped;
+    if (!file.hasFileExtension (".xml"))
+        return scanned;
+
+    const auto patch = readPatchFileWithoutParameters (file);
+    if (!patch.hasType (PatchIds::patch))
+    {
+        scanned.kind = ScannedFile::Kind::invalid;
+        return scanned;
+    }
+
+    if (!patch.getChildWithName (PatchIds::metadata).isValid())
+        return scanned;
+
+    const auto path = file.getFullPathName();
+    if (isInvalidPatchTree (patch, path))
+    {
+        scanned.kind = ScannedFile::Kind::invalid;
+        return scanned;
+    }
+
+    scanned.kind = ScannedFile::Kind::patch;
+    scanned.record = createLibraryRecord (patch, path);
+    return scanned;
+}
+
+// Fewer files than this for each extra thread are read on the calling thread alone.
+constexpr size_t filesForEachScanThread = 32;
+
+// Reads every file into its own slot. Each reader takes the next unread file, asking the task first
+// whether to stop; once one has heard yes, none takes another. Only the calling thread writes the
+// progress, so it never steps back. Files after a stop stay notRead.
+std::vector<ScannedFile> readScannedFiles (BackgroundTask* task, const std::vector<juce::File>& files,
+                                           const QVJuce_UPB_MDL_Manager::AcceptFunction& accept, int threadCount)
+{
+    std::vector<ScannedFile> outcomes (files.size());
+    std::atomic<size_t> nextFile{0}, filesDone{0};
+    std::atomic<bool> stopping{false};
+    const auto total = static_cast<double> (files.size());
+
+    auto readFiles = [&] (bool reportsProgress)
+    {
+        while (!stopping.load())
+        {
+            const auto index = nextFile.fetch_add (1);
+            if (index >= files.size())
+                return;
+
+            if (task != nullptr)
+            {
+                if (task->isExitRequested())
+                {
+                    stopping = true;
+                    return;
+                }
+                if (reportsProgress)
+                    task->setProgress (static_cast<double> (filesDone.load() + 1) / total);
+            }
+
+            outcomes[index] = scanOneFile (files[index], accept);
+            ++filesDone;
+        }
+    };
+
+    const auto helpers = juce::jmin (static_cast<size_t> (juce::jmax (1, threadCount)),
+                                     juce::jmax<size_t> (1, files.size() / filesForEachScanThread)) -
+                         1;
+    std::vector<std::thread> readers;
+    readers.reserve (helpers);
+    for (size_t i = 0; i < helpers; ++i)
+        readers.emplace_back (readFiles, false);
+    readFiles (true);
+    for (auto& reader : readers)
+        reader.join();
+
+    if (task != nullptr && !stopping.load() && !files.empty())
+        task->setProgress (1.0);
+    return outcomes;
+}
+
 juce::Result combinedResult (const juce::StringArray& failures)
 {
     return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
@@ -85,6 +196,9 @@ juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::S
 QVJuce_UPB_MDL_Manager::QVJuce_UPB_MDL_Manager (juce::File file, juce::UndoManager* undo)
     : undoManager (undo), libraryFile (std::move (file))
 {
+    // Reading patch files is mostly parsing: a few threads share it well; more mainly wait for one
+    // another in the framework's shared string pool.
+    setScanThreadCount (juce::jlimit (1, 4, juce::SystemStats::getNumCpus()));
     library.addListener (this);
 }
 
@@ -105,6 +219,9 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 {
     auto result = buildLibraryFromFolders (task, folders, fileList, accept);
 
+    if (result.stopped)
+        return;
+
     if (isOnMessageThreadOrWithoutLoop())
     {
         installScanResult (std::move (result));
@@ -124,80 +241,55 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
     // Each folder is listed once; the lists give the progress total too.
     juce::Array<juce::Array<juce::File>> listings;
-    double total = 0.0;
+    std::vector<juce::File> files;
     for (const auto& folder : folders)
     {
         listings.add (PatchFolders::listPatchFiles (folder, fileWildcard));
-        total += listings.getReference (listings.size() - 1).size();
+        for (const auto& file : listings.getReference (listings.size() - 1))
+            files.push_back (file);
     }
 
-    std::unordered_set<juce::String> namesTaken;
-    int processed = 0;
+    // The files are read in any order, on several threads; what each one holds is then taken in
+    // listing order, so the names that come first win exactly as in a serial scan.
+    const auto outcomes = readScannedFiles (task, files, accept, getScanThreadCount());
 
-    for (const auto& listing : listings)
+    std::unordered_set<juce::String> namesTaken;
+    size_t index = 0;
+    for (const auto& folderListing : listings)
     {
-        fileList = listing;
+        fileList = folderListing;
 
         for (const auto& file : fileList)
         {
             result.listedPaths.insert (file.getFullPathName());
+            auto& outcome = outcomes[index++];
 
-            if (task != nullptr)
+            if (outcome.kind == ScannedFile::Kind::notRead)
             {
-                if (task->isExitRequested())
-                {
-                    result.stopped = true;
-                    break;
-                }
-                task->setProgress (++processed / total);
+                result.stopped = true;
+                break;
             }
 
-            if (accept && accept (file))
-            {
+            if (outcome.kind == ScannedFile::Kind::legacy)
                 result.legacyFiles.add (file);
-                continue;
-            }
-
-            // Patches are ".xml" files. Anything else the wildcard let through and the accept
-            // function refused belongs to another program: it is neither listed nor offered to
-            // the trash as a broken patch.
-            if (!file.hasFileExtension (".xml"))
-                continue;
-
-            const auto patch = readPatchFileWithoutParameters (file);
-            if (!patch.hasType (PatchIds::patch))
-            {
+            else if (outcome.kind == ScannedFile::Kind::invalid)
                 result.invalidFiles.add (file);
-                continue;
-            }
-
-            const auto metadata = patch.getChildWithName (PatchIds::metadata);
-            if (!metadata.isValid())
-                continue;
-
-            const auto path = file.getFullPathName();
-            if (isInvalidPatchTree (patch, path))
+            else if (outcome.kind == ScannedFile::Kind::patch)
             {
-                result.invalidFiles.add (file);
-                continue;
+                if (namesTaken.insert (outcome.record[PatchIds::name].toString()).second)
+                    result.library.appendChild (outcome.record, nullptr);
+                else
+                    result.duplicateFiles.add (file);
             }
-
-            if (!namesTaken.insert (metadata[PatchIds::name].toString()).second)
-            {
-                result.duplicateFiles.add (file);
-                continue;
-            }
-
-            result.library.appendChild (createLibraryRecord (patch, path), nullptr);
         }
 
         if (result.stopped)
-            break;
+            return result;
     }
 
-    // Saved also after a stop: what was gathered so far is the library now. A scan reads the
-    // folders afresh; of the file it takes only the records of patches saved after it listed
-    // their folder, by this instance or another.
+    // A scan reads the folders afresh; of the file it takes only the records of patches saved
+    // after it listed their folder, by this instance or another. A stopped scan (the editor
+    // closing) writes nothing: half a library would hide every patch it had not reached yet.
     {
         const InterProcessFileLock exclusive (libraryFile);
         takeRecordsMissingFromScan (result, loadCompressedTree (libraryFile, largestLibraryFileBytes));
@@ -208,6 +300,9 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
 void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 {
+    if (result.stopped)
+        return;
+
     // A patch saved while the scan ran (after it listed its folder) has a record here that the
     // scan's library lacks: it stays.
     const int taken = takeRecordsMissingFromScan (result, library);

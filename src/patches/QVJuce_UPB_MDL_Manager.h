@@ -13,6 +13,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,8 @@ public:
         virtual void patchRecordRemoved (const juce::ValueTree& record) { juce::ignoreUnused (record); }
     };
 
-    // Takes a file and answers whether the scan should set it aside for conversion.
+    // Takes a file and answers whether the scan should set it aside for conversion. A large scan
+    // calls it on several threads at once: it may read the file, nothing shared.
     using AcceptFunction = std::function<bool (const juce::File&)>;
 
     // What one scan found: a new library and the files it could not take.
@@ -69,6 +71,11 @@ public:
     void setFileWildcard (const juce::String& wildcard);
     const juce::String& getFileWildcard() const noexcept { return fileWildcard; }
 
+    // How many threads a scan may read files on (at least 1; 1 scans on the calling thread alone).
+    // A scan of few files stays on the calling thread whatever this says. Any thread.
+    void setScanThreadCount (int count) noexcept { scanThreadCount.store (juce::jmax (1, count)); }
+    int getScanThreadCount() const noexcept { return scanThreadCount.load(); }
+
     // Rebuilds the library from the patch files in the folders and saves it. On the message thread
     // (or with no message loop) the new library is in place on return; on a worker it is built and
     // saved there and then swapped in on the message thread. The task, when given, is asked before
@@ -77,11 +84,14 @@ public:
                           juce::Array<juce::File>& fileList, const AcceptFunction& accept);
 
     // The two halves of a scan. Building reads the patch files and writes the library file from
-    // its own new tree, touching nothing of the live library: any thread.
+    // its own new tree, touching nothing of the live library: any thread. A large scan reads its
+    // files on up to getScanThreadCount threads (the calling one among them), each asking the task
+    // before each file whether to stop; the result is the serial scan's, record for record. A scan
+    // that was stopped writes no library file and is not installed: the library stays as it was.
     ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
                                         juce::Array<juce::File>& fileList, const AcceptFunction& accept) const;
     // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
-    // and its three lists replace the last scan's.
+    // and its three lists replace the last scan's. A stopped scan changes nothing.
     void installScanResult (ScanResult result);
     // Message thread: a scan that finished on a worker and waits for its asynchronous install is put
     // in place now (a task's completion reads the library before that message would arrive).
@@ -165,6 +175,7 @@ private:
 
     juce::UndoManager* undoManager;
     juce::String fileWildcard;
+    std::atomic<int> scanThreadCount{1};
     juce::ValueTree library{LibraryIds::library};
     juce::ValueTree selectedRecord;
     juce::ListenerList<Listener> listeners;

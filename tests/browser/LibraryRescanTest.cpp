@@ -6,6 +6,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/LegacyFixtures.h"
+#include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 #include "processor/ProcessorTestHost.h"
@@ -165,5 +166,69 @@ TEST_F (LibraryRescanConcurrency, NoAndHideKeepsTheLegacyQuestionAwayFromLaterRe
     runRescan();
     EXPECT_EQ (openAlert(), nullptr);
     EXPECT_FALSE (user.getChildFile ("Old Strings.xml").exists());
+}
+
+// Closing the editor mid-rescan destroys the panel's rescan while its job reads files on several
+// threads. The destructor asks the job to stop and waits for it; a stopped scan writes nothing and is
+// not installed, so the library and its file stay as they were and no file is left cut short.
+TEST_F (LibraryRescanConcurrency, DestroyingTheRescanMidJobStopsItAndLeavesTheLibraryAsItWas)
+{
+    const auto mine = [this] (int i) { return user.getChildFile ("Mine " + juce::String (i) + ".xml"); };
+    for (int i = 0; i < 200; ++i)
+        writeTextFile (mine (i), patchText (standardMetadata ("Mine " + juce::String (i), "Mine")));
+    runRescan();
+    const auto libraryFile = manager.getLibrary().getLibraryFile();
+    const auto recordsBefore = manager.getLibrary().getLibrary().toXmlString();
+    juce::MemoryBlock fileBefore;
+    ASSERT_TRUE (libraryFile.loadFileAsData (fileBefore));
+    const auto dataFilesBefore = libraryFile.getParentDirectory().findChildFiles (juce::File::findFiles, true);
+
+    // What a finished rescan would have taken in.
+    for (int i = 0; i < 200; i += 3)
+        ASSERT_TRUE (mine (i).deleteFile());
+    writeTextFile (user.getChildFile ("Late.xml"), patchText (standardMetadata ("Late", "Mine")));
+
+    // One reader holds its file until the stop request, so the destructor surely meets a running job.
+    struct ReleaseOnStop : juce::Thread::Listener
+    {
+        void exitSignalSent() override { released.signal(); }
+        juce::WaitableEvent released{true};
+    } release;
+    juce::WaitableEvent reading;
+    std::atomic<int> filesSeen{0};
+    manager.setAcceptFunction (
+        [&] (const juce::File& file)
+        {
+            if (filesSeen++ == 40)
+            {
+                reading.signal();
+                release.released.wait (-1);
+            }
+            return isAcceptablePresetFile (file);
+        });
+
+    auto doomed = std::make_unique<LibraryRescan> (manager, owner.alerts);
+    doomed->refreshTask.addListener (&release);
+    doomed->startRescan();
+    ASSERT_TRUE (reading.wait (-1));
+    doomed.reset();
+    vorda::test::runMessageLoop (20);
+
+    EXPECT_EQ (manager.getLibrary().getLibrary().toXmlString(), recordsBefore);
+    juce::MemoryBlock fileAfter;
+    ASSERT_TRUE (libraryFile.loadFileAsData (fileAfter));
+    EXPECT_EQ (fileAfter, fileBefore);
+    EXPECT_EQ (libraryFile.getParentDirectory().findChildFiles (juce::File::findFiles, true).size(),
+               dataFilesBefore.size())
+        << "no temporary file left behind";
+    for (const auto& file : user.findChildFiles (juce::File::findFiles, true, "*.xml"))
+        EXPECT_TRUE (hasPatchStructure (readPatchFile (file))) << file.getFullPathName();
+
+    // The panel's own rescan still works and takes the changes in.
+    manager.setAcceptFunction (isAcceptablePresetFile);
+    runRescan();
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Late").isValid());
+    EXPECT_FALSE (manager.getLibrary().findRecord ("Mine 0").isValid());
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Mine 1").isValid());
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "support/TemporaryXdgFolders.h"
@@ -127,19 +128,30 @@ TEST_F (MetadataLibrary, TheAcceptFunctionSetsOlderFilesAsideAndAMissingFolderAd
     EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
 }
 
-TEST_F (MetadataLibrary, AStopRequestKeepsWhatWasGatheredInTheLibraryAndItsFile)
+// A stop (the editor closing) leaves the last whole library in place, in memory and in its file:
+// half a scan would hide every patch it had not reached yet.
+TEST_F (MetadataLibrary, AStopRequestLeavesTheLibraryAndItsFileAsTheyWere)
 {
+    scan();
+    const auto names = namesOf (library.getLibrary());
+    juce::MemoryBlock savedBytes;
+    ASSERT_TRUE (libraryFile.loadFileAsData (savedBytes));
+    write (user, "Gamma.xml", standardMetadata ("Gamma", "Mine"));
+
     vorda::test::CountingTask task (3);
     scan ({}, &task);
 
-    // Broken, Empty Collection and Deep were taken before the request was seen.
-    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep"}));
-    EXPECT_DOUBLE_EQ (task.getProgress(), 3.0 / 9.0);
-    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), (juce::StringArray{"Deep"}));
+    // Broken, Empty Collection and Deep were read before the request was seen.
+    EXPECT_DOUBLE_EQ (task.getProgress(), 3.0 / 10.0);
+    EXPECT_EQ (namesOf (library.getLibrary()), names);
+    juce::MemoryBlock bytesAfter;
+    ASSERT_TRUE (libraryFile.loadFileAsData (bytesAfter));
+    EXPECT_EQ (bytesAfter, savedBytes);
 
     vorda::test::CountingTask unstopped;
     scan ({}, &unstopped);
     EXPECT_DOUBLE_EQ (unstopped.getProgress(), 1.0);
+    EXPECT_TRUE (library.findRecord ("Gamma").isValid());
 }
 
 TEST_F (MetadataLibrary, LoadingDropsRecordsWhoseFileVanishedAndNeverKeepsTheSelection)
@@ -341,5 +353,112 @@ TEST_F (MetadataLibrary, InvalidFilesOfTheLastScanGoToTheTrash)
     EXPECT_TRUE (library.getInvalidFiles().isEmpty());
     EXPECT_FALSE (factory.getChildFile ("Broken.xml").exists());
     EXPECT_TRUE (folders.data.getChildFile ("Trash/files/Saved.xml").existsAsFile());
+}
+
+//==============================================================================
+// A large scan reads its files on several threads. Its library and lists must be the serial
+// scan's, entry for entry, whichever thread read which file: every kind of file a scan meets, with
+// duplicate names spread so that the first of a name and its copies are read by different threads.
+class MetadataLibraryScanConcurrency : public MetadataLibrary
+{
+protected:
+    MetadataLibraryScanConcurrency()
+    {
+        juce::String savedParams = "<savedParams>";
+        for (int i = 0; i < 12; ++i)
+            savedParams << "<PARAM id=\"p" << i << "\" value=\"0.5\"/>";
+        savedParams << "</savedParams>";
+
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto folder = (i % 3 == 0 ? user : factory).getChildFile ("Bank " + juce::String (i % 5));
+            const auto stem = "File " + juce::String (i);
+            switch (i % 8)
+            {
+            case 0:
+                writeTextFile (folder.getChildFile (stem + ".xml"), "<patch><metadata");
+                break;
+            case 1:
+                writeTextFile (folder.getChildFile (stem + ".xml"), savedParams);
+                break;
+            case 2:
+                write (folder, stem + ".xml", standardMetadata ("Twin " + juce::String (i % 7), "Twins"));
+                break;
+            case 3:
+                write (folder, stem + ".xml", standardMetadata ("No Collection " + juce::String (i), ""));
+                break;
+            case 4:
+                writeTextFile (folder.getChildFile (stem + ".aupreset"), "not a preset");
+                break;
+            case 5:
+                writeTextFile (folder.getChildFile (stem + ".xml"), "<patch><parameter_data/></patch>");
+                break;
+            default:
+                write (folder, stem + ".xml",
+                       standardMetadata ("Patch " + juce::String (i), "Bank " + juce::String (i % 5), "Bass,Mono,",
+                                         "Dirty, ,Warm,"));
+            }
+        }
+        library.setFileWildcard ("*.xml;*.aupreset");
+    }
+
+    struct Outcome
+    {
+        juce::String libraryText;
+        juce::StringArray invalid, legacy, duplicates, workingList;
+        double progress = 0.0;
+    };
+
+    Outcome scanWithThreads (int threads)
+    {
+        library.setScanThreadCount (threads);
+        vorda::test::CountingTask task;
+        scan (isAcceptablePresetFile, &task);
+        return {library.getLibrary().toXmlString(),
+                fileNames (library.getInvalidFiles()),
+                fileNames (library.getLegacyFiles()),
+                fileNames (library.getDuplicateFiles()),
+                fileNames (workingList),
+                task.getProgress()};
+    }
+};
+
+TEST_F (MetadataLibraryScanConcurrency, AScanOnSeveralThreadsGivesTheSerialScansLibraryAndLists)
+{
+    const auto serial = scanWithThreads (1);
+    // The fixture's own four patches, 74 patches of distinct names and the first of each of the 7
+    // twin names; 38 legacy files; the other 31 twins and "Alpha Again" are duplicates.
+    ASSERT_EQ (library.getLibrary().getNumChildren(), 4 + 74 + 7);
+    ASSERT_EQ (serial.legacy.size(), 38);
+    ASSERT_EQ (serial.duplicates.size(), 32);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto parallel = scanWithThreads (4);
+        EXPECT_EQ (parallel.libraryText, serial.libraryText);
+        EXPECT_EQ (parallel.invalid, serial.invalid);
+        EXPECT_EQ (parallel.legacy, serial.legacy);
+        EXPECT_EQ (parallel.duplicates, serial.duplicates);
+        EXPECT_EQ (parallel.workingList, serial.workingList);
+        EXPECT_DOUBLE_EQ (parallel.progress, 1.0);
+    }
+}
+
+TEST_F (MetadataLibraryScanConcurrency, AStopSeenByAnyReaderEndsTheScanAndChangesNothing)
+{
+    scanWithThreads (4);
+    const auto before = library.getLibrary().toXmlString();
+    write (user, "Late.xml", standardMetadata ("Late", "Mine"));
+
+    for (const int filesBeforeStop : {0, 1, 57, 250})
+    {
+        vorda::test::CountingTask task (filesBeforeStop);
+        scan (isAcceptablePresetFile, &task);
+        EXPECT_EQ (library.getLibrary().toXmlString(), before) << filesBeforeStop;
+        EXPECT_LT (task.getProgress(), 1.0) << filesBeforeStop;
+        // Each reader asks once more before it leaves, and none reads on after the stop.
+        EXPECT_LE (task.asked.load(), filesBeforeStop + 4) << filesBeforeStop;
+    }
+    EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), namesOf (library.getLibrary()));
 }
 } // namespace
