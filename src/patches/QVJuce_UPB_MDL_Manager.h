@@ -4,8 +4,8 @@
 //
 // Threads: everything touching the live tree runs on the message thread (or the constructing
 // thread before the library is shared). A scan builds a whole new library on the browser's worker
-// without touching the live tree; the message thread then swaps it in, so a selection never meets
-// a half-built library.
+// (reading its files on a few threads of its own) without touching the live tree; the message
+// thread then swaps it in, so a selection never meets a half-built library.
 #pragma once
 
 #include "patches/BackgroundTask.h"
