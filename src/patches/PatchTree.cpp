@@ -178,7 +178,12 @@ juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)
     if (!content.wasRead())
         return {};
 
-    const auto xml = juce::parseXML (withoutParameterElements (content.asText()));
+    return parsePatchTextWithoutParameters (withoutParameterElements (content.asText()));
+}
+
+juce::ValueTree parsePatchTextWithoutParameters (const juce::String& text)
+{
+    const auto xml = juce::parseXML (text);
     if (xml == nullptr)
         return {};
 

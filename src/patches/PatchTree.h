@@ -74,8 +74,10 @@ bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 // folder or not well-formed XML.
 juce::ValueTree readPatchFile (const juce::File& file);
 
-// The same file as the library's scan needs it: the whole XML is parsed (a file that is not
-// well-formed gives an invalid tree), but "parameter_data" comes back without its children. A scan
-// of thousands of patch files would otherwise spend most of its time turning hundreds of PARAM
-// elements per file into trees it never reads.
+// The same file as the library's scan needs it: "parameter_data" comes back without its children,
+// and a file that is not well-formed gives an invalid tree. A scan of thousands of patch files
+// would otherwise spend most of its time parsing hundreds of PARAM elements per file it never
+// reads: they are cut from the text first wherever that gives the same document.
 juce::ValueTree readPatchFileWithoutParameters (const juce::File& file);
+// Its second half, for a text already read (and cut, see ParameterElementsCut.h).
+juce::ValueTree parsePatchTextWithoutParameters (const juce::String& text);

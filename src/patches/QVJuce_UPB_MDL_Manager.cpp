@@ -3,11 +3,14 @@
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
 #include "patches/MessageThreadCheck.h"
+#include "patches/ParameterElementsCut.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -67,113 +70,155 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
     return taken;
 }
 
-// What a scan learnt of one file. Filled on whichever thread read the file, read on the scanning
-// thread once every reader has finished.
-struct ScannedFile
+// One file as a scan's reader leaves it: what the accept function said, or the file's patch text
+// with its parameter elements cut out. Reading, not parsing: the parser turns every attribute name
+// into a pooled identifier under a lock all threads share, so the scanning thread alone parses.
+struct ReadScanFile
 {
     enum class Kind
     {
-        notRead, // the scan stopped first
-        skipped, // neither a patch nor a legacy file: not listed, not reported
-        legacy,
-        invalid,
-        patch
+        notRead,    // the scan stopped first
+        skipped,    // neither a patch nor a legacy file: not listed, not reported
+        legacy,     // taken by the accept function
+        unreadable, // missing, not a regular file, too large: an invalid patch
+        text
     };
 
     Kind kind = Kind::notRead;
-    juce::ValueTree record;
+    juce::String text;
 };
 
-ScannedFile scanOneFile (const juce::File& file, const QVJuce_UPB_MDL_Manager::AcceptFunction& accept)
+ReadScanFile readFileForScan (const juce::File& file, const QVJuce_UPB_MDL_Manager::AcceptFunction& accept)
 {
-    ScannedFile scanned;
+    ReadScanFile read;
     if (accept && accept (file))
     {
-        scanned.kind = ScannedFile::Kind::legacy;
-        return scanned;
+        read.kind = ReadScanFile::Kind::legacy;
+        return read;
     }
 
     // Patches are ".xml" files. Anything else the wildcard let through and the accept function
     // refused belongs to another program: it is neither listed nor offered to the trash as a
     // broken patch.
-    scanned.kind = ScannedFile::Kind::skipped;
     if (!file.hasFileExtension (".xml"))
-        return scanned;
-
-    const auto patch = readPatchFileWithoutParameters (file);
-    if (!patch.hasType (PatchIds::patch))
     {
-        scanned.kind = ScannedFile::Kind::invalid;
-        return scanned;
+        read.kind = ReadScanFile::Kind::skipped;
+        return read;
     }
 
-    if (!patch.getChildWithName (PatchIds::metadata).isValid())
-        return scanned;
-
-    const auto path = file.getFullPathName();
-    if (isInvalidPatchTree (patch, path))
+    const auto content = readRegularFile (file, largestDataFileBytes);
+    if (!content.wasRead())
     {
-        scanned.kind = ScannedFile::Kind::invalid;
-        return scanned;
+        read.kind = ReadScanFile::Kind::unreadable;
+        return read;
     }
 
-    scanned.kind = ScannedFile::Kind::patch;
-    scanned.record = createLibraryRecord (patch, path);
-    return scanned;
+    read.kind = ReadScanFile::Kind::text;
+    read.text = withoutParameterElements (content.asText());
+    return read;
 }
 
-// Fewer files than this for each extra thread are read on the calling thread alone.
-constexpr size_t filesForEachScanThread = 32;
+// Fewer files than this for each reader thread are read on the scanning thread alone.
+constexpr size_t filesForEachScanReader = 32;
 
-// Reads every file into its own slot. Each reader takes the next unread file, asking the task first
-// whether to stop; once one has heard yes, none takes another. Only the calling thread writes the
-// progress, so it never steps back. Files after a stop stay notRead.
-std::vector<ScannedFile> readScannedFiles (BackgroundTask* task, const std::vector<juce::File>& files,
-                                           const QVJuce_UPB_MDL_Manager::AcceptFunction& accept, int threadCount)
+// Reader threads of one scan: each takes the next unread file, asking the task first whether to
+// stop (once one has heard yes, none takes another), and leaves it in that file's slot. The
+// scanning thread takes the slots in order as they fill.
+class ScanFileReaders
 {
-    std::vector<ScannedFile> outcomes (files.size());
-    std::atomic<size_t> nextFile{0}, filesDone{0};
-    std::atomic<bool> stopping{false};
-    const auto total = static_cast<double> (files.size());
+public:
+    ScanFileReaders (BackgroundTask* taskToAsk, const std::vector<juce::File>& filesToRead,
+                     const QVJuce_UPB_MDL_Manager::AcceptFunction& acceptFunction, size_t readerCount)
+        : task (taskToAsk), files (filesToRead), accept (acceptFunction), slots (files.size()),
+          filled (files.size(), false), running (readerCount)
+    {
+        readers.reserve (readerCount);
+        for (size_t i = 0; i < readerCount; ++i)
+            readers.emplace_back ([this] { readFiles(); });
+    }
 
-    auto readFiles = [&] (bool reportsProgress)
+    ~ScanFileReaders()
+    {
+        stopping = true;
+        for (auto& reader : readers)
+            reader.join();
+    }
+
+    // The file's slot once it is read; nullptr when no reader will read it (the scan was stopped).
+    ReadScanFile* waitFor (size_t index)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        slotFilled.wait (guard, [this, index] { return filled[index] || running == 0; });
+        return filled[index] ? &slots[index] : nullptr;
+    }
+
+private:
+    void readFiles()
     {
         while (!stopping.load())
         {
             const auto index = nextFile.fetch_add (1);
             if (index >= files.size())
-                return;
+                break;
 
-            if (task != nullptr)
+            if (task != nullptr && task->isExitRequested())
             {
-                if (task->isExitRequested())
-                {
-                    stopping = true;
-                    return;
-                }
-                if (reportsProgress)
-                    task->setProgress (static_cast<double> (filesDone.load() + 1) / total);
+                stopping = true;
+                break;
             }
 
-            outcomes[index] = scanOneFile (files[index], accept);
-            ++filesDone;
+            auto read = readFileForScan (files[index], accept);
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                slots[index] = std::move (read);
+                filled[index] = true;
+            }
+            slotFilled.notify_one();
         }
-    };
 
-    const auto helpers = juce::jmin (static_cast<size_t> (juce::jmax (1, threadCount)),
-                                     juce::jmax<size_t> (1, files.size() / filesForEachScanThread)) -
-                         1;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            --running;
+        }
+        slotFilled.notify_one();
+    }
+
+    BackgroundTask* const task;
+    const std::vector<juce::File>& files;
+    const QVJuce_UPB_MDL_Manager::AcceptFunction& accept;
+    std::vector<ReadScanFile> slots;
+    std::vector<bool> filled;
+    size_t running;
+    std::mutex lock;
+    std::condition_variable slotFilled;
+    std::atomic<size_t> nextFile{0};
+    std::atomic<bool> stopping{false};
     std::vector<std::thread> readers;
-    readers.reserve (helpers);
-    for (size_t i = 0; i < helpers; ++i)
-        readers.emplace_back (readFiles, false);
-    readFiles (true);
-    for (auto& reader : readers)
-        reader.join();
+};
 
-    if (task != nullptr && !stopping.load() && !files.empty())
-        task->setProgress (1.0);
-    return outcomes;
+// A patch file's text as the scan takes it: a record, unless it is invalid or its name came first
+// in an earlier file.
+void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, std::unordered_set<juce::String>& namesTaken,
+                    const juce::File& file, const juce::String& text)
+{
+    const auto patch = parsePatchTextWithoutParameters (text);
+    if (!patch.hasType (PatchIds::patch))
+    {
+        result.invalidFiles.add (file);
+        return;
+    }
+
+    const auto metadata = patch.getChildWithName (PatchIds::metadata);
+    if (!metadata.isValid())
+        return;
+
+    const auto path = file.getFullPathName();
+    if (isInvalidPatchTree (patch, path))
+        result.invalidFiles.add (file);
+    else if (!namesTaken.insert (metadata[PatchIds::name].toString()).second)
+        result.duplicateFiles.add (file);
+    else
+        result.library.appendChild (createLibraryRecord (patch, path), nullptr);
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
@@ -196,8 +241,7 @@ juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::S
 QVJuce_UPB_MDL_Manager::QVJuce_UPB_MDL_Manager (juce::File file, juce::UndoManager* undo)
     : undoManager (undo), libraryFile (std::move (file))
 {
-    // Reading patch files is mostly parsing: a few threads share it well; more mainly wait for one
-    // another in the framework's shared string pool.
+    // Three reader threads keep the scanning thread's parsing fed on most machines.
     setScanThreadCount (juce::jlimit (1, 4, juce::SystemStats::getNumCpus()));
     library.addListener (this);
 }
@@ -249,10 +293,15 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
             files.push_back (file);
     }
 
-    // The files are read in any order, on several threads; what each one holds is then taken in
-    // listing order, so the names that come first win exactly as in a serial scan.
-    const auto outcomes = readScannedFiles (task, files, accept, getScanThreadCount());
+    // A large scan's files are read on reader threads in any order and taken here in listing
+    // order, so the names that come first win exactly as in a serial scan.
+    const auto readerCount =
+        juce::jmin (static_cast<size_t> (getScanThreadCount() - 1), files.size() / filesForEachScanReader);
+    std::unique_ptr<ScanFileReaders> readers;
+    if (readerCount > 0)
+        readers = std::make_unique<ScanFileReaders> (task, files, accept, readerCount);
 
+    const auto total = static_cast<double> (files.size());
     std::unordered_set<juce::String> namesTaken;
     size_t index = 0;
     for (const auto& folderListing : listings)
@@ -262,24 +311,44 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         for (const auto& file : fileList)
         {
             result.listedPaths.insert (file.getFullPathName());
-            auto& outcome = outcomes[index++];
 
-            if (outcome.kind == ScannedFile::Kind::notRead)
+            // The scanning thread asks too: a stop that comes once every file is read still ends
+            // the scan.
+            ReadScanFile ownRead;
+            auto* read = &ownRead;
+            if (task != nullptr && task->isExitRequested())
+                read = nullptr;
+            else if (readers != nullptr)
+                read = readers->waitFor (index);
+
+            if (read == nullptr)
             {
                 result.stopped = true;
                 break;
             }
 
-            if (outcome.kind == ScannedFile::Kind::legacy)
-                result.legacyFiles.add (file);
-            else if (outcome.kind == ScannedFile::Kind::invalid)
-                result.invalidFiles.add (file);
-            else if (outcome.kind == ScannedFile::Kind::patch)
+            if (task != nullptr)
+                task->setProgress (static_cast<double> (index + 1) / total);
+            ++index;
+
+            if (readers == nullptr)
+                ownRead = readFileForScan (file, accept);
+
+            switch (read->kind)
             {
-                if (namesTaken.insert (outcome.record[PatchIds::name].toString()).second)
-                    result.library.appendChild (outcome.record, nullptr);
-                else
-                    result.duplicateFiles.add (file);
+            case ReadScanFile::Kind::notRead:
+            case ReadScanFile::Kind::skipped:
+                break;
+            case ReadScanFile::Kind::legacy:
+                result.legacyFiles.add (file);
+                break;
+            case ReadScanFile::Kind::unreadable:
+                result.invalidFiles.add (file);
+                break;
+            case ReadScanFile::Kind::text:
+                takePatchText (result, namesTaken, file, read->text);
+                read->text = {};
+                break;
             }
         }
 
