@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "browser/BrowserIds.h"
 #include "browser/ScanReport.h"
+#include "browser/ThreadTasks.h"
 #include "editor/EditorShellRig.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/PatchTree.h"
@@ -159,8 +160,6 @@ struct QuickSaveCase
 
 class QuickSaveChain : public PatchSaveFlowsTest, public ::testing::WithParamInterface<QuickSaveCase>
 {
-public:
-    void loadBassOne() { load ("Bass One"); }
 };
 
 TEST_P (QuickSaveChain, ShowsItsAlertAndWritesNothingYet)
@@ -186,13 +185,13 @@ INSTANTIATE_TEST_SUITE_P (
     PatchSaveFlows, QuickSaveChain,
     ::testing::Values (
         QuickSaveCase{"untouched form asks first",
-                      [] (PatchSaveFlowsTest& t, juce::ValueTree&) { static_cast<QuickSaveChain&> (t).loadBassOne(); },
+                      [] (PatchSaveFlowsTest& t, juce::ValueTree&) { t.load ("Bass One"); },
                       overwriteQuestion,
                       {"OK", "OK & Hide", "Cancel"}},
         QuickSaveCase{"renamed form names both names",
                       [] (PatchSaveFlowsTest& t, juce::ValueTree& form)
                       {
-                          static_cast<QuickSaveChain&> (t).loadBassOne();
+                          t.load ("Bass One");
                           form.setProperty (PatchIds::name, "Bass Two", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
@@ -201,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P (
         QuickSaveCase{"empty form name shows as a space",
                       [] (PatchSaveFlowsTest& t, juce::ValueTree& form)
                       {
-                          static_cast<QuickSaveChain&> (t).loadBassOne();
+                          t.load ("Bass One");
                           form.setProperty (PatchIds::name, "", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
@@ -210,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P (
         QuickSaveCase{"loaded file deleted",
                       [] (PatchSaveFlowsTest& t, juce::ValueTree&)
                       {
-                          static_cast<QuickSaveChain&> (t).loadBassOne();
+                          t.load ("Bass One");
                           t.rig.factory.getChildFile ("Bass One.xml").deleteFile();
                       },
                       "'%PATH%'\nFile not found",
@@ -312,6 +311,43 @@ TEST_F (PatchSaveFlowsTest, WhileAProgressAlertIsUpNothingIsSavedAndTheStripIsTo
     flows->quickSave();
     EXPECT_EQ (calls, texts ({"notSaved " + PatchSaveFlows::notSavedWhileAsking}));
     EXPECT_EQ (filesOnDisk(), before);
+}
+
+// A real rescan task on its worker: its progress alert keeps every save out until it has finished.
+// The suite's name holds "Concurrency": the ThreadSanitizer pass runs it.
+using PatchSaveFlowsConcurrency = PatchSaveFlowsTest;
+
+TEST_F (PatchSaveFlowsConcurrency, NothingIsSavedWhileARescanRunsAndSavingWorksOnceItEnds)
+{
+    load ("Bass One");
+    askBeforeOverwriting (false);
+    setLevel (0.6f);
+    const auto file = rig.factory.getChildFile ("Bass One.xml");
+    const auto before = filesOnDisk();
+
+    juce::WaitableEvent jobStarted, jobMayEnd;
+    ThreadTasks::RefreshPatchesClass task (rig.owner.alerts);
+    task.job = [&]
+    {
+        jobStarted.signal();
+        jobMayEnd.wait (10000);
+    };
+    task.launchThread();
+    ASSERT_TRUE (jobStarted.wait (10000));
+
+    flows->quickSave();
+    EXPECT_FALSE (flows->saveToFile (rig.user));
+    EXPECT_EQ (filesOnDisk(), before);
+
+    jobMayEnd.signal();
+    ASSERT_TRUE (
+        vorda::test::pumpMessagesUntil ([&task] { return !task.isThreadRunning() && !task.isTimerRunning(); }, 6000));
+    runMessageLoop();
+
+    flows->quickSave();
+    EXPECT_NEAR (savedLevel (file), 0.6, 1e-6);
+    EXPECT_EQ (calls[0], "notSaved " + PatchSaveFlows::notSavedWhileBusy);
+    EXPECT_EQ (calls[1], "notSaved " + PatchSaveFlows::notSavedWhileBusy);
 }
 
 TEST_F (PatchSaveFlowsTest, QuickSaveComparesPatchNamesSoAFileNamedOtherwiseStaysAndTheRescanNamesBoth)
