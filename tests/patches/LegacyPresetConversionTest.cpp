@@ -198,6 +198,27 @@ TEST_F (LegacyPresetConversionTest, OnlyAnEarlierParameterSetIsAcceptedConverted
     EXPECT_FALSE (isAcceptablePresetFile (folder.getFile().getChildFile ("missing.aupreset")));
 }
 
+// The legacy test looks at a file's outer element before it parses the whole file: its answer must
+// be the whole parse's for every file, including one cut short anywhere or with a root of another
+// case.
+TEST_F (LegacyPresetConversionTest, TheOuterElementCheckAnswersAsAWholeParseForFilesCutShort)
+{
+    std::vector<std::pair<juce::String, juce::String>> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.emplace_back ("GlobalDetune", "0.5");
+
+    for (const auto& text : {legacy::savedParamsText (ten), legacy::savedParamsText (ten, "SavedParams"),
+                             "<!-- older -->\n" + legacy::savedParamsText (ten)})
+        for (int length = 0; length <= text.length(); ++length)
+        {
+            const auto cut = text.substring (0, length);
+            const auto whole = juce::parseXML (cut);
+            const bool expected =
+                whole != nullptr && whole->getTagName() == "savedParams" && whole->getNumChildElements() > 8;
+            ASSERT_EQ (isAcceptablePresetFile (write ("cut.xml", cut)), expected) << cut;
+        }
+}
+
 TEST_F (LegacyPresetConversionTest, AnOversizedPresetFileIsNotRead)
 {
     auto text = legacy::aupresetText (legacy::pairBlock (legacy::numbered (694)));
