@@ -161,7 +161,7 @@ protected:
     // Clicks the patch's row and waits until it has loaded and the strip names it.
     void choosePatch (QVJuce_UPB_PatchList& list, QVJuce_TextDisplay& display, const juce::String& name)
     {
-        clickPatchRow (list, name);
+        ASSERT_NO_FATAL_FAILURE (clickPatchRow (list, name));
         auto& manager = processor->getPatchManager();
         EXPECT_TRUE (waitUntil ([&] { return manager.getCurrentPatchName() == name; }))
             << "the click loaded " << manager.getCurrentPatchName() << ", not " << name;
@@ -204,12 +204,12 @@ TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndS
     // An organ at a third of the full module level through a half-open filter, then a lead at 0.86
     // through a filter opened further: the second must sound clearly louder.
     const juce::String organ = "Organ Drawn", lead = "Whistle Lead";
-    choosePatch (*list, *display, organ);
+    ASSERT_NO_FATAL_FAILURE (choosePatch (*list, *display, organ));
     const double organLevel = heldNoteLevel (*processor);
     const float organMaster = vorda::test::plainValue (*processor, "voice1master");
     const float organCutoff = vorda::test::plainValue (*processor, "voice1vcfcutoff");
 
-    choosePatch (*list, *display, lead);
+    ASSERT_NO_FATAL_FAILURE (choosePatch (*list, *display, lead));
     const double leadLevel = heldNoteLevel (*processor);
     ASSERT_LT (organMaster, vorda::test::plainValue (*processor, "voice1master"));
     ASSERT_LT (organCutoff, vorda::test::plainValue (*processor, "voice1vcfcutoff"));
