@@ -1,8 +1,9 @@
 // The patch browser from a click to the sound, over the factory bank as the instrument ships it: the
 // editor in a window at its first-run size, the browser opened with Alt+L, patch rows clicked with the
 // mouse; the key and patch strip's display then names the patch, the host parameters hold its values
-// and a held note sounds as loud as the patch's level and filter say. Needs a display: without one
-// it skips, and CTest runs it again under a virtual X server.
+// and a held note sounds as loud as the patch's level and filter say; a double-click loads once and
+// closes the browser. Needs a display: without one it skips, and CTest runs it again under a virtual
+// X server.
 #include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
@@ -82,6 +83,13 @@ double patchFileValue (const juce::String& path, const juce::String& parameterId
     return std::nan ("");
 }
 
+// Counts the patch manager's loads as it announces them.
+struct PatchLoadCount : QVJuce_UniversalPatchManager::Listener
+{
+    void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++loads; }
+    int loads = 0;
+};
+
 class PatchBrowserOnScreen : public ::testing::Test
 {
 protected:
@@ -115,6 +123,7 @@ protected:
                 return focused != nullptr && editor->isParentOf (focused);
             }))
             << "the editor never took the keyboard focus";
+        processor->getPatchManager().addListener (&loadCount);
     }
 
     void TearDown() override
@@ -122,6 +131,28 @@ protected:
         if (editor != nullptr)
             editor->removeFromDesktop();
         editor.reset();
+        if (processor != nullptr)
+            processor->getPatchManager().removeListener (&loadCount);
+    }
+
+    // Opens the browser with Alt+L ("Open Patch Browser") and finds its Patch column and the strip's
+    // display.
+    void openBrowser()
+    {
+        browser = findFirstOfClass<VORDA_PatchBrowser> (*editor);
+        ASSERT_NE (browser, nullptr);
+        ASSERT_NE (dynamic_cast<PatchBrowserControl*> (browser), nullptr);
+        EXPECT_FALSE (browser->isVisible()) << "a fresh instance opens without the browser";
+
+        pressKey (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
+        ASSERT_TRUE (waitUntil ([&] { return browser->isShowing(); })) << "Alt+L did not open the browser";
+
+        list = findFirstOfClass<QVJuce_UPB_PatchList> (*browser, true);
+        ASSERT_NE (list, nullptr) << "no Patch column on screen";
+        auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
+        ASSERT_NE (strip, nullptr);
+        display = findFirstOfClass<QVJuce_TextDisplay> (*strip);
+        ASSERT_NE (display, nullptr);
     }
 
     juce::ComponentPeer& peer() { return *editor->getPeer(); }
@@ -129,10 +160,12 @@ protected:
     // A key pressed in the window, as the window system delivers it.
     void pressKey (const juce::KeyPress& key) { peer().handleKeyPress (key); }
 
-    // A left click in the middle of the left part of the patch's row (clear of its heart and alpha
-    // marks), as the window system delivers it: the pointer moves there, goes down and comes up.
-    void clickPatchRow (QVJuce_UPB_PatchList& list, const juce::String& name)
+    // Left clicks in the middle of the left part of the patch's row (clear of its heart and alpha
+    // marks), as the window system delivers them: the pointer moves there, goes down and comes up,
+    // `clicks` times in quick succession.
+    void clickPatchRow (const juce::String& name, int clicks = 1)
     {
+        auto& list = *this->list;
         const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (name));
         ASSERT_GE (row, 0) << name << " is not in the Patch column";
         // Scrolled into sight as the user would with the wheel.
@@ -154,19 +187,26 @@ protected:
                                      juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
         };
         send ({});
-        send (juce::ModifierKeys::leftButtonModifier);
-        send ({});
+        for (int click = 0; click < clicks; ++click)
+        {
+            send (juce::ModifierKeys::leftButtonModifier);
+            send ({});
+        }
     }
 
-    // Clicks the patch's row and waits until it has loaded and the strip names it.
-    void choosePatch (QVJuce_UPB_PatchList& list, QVJuce_TextDisplay& display, const juce::String& name)
+    // Clicks the patch's row and waits until it has loaded, once, and the strip names it.
+    void choosePatch (const juce::String& name, int clicks = 1)
     {
-        ASSERT_NO_FATAL_FAILURE (clickPatchRow (list, name));
+        const int loadsBefore = loadCount.loads;
+        ASSERT_NO_FATAL_FAILURE (clickPatchRow (name, clicks));
         auto& manager = processor->getPatchManager();
         EXPECT_TRUE (waitUntil ([&] { return manager.getCurrentPatchName() == name; }))
             << "the click loaded " << manager.getCurrentPatchName() << ", not " << name;
-        EXPECT_TRUE (waitUntil ([&] { return display.getPatchNameText() == name; }))
-            << "the strip shows \"" << display.getPatchNameText() << "\"";
+        EXPECT_TRUE (waitUntil ([&] { return display->getPatchNameText() == name; }))
+            << "the strip shows \"" << display->getPatchNameText() << "\"";
+        EXPECT_EQ (loadCount.loads - loadsBefore, 1) << "loads of " << name;
+        EXPECT_EQ (list->getSelectedRow(), list->getRowTree().indexOf (list->getRowTree().getChildWithName (name)))
+            << "the Patch column highlights the patch";
 
         // The host parameters now hold the patch file's values.
         const auto path = manager.getLibrary().findRecord (name)["path"].toString();
@@ -178,6 +218,10 @@ protected:
     std::unique_ptr<VordaAudioProcessor> processor;
     MainDisplay::ScopedOverride mainDisplay{juce::Rectangle<int> (0, 0, 1920, 1080)};
     std::unique_ptr<VordaAudioProcessorEditor> editor;
+    PatchLoadCount loadCount;
+    VORDA_PatchBrowser* browser = nullptr;
+    QVJuce_UPB_PatchList* list = nullptr;
+    QVJuce_TextDisplay* display = nullptr;
 };
 
 TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndSoundsAtItsLevel)
@@ -185,31 +229,17 @@ TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndS
     ASSERT_GT (processor->getPatchManager().getLibrary().getLibrary().getNumChildren(), 50)
         << "the factory bank is in the library";
 
-    auto* browser = findFirstOfClass<VORDA_PatchBrowser> (*editor);
-    ASSERT_NE (browser, nullptr);
-    ASSERT_NE (dynamic_cast<PatchBrowserControl*> (browser), nullptr);
-    EXPECT_FALSE (browser->isVisible()) << "a fresh instance opens without the browser";
-
-    // Alt+L, the "Open Patch Browser" command.
-    pressKey (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
-    ASSERT_TRUE (waitUntil ([&] { return browser->isShowing(); })) << "Alt+L did not open the browser";
-
-    auto* list = findFirstOfClass<QVJuce_UPB_PatchList> (*browser, true);
-    ASSERT_NE (list, nullptr) << "no Patch column on screen";
-    auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
-    ASSERT_NE (strip, nullptr);
-    auto* display = findFirstOfClass<QVJuce_TextDisplay> (*strip);
-    ASSERT_NE (display, nullptr);
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
 
     // An organ at a third of the full module level through a half-open filter, then a lead at 0.86
     // through a filter opened further: the second must sound clearly louder.
     const juce::String organ = "Organ Drawn", lead = "Whistle Lead";
-    ASSERT_NO_FATAL_FAILURE (choosePatch (*list, *display, organ));
+    ASSERT_NO_FATAL_FAILURE (choosePatch (organ));
     const double organLevel = heldNoteLevel (*processor);
     const float organMaster = vorda::test::plainValue (*processor, "voice1master");
     const float organCutoff = vorda::test::plainValue (*processor, "voice1vcfcutoff");
 
-    ASSERT_NO_FATAL_FAILURE (choosePatch (*list, *display, lead));
+    ASSERT_NO_FATAL_FAILURE (choosePatch (lead));
     const double leadLevel = heldNoteLevel (*processor);
     ASSERT_LT (organMaster, vorda::test::plainValue (*processor, "voice1master"));
     ASSERT_LT (organCutoff, vorda::test::plainValue (*processor, "voice1vcfcutoff"));
@@ -217,5 +247,14 @@ TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndS
     EXPECT_GT (organLevel, -40.0) << "the organ sounds";
     EXPECT_GT (leadLevel - organLevel, 3.0) << "organ " << organLevel << " dB, lead " << leadLevel << " dB";
     EXPECT_TRUE (browser->isVisible()) << "single clicks leave the browser open";
+}
+
+TEST_F (PatchBrowserOnScreen, ADoubleClickedPatchRowLoadsThePatchOnceAndClosesTheBrowser)
+{
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
+    ASSERT_NO_FATAL_FAILURE (choosePatch ("Solo Saw", 2));
+    EXPECT_TRUE (waitUntil ([&] { return !browser->isVisible(); })) << "the browser stayed open";
+    EXPECT_FALSE (static_cast<bool> (processor->getUserSettings()["isBrowserVisible"]))
+        << "the next editor opens without the browser";
 }
 } // namespace
