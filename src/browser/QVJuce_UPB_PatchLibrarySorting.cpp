@@ -57,6 +57,7 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
     }
     patchList.clearRows();
     patchRowCache.clear();
+    patchRowGeneration = -1;
 
     collectionList.addRow (BrowserIds::allRow);
     for (const auto& record : metadataLibrary.getLibrary())
