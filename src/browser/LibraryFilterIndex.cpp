@@ -5,6 +5,7 @@
 #include "patches/PatchTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -54,6 +55,22 @@ std::u32string upperCased (const juce::String& text)
 }
 } // namespace
 
+std::size_t LibraryFilterIndex::TextHash::operator() (const juce::String& text) const noexcept
+{
+    // FNV-1a over the UTF-8 bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
+        hash = (hash ^ static_cast<unsigned char> (*byte)) * 1099511628211ull;
+    return hash;
+}
+
+bool LibraryFilterIndex::TextEqual::operator() (const juce::String& a, const juce::String& b) const noexcept
+{
+    const auto* first = a.toRawUTF8();
+    const auto* second = b.toRawUTF8();
+    return first == second || std::strcmp (first, second) == 0;
+}
+
 LibraryFilterIndex::LibraryFilterIndex (const juce::ValueTree& libraryTree) : library (libraryTree)
 {
     library.addListener (this);
@@ -85,10 +102,13 @@ void LibraryFilterIndex::refresh()
 int LibraryFilterIndex::valueId (int column, const juce::String& text)
 {
     auto& ids = valueIds[static_cast<std::size_t> (column)];
-    const auto [place, added] = ids.emplace (text, static_cast<int> (ids.size()));
-    if (added)
-        valueTexts[static_cast<std::size_t> (column)].add (text);
-    return place->second;
+    // Most values are met many times: look before making a place.
+    if (const auto known = ids.find (text); known != ids.end())
+        return known->second;
+    const int id = static_cast<int> (ids.size());
+    ids.emplace (text, id);
+    valueTexts[static_cast<std::size_t> (column)].add (text);
+    return id;
 }
 
 void LibraryFilterIndex::takeRecords()
@@ -107,7 +127,8 @@ void LibraryFilterIndex::takeRecords()
     sortOrderReady.fill (false);
 
     records.reserve (static_cast<std::size_t> (library.getNumChildren()));
-    std::unordered_map<juce::String, int> firstOfName;
+    TextMap<int> firstOfName;
+    firstOfName.reserve (records.capacity());
     for (const auto& tree : library)
     {
         Record record;

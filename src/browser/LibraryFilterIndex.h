@@ -43,6 +43,17 @@ public:
         int alpha = -1;
     };
 
+    // Hashing and comparing texts by their bytes: the framework's own hash decodes every character.
+    struct TextHash
+    {
+        std::size_t operator() (const juce::String& text) const noexcept;
+    };
+    struct TextEqual
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
+    };
+    template <typename Value> using TextMap = std::unordered_map<juce::String, Value, TextHash, TextEqual>;
+
     explicit LibraryFilterIndex (const juce::ValueTree& library);
     ~LibraryFilterIndex() override;
 
@@ -101,7 +112,7 @@ private:
     std::u32string textStore;
     // Each column's values: texts by number, numbers by text.
     std::array<juce::StringArray, columnCount> valueTexts;
-    std::array<std::unordered_map<juce::String, int>, columnCount> valueIds;
+    std::array<TextMap<int>, columnCount> valueIds;
     // The records in each sort order (1 to 4), made when first asked for; empty until then.
     std::array<std::vector<int>, 5> sortOrders;
     std::array<bool, 5> sortOrderReady{};

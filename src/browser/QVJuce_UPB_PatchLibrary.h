@@ -154,6 +154,7 @@ private:
     void runFilterPass (int firstColumn);
     Stage filterColumnStage (int column);
     void refreshStages();
+    void takePatchRowsForIndex();
     void setAndOrButton (juce::TextButton& button, bool& flag);
     void toggleAndOr (int column, juce::TextButton& button, bool& flag, const juce::Identifier& stateKey);
     void buildSortMenu();
@@ -164,7 +165,8 @@ private:
     LibraryFilterIndex filterIndex;
     // The index generation the stages' record numbers belong to.
     int stageGeneration = -1;
-    // The Patch column's rows by the index's name key, kept while the index's records stay.
+    // The Patch column's rows by patch name, and by the index's name key while its records stay.
+    LibraryFilterIndex::TextMap<juce::ValueTree> patchRowsByName;
     std::vector<juce::ValueTree> patchRowCache;
     int patchRowGeneration = -1;
     int filterDepth = 0;

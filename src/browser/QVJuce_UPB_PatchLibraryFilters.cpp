@@ -89,18 +89,19 @@ void QVJuce_UPB_PatchLibrary::rebuildPatchList (bool fromStages)
 
     const auto& records = filterIndex.getRecords();
     if (patchRowGeneration != filterIndex.getGeneration())
-    {
-        patchRowGeneration = filterIndex.getGeneration();
-        patchRowCache.assign (records.size(), {});
-    }
+        takePatchRowsForIndex();
 
     for (const int index : shown)
     {
         const auto& record = records[static_cast<std::size_t> (index)];
-        // Rows are made once per patch and reused: most of a rebuild's cost would be making them.
         auto& row = patchRowCache[static_cast<std::size_t> (record.nameKey)];
         if (!row.isValid())
-            row = juce::ValueTree (record.name);
+        {
+            auto& named = patchRowsByName[record.name];
+            if (!named.isValid())
+                named = juce::ValueTree (record.name);
+            row = named;
+        }
         row.removeProperty (BrowserIds::selected, nullptr);
         row.removeProperty (BrowserIds::multiDrag, nullptr);
         row.setProperty (BrowserIds::path, record.path, nullptr);
@@ -113,6 +114,24 @@ void QVJuce_UPB_PatchLibrary::rebuildPatchList (bool fromStages)
     }
     // The index listed the rows in the sort order already.
     patchList.takeSortedRows (patchList.sortMode);
+}
+
+void QVJuce_UPB_PatchLibrary::takePatchRowsForIndex()
+{
+    // Rows are made once per patch name and reused, also after the library changed: making ten
+    // thousand of them would cost more than the rest of a rebuild. Names the library lost are let go
+    // once they would double the rows kept.
+    const auto& records = filterIndex.getRecords();
+    patchRowGeneration = filterIndex.getGeneration();
+    patchRowCache.assign (records.size(), {});
+    if (patchRowsByName.size() <= 2 * records.size() + 64)
+        return;
+
+    LibraryFilterIndex::TextMap<juce::ValueTree> kept;
+    for (const auto& record : records)
+        if (const auto row = patchRowsByName.find (record.name); row != patchRowsByName.end())
+            kept.insert (*row);
+    patchRowsByName.swap (kept);
 }
 
 void QVJuce_UPB_PatchLibrary::textEditorTextChanged (juce::TextEditor& editor)

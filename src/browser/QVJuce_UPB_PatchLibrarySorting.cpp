@@ -56,8 +56,6 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
         column.stage.clear();
     }
     patchList.clearRows();
-    patchRowCache.clear();
-    patchRowGeneration = -1;
 
     collectionList.addRow (BrowserIds::allRow);
     for (const auto& record : metadataLibrary.getLibrary())
