@@ -168,10 +168,15 @@ void QVJuce_UniversalPatchBrowser::resized()
 
 void QVJuce_UniversalPatchBrowser::restorePatchListScroll()
 {
-    if (pendingPatchListScroll < 0.0 || patchList.getHeight() <= 0)
+    if (patchList.getHeight() <= 0)
         return;
     patchList.flushPendingUpdate();
-    patchList.setVerticalPosition (pendingPatchListScroll);
+    // The place the last editor left, once; afterwards the current patch stays in sight whatever
+    // size the window takes.
+    if (pendingPatchListScroll >= 0.0)
+        patchList.setVerticalPosition (pendingPatchListScroll);
+    else if (patchList.getNumSelectedRows() > 0)
+        patchList.scrollToEnsureRowIsOnscreen (patchList.getSelectedRow());
     pendingPatchListScroll = -1.0;
 }
 
