@@ -436,6 +436,19 @@ TEST_F (PatchBrowserTest, TheInstrumentsBrowserHasNoMacroSectionNorInitPatchButt
     EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
 }
 
+TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
+{
+    VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);
+    rig.owner.addAndMakeVisible (browser);
+    browser.setBounds (0, 0, 1456, 623);
+    browser.setVisible (true);
+    EXPECT_EQ (browser.bottomBar.programChangeButton.getParentComponent(), nullptr);
+    EXPECT_TRUE (browser.bottomBar.programChangeButton.getBounds().isEmpty());
+    browser.showSaveView();
+    browser.showLibraryView();
+    EXPECT_FALSE (browser.bottomBar.programChangeButton.isVisible());
+}
+
 TEST_F (PatchBrowserTest, TheBarsButtonsGoThroughThePatchList)
 {
     auto browser = open();
