@@ -221,10 +221,9 @@ void QVJuce_UniversalPatchBrowser::showSaveView()
 
 void QVJuce_UniversalPatchBrowser::showDirectoryView()
 {
-    // The snapshot the close compares with, the flag and the collection list.
+    // The snapshot the close compares with, the flag and the collection list. The menu lies above
+    // the save form already (added after it), and the alerts above both.
     directoryMenu.showMenu();
-    directoryMenu.toFront (false);
-    border.toFront (false);
     bottomBar.showDirectoryButtons();
 }
 

@@ -436,6 +436,49 @@ TEST_F (PatchBrowserTest, TheInstrumentsBrowserHasNoMacroSectionNorInitPatchButt
     EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
 }
 
+// Hands the request back to the test, which answers as the user would.
+class ScriptedBrowserChoosers : public PresetChooserFactory
+{
+public:
+    std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                           std::function<void (const juce::File&)> onClosed) override
+    {
+        titles.add (request.title);
+        answer = std::move (onClosed);
+        return std::make_unique<PresetChooser>();
+    }
+    juce::StringArray titles;
+    std::function<void (const juce::File&)> answer;
+};
+
+TEST_F (PatchBrowserTest, MarksExportAndTheSaveLocationGoThroughTheShell)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+
+    // A heart clicked in the Patch column: the file, the library and the form take the mark.
+    auto row = browser->patchList.getRowTree().getChildWithName ("Patch 05");
+    row.setProperty (BrowserIds::favourite, "1", nullptr);
+    runMessageLoop();
+    EXPECT_TRUE (rig.factory.getChildFile ("Patch 05.xml").loadFileAsString().contains ("favourite=\"1\""));
+    EXPECT_EQ (rig.library().findRecord ("Patch 05")[PatchIds::favourite].toString(), "1");
+    EXPECT_TRUE (static_cast<bool> (browser->saveForm.formTree[PatchIds::favourite]));
+
+    // "Export" in the Collection column's menu goes to the directory menu's collection panel.
+    browser->library.collectionList.onExport ("User");
+    EXPECT_EQ (choosers.titles, juce::StringArray ({"Export your collection: User"}));
+
+    // The directory menu's folder button chooses the save form's save location; the menu shows it.
+    browser->showDirectoryView();
+    browser->directoryMenu.saveLocationButton.onClick();
+    ASSERT_EQ (choosers.titles.size(), 2);
+    choosers.answer (rig.folders.root);
+    EXPECT_EQ (browser->saveForm.lastDirectorySaved, rig.folders.root.getFullPathName());
+    EXPECT_EQ (browser->directoryMenu.saveLocationLabel.getText(),
+               "Save Location: " + rig.folders.root.getFullPathName());
+}
+
 TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
 {
     VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);
