@@ -77,6 +77,9 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
     addAndMakeVisible (border);
 
     selectCurrentPatchRecord();
+    // While rows are marked for program changes no row looks chosen.
+    if (library.isShowingProgChange())
+        patchList.refreshSelection (true);
     if (const auto& scroll = (*guiProperties)[BrowserIds::patchListScroll]; !scroll.isVoid())
         pendingPatchListScroll = static_cast<double> (scroll);
     if (freshState)
