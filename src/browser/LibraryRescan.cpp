@@ -150,8 +150,9 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
 
 bool LibraryRescan::showScanReport()
 {
-    auto entries =
-        buildScanReport (manager.getLibrary().getDuplicateFiles(), manager.getLibrary().getInvalidFiles(), presetsRoot);
+    const auto& library = manager.getLibrary();
+    auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
+                                    findFilesThatKeptTheNames (library));
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

@@ -1,19 +1,272 @@
 #include "browser/PatchSaveFlows.h"
 
+#include "browser/BrowserIds.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchTree.h"
+
+namespace
+{
+const juce::Identifier quickSaveAskState{"state"};
+
+const juce::String overwriteQuestion{
+    "This action will overwrite the currently selected patch. Do you want to continue?\nSelect OK & Hide to not "
+    "show this message again when this plugin is reopened."};
+const juce::String addFolderQuestion{"Could not find the directory for your newly saved patch. Would you like to "
+                                     "add this directory now?\n This process will rescan all patches."};
+
+// The name a chosen file gives the patch: its file name up to the last dot, whatever extension was
+// typed (".xml" alone leaves nothing).
+juce::String patchNameFromChosenFile (const juce::File& chosen)
+{
+    const auto fileName = chosen.getFileName();
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    return lastDot >= 0 ? fileName.substring (0, lastDot) : fileName;
+}
+} // namespace
+
 PatchSaveFlows::PatchSaveFlows (QVJuce_UniversalPatchManager& manager, AlertManager& alertManager,
                                 std::shared_ptr<juce::ValueTree> state, Hooks flowHooks)
     : patchManager (manager), alerts (alertManager), browserState (std::move (state)), hooks (std::move (flowHooks))
 {
+    if (!hooks.reportNotSaved)
+        hooks.reportNotSaved = [] (const juce::String&) {};
 }
 
-PatchSaveFlows::~PatchSaveFlows() = default;
-
-void PatchSaveFlows::quickSave() {}
-void PatchSaveFlows::saveAs() {}
-bool PatchSaveFlows::saveToFile (const juce::File&)
+PatchSaveFlows::~PatchSaveFlows()
 {
+    // An alert still open calls nobody once answered, and an open dialogue closes without calling.
+    *alive = false;
+    saveChooser.reset();
+}
+
+std::function<void (int)> PatchSaveFlows::whileAlive (std::function<void (int)> action)
+{
+    return [token = std::weak_ptr<bool> (alive), action = std::move (action)] (int answer)
+    {
+        if (const auto flowsAlive = token.lock(); flowsAlive != nullptr && *flowsAlive)
+            action (answer);
+    };
+}
+
+bool PatchSaveFlows::isAnyAlertShowing() const
+{
+    for (const auto& alert : alerts.getAlerts())
+        if (!alert->isDismissed())
+            return true;
     return false;
 }
-void PatchSaveFlows::showImportSummary (int, int, int) {}
-void PatchSaveFlows::handleQuickSaveConfirmation (int) {}
-void PatchSaveFlows::handleSaveAsResult (const juce::File&) {}
+
+bool PatchSaveFlows::isProgressAlertShowing() const
+{
+    for (const auto& alert : alerts.getAlerts())
+        if (!alert->isDismissed() && alert->getProgressBar() != nullptr)
+            return true;
+    return false;
+}
+
+void PatchSaveFlows::warn (const juce::String& message)
+{
+    alerts.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
+}
+
+std::optional<juce::File> PatchSaveFlows::checkQuickSaveTarget()
+{
+    const auto path = patchManager.getCurrentPatchFile();
+    const juce::File current (path.startsWithChar ('/') ? path : juce::String());
+    if (path.isEmpty() || !current.existsAsFile())
+    {
+        warn ("'" + path + "'\nFile not found");
+        return std::nullopt;
+    }
+
+    // The names are compared, not the file's: a patch kept in a file of another name is saved
+    // beside it under its own name, and that file stays as it was.
+    const auto currentName = patchManager.getCurrentPatchName();
+    const auto formName = hooks.formTree ? hooks.formTree()[PatchIds::name].toString() : juce::String();
+    if (currentName != formName)
+    {
+        warn ("Could not find file to overwrite.\nIf you want to create a new patch, press Save without the Ctrl "
+              "key.\nThe current patch '" +
+              currentName + ".xml' does not match '" + (formName.isEmpty() ? juce::String (" ") : formName) + "'");
+        return std::nullopt;
+    }
+
+    return current.getParentDirectory();
+}
+
+void PatchSaveFlows::quickSave()
+{
+    if (isAnyAlertShowing())
+    {
+        hooks.reportNotSaved (isProgressAlertShowing() ? notSavedWhileBusy : notSavedWhileAsking);
+        return;
+    }
+
+    const auto folder = checkQuickSaveTarget();
+    if (!folder.has_value())
+        return;
+
+    if (static_cast<bool> (patchManager.getQuickSaveConfirmationState().getProperty (quickSaveAskState, true)))
+    {
+        alerts.presentAlert (whileAlive ([this] (int answer) { handleQuickSaveConfirmation (answer); }), "WARNING",
+                             overwriteQuestion, "OK", "OK & Hide", "Cancel", false, false);
+        return;
+    }
+
+    saveToFile (*folder);
+}
+
+void PatchSaveFlows::handleQuickSaveConfirmation (int buttonIndex)
+{
+    if (buttonIndex != 0 && buttonIndex != 1)
+        return;
+
+    if (buttonIndex == 1)
+        patchManager.getQuickSaveConfirmationState().setProperty (quickSaveAskState, false, nullptr);
+
+    // Taken again: a program change may have loaded another patch while the question was up.
+    if (const auto folder = checkQuickSaveTarget(); folder.has_value())
+        saveToFile (*folder);
+}
+
+void PatchSaveFlows::saveAs()
+{
+    const auto location = hooks.saveLocation ? hooks.saveLocation() : juce::File();
+    if (location == juce::File() || !location.isDirectory())
+    {
+        warn ("Invalid save location!");
+        return;
+    }
+
+    // The dialogue starts on the form's name only when that is a name the patch layer accepts: a
+    // name such as "../x" would start it somewhere else.
+    const auto formName = hooks.formTree ? hooks.formTree()[PatchIds::name].toString() : juce::String();
+    const auto target = makePatchFileTarget (location.getFullPathName(), formName);
+
+    PresetChooserRequest request;
+    request.title = "Save Patch";
+    request.startFolder = target.result.wasOk() ? location.getChildFile (formName) : location;
+    request.patterns = "*.xml";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                    juce::FileBrowserComponent::warnAboutOverwriting;
+
+    if (choosers == nullptr)
+    {
+        if (nativeChoosers == nullptr)
+            nativeChoosers = PresetChooserFactory::createNative();
+        choosers = nativeChoosers.get();
+    }
+
+    // The previous dialogue goes first, so it can never answer into this one.
+    saveChooser.reset();
+    auto token = std::weak_ptr<bool> (alive);
+    saveChooser = choosers->launch (request,
+                                    [this, token] (const juce::File& chosen)
+                                    {
+                                        if (const auto flowsAlive = token.lock(); flowsAlive != nullptr && *flowsAlive)
+                                            handleSaveAsResult (chosen);
+                                    });
+}
+
+void PatchSaveFlows::handleSaveAsResult (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto folder = chosen.getParentDirectory();
+    const auto location = hooks.saveLocation ? hooks.saveLocation() : juce::File();
+    if (folder.getFullPathName() != location.getFullPathName() && hooks.setSaveLocation)
+        hooks.setSaveLocation (folder);
+
+    const auto name = patchNameFromChosenFile (chosen);
+    auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
+    if (form.isValid() && form[PatchIds::name].toString() != name)
+        form.setProperty (PatchIds::name, name, nullptr);
+
+    if (name.isEmpty())
+        return;
+
+    // A refused or failed save has shown why; the form stays up to put it right.
+    if (!saveToFile (folder))
+        return;
+
+    if (hooks.showLibraryView)
+        hooks.showLibraryView();
+
+    if (hooks.isFolderScanned && hooks.isFolderScanned (folder))
+        return;
+
+    alerts.presentAlert (whileAlive (
+                             [this, folder] (int answer)
+                             {
+                                 if (answer != 0)
+                                     return;
+                                 if (hooks.addScannedFolder)
+                                     hooks.addScannedFolder (folder);
+                                 if (hooks.startRescan)
+                                     hooks.startRescan();
+                                 if (hooks.showLibraryView)
+                                     hooks.showLibraryView();
+                             }),
+                         "WARNING", addFolderQuestion, "Yes", "No", {}, false, false);
+}
+
+bool PatchSaveFlows::saveToFile (const juce::File& folder)
+{
+    // A rescan or a conversion is rebuilding the library behind its progress alert: a record added
+    // now would race the rebuilt library, and the lists are about to be rebuilt anyway.
+    if (isProgressAlertShowing())
+    {
+        hooks.reportNotSaved (notSavedWhileBusy);
+        return false;
+    }
+
+    const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree (BrowserIds::formTree);
+    const auto target = makePatchFileTarget (folder.getFullPathName(), form[PatchIds::name].toString());
+    if (target.result.failed())
+    {
+        warn ("The patch was not saved.\n" + target.result.getErrorMessage());
+        return false;
+    }
+
+    const auto stateCopy = browserState != nullptr ? browserState->createCopy() : juce::ValueTree();
+    const auto saved = patchManager.savePatch (form, folder.getFullPathName());
+
+    if (hooks.onPatchSaved)
+        hooks.onPatchSaved();
+
+    auto& library = patchManager.getLibrary();
+    library.saveLibrary();
+    library.loadLibrary();
+
+    if (hooks.rebuildLists)
+        hooks.rebuildLists (stateCopy);
+
+    if (saved.failed())
+    {
+        warn ("The patch was not saved.\n" + saved.getErrorMessage());
+        return false;
+    }
+    return true;
+}
+
+void PatchSaveFlows::showImportSummary (int imported, int invalid, int duplicates)
+{
+    CollectionImport outcome;
+    outcome.imported = imported;
+    outcome.invalid = invalid;
+    outcome.duplicates = duplicates;
+    showImportSummary (outcome);
+}
+
+void PatchSaveFlows::showImportSummary (const CollectionImport& outcome)
+{
+    const auto text = describeImportSummary (outcome);
+    alerts.presentAlert (whileAlive (
+                             [this] (int)
+                             {
+                                 if (hooks.startRescan)
+                                     hooks.startRescan();
+                             }),
+                         text.title, text.message, "OK", {}, {}, false, false);
+}

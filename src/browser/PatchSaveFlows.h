@@ -5,12 +5,14 @@
 // can be driven without a browser on screen. Message thread only.
 #pragma once
 
+#include "browser/CollectionFiles.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "widgets/PresetChooser.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PatchSaveFlows
 {
@@ -35,6 +37,10 @@ public:
         std::function<void (const juce::ValueTree& browserStateCopy)> rebuildLists;
         // After every save, written or not.
         std::function<void()> onPatchSaved;
+        // A save was asked for but nothing was written, and no alert says so (a quick save or a
+        // save while another alert, a task's progress among them, covers the browser): the text
+        // is for the patch strip's display.
+        std::function<void (const juce::String& reason)> reportNotSaved = [] (const juce::String&) {};
     };
 
     PatchSaveFlows (QVJuce_UniversalPatchManager& patchManager, AlertManager& alerts,
@@ -49,13 +55,29 @@ public:
     // Writes the patch into the folder and rebuilds the lists; false when nothing was written.
     bool saveToFile (const juce::File& folder);
     void showImportSummary (int imported, int invalid, int duplicates);
+    // The same from the import's whole outcome: the patches it could not write are named too.
+    void showImportSummary (const CollectionImport& outcome);
 
     // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel".
     void handleQuickSaveConfirmation (int buttonIndex);
     // The save-as dialogue closed on this file (an empty File when cancelled).
     void handleSaveAsResult (const juce::File& chosen);
 
+    // The texts reportNotSaved hears.
+    static inline const juce::String notSavedWhileBusy{"Not saved: the browser is busy"};
+    static inline const juce::String notSavedWhileAsking{"Not saved: answer the browser's message first"};
+
 private:
+    // The folder of the current patch file when a quick save may overwrite it; otherwise the
+    // reason is shown and nothing is returned.
+    std::optional<juce::File> checkQuickSaveTarget();
+    bool isAnyAlertShowing() const;
+    bool isProgressAlertShowing() const;
+    void warn (const juce::String& message);
+    // Alert answers arrive later, through the alert manager: they reach the flows only while the
+    // flows still exist.
+    std::function<void (int)> whileAlive (std::function<void (int)> action);
+
     QVJuce_UniversalPatchManager& patchManager;
     AlertManager& alerts;
     std::shared_ptr<juce::ValueTree> browserState;
@@ -63,6 +85,7 @@ private:
     PresetChooserFactory* choosers = nullptr;
     std::unique_ptr<PresetChooserFactory> nativeChoosers;
     std::unique_ptr<PresetChooser> saveChooser;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (PatchSaveFlows)
 };

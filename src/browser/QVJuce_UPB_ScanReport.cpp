@@ -159,5 +159,7 @@ void QVJuce_UPB_ScanReport::paintListBoxItem (int row, juce::Graphics& g, int wi
     auto text = file.getFullPathName();
     if (!entry.toTrash.isEmpty() && !offered)
         text << "   (stays)";
+    if (!entry.listed.isEmpty())
+        text << (entry.listed.contains (file) ? "   (in the library)" : "   (left out)");
     g.drawText (text, 8, 0, width - 16, height, juce::Justification::centredLeft, true);
 }

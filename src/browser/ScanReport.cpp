@@ -1,5 +1,6 @@
 #include "browser/ScanReport.h"
 
+#include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 
 namespace
@@ -35,7 +36,8 @@ juce::String joinScanDisplayNames (const juce::Array<juce::File>& files)
     return names;
 }
 
-ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles)
+ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
+                                          const juce::Array<juce::File>& keptFiles)
 {
     ScanReportEntry entry;
     entry.title = "WARNING";
@@ -43,7 +45,16 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
                     " duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n" +
                     joinScanDisplayNames (duplicateFiles);
     entry.buttons = {"OK"};
-    entry.files = duplicateFiles;
+    for (int i = 0; i < duplicateFiles.size(); ++i)
+    {
+        const auto kept = keptFiles[i];
+        if (kept != juce::File() && !entry.files.contains (kept))
+        {
+            entry.files.add (kept);
+            entry.listed.add (kept);
+        }
+        entry.files.add (duplicateFiles.getReference (i));
+    }
     return entry;
 }
 
@@ -81,14 +92,27 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 
 juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
                                               const juce::Array<juce::File>& invalidFiles,
-                                              const juce::File& presetsRoot)
+                                              const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles)
 {
     juce::Array<ScanReportEntry> report;
     if (!duplicateFiles.isEmpty())
-        report.add (describeDuplicatePatches (duplicateFiles));
+        report.add (describeDuplicatePatches (duplicateFiles, keptFiles));
     if (!invalidFiles.isEmpty())
         report.add (describeInvalidPatches (invalidFiles, presetsRoot));
     return report;
+}
+
+juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager& library)
+{
+    juce::Array<juce::File> kept;
+    for (const auto& duplicate : library.getDuplicateFiles())
+    {
+        const auto patch = readPatchFileWithoutParameters (duplicate);
+        const auto name = patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
+        const auto path = library.findRecord (name)[PatchIds::path].toString();
+        kept.add (name.isNotEmpty() && path.startsWithChar ('/') ? juce::File (path) : juce::File());
+    }
+    return kept;
 }
 
 juce::Result moveInvalidFilesToTrash (const juce::Array<juce::File>& files, const juce::File& presetsRoot)

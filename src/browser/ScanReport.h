@@ -2,8 +2,11 @@
 // not valid patches (a question whether to move them to the trash). Every file is listed by name
 // and full path, however many there are, for a scrollable list; only files below the presets root
 // (the instrument's own shipped and user folders) are offered to the trash, as files in folders
-// the user added (Documents, a sample library) are not the instrument's to remove. Any thread.
+// the user added (Documents, a sample library) are not the instrument's to remove. Any thread,
+// except findFilesThatKeptTheNames, which reads the live library on the message thread.
 #pragma once
+
+#include "patches/QVJuce_UPB_MDL_Manager.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,10 +25,14 @@ struct ScanReportEntry
     juce::StringArray buttons;       // "OK", or "Yes" and "No"
     juce::Array<juce::File> files;   // every file, for the list
     juce::Array<juce::File> toTrash; // what "Yes" moves to the trash
+    juce::Array<juce::File> listed;  // for duplicates: the files whose patches the library lists
 };
 
-// The duplicates' warning: the count, the fixed text, the short list.
-ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles);
+// The duplicates' warning: the count, the fixed text, the short list. The list of files holds, for
+// each duplicate, first the file that kept the patch name (keptFiles[i], when known and not listed
+// already) and then the duplicate, so two files of one name in different folders are both named.
+ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
+                                          const juce::Array<juce::File>& keptFiles = {});
 
 // The invalid files' entry. With files below the presets root: the question whether to move those
 // to the trash ("Yes", "No"); files elsewhere are named as left where they are. With none: a
@@ -36,7 +43,13 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 // the scan found neither.
 juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
                                               const juce::Array<juce::File>& invalidFiles,
-                                              const juce::File& presetsRoot);
+                                              const juce::File& presetsRoot,
+                                              const juce::Array<juce::File>& keptFiles = {});
+
+// For each duplicate of the library's last scan, the file of the record that kept its patch name
+// (an empty File when the duplicate can no longer be read or the name has no record), for
+// buildScanReport's keptFiles.
+juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager& library);
 
 // Moves each file to the desktop's trash when it lies below the presets root; a file already gone
 // is skipped. The result names every file that could not be moved.

@@ -298,6 +298,28 @@ bool makeFolderBesideOtherProcesses (const juce::File& folder)
 }
 } // namespace
 
+namespace
+{
+// Writes the temporary file of an atomic write; false when the writer failed or the file did not
+// take every byte. A write the disk takes only part of (full, or over the process's file size
+// limit) sets no error on the framework's stream: only the size on disk tells the file is short.
+bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer)
+{
+    juce::int64 bytesWritten = 0;
+    {
+        juce::FileOutputStream output (temporary, 32768);
+        if (output.failedToOpen() || !writer (output))
+            return false;
+
+        output.flush();
+        if (output.getStatus().failed())
+            return false;
+        bytesWritten = output.getPosition();
+    }
+    return temporary.getSize() == bytesWritten;
+}
+} // namespace
+
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
 {
     if (target == juce::File() || target.isDirectory())
@@ -309,18 +331,8 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     // Deletes the temporary file on every early return.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
-    {
-        juce::FileOutputStream output (temporary.getFile(), 32768);
-        if (output.failedToOpen())
-            return false;
-
-        if (!writer (output))
-            return false;
-
-        output.flush();
-        if (output.getStatus().failed())
-            return false;
-    }
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer))
+        return false;
 
     // The content reaches the disk before the rename makes it the target: otherwise a crash soon
     // after could leave the new name on an empty file, the old content gone.
@@ -365,15 +377,8 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     // Deletes the temporary file on every early return.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
-    {
-        juce::FileOutputStream output (temporary.getFile(), 32768);
-        if (output.failedToOpen() || !writer (output))
-            return NewFileWrite::failed;
-
-        output.flush();
-        if (output.getStatus().failed())
-            return NewFileWrite::failed;
-    }
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer))
+        return NewFileWrite::failed;
 
     if (!syncToDisk (temporary.getFile()))
         return NewFileWrite::failed;

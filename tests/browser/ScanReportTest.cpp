@@ -49,6 +49,17 @@ TEST (ScanReport, AlertTextsShowElevenNamesButTheListHoldsEveryFile)
     EXPECT_TRUE (buildScanReport ({}, {}, {}).isEmpty());
 }
 
+TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
+{
+    const juce::File kept ("/patches/Factory/Bright v1.xml"), copy ("/patches/Factory/Bright.xml"),
+        secondCopy ("/patches/User/Bright.xml"), orphan ("/patches/User/Gone.xml");
+    const auto entry = describeDuplicatePatches ({copy, secondCopy, orphan}, {kept, kept, juce::File()});
+
+    EXPECT_TRUE (entry.message.startsWith ("3 duplicate patch(es) detected.\n"));
+    EXPECT_EQ (entry.files, juce::Array<juce::File> ({kept, copy, secondCopy, orphan}));
+    EXPECT_EQ (entry.listed, juce::Array<juce::File> ({kept}));
+}
+
 TEST (ScanReport, OnlyFilesBelowThePresetsRootAreOfferedToTheTrash)
 {
     const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");

@@ -1,5 +1,6 @@
 #include "patches/FolderScheme.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,32 @@ TEST_F (FolderScheme, AFailedWriteLeavesTheOldFileIntactAndNoTemporaryBehind)
     EXPECT_FALSE (written);
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+// A disk that takes only part of the content (here the file size limit) reports no error on the
+// stream: the write must still fail rather than put a cut-short file in place of the old one.
+TEST_F (FolderScheme, AWriteTheDiskTakesOnlyPartOfFailsAndLeavesTheOldFile)
+{
+    const auto file = juce::File (getGlobalDataFile());
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText ("the old content"));
+    const auto fresh = file.getSiblingFile ("fresh.tavrin");
+    const juce::String longText = juce::String::repeatedString ("0123456789", 100);
+    const auto writeLongText = [&longText] (juce::OutputStream& output)
+    { return output.writeText (longText, false, false, nullptr); };
+
+    {
+        vorda::test::FileSizeLimit limit (200);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_FALSE (writeFileAtomically (file, writeLongText));
+        EXPECT_EQ (writeNewFileAtomically (fresh, writeLongText), NewFileWrite::failed);
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), "the old content");
+    EXPECT_FALSE (fresh.exists());
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    EXPECT_TRUE (writeFileAtomically (file, writeLongText)) << "without the limit the same write succeeds";
+    EXPECT_EQ (file.loadFileAsString(), longText);
 }
 
 // A new file is created only where none is, even when another program creates one after the name

@@ -2,6 +2,8 @@
 
 #include "RenderPictures.h"
 
+#include "browser/BrowserIds.h"
+#include "browser/PatchSaveFlows.h"
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
@@ -69,6 +71,73 @@ void writeExamplePatches()
         writePatchFile (patch, user.getChildFile (juce::String (name) + ".xml"));
     }
     factory.createDirectory();
+}
+
+// The save flows' questions and warnings, as the browser shows them over its area, and the scan
+// report of the two files a quick save leaves when the loaded file is named otherwise than its patch.
+int renderSaveFlows (QVJuce_UniversalPatchManager& manager, const juce::File& output, const juce::String& sizeName,
+                     float scale)
+{
+    int failures = 0;
+    BrowserStage stage;
+    stage.setSize (2285, 1060);
+    const juce::File user (getUserPresetsDirectory());
+    juce::ValueTree form (BrowserIds::formTree);
+
+    PatchSaveFlows::Hooks hooks;
+    hooks.formTree = [form] { return form; };
+    hooks.saveLocation = [user] { return user; };
+    hooks.isFolderScanned = [] (const juce::File&) { return false; };
+    PatchSaveFlows flows (manager, stage.alerts, nullptr, hooks);
+
+    const auto picture = [&] (const char* name)
+    {
+        settleBrowser();
+        stage.resized();
+        if (!writeBrowserPicture (stage, output.getChildFile (juce::String (name) + "_" + sizeName + ".png"), scale))
+            ++failures;
+        for (const auto& alert : stage.alerts.getAlerts())
+            if (!alert->isDismissed())
+                alert->dismiss();
+        settleBrowser();
+    };
+
+    manager.selectPatchByName ("Night Drive");
+    settleBrowser();
+    form.setProperty (PatchIds::name, "Night Drive", nullptr);
+    manager.getQuickSaveConfirmationState().setProperty ("state", true, nullptr);
+    flows.quickSave();
+    picture ("save_quick_question");
+
+    form.setProperty (PatchIds::name, "Night Drive (Long Release)", nullptr);
+    flows.quickSave();
+    picture ("save_quick_name_differs");
+
+    form.setProperty (PatchIds::name, "Pads/Night Drive", nullptr);
+    flows.saveToFile (user);
+    picture ("save_refused_name");
+
+    const auto elsewhere = juce::File (getPresetsRootDirectory()).getSiblingFile ("Sketches");
+    elsewhere.createDirectory();
+    flows.handleSaveAsResult (elsewhere.getChildFile ("Night Drive Sketch.xml"));
+    picture ("save_as_add_folder");
+
+    // The loaded file keeps its odd name; the quick save writes "Night Drive.xml" beside it.
+    const auto oddlyNamed = user.getChildFile ("Night Drive v1.xml");
+    user.getChildFile ("Night Drive.xml").copyFileTo (oddlyNamed);
+    manager.rescanDirectories (nullptr);
+    const auto& library = manager.getLibrary();
+    QVJuce_UPB_ScanReport report;
+    stage.addAndMakeVisible (report);
+    stage.resized();
+    report.present (describeDuplicatePatches (library.getDuplicateFiles(), findFilesThatKeptTheNames (library)),
+                    [] (int) {});
+    picture ("scan_report_duplicates");
+    stage.removeChildComponent (&report);
+    oddlyNamed.deleteFile();
+    elsewhere.deleteRecursively();
+    manager.rescanDirectories (nullptr);
+    return failures;
 }
 } // namespace
 
@@ -138,6 +207,9 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         stage.removeChildComponent (&report);
         stage.removeChildComponent (&menu);
     }
+
+    for (const auto& [sizeName, scale] : scales)
+        failures += renderSaveFlows (manager, output, sizeName, scale);
     return failures;
 }
 } // namespace BrowserFileRenders
