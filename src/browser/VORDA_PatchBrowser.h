@@ -138,6 +138,9 @@ public:
     PatchSaveFlows saveFlows;
     // After every save; does nothing in the instrument.
     std::function<void()> onPatchSaved = [] {};
+    // A save was asked for and nothing was written, with no alert to say so (the browser busy with a
+    // job or a question): the editor shows the reason on the patch strip's display.
+    std::function<void (const juce::String& reason)> onNotSaved;
     ThreadTasks::RenameCollectionTask renameTask{alertManager};
 
 protected:

@@ -37,6 +37,11 @@ PatchSaveFlows::Hooks QVJuce_UniversalPatchBrowser::makeSaveFlowHooks()
         if (onPatchSaved)
             onPatchSaved();
     };
+    hooks.reportNotSaved = [this] (const juce::String& reason)
+    {
+        if (onNotSaved)
+            onNotSaved (reason);
+    };
     return hooks;
 }
 
@@ -94,8 +99,8 @@ void QVJuce_UniversalPatchBrowser::installDirectoryMenuHooks()
     directoryMenu.onChooseSaveLocation = [this] { saveForm.chooseSaveDirectory(); };
     directoryMenu.setSaveLocationText (saveForm.lastDirectorySaved);
     auto& collections = directoryMenu.collectionPanel;
-    collections.onImportFinished = [this] (const CollectionImport& outcome)
-    { showImportSummary (outcome.imported, outcome.invalid, outcome.duplicates); };
+    // The summary names the patches the import could not write, too.
+    collections.onImportFinished = [this] (const CollectionImport& outcome) { saveFlows.showImportSummary (outcome); };
     collections.onSummaryClosed = [this] { startRescan(); };
 }
 

@@ -181,6 +181,11 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     startTimer (refreshMilliseconds);
 
     patchBrowser.setChooserFactory (&choosers);
+    patchBrowser.onNotSaved = [this] (const juce::String& reason)
+    {
+        keyPatchView.parameterDisplay.showPatchName (reason);
+        keyPatchView.startTimer (QVJuce_VORDA_KeyPatchView::presetNameMilliseconds);
+    };
     addChildComponent (patchBrowser);
     addChildComponent (infoView);
 }

@@ -479,6 +479,36 @@ TEST_F (PatchBrowserTest, MarksExportAndTheSaveLocationGoThroughTheShell)
                "Save Location: " + rig.folders.root.getFullPathName());
 }
 
+TEST_F (PatchBrowserTest, SavesGoThroughTheSaveFlowsAndKeepTheColumnSelections)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    select (browser->library.collectionList, "User");
+
+    // "Save" without Ctrl opens the save-as dialogue.
+    browser->showSaveView();
+    browser->bottomBar.saveButton.onClick();
+    EXPECT_EQ (choosers.titles, juce::StringArray ({"Save Patch"}));
+
+    // The one save both flows end in: the file is written, the lists rebuilt with "User" still chosen.
+    browser->saveForm.nameField.setText ("New Pad", true);
+    runMessageLoop();
+    browser->saveToFile (rig.user);
+    runMessageLoop();
+    EXPECT_TRUE (rig.user.getChildFile ("New Pad.xml").existsAsFile());
+    EXPECT_TRUE (rig.library().findRecord ("New Pad").isValid());
+    EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"User"}));
+
+    // A quick save the browser cannot do now says why on the strip's display.
+    juce::StringArray reasons;
+    browser->onNotSaved = [&reasons] (const juce::String& reason) { reasons.add (reason); };
+    browser->alertManager.presentAlert ([] (int) {}, "WARNING", "A question", "OK", {}, {}, false, false);
+    browser->quickSave();
+    EXPECT_EQ (reasons.size(), 1);
+    browser->alertManager.clear();
+}
+
 TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
 {
     VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);
