@@ -434,6 +434,18 @@ TEST_F (PatchBrowserTest, TheInstrumentsBrowserHasNoMacroSectionNorInitPatchButt
     EXPECT_EQ (browser->infoPanel.getRight(), browser->getWidth());
     EXPECT_EQ (browser->infoPanel.getBottom(), browser->library.getY());
     EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
+
+    // Notes too long for their label show whole while the pointer rests on them; the tags stay.
+    auto& info = browser->infoPanel;
+    info.notesLabel.setText (juce::String::repeatedString ("a long note ", 40), juce::dontSendNotification);
+    info.notesLabel.onMouseEnter();
+    EXPECT_TRUE (info.notesOverlay.isVisible());
+    EXPECT_TRUE (info.tagsHeading.isVisible());
+    info.notesLabel.onMouseExit();
+    EXPECT_FALSE (info.notesOverlay.isVisible());
+    info.notesLabel.setText ("short", juce::dontSendNotification);
+    info.notesLabel.onMouseEnter();
+    EXPECT_FALSE (info.notesOverlay.isVisible());
 }
 
 // Hands the request back to the test, which answers as the user would.
