@@ -183,6 +183,30 @@ void QVJuce_UniversalPatchBrowser::restorePatchListScroll()
     pendingPatchListScroll = -1.0;
 }
 
+void QVJuce_UniversalPatchBrowser::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr)
+        layOutTextFieldsAgain();
+}
+
+void QVJuce_UniversalPatchBrowser::layOutTextFieldsAgain()
+{
+    // A field given its text before the editor's default look (which holds the browser's faces) was
+    // installed keeps the word widths of the fallback face, and the words drawn in the right face
+    // stand apart. Applying the same font again changes nothing, so the text is set anew.
+    const auto font = getBrowserTextFont();
+    const auto layOut = [&font] (juce::TextEditor& field)
+    {
+        const auto text = field.getText();
+        field.applyFontToAllText (font, true);
+        field.clear();
+        field.setText (text, false);
+    };
+    for (const auto& text : saveForm.getTextFields())
+        layOut (text.field);
+    layOut (library.patchHeader.searchBar);
+}
+
 void QVJuce_UniversalPatchBrowser::visibilityChanged()
 {
     if (!isVisible())

@@ -43,6 +43,8 @@ public:
     void resized() override;
     // Hiding the browser ends a sounding audition note.
     void visibilityChanged() override;
+    // Placed in the editor: the text fields are laid out again in the browser's faces.
+    void parentHierarchyChanged() override;
 
     //==============================================================================
     // Views. The library is always underneath; the save form lies over it and the directory menu
@@ -181,6 +183,7 @@ private:
     void rebuildLists (const juce::ValueTree& browserStateCopy);
     PatchMarkCopies markCopies() const;
     void showNotesOverlayIfLong (bool show);
+    void layOutTextFieldsAgain();
 
     std::unique_ptr<PresetChooser> backupChooser;
     // The Patch column's scroll position kept from the last editor, put back at the first layout.

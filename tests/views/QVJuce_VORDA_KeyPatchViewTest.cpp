@@ -240,7 +240,11 @@ TEST_F (KeyPatchViewTest, SaveWithCtrlQuickSavesAndLeavesTheKeyAsItWas)
         strip().saveButton.setValue (before != 0.0f ? 0.0f : 1.0f); // the click's own toggle
         strip().saveClicked (true);
         EXPECT_EQ (strip().saveButton.getValue(), before);
-        EXPECT_FALSE (browser().isVisible());
+        // The quick save went to the browser: it shows itself only to say why nothing was saved.
+        auto& alerts = rig.root().patchBrowser.alertManager;
+        EXPECT_EQ (browser().isVisible(), !alerts.getAlerts().empty());
+        alerts.clear();
+        browser().setVisible (false);
     }
 }
 
