@@ -5,6 +5,7 @@
 // shows, in a plain array with the framework's natural comparison: the least any rebuild must do.
 // The "ratio" counters are the cost over that baseline; "click_ms" and "keystroke_ms" the cost itself
 // (the browser aims at under 30 ms). Times are the thread's processor time.
+#include "GeneratedLibrary.h"
 #include "browser/BrowserIds.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 #include "patches/PatchTestHost.h"
@@ -31,29 +32,8 @@ struct LibraryHost
 {
     explicit LibraryHost (int records)
     {
-        // A big library: a dozen collections, ten categories, thirty types and twenty timbres, two to
-        // four tags each, names of words and numbers.
-        const char* words[] = {"Warm", "bass", "Pad", "Lead", "Glass", "keys", "Brass", "Sweep", "Choir", "pluck"};
-        juce::Random random (42);
         auto& library = manager.getLibrary().getLibrary();
-        for (int i = 0; i < records; ++i)
-        {
-            const auto name = juce::String (words[random.nextInt (10)]) + " " + words[random.nextInt (10)] + " " +
-                              juce::String (i).paddedLeft ('0', 5);
-            juce::ValueTree record (LibraryIds::record);
-            record.setProperty (PatchIds::name, name, nullptr);
-            record.setProperty (PatchIds::path, "/patches/" + name + ".xml", nullptr);
-            record.setProperty (PatchIds::collection, "Collection " + juce::String (random.nextInt (12)), nullptr);
-            record.setProperty (PatchIds::category, "Category " + juce::String (random.nextInt (10)), nullptr);
-            record.setProperty (PatchIds::favourite, i % 10 == 3 ? "1" : "0", nullptr);
-            for (int slot = 0, count = 2 + random.nextInt (3); slot < count; ++slot)
-                record.setProperty (BrowserIds::numberedTag (PatchIds::types, slot),
-                                    "Type " + juce::String (random.nextInt (30)), nullptr);
-            for (int slot = 0, count = 2 + random.nextInt (3); slot < count; ++slot)
-                record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, slot),
-                                    "Timbre " + juce::String (random.nextInt (20)), nullptr);
-            library.appendChild (record, nullptr);
-        }
+        vorda::bench::appendGeneratedRecords (library, records);
         manager.getPatchSortState().setProperty (BrowserIds::sortModeId, 1, nullptr);
 
         owner.setLookAndFeel (&look);

@@ -1,0 +1,260 @@
+// The patch browser from a click to the sound, over the factory bank as the instrument ships it: the
+// editor in a window at its first-run size, the browser opened with Alt+L, patch rows clicked with the
+// mouse; the key and patch strip's display then names the patch, the host parameters hold its values
+// and a held note sounds as loud as the patch's level and filter say; a double-click loads once and
+// closes the browser. Needs a display: without one it skips, and CTest runs it again under a virtual
+// X server.
+#include "browser/QVJuce_UPB_PatchList.h"
+#include "browser/VORDA_PatchBrowser.h"
+#include "editor/VordaAudioProcessorEditor.h"
+#include "processor/ProcessorTestHost.h"
+#include "support/AllocationGuard.h"
+#include "support/ComponentSearch.h"
+#include "views/QVJuce_VORDA_KeyPatchView.h"
+#include "widgets/MainDisplay.h"
+#include "widgets/PatchBrowserControl.h"
+#include "widgets/QVJuce_TextDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <dlfcn.h>
+
+namespace
+{
+using vorda::test::findFirstOfClass;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// Runs the message loop until `done` holds; the cap only stops a test whose patch never arrives.
+template <typename Predicate> bool waitUntil (Predicate done)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (!done() && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+// The level of one held middle C at velocity 100 once its attack is over: the RMS of both channels
+// from 0.5 s to 1 s after the key went down, in dB. The key is then let go and the tail left to
+// die away, so the next measurement starts from silence. Rendered as the audio thread would, without
+// touching the heap.
+double heldNoteLevel (VordaAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer noteOn, noteOff, nothing;
+    for (auto* midi : {&noteOn, &noteOff, &nothing})
+        midi->ensureSize (1024);
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0);
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+    const int halfSecond = static_cast<int> (sampleRate / 2) / blockSize;
+    const int tailBlocks = 8 * halfSecond;
+    double sum = 0.0;
+    long samples = 0;
+    {
+        vorda::test::AllocationGuard guard;
+        for (int block = 0; block < 2 * halfSecond; ++block)
+        {
+            processor.processBlock (buffer, block == 0 ? noteOn : nothing);
+            if (block < halfSecond)
+                continue;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    sum += static_cast<double> (buffer.getSample (channel, i)) * buffer.getSample (channel, i);
+            samples += 2 * blockSize;
+        }
+        processor.processBlock (buffer, noteOff);
+        for (int block = 0; block < tailBlocks; ++block)
+            processor.processBlock (buffer, nothing);
+    }
+    return 10.0 * std::log10 (std::max (sum / static_cast<double> (samples), 1.0e-20));
+}
+
+// A value of the patch file's parameter data (plain units), or NaN when the file lacks it.
+double patchFileValue (const juce::String& path, const juce::String& parameterId)
+{
+    if (auto xml = juce::parseXML (juce::File (path)))
+        if (auto* data = xml->getChildByName ("parameter_data"))
+            for (auto* parameter : data->getChildWithTagNameIterator ("PARAM"))
+                if (parameter->getStringAttribute ("id") == parameterId)
+                    return parameter->getDoubleAttribute ("value");
+    return std::nan ("");
+}
+
+// Counts the patch manager's loads as it announces them.
+struct PatchLoadCount : QVJuce_UniversalPatchManager::Listener
+{
+    void patchAboutToLoad (QVJuce_UniversalPatchManager&) override { ++loads; }
+    int loads = 0;
+};
+
+class PatchBrowserOnScreen : public ::testing::Test
+{
+protected:
+    // The framework first, so the display is asked with the window system set up.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display";
+
+        // As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server
+        // lacks the window manager's atoms, which the framework's window set-up asks for.)
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+
+        // A fresh installation: the bank is extracted, the library lists it, the default patch loads.
+        processor = vorda::test::makeProcessor (sampleRate, blockSize);
+        editor = std::make_unique<VordaAudioProcessorEditor> (*processor);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        ASSERT_TRUE (waitUntil ([this] { return editor->isShowing(); })) << "the window never showed";
+        // The editor takes the keyboard focus once its window shows; keys reach it from then on.
+        ASSERT_TRUE (waitUntil (
+            [this]
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                return focused != nullptr && editor->isParentOf (focused);
+            }))
+            << "the editor never took the keyboard focus";
+        processor->getPatchManager().addListener (&loadCount);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+        if (processor != nullptr)
+            processor->getPatchManager().removeListener (&loadCount);
+    }
+
+    // Opens the browser with Alt+L ("Open Patch Browser") and finds its Patch column and the strip's
+    // display.
+    void openBrowser()
+    {
+        browser = findFirstOfClass<VORDA_PatchBrowser> (*editor);
+        ASSERT_NE (browser, nullptr);
+        ASSERT_NE (dynamic_cast<PatchBrowserControl*> (browser), nullptr);
+        EXPECT_FALSE (browser->isVisible()) << "a fresh instance opens without the browser";
+
+        pressKey (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
+        ASSERT_TRUE (waitUntil ([&] { return browser->isShowing(); })) << "Alt+L did not open the browser";
+
+        list = findFirstOfClass<QVJuce_UPB_PatchList> (*browser, true);
+        ASSERT_NE (list, nullptr) << "no Patch column on screen";
+        auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
+        ASSERT_NE (strip, nullptr);
+        display = findFirstOfClass<QVJuce_TextDisplay> (*strip);
+        ASSERT_NE (display, nullptr);
+    }
+
+    juce::ComponentPeer& peer() { return *editor->getPeer(); }
+
+    // A key pressed in the window, as the window system delivers it.
+    void pressKey (const juce::KeyPress& key) { peer().handleKeyPress (key); }
+
+    // Left clicks in the middle of the left part of the patch's row (clear of its heart and alpha
+    // marks), as the window system delivers them: the pointer moves there, goes down and comes up,
+    // `clicks` times in quick succession.
+    void clickPatchRow (const juce::String& name, int clicks = 1)
+    {
+        auto& list = *this->list;
+        const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (name));
+        ASSERT_GE (row, 0) << name << " is not in the Patch column";
+        // Scrolled into sight as the user would with the wheel.
+        list.scrollToEnsureRowIsOnscreen (row);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        const auto rowArea = list.getRowPosition (row, true).toFloat();
+        const auto inWindow = editor->getLocalPoint (
+            &list, juce::Point<float> (rowArea.getX() + 0.3f * rowArea.getWidth(), rowArea.getCentreY()));
+        auto* hit = editor->getComponentAt (inWindow.roundToInt());
+        ASSERT_TRUE (hit != nullptr && (hit == &list || list.isParentOf (hit)))
+            << "something covers the row of " << name;
+
+        const auto send = [&] (juce::ModifierKeys buttons)
+        {
+            juce::ModifierKeys::currentModifiers = buttons;
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, buttons,
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        };
+        send ({});
+        for (int click = 0; click < clicks; ++click)
+        {
+            send (juce::ModifierKeys::leftButtonModifier);
+            send ({});
+        }
+    }
+
+    // Clicks the patch's row and waits until it has loaded, once, and the strip names it.
+    void choosePatch (const juce::String& name, int clicks = 1)
+    {
+        const int loadsBefore = loadCount.loads;
+        ASSERT_NO_FATAL_FAILURE (clickPatchRow (name, clicks));
+        auto& manager = processor->getPatchManager();
+        EXPECT_TRUE (waitUntil ([&] { return manager.getCurrentPatchName() == name; }))
+            << "the click loaded " << manager.getCurrentPatchName() << ", not " << name;
+        EXPECT_TRUE (waitUntil ([&] { return display->getPatchNameText() == name; }))
+            << "the strip shows \"" << display->getPatchNameText() << "\"";
+        EXPECT_EQ (loadCount.loads - loadsBefore, 1) << "loads of " << name;
+        EXPECT_EQ (list->getSelectedRow(), list->getRowTree().indexOf (list->getRowTree().getChildWithName (name)))
+            << "the Patch column highlights the patch";
+
+        // The host parameters now hold the patch file's values.
+        const auto path = manager.getLibrary().findRecord (name)["path"].toString();
+        for (const auto* id : {"voice1master", "voice1vcfcutoff", "voice8master"})
+            EXPECT_NEAR (vorda::test::plainValue (*processor, id), patchFileValue (path, id), 1.0e-3)
+                << id << " after choosing " << name;
+    }
+
+    std::unique_ptr<VordaAudioProcessor> processor;
+    MainDisplay::ScopedOverride mainDisplay{juce::Rectangle<int> (0, 0, 1920, 1080)};
+    std::unique_ptr<VordaAudioProcessorEditor> editor;
+    PatchLoadCount loadCount;
+    VORDA_PatchBrowser* browser = nullptr;
+    QVJuce_UPB_PatchList* list = nullptr;
+    QVJuce_TextDisplay* display = nullptr;
+};
+
+TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndSoundsAtItsLevel)
+{
+    ASSERT_GT (processor->getPatchManager().getLibrary().getLibrary().getNumChildren(), 50)
+        << "the factory bank is in the library";
+
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
+
+    // An organ at a third of the full module level through a half-open filter, then a lead at 0.86
+    // through a filter opened further: the second must sound clearly louder.
+    const juce::String organ = "Organ Drawn", lead = "Whistle Lead";
+    ASSERT_NO_FATAL_FAILURE (choosePatch (organ));
+    const double organLevel = heldNoteLevel (*processor);
+    const float organMaster = vorda::test::plainValue (*processor, "voice1master");
+    const float organCutoff = vorda::test::plainValue (*processor, "voice1vcfcutoff");
+
+    ASSERT_NO_FATAL_FAILURE (choosePatch (lead));
+    const double leadLevel = heldNoteLevel (*processor);
+    ASSERT_LT (organMaster, vorda::test::plainValue (*processor, "voice1master"));
+    ASSERT_LT (organCutoff, vorda::test::plainValue (*processor, "voice1vcfcutoff"));
+
+    EXPECT_GT (organLevel, -40.0) << "the organ sounds";
+    EXPECT_GT (leadLevel - organLevel, 3.0) << "organ " << organLevel << " dB, lead " << leadLevel << " dB";
+    EXPECT_TRUE (browser->isVisible()) << "single clicks leave the browser open";
+}
+
+TEST_F (PatchBrowserOnScreen, ADoubleClickedPatchRowLoadsThePatchOnceAndClosesTheBrowser)
+{
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
+    ASSERT_NO_FATAL_FAILURE (choosePatch ("Solo Saw", 2));
+    EXPECT_TRUE (waitUntil ([&] { return !browser->isVisible(); })) << "the browser stayed open";
+    EXPECT_FALSE (static_cast<bool> (processor->getUserSettings()["isBrowserVisible"]))
+        << "the next editor opens without the browser";
+}
+} // namespace
