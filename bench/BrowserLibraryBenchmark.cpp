@@ -1,10 +1,11 @@
 // The patch browser's library view over a library of 10,000 patch records: one click in the
 // Collection column (every later stage rebuilt, the later columns refilled and the Patch column
-// rebuilt, sorted and brought up to date) and one keystroke in the search field (the Patch column
-// rebuilt from the filtered set). The baseline beside each is sorting the names the Patch column then
-// shows, in a plain array with the framework's natural comparison: the least any rebuild must do.
-// The "ratio" counters are the cost over that baseline; "click_ms" and "keystroke_ms" the cost itself
-// (the browser aims at under 30 ms). Times are the thread's processor time.
+// rebuilt, sorted and brought up to date), the same click right after the library changed (the
+// filter index taken again), and one keystroke in the search field (the Patch column rebuilt from
+// the filtered set). The baseline beside each is sorting the names the Patch column then shows, in a
+// plain array with the framework's natural comparison: the least any rebuild must do. The "ratio"
+// counters are the cost over that baseline; "click_ms" and "keystroke_ms" the cost itself (the
+// browser aims at under 30 ms). Times are the thread's processor time.
 #include "GeneratedLibrary.h"
 #include "browser/BrowserIds.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
@@ -111,6 +112,34 @@ void libraryFilterClickTenThousandRecords (benchmark::State& state)
     state.counters["ratio"] = clickSeconds / std::max (baseline, 1.0e-12);
 }
 BENCHMARK (libraryFilterClickTenThousandRecords)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (20)
+    ->Repetitions (3)
+    ->ReportAggregatesOnly (true);
+
+// The first click after the library changed (a record's category edited, as a save does): the
+// filter index takes all 10,000 records again and sorts them once more, then the click runs.
+void libraryFilterClickAfterLibraryChange (benchmark::State& state)
+{
+    LibraryHost host (10000);
+    auto& library = host.manager.getLibrary().getLibrary();
+    double clickSeconds = 0.0, baseline = 0.0;
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        library.getChild (step % 100).setProperty (PatchIds::category, "Category " + juce::String (step % 10), nullptr);
+        const int row = (step++ % 2 == 0) ? 1 + step % 12 : 0;
+        const auto start = libraryThreadSeconds();
+        host.clickCollection (row);
+        clickSeconds += libraryThreadSeconds() - start;
+        baseline += host.baselineSeconds();
+    }
+
+    state.counters["click_ms"] = 1000.0 * clickSeconds / static_cast<double> (state.iterations());
+    state.counters["ratio"] = clickSeconds / std::max (baseline, 1.0e-12);
+}
+BENCHMARK (libraryFilterClickAfterLibraryChange)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (20)
     ->Repetitions (3)

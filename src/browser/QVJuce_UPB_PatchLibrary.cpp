@@ -39,7 +39,7 @@ QVJuce_UPB_PatchLibrary::QVJuce_UPB_PatchLibrary (const juce::Array<juce::File>&
       typeList (BrowserIds::typeRows, guiProperties, BrowserIds::typeListState, manager, metadataLibrary, alerts),
       timbreList (BrowserIds::timbreRows, guiProperties, BrowserIds::timbreListState, manager, metadataLibrary, alerts),
       patchList (BrowserIds::patchRows, guiProperties, BrowserIds::patchListState, manager, metadataLibrary, alerts),
-      programChangeList (manager.getProgramChangeSlots(), alerts, manager)
+      programChangeList (manager.getProgramChangeSlots(), alerts, manager), filterIndex (metadataLibrary.getLibrary())
 {
     columns = {{{&collectionList, PatchIds::collection, false, nullptr, BrowserIds::collectionListTexts, {}, {}},
                 {&categoryList, PatchIds::category, false, nullptr, BrowserIds::categoryListTexts, {}, {}},

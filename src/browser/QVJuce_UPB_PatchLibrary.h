@@ -7,6 +7,7 @@
 // Message thread only.
 #pragma once
 
+#include "browser/LibraryFilterIndex.h"
 #include "browser/LibraryRescan.h"
 #include "browser/QVJuce_UPB_List.h"
 #include "browser/QVJuce_UPB_ListHeader.h"
@@ -17,7 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 class QVJuce_UPB_PatchLibrary : public juce::Component,
                                 public juce::ValueTree::Listener,
@@ -26,9 +27,9 @@ class QVJuce_UPB_PatchLibrary : public juce::Component,
                                 public QVJuce_UPB_MDL_Manager::Listener
 {
 public:
-    // The records that passed one filter column: handles of the library's own records, in library
-    // order, each once.
-    using Stage = juce::Array<juce::ValueTree>;
+    // The records that passed one filter column: their numbers in the filter index, in library order,
+    // each once.
+    using Stage = std::vector<int>;
 
     QVJuce_UPB_PatchLibrary (const juce::Array<juce::File>& folderList, QVJuce_UniversalPatchManager& patchManager,
                              std::shared_ptr<juce::ValueTree> guiProperties, AlertManager& alertManager);
@@ -121,8 +122,6 @@ public:
     bool timbresAnd = false;
     juce::TextButton timbreAndOrButton;
 
-    // The filter stage of column 0 (Collection) to 3 (Timbres).
-    const Stage& getStage (int column) const { return columns[static_cast<size_t> (column)].stage; }
     // How many filter passes ran (each a rebuild of one or more stages): the tests count them.
     int filterPasses = 0;
 
@@ -154,9 +153,9 @@ private:
     int columnOfRowTree (const juce::Identifier& rowTreeType) const;
     juce::StringArray selectedTexts (int column) const;
     void runFilterPass (int firstColumn);
-    Stage filterStage (const Stage& source, const FilterColumn& column) const;
-    juce::StringArray collectColumnValues (const Stage& stage, const FilterColumn& column) const;
-    Stage allRecords() const;
+    Stage filterColumnStage (int column);
+    void refreshStages();
+    void takePatchRowsForIndex();
     void setAndOrButton (juce::TextButton& button, bool& flag);
     void toggleAndOr (int column, juce::TextButton& button, bool& flag, const juce::Identifier& stateKey);
     void buildSortMenu();
@@ -164,8 +163,13 @@ private:
     void askToClearProgramChanges();
 
     std::array<FilterColumn, 4> columns;
-    // The Patch column's rows by patch name, kept while the library's records stay.
-    std::unordered_map<juce::String, juce::ValueTree> patchRowCache;
+    LibraryFilterIndex filterIndex;
+    // The index generation the stages' record numbers belong to.
+    int stageGeneration = -1;
+    // The Patch column's rows by patch name, and by the index's name key while its records stay.
+    LibraryFilterIndex::TextMap<juce::ValueTree> patchRowsByName;
+    std::vector<juce::ValueTree> patchRowCache;
+    int patchRowGeneration = -1;
     int filterDepth = 0;
     bool showProgChange = false;
     WhiteBorder whiteBorder;

@@ -4,43 +4,6 @@
 #include "browser/BrowserIds.h"
 #include "patches/PatchTree.h"
 
-#include <unordered_set>
-
-namespace
-{
-// "types0", "types1", ... made once: the filters read them for every record at every click.
-const juce::Identifier& numberedTagName (const juce::Identifier& property, int slot)
-{
-    constexpr int preparedSlots = 64;
-    static const auto prepare = [] (const juce::Identifier& base)
-    {
-        std::vector<juce::Identifier> names;
-        for (int i = 0; i < preparedSlots; ++i)
-            names.push_back (BrowserIds::numberedTag (base, i));
-        return names;
-    };
-    static const auto typeNames = prepare (PatchIds::types);
-    static const auto timbreNames = prepare (PatchIds::timbres);
-    const auto& names = property == PatchIds::types ? typeNames : timbreNames;
-    return names[static_cast<size_t> (juce::jlimit (0, preparedSlots - 1, slot))];
-}
-
-using LibraryTextSet = std::unordered_set<juce::String>;
-
-// Calls `visit` with the text of each of the record's tags, up to the first missing slot.
-template <typename Visitor>
-void forEachTag (const juce::ValueTree& record, const juce::Identifier& property, Visitor&& visit)
-{
-    for (int slot = 0; slot < 64; ++slot)
-    {
-        const auto* value = record.getPropertyPointer (numberedTagName (property, slot));
-        if (value == nullptr)
-            return;
-        visit (value->toString());
-    }
-}
-} // namespace
-
 int QVJuce_UPB_PatchLibrary::columnOfRowTree (const juce::Identifier& rowTreeType) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -59,16 +22,6 @@ juce::StringArray QVJuce_UPB_PatchLibrary::selectedTexts (int column) const
     return texts;
 }
 
-QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::allRecords() const
-{
-    Stage records;
-    const auto& library = metadataLibrary.getLibrary();
-    records.ensureStorageAllocated (library.getNumChildren());
-    for (const auto& record : library)
-        records.add (record);
-    return records;
-}
-
 void QVJuce_UPB_PatchLibrary::applyFilter (const juce::Identifier& listType, const juce::String&, bool)
 {
     const int column = columnOfRowTree (listType);
@@ -80,10 +33,30 @@ void QVJuce_UPB_PatchLibrary::applyFilter (const juce::Identifier& listType, con
     runFilterPass (column);
 }
 
+QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::filterColumnStage (int index)
+{
+    const auto& column = columns[static_cast<size_t> (index)];
+    const bool allTags = column.andMode != nullptr && *column.andMode;
+    return filterIndex.filter (index == 0 ? filterIndex.allRecords() : columns[static_cast<size_t> (index - 1)].stage,
+                               index, column.applied, allTags);
+}
+
+void QVJuce_UPB_PatchLibrary::refreshStages()
+{
+    // The stages hold record numbers of the index: after the library changed they are taken again
+    // from the choices they were made of (the columns themselves stay as they are).
+    if (stageGeneration == filterIndex.getGeneration())
+        return;
+    stageGeneration = filterIndex.getGeneration();
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].stage = filterColumnStage (static_cast<int> (i));
+}
+
 void QVJuce_UPB_PatchLibrary::runFilterPass (int firstColumn)
 {
     const juce::ScopedValueSetter<int> nested (filterDepth, filterDepth + 1);
     ++filterPasses;
+    refreshStages();
 
     for (size_t i = static_cast<size_t> (firstColumn); i < columns.size(); ++i)
     {
@@ -94,78 +67,12 @@ void QVJuce_UPB_PatchLibrary::runFilterPass (int firstColumn)
             texts.add (text);
         guiProperties->setProperty (column.textsKey, texts, nullptr);
 
-        column.stage = filterStage (i == 0 ? allRecords() : columns[i - 1].stage, column);
+        column.stage = filterColumnStage (static_cast<int> (i));
 
         if (i + 1 < columns.size())
-            columns[i + 1].list->setRows (collectColumnValues (column.stage, columns[i + 1]));
+            columns[i + 1].list->setRows (filterIndex.collectValues (column.stage, static_cast<int> (i + 1)));
     }
     rebuildPatchList (true);
-}
-
-QVJuce_UPB_PatchLibrary::Stage QVJuce_UPB_PatchLibrary::filterStage (const Stage& source,
-                                                                     const FilterColumn& column) const
-{
-    if (column.applied.contains (BrowserIds::allRow))
-        return source;
-
-    Stage passed;
-    if (column.applied.isEmpty())
-        return passed;
-
-    const LibraryTextSet wanted (column.applied.begin(), column.applied.end());
-    const bool allTags = column.andMode != nullptr && *column.andMode;
-    // The wanted tags each once, for AND: which of them a record carries.
-    juce::StringArray distinctWanted (column.applied);
-    distinctWanted.removeDuplicates (false);
-    std::vector<bool> carried (static_cast<size_t> (distinctWanted.size()));
-
-    for (const auto& record : source)
-    {
-        if (!column.numberedTags)
-        {
-            if (wanted.count (record[column.property].toString()) > 0)
-                passed.add (record);
-            continue;
-        }
-
-        std::fill (carried.begin(), carried.end(), false);
-        size_t carriedCount = 0;
-        forEachTag (record, column.property,
-                    [&] (const juce::String& tag)
-                    {
-                        if (wanted.count (tag) == 0)
-                            return;
-                        const auto index = static_cast<size_t> (distinctWanted.indexOf (tag));
-                        if (!carried[index])
-                        {
-                            carried[index] = true;
-                            ++carriedCount;
-                        }
-                    });
-        if (allTags ? carriedCount == carried.size() : carriedCount > 0)
-            passed.add (record);
-    }
-    return passed;
-}
-
-juce::StringArray QVJuce_UPB_PatchLibrary::collectColumnValues (const Stage& stage, const FilterColumn& column) const
-{
-    juce::StringArray found;
-    LibraryTextSet seen;
-    const auto take = [&] (const juce::String& value)
-    {
-        if (value.isNotEmpty() && seen.insert (value).second)
-            found.add (value);
-    };
-
-    for (const auto& record : stage)
-    {
-        if (column.numberedTags)
-            forEachTag (record, column.property, take);
-        else
-            take (record[column.property].toString());
-    }
-    return found;
 }
 
 //==============================================================================
@@ -176,33 +83,55 @@ void QVJuce_UPB_PatchLibrary::rebuildPatchList (bool fromStages)
     patchList.triggerAsyncUpdate();
 
     const bool wholeLibrary = !fromStages || searchWholeLibrary;
-    const Stage source = wholeLibrary ? allRecords() : columns.back().stage;
+    refreshStages();
+    const auto shown = filterIndex.listPatches (wholeLibrary ? filterIndex.allRecords() : columns.back().stage,
+                                                searchActive ? searchText : juce::String(), patchList.sortMode);
 
-    LibraryTextSet listed;
-    listed.reserve (static_cast<size_t> (source.size()));
-    for (const auto& record : source)
+    const auto& records = filterIndex.getRecords();
+    if (patchRowGeneration != filterIndex.getGeneration())
+        takePatchRowsForIndex();
+
+    for (const int index : shown)
     {
-        const auto name = record[PatchIds::name].toString();
-        if (name.isEmpty() || (searchActive && !name.containsIgnoreCase (searchText)))
-            continue;
-        if (!listed.insert (name).second)
-            continue;
-
-        // Rows are made once per patch and reused: most of a rebuild's cost would be making them.
-        auto& row = patchRowCache[name];
+        const auto& record = records[static_cast<std::size_t> (index)];
+        auto& row = patchRowCache[static_cast<std::size_t> (record.nameKey)];
         if (!row.isValid())
-            row = juce::ValueTree (name);
+        {
+            auto& named = patchRowsByName[record.name];
+            if (!named.isValid())
+                named = juce::ValueTree (record.name);
+            row = named;
+        }
         row.removeProperty (BrowserIds::selected, nullptr);
         row.removeProperty (BrowserIds::multiDrag, nullptr);
-        row.setProperty (BrowserIds::path, record[BrowserIds::path].toString(), nullptr);
-        row.setProperty (BrowserIds::favourite, static_cast<int> (record[BrowserIds::favourite]), nullptr);
-        if (record.hasProperty (BrowserIds::alpha) && static_cast<int> (record[BrowserIds::alpha]) >= 0)
-            row.setProperty (BrowserIds::alpha, static_cast<int> (record[BrowserIds::alpha]), nullptr);
+        row.setProperty (BrowserIds::path, record.path, nullptr);
+        row.setProperty (BrowserIds::favourite, record.favourite, nullptr);
+        if (record.alpha >= 0)
+            row.setProperty (BrowserIds::alpha, record.alpha, nullptr);
         else
             row.removeProperty (BrowserIds::alpha, nullptr);
         rows.appendChild (row, nullptr);
     }
-    patchList.setSortMode (patchList.sortMode);
+    // The index listed the rows in the sort order already.
+    patchList.takeSortedRows (patchList.sortMode);
+}
+
+void QVJuce_UPB_PatchLibrary::takePatchRowsForIndex()
+{
+    // Rows are made once per patch name and reused, also after the library changed: making ten
+    // thousand of them would cost more than the rest of a rebuild. Names the library lost are let go
+    // once they would double the rows kept.
+    const auto& records = filterIndex.getRecords();
+    patchRowGeneration = filterIndex.getGeneration();
+    patchRowCache.assign (records.size(), {});
+    if (patchRowsByName.size() <= 2 * records.size() + 64)
+        return;
+
+    LibraryFilterIndex::TextMap<juce::ValueTree> kept;
+    for (const auto& record : records)
+        if (const auto row = patchRowsByName.find (record.name); row != patchRowsByName.end())
+            kept.insert (*row);
+    patchRowsByName.swap (kept);
 }
 
 void QVJuce_UPB_PatchLibrary::textEditorTextChanged (juce::TextEditor& editor)

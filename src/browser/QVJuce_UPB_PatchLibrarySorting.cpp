@@ -56,7 +56,6 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
         column.stage.clear();
     }
     patchList.clearRows();
-    patchRowCache.clear();
 
     collectionList.addRow (BrowserIds::allRow);
     for (const auto& record : metadataLibrary.getLibrary())

@@ -527,6 +527,12 @@ void QVJuce_UPB_PatchList::setSortMode (int mode)
     showPatch ({});
 }
 
+void QVJuce_UPB_PatchList::takeSortedRows (int mode)
+{
+    sortMode = mode;
+    showPatch ({});
+}
+
 void QVJuce_UPB_PatchList::showPatch (const juce::String& name)
 {
     if (!currentRecord.isValid())

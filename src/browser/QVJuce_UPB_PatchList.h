@@ -97,6 +97,8 @@ public:
     void addPatchRow (const juce::String& name, const juce::String& path, int favourite, int alpha);
     // 1 A to Z, 2 Z to A, 3 favourites first, 4 alpha patches first; then shows the current patch.
     void setSortMode (int mode);
+    // As setSortMode, for rows their maker put in that order already: nothing is sorted again.
+    void takeSortedRows (int mode);
     // Selects the row of that name (the current record's name when empty) without loading it.
     void showPatch (const juce::String& name);
     // A patch other than the selected and the current one, at random, loaded; nothing with fewer than

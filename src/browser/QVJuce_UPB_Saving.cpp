@@ -54,6 +54,13 @@ private:
 
     std::vector<juce::Component*> components;
 };
+
+// The macro labels under the notes, as fractions of the form's height: two rows of a caption strip
+// and a field strip, each tall enough for the largest font scale; the notes keep room for two lines
+// at that scale.
+constexpr float macroCaptionHeight = 0.055f;
+constexpr float macroFieldHeight = 0.075f;
+constexpr float macroTop = 1.0f - 2.0f * (macroCaptionHeight + macroFieldHeight);
 } // namespace
 
 QVJuce_UPB_Saving::TriangleDropDown::TriangleDropDown()
@@ -530,19 +537,24 @@ void QVJuce_UPB_Saving::resized()
     authorHeader.setBounds (metadataX, rowAt (0.3f), metadataWidth, headerHeight);
     placeField (authorField, {metadataX, rowAt (0.4f), metadataWidth, headerHeight});
     notesHeader.setBounds (metadataX, rowAt (0.5f), metadataWidth, headerHeight);
-    placeField (notesField, {metadataX, rowAt (0.6f), metadataWidth, rowAt (0.8f) - rowAt (0.6f)});
+    placeField (notesField, {metadataX, rowAt (0.6f), metadataWidth, rowAt (macroTop) - rowAt (0.6f)});
 
-    // The macro labels, two to a row under the notes: each caption at the left of its field, as wide
-    // as its text needs.
+    // The macro labels under the notes, two to a row, each laid out as the fields above it: its
+    // caption on a strip, the field under it across the caption's width.
     const int halfWidth = metadataWidth / 2;
-    const int captionText = juce::roundToInt (getBrowserButtonFont().getStringWidthFloat ("Macro 4")) + 20;
-    const int captionWidth = std::min (captionText, static_cast<int> (static_cast<float> (halfWidth) * 0.55f));
+    // Their outer edges line up with the name field's.
+    const int sideMargin = nameField.getX() - metadataX;
     for (size_t i = 0; i < macroFields.size(); ++i)
     {
         const int x = metadataX + static_cast<int> (i % 2) * halfWidth;
-        const int y = rowAt (i < 2 ? 0.8f : 0.9f);
-        macroHeaders[i].setBounds (x, y, captionWidth, headerHeight);
-        placeField (macroFields[i], {x + captionWidth, y, halfWidth - captionWidth, headerHeight});
+        const int width = i % 2 == 0 ? halfWidth : metadataWidth - halfWidth;
+        const float captionTop = macroTop + (macroCaptionHeight + macroFieldHeight) * static_cast<float> (i / 2);
+        const float fieldTop = captionTop + macroCaptionHeight;
+        macroHeaders[i].setBounds (x, rowAt (captionTop), width, rowAt (fieldTop) - rowAt (captionTop));
+        const auto area =
+            juce::Rectangle<int> (x, rowAt (fieldTop), width, rowAt (fieldTop + macroFieldHeight) - rowAt (fieldTop));
+        macroFields[i].setBounds (
+            area.reduced (sideMargin, static_cast<int> (static_cast<float> (area.getHeight()) * 0.05f)));
     }
 
     authorDropDown.setBounds (metadataX + static_cast<int> (static_cast<float> (metadataWidth) * 0.925f), rowAt (0.3f),

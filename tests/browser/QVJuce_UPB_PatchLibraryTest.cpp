@@ -4,6 +4,8 @@
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
 
+#include <dlfcn.h>
+
 namespace
 {
 using vorda::test::runMessageLoop;
@@ -520,5 +522,75 @@ TEST_F (PatchLibraryPanelTest, SettledViewsHaveNoPendingWork)
             check (*child);
     };
     check (*panel);
+}
+} // namespace
+
+namespace
+{
+//==============================================================================
+// The library view in a real window: what it paints while nothing happens. Needs a display; without
+// one it skips, and CTest runs it again under a virtual X server.
+bool libraryTestHasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// A window's content that counts every paint of anything inside it (after the children, over the
+// whole area being painted).
+class LibraryPaintCounter : public juce::Component
+{
+public:
+    void paintOverChildren (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+class PatchLibraryOnScreen : public PatchLibraryPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!libraryTestHasDisplay())
+            GTEST_SKIP() << "no display";
+
+        // As a host does for its plug-ins: X errors are reported, not fatal (a bare virtual server
+        // lacks the window manager's atoms).
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+};
+
+TEST_F (PatchLibraryOnScreen, AnIdleLibraryPaintsNothing)
+{
+    makePanel();
+    LibraryPaintCounter window;
+    window.addAndMakeVisible (rig.owner);
+    window.setSize (rig.owner.getWidth(), rig.owner.getHeight());
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    runMessageLoop (600);
+
+    // A search typed and a collection chosen, then the focus on the patches (a focused search field
+    // blinks its caret, as every text field does), then nothing more.
+    panel->patchHeader.searchBar.grabKeyboardFocus();
+    search ("a");
+    select (0, "Factory");
+    runMessageLoop (300);
+    panel->patchList.grabKeyboardFocus();
+    runMessageLoop (300);
+
+    window.paints = 0;
+    runMessageLoop (1500);
+    EXPECT_EQ (window.paints, 0) << "an idle library view repainted";
+
+    // A click is painted.
+    select (0, "User");
+    runMessageLoop (300);
+    EXPECT_GT (window.paints, 0);
+
+    window.removeFromDesktop();
+    window.removeChildComponent (&rig.owner);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
+#include "widgets/UPB_StyleSheet.h"
 
 namespace
 {
@@ -372,4 +373,59 @@ TEST_F (SaveFormTest, TabWalksTheFieldsAndArrowKeysMoveInTheLists)
     EXPECT_TRUE (form->collectionList.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_FALSE (list.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)));
 }
+} // namespace
+
+namespace
+{
+// The four macro labels at the browser's own size, at the smallest and the largest font scale:
+// each caption and field shows its text whole, nothing overlaps, the notes keep two lines.
+class SaveFormLayoutTest : public SaveFormTest, public ::testing::WithParamInterface<float>
+{
+public:
+    ~SaveFormLayoutTest() override { browserFontScale = 1.0f; }
+};
+
+TEST_P (SaveFormLayoutTest, MacroLabelsFitBesideTheOtherFieldsAtEveryFontScale)
+{
+    browserFontScale = GetParam();
+    makeForm();
+    form->setBounds (0, 0, 2551, 764);
+
+    const auto textFont = getBrowserTextFont();
+    const auto captionFont = getBrowserButtonFont();
+    // The field's left indent, the placeholder's leading space and a little air on the right.
+    const auto widthFor = [&textFont] (const juce::String& text)
+    { return juce::roundToInt (textFont.getStringWidthFloat (" " + text)) + 10 + 8; };
+    const int lineHeight = juce::roundToInt (textFont.getHeight()) + 4;
+
+    std::vector<juce::Rectangle<int>> placed{form->notesField.getBounds()};
+    for (size_t i = 0; i < form->macroFields.size(); ++i)
+    {
+        SCOPED_TRACE ("macro " + std::to_string (i + 1));
+        const auto field = form->macroFields[i].getBounds();
+        const auto caption = form->macroHeaders[i].getBounds();
+        EXPECT_GE (field.getWidth(), widthFor ("Add Macro"));
+        EXPECT_GE (field.getWidth(), widthFor ("Vibrato Depth"));
+        EXPECT_GE (field.getHeight(), lineHeight);
+        EXPECT_GE (caption.getWidth(),
+                   juce::roundToInt (captionFont.getStringWidthFloat (form->macroHeaders[i].title)));
+        // Like the other fields: the caption over the field, as wide as it.
+        EXPECT_LE (caption.getBottom(), field.getY());
+        EXPECT_GE (field.getX(), caption.getX());
+        EXPECT_LE (field.getRight(), caption.getRight());
+        EXPECT_TRUE (form->getLocalBounds().contains (field));
+        // The outer edges line up with those of the name field.
+        if (i % 2 == 0)
+            EXPECT_EQ (field.getX(), form->nameField.getX());
+        else
+            EXPECT_EQ (field.getRight(), form->nameField.getRight());
+        for (const auto& other : placed)
+            EXPECT_FALSE (field.intersects (other) || caption.intersects (other));
+        placed.push_back (field);
+        placed.push_back (caption);
+    }
+    EXPECT_GE (form->notesField.getHeight(), 2 * juce::roundToInt (textFont.getHeight()) + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P (SaveForm, SaveFormLayoutTest, ::testing::Values (1.0f, 1.5f));
 } // namespace
