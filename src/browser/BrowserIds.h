@@ -10,6 +10,12 @@ namespace BrowserIds
 // The browser's view state, kept by the patch manager for the plug-in instance's life.
 inline const juce::Identifier guiProperties{"GUIProperties"};
 inline const juce::Identifier showProgChange{"showProgChange"};
+// Which view shows: the save form ("saveMenuVisible"), the directory menu over it or over the
+// library ("addCollectionVisible").
+inline const juce::Identifier saveMenuVisible{"saveMenuVisible"};
+inline const juce::Identifier addCollectionVisible{"addCollectionVisible"};
+// Where the Patch column was scrolled to, as a proportion of its scroll range.
+inline const juce::Identifier patchListScroll{"patchListScroll"};
 
 // Row trees: one child per row, the child's type being the row's text.
 inline const juce::Identifier collectionRows{"Col_VT"};

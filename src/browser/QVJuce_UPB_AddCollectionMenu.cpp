@@ -10,8 +10,6 @@
 
 namespace
 {
-const juce::Identifier addCollectionVisible{"addCollectionVisible"};
-
 enum class MenuIcon
 {
     plus,
@@ -184,7 +182,7 @@ void QVJuce_UPB_AddCollectionMenu::showMenu()
 {
     setVisible (true);
     directories.snapshotDirectories();
-    guiProperties.setProperty (addCollectionVisible, true, nullptr);
+    guiProperties.setProperty (BrowserIds::addCollectionVisible, true, nullptr);
     collectionPanel.refreshCollectionList();
     listBox.triggerAsyncUpdate();
 }
@@ -192,7 +190,7 @@ void QVJuce_UPB_AddCollectionMenu::showMenu()
 bool QVJuce_UPB_AddCollectionMenu::hideMenu()
 {
     setVisible (false);
-    guiProperties.setProperty (addCollectionVisible, false, nullptr);
+    guiProperties.setProperty (BrowserIds::addCollectionVisible, false, nullptr);
     return !directories.directoriesUnchanged();
 }
 

@@ -57,8 +57,11 @@ void QVJuce_UPB_BottomBar::placeButtons (float prevX, float nextX)
         {&prevButton, prevX, 0.0375f},     {&nextButton, nextX, 0.0375f},        {&closeButton, 0.4625f, 0.075f},
         {&auditionButton, 0.65f, 0.075f},  {&noteSlider, 0.725f, 0.05f},         {&randomButton, 0.8f, 0.075f},
         {&clearBoxesButton, 0.8f, 0.075f}, {&programChangeButton, 0.9f, 0.075f}, {&saveButton, 0.9f, 0.075f}};
+    // A member the bar does not hold (the VST3 plug-in's "Prog Change") has no place: placed relative
+    // to nothing it would be placed relative to the screen.
     for (const auto& [component, x, width] : places)
-        component->setBoundsRelative (x, 0.25f, width, 0.5f);
+        if (component->getParentComponent() == this)
+            component->setBoundsRelative (x, 0.25f, width, 0.5f);
 }
 
 void QVJuce_UPB_BottomBar::resized()

@@ -5,6 +5,9 @@
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace
 {
 int editListRowHeight()
@@ -57,18 +60,28 @@ void QVJuce_UPB_EditList::collectAttributeValues (const juce::ValueTree& records
     storeSelectionAndClear();
     rows.addChild (juce::ValueTree (BrowserIds::noTagRow), 0, nullptr);
 
-    const auto take = [this] (const juce::String& value)
+    // The form opens over the whole library: each value is looked up once, and the slots' names are
+    // made once rather than for every record.
+    std::unordered_set<juce::String> taken{BrowserIds::noTagRow};
+    const auto take = [this, &taken] (const juce::var* value)
     {
-        if (value.isNotEmpty() && value != BrowserIds::initRow && !rows.getChildWithName (value).isValid())
-            rows.appendChild (juce::ValueTree (value), nullptr);
+        if (value == nullptr)
+            return;
+        const auto text = value->toString();
+        if (text.isNotEmpty() && text != BrowserIds::initRow && taken.insert (text).second)
+            rows.appendChild (juce::ValueTree (text), nullptr);
     };
+    std::vector<juce::Identifier> slots;
+    if (numberedSlots)
+        for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+            slots.push_back (BrowserIds::numberedTag (property, slot));
     for (const auto& record : records)
     {
         if (numberedSlots)
-            for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
-                take (record[BrowserIds::numberedTag (property, slot)].toString());
+            for (const auto& slot : slots)
+                take (record.getPropertyPointer (slot));
         else
-            take (record[property].toString());
+            take (record.getPropertyPointer (property));
     }
     sortRows();
     triggerAsyncUpdate();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "browser/LibraryFilterIndex.h"
+#include "browser/LibraryRescan.h"
 #include "browser/QVJuce_UPB_List.h"
 #include "browser/QVJuce_UPB_ListHeader.h"
 #include "browser/QVJuce_UPB_PatchList.h"
@@ -176,8 +177,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_PatchLibrary)
 };
 
+// The instrument's library panel: the rescan ("REFRESHING...") and the legacy conversion with its
+// backup dialogue ("CONVERTING..."), whose completions rebuild the columns keeping their selections.
 class VORDA_PatchLibraryComponent : public QVJuce_UPB_PatchLibrary
 {
 public:
-    using QVJuce_UPB_PatchLibrary::QVJuce_UPB_PatchLibrary;
+    VORDA_PatchLibraryComponent (const juce::Array<juce::File>& folders, QVJuce_UniversalPatchManager& manager,
+                                 std::shared_ptr<juce::ValueTree> viewState, AlertManager& alerts)
+        : QVJuce_UPB_PatchLibrary (folders, manager, std::move (viewState), alerts), rescan (manager, alerts)
+    {
+        rescan.onLibraryRebuilt = [this] { reloadColumns (true); };
+        refreshButton.onClick = [this] { rescan.startRescan(); };
+    }
+
+    LibraryRescan rescan;
+    ThreadTasks::RefreshPatchesClass& refreshTask{rescan.refreshTask};
+    ThreadTasks::ScanLegacyPatchesClass& legacyTask{rescan.legacyTask};
 };

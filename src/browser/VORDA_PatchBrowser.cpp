@@ -1,286 +1,480 @@
 #include "browser/VORDA_PatchBrowser.h"
 
 #include "browser/BrowserIds.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
-#include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/EmbeddedPictures.h"
 
 namespace
 {
-const juce::Identifier sortModeId{"id"};
-constexpr int defaultSortMode = 4;
-
-int readInt (const juce::var& value, int fallback)
-{
-    return value.isVoid() ? fallback : static_cast<int> (value);
-}
+// The audition plays on channel 1 at half velocity.
+constexpr int auditionChannel = 1;
+constexpr float auditionVelocity = 0.5f;
 } // namespace
 
 QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatchManager& manager,
-                                                            std::unique_ptr<UPB_StyleSheet> sheet)
-    : patchManager (manager), styleSheet (std::move (sheet)), guiProperties (takeGuiProperties (manager)),
-      patchList (BrowserIds::patchRows, guiProperties, BrowserIds::patchListState, manager, manager.getLibrary(),
-                 alertManager),
-      programChangeList (manager.getProgramChangeSlots(), alertManager, manager),
-      libraryRecords (manager.getLibrary().getLibrary())
+                                                            std::unique_ptr<UPB_StyleSheet> sheet,
+                                                            bool offersProgramChange)
+    : look (std::move (sheet)), patchManager (manager), metadataLibrary (manager.getLibrary()),
+      folderList (manager.getDirectoryList()),
+      guiProperties (manager.getBrowserViewState() != nullptr && manager.getBrowserViewState()->isValid()
+                         ? manager.getBrowserViewState()
+                         : createGuiProperties (manager)),
+      macroSection (metadataLibrary), infoPanel (metadataLibrary),
+      library (folderList, manager, guiProperties, alertManager), saveForm (guiProperties, manager, alertManager),
+      bottomBar (offersProgramChange), directoryMenu (manager, *guiProperties, alertManager, chooserRelay),
+      saveFlows (manager, alertManager, guiProperties, makeSaveFlowHooks())
 {
-    setVisible (false);
+    // A reopened editor's browser finds the form as it was left; a new one takes the current patch.
+    const bool freshState = manager.getBrowserViewState() != guiProperties;
+    manager.setBrowserViewState (guiProperties);
+
     setOpaque (true);
+    setLookAndFeel (&look);
     setWantsKeyboardFocus (true);
-    for (auto* view : {&libraryView, &saveFormView})
-    {
-        view->setInterceptsMouseClicks (false, false);
-        addChildComponent (*view);
-    }
-    libraryView.setVisible (true);
+    saveForm.choosers = &chooserRelay;
+    saveFlows.setChooserFactory (&chooserRelay);
 
-    addAndMakeVisible (patchList);
-    addChildComponent (programChangeList);
-    for (auto* button : {&prevButton, &nextButton, &randomButton, &programChangeButton, &closeButton})
-        addAndMakeVisible (*button);
-
-    prevButton.onClick = [this] { patchList.selectPreviousRow (false); };
-    nextButton.onClick = [this] { patchList.selectNextRow (false); };
-    randomButton.onClick = [this] { patchList.selectRandomPatch(); };
-    programChangeButton.setClickingTogglesState (true);
-    programChangeButton.onClick = [this] { toggleProgramChangeColumn(); };
-    closeButton.onClick = [this] { setVisible (false); };
-    // The first click loaded the patch; the second closes the browser on it.
-    patchList.onRowDoubleClicked = [this] { closeButton.triggerClick(); };
-
-    refreshPatchRows();
-    libraryRecords.addListener (this);
+    addAndMakeVisible (infoPanel);
+    infoPanel.setOpaque (true);
     patchManager.addListener (this);
+    addAndMakeVisible (library);
+    library.saveForm = &saveForm;
+    library.directoryMenu = &directoryMenu;
+    library.infoPanel = &infoPanel;
+    installLibraryHooks();
+    patchList.showPatch (metadataLibrary.getSelectedRecord()[PatchIds::name].toString());
 
-    // A reopened editor finds the column as it was left.
-    if (static_cast<bool> ((*guiProperties)[BrowserIds::showProgChange]))
-        toggleProgramChangeColumn();
+    addAndMakeVisible (bottomBar);
+    bottomBar.setOpaque (true);
+    bool saveShown = static_cast<bool> ((*guiProperties)[BrowserIds::saveMenuVisible]);
+    bool directoryShown = static_cast<bool> ((*guiProperties)[BrowserIds::addCollectionVisible]) && !saveShown;
+    // A directory menu opened over the save form comes back as the save form.
+    if (!directoryShown)
+        guiProperties->setProperty (BrowserIds::addCollectionVisible, false, nullptr);
+    if (directoryShown)
+        bottomBar.showDirectoryButtons();
+    else if (saveShown)
+        bottomBar.showSaveButtons();
+    else
+        bottomBar.showLibraryButtons();
+    installBottomBarActions();
+
+    addChildComponent (saveForm);
+    saveForm.setOpaque (true);
+    saveForm.setVisible (saveShown);
+    installSaveFormHooks();
+
+    addChildComponent (directoryMenu);
+    directoryMenu.setOpaque (true);
+    installDirectoryMenuHooks();
+    if (directoryShown)
+        directoryMenu.showMenu();
+
+    addAndMakeVisible (logo);
+    logo.setImage (EmbeddedPictures::alertLogo(), juce::RectanglePlacement::centred);
+    logo.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (border);
 
     selectCurrentPatchRecord();
+    // While rows are marked for program changes no row looks chosen.
+    if (library.isShowingProgChange())
+        patchList.refreshSelection (true);
+    if (const auto& scroll = (*guiProperties)[BrowserIds::patchListScroll]; !scroll.isVoid())
+        pendingPatchListScroll = static_cast<double> (scroll);
+    if (freshState)
+        if (const auto record = metadataLibrary.getSelectedRecord(); record.isValid())
+            saveForm.patchSelected (record);
 }
 
 QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
 {
+    stopAudition();
+    bottomBar.auditionButton.removeMouseListener (&auditionPress);
+    // The Patch column's place for the next editor.
+    guiProperties->setProperty (BrowserIds::patchListScroll, patchList.getVerticalPosition(), nullptr);
     // Questions still open answer nothing once the lists they would act on are going.
     alertManager.clear();
-    cancelPendingUpdate();
     patchManager.removeListener (this);
-    libraryRecords.removeListener (this);
+    setLookAndFeel (nullptr);
 }
 
-std::shared_ptr<juce::ValueTree> QVJuce_UniversalPatchBrowser::takeGuiProperties (QVJuce_UniversalPatchManager& manager)
+std::shared_ptr<juce::ValueTree>
+QVJuce_UniversalPatchBrowser::createGuiProperties (const QVJuce_UniversalPatchManager& manager)
 {
-    if (auto kept = manager.getBrowserViewState(); kept != nullptr && kept->isValid())
-        return kept;
+    auto state = std::make_shared<juce::ValueTree> (BrowserIds::guiProperties);
+    const auto& folders = manager.getDirectoryList();
+    state->setProperty (BrowserIds::addCollectionVisible, false, nullptr);
+    state->setProperty (BrowserIds::saveMenuVisible, false, nullptr);
+    state->setProperty (BrowserIds::searchBarText, juce::String(), nullptr);
+    state->setProperty (BrowserIds::showProgChange, false, nullptr);
+    state->setProperty (BrowserIds::lastDirectorySaved,
+                        folders.size() >= 2 ? folders[1].getFullPathName() : juce::String(), nullptr);
+    for (const auto* key : {&BrowserIds::collectionListState, &BrowserIds::categoryListState,
+                            &BrowserIds::typeListState, &BrowserIds::timbreListState})
+        state->setProperty (*key, juce::Array<juce::var> ({0}), nullptr);
+    state->setProperty (BrowserIds::patchListState, juce::Array<juce::var> ({-1}), nullptr);
+    state->appendChild (createSaveFormState(), nullptr);
+    return state;
+}
 
-    auto created = std::make_shared<juce::ValueTree> (BrowserIds::guiProperties);
-    created->setProperty (BrowserIds::showProgChange, false, nullptr);
-    created->setProperty (BrowserIds::patchListState, juce::Array<juce::var> ({-1}), nullptr);
-    manager.setBrowserViewState (created);
-    return created;
+juce::ValueTree QVJuce_UniversalPatchBrowser::createSaveFormState()
+{
+    juce::ValueTree form (BrowserIds::formState);
+    form.setProperty (PatchIds::name, "Untitled", nullptr);
+    form.setProperty (PatchIds::author, juce::String(), nullptr);
+    form.setProperty (PatchIds::collection, BrowserIds::initRow, nullptr);
+    form.setProperty (PatchIds::category, juce::String(), nullptr);
+    for (int i = 0; i < BrowserIds::tagSlots; ++i)
+    {
+        form.setProperty (BrowserIds::numberedTag (PatchIds::types, i), juce::String(), nullptr);
+        form.setProperty (BrowserIds::numberedTag (PatchIds::timbres, i), juce::String(), nullptr);
+    }
+    return form;
 }
 
 //==============================================================================
-juce::Rectangle<int> QVJuce_UniversalPatchBrowser::headerArea() const
-{
-    return {0, 0, getWidth(), static_cast<int> (getHeight() * 0.2f)};
-}
-
-juce::Rectangle<int> QVJuce_UniversalPatchBrowser::viewArea() const
-{
-    const int top = static_cast<int> (getHeight() * 0.2f);
-    return {0, top, getWidth(), static_cast<int> (getHeight() * 0.9f) - top};
-}
-
-juce::Rectangle<int> QVJuce_UniversalPatchBrowser::barArea() const
-{
-    const int top = static_cast<int> (getHeight() * 0.9f);
-    return {0, top, getWidth(), getHeight() - top};
-}
-
-juce::Rectangle<int> QVJuce_UniversalPatchBrowser::columnHeaderArea (const juce::Component& list) const
-{
-    const auto view = viewArea();
-    return {list.getX(), view.getY(), list.getWidth(), list.getY() - view.getY()};
-}
-
 void QVJuce_UniversalPatchBrowser::paint (juce::Graphics& g)
 {
-    const auto background = findColour (juce::ResizableWindow::backgroundColourId);
-    g.fillAll (background);
+    g.setColour (findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillRect (getLocalBounds().expanded (1));
+}
 
-    const auto text = styleSheet->getTextColour();
-    const auto header = headerArea().reduced (getWidth() / 40, 0);
-    g.setColour (text);
-    g.setFont (getBrowserButtonFont());
-    g.drawText ("PATCH BROWSER", header.withHeight (header.getHeight() / 2), juce::Justification::bottomLeft, true);
-
-    g.setFont (getBrowserTextFont());
-    const auto current = patchManager.getCurrentPatchName();
-    g.drawText ("Current patch: " + (current.isEmpty() ? juce::String ("none") : current),
-                header.withTrimmedTop (header.getHeight() / 2).withTrimmedBottom (header.getHeight() / 8),
-                juce::Justification::centredLeft, true);
-    g.setColour (text.withAlpha (0.6f));
-    g.drawText (juce::String (patchList.getNumRows()) + " patches in the library", header,
-                juce::Justification::centredRight, true);
-
-    // Column headers, in the look of the library's: a darker strip with the title in the button face.
-    const auto stripColour = juce::Colour::fromFloatRGBA (
-        background.getFloatRed() * 0.8f, background.getFloatGreen() * 0.8f, background.getFloatBlue() * 0.8f, 1.0f);
-    g.setFont (getBrowserButtonFont());
-    for (const juce::Component* list :
-         {static_cast<const juce::Component*> (&patchList), static_cast<const juce::Component*> (&programChangeList)})
-    {
-        if (!list->isVisible())
-            continue;
-        const auto area = columnHeaderArea (*list);
-        g.setColour (stripColour);
-        g.fillRect (area);
-        g.setColour (text);
-        g.drawText (list == &patchList ? "   Patch" : "Program Change", area,
-                    list == &patchList ? juce::Justification::centredLeft : juce::Justification::centred, true);
-    }
-
+void QVJuce_UniversalPatchBrowser::BrowserBorder::paint (juce::Graphics& g)
+{
     g.setColour (findColour (juce::ListBox::outlineColourId));
-    g.fillRect (0, viewArea().getY() - 1, getWidth(), 2);
-    g.fillRect (0, barArea().getY() - 1, getWidth(), 2);
+    for (const float fraction : {0.2f, 0.9f})
+    {
+        const int y = static_cast<int> (static_cast<float> (getHeight()) * fraction);
+        g.fillRect (0, y - 1, getWidth(), 2);
+    }
 }
 
 void QVJuce_UniversalPatchBrowser::resized()
 {
-    const auto view = viewArea();
-    const int headerHeight = static_cast<int> (view.getHeight() * 0.1f);
-    const int listTop = view.getY() + headerHeight;
-    const int listHeight = view.getBottom() - listTop;
-
-    // The Patch column as wide as the library panel makes it; the slots beside it while shown.
-    const int patchWidth = static_cast<int> (getWidth() * 0.26f);
-    const int slotWidth = static_cast<int> (getWidth() * 0.1666f);
-    const int left = (getWidth() - patchWidth - (showProgChange ? slotWidth : 0)) / 2;
-    patchList.setBounds (left, listTop, patchWidth, listHeight);
-    programChangeList.setBounds (left + patchWidth, listTop, slotWidth, listHeight);
-
-    // The list was laid out anew: the current patch stays in sight.
-    if (patchList.getNumSelectedRows() > 0)
-        patchList.scrollToEnsureRowIsOnscreen (patchList.getSelectedRow());
-
-    // The bottom bar's buttons in a row, all as wide as the longest caption asks (at least a twelfth
-    // of the width), the gaps between them a fortieth.
-    const auto bar = barArea();
-    juce::Array<juce::TextButton*> buttons{&prevButton, &nextButton, &randomButton};
-    if (programChangeButton.isVisible())
-        buttons.add (&programChangeButton);
-    buttons.add (&closeButton);
-    const int buttonHeight = static_cast<int> (bar.getHeight() * 0.7f);
-    const int gap = getWidth() / 40;
-    int buttonWidth = getWidth() / 12;
-    for (auto* button : buttons)
-        buttonWidth = std::max (buttonWidth, getLookAndFeel().getTextButtonWidthToFitText (*button, buttonHeight));
-    int x = (getWidth() - buttons.size() * buttonWidth - (buttons.size() - 1) * gap) / 2;
-    for (auto* button : buttons)
+    const auto W = static_cast<float> (getWidth()), H = static_cast<float> (getHeight());
+    const auto place = [W, H] (juce::Component& c, float x, float y, float w, float h)
     {
-        button->setBounds (x, bar.getCentreY() - buttonHeight / 2, buttonWidth, buttonHeight);
-        x += buttonWidth + gap;
-    }
-
+        c.setBounds (static_cast<int> (x * W), static_cast<int> (y * H), static_cast<int> (w * W),
+                     static_cast<int> (h * H));
+    };
+    place (macroSection, 0.15f, 0.0f, 0.35f, 0.2f);
+    place (infoPanel, 0.5f, 0.0f, 0.5f, 0.2f);
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &saveForm, &directoryMenu})
+        place (*view, 0.0f, 0.2f, 1.0f, 0.7f);
+    place (bottomBar, 0.0f, 0.9f, 1.0f, 0.1f);
+    place (logo, 0.025f, 0.05f, 0.1f, 0.1f);
+    border.setBounds (getLocalBounds());
+    restorePatchListScroll();
     alertManager.layoutAlerts();
-    repaint();
+}
+
+void QVJuce_UniversalPatchBrowser::restorePatchListScroll()
+{
+    if (patchList.getHeight() <= 0)
+        return;
+    patchList.flushPendingUpdate();
+    // The place the last editor left, once; afterwards the current patch stays in sight whatever
+    // size the window takes.
+    if (pendingPatchListScroll >= 0.0)
+        patchList.setVerticalPosition (pendingPatchListScroll);
+    else if (patchList.getNumSelectedRows() > 0)
+        patchList.scrollToEnsureRowIsOnscreen (patchList.getSelectedRow());
+    pendingPatchListScroll = -1.0;
+}
+
+void QVJuce_UniversalPatchBrowser::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr)
+        layOutTextFieldsAgain();
+}
+
+void QVJuce_UniversalPatchBrowser::layOutTextFieldsAgain()
+{
+    // A field given its text before the editor's default look (which holds the browser's faces) was
+    // installed keeps the word widths of the fallback face, and the words drawn in the right face
+    // stand apart. Applying the same font again changes nothing, so the text is set anew.
+    const auto font = getBrowserTextFont();
+    const auto layOut = [&font] (juce::TextEditor& field)
+    {
+        const auto text = field.getText();
+        field.applyFontToAllText (font, true);
+        field.clear();
+        field.setText (text, false);
+    };
+    for (const auto& text : saveForm.getTextFields())
+        layOut (text.field);
+    layOut (library.patchHeader.searchBar);
+}
+
+void QVJuce_UniversalPatchBrowser::visibilityChanged()
+{
+    if (!isVisible())
+        stopAudition();
 }
 
 //==============================================================================
+bool QVJuce_UniversalPatchBrowser::isSaveMenuVisible() const
+{
+    return static_cast<bool> ((*guiProperties)[BrowserIds::saveMenuVisible]);
+}
+
+bool QVJuce_UniversalPatchBrowser::isAddCollectionVisible() const
+{
+    return static_cast<bool> ((*guiProperties)[BrowserIds::addCollectionVisible]);
+}
+
 void QVJuce_UniversalPatchBrowser::showLibraryView()
 {
-    saveMenuVisible = false;
-    addCollectionVisible = false;
-    saveFormView.setVisible (false);
-    repaint();
+    saveForm.setVisible (false);
+    guiProperties->setProperty (BrowserIds::saveMenuVisible, false, nullptr);
+    bottomBar.showLibraryButtons();
+    // Folders changed in the menu are scanned however the menu is left.
+    if (directoryMenu.isVisible() && directoryMenu.hideMenu())
+        startRescan();
+    guiProperties->setProperty (BrowserIds::addCollectionVisible, false, nullptr);
 }
 
 void QVJuce_UniversalPatchBrowser::showSaveView()
 {
-    saveMenuVisible = true;
-    addCollectionVisible = false;
-    saveFormView.setVisible (true);
-    repaint();
+    saveForm.setVisible (true);
+    guiProperties->setProperty (BrowserIds::saveMenuVisible, true, nullptr);
+    bottomBar.showSaveButtons();
+    if (directoryMenu.isVisible() && directoryMenu.hideMenu())
+        startRescan();
+    guiProperties->setProperty (BrowserIds::addCollectionVisible, false, nullptr);
+    saveForm.refreshLists();
 }
 
+void QVJuce_UniversalPatchBrowser::showDirectoryView()
+{
+    // The snapshot the close compares with, the flag and the collection list. The menu lies above
+    // the save form already (added after it), and the alerts above both.
+    directoryMenu.showMenu();
+    bottomBar.showDirectoryButtons();
+}
+
+void QVJuce_UniversalPatchBrowser::closeDirectoryView()
+{
+    const bool foldersChanged = directoryMenu.hideMenu();
+    if (isSaveMenuVisible())
+        bottomBar.showSaveButtons();
+    else
+        bottomBar.showLibraryButtons();
+    if (foldersChanged)
+        startRescan();
+}
+
+//==============================================================================
+void QVJuce_UniversalPatchBrowser::quickSave()
+{
+    saveFlows.quickSave();
+}
+
+void QVJuce_UniversalPatchBrowser::saveAs()
+{
+    saveFlows.saveAs();
+}
+
+void QVJuce_UniversalPatchBrowser::saveToFile (const juce::File& folder)
+{
+    saveFlows.saveToFile (folder);
+}
+
+void QVJuce_UniversalPatchBrowser::showImportSummary (int imported, int invalid, int duplicates)
+{
+    saveFlows.showImportSummary (imported, invalid, duplicates);
+}
+
+//==============================================================================
 void QVJuce_UniversalPatchBrowser::setFontScale (float scale)
 {
     if (dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()) != nullptr)
-        browserFontScale = juce::jlimit (1.0f, 1.5f, scale);
+        browserFontScale = juce::jlimit (0.5f, 3.0f, scale);
 
-    patchList.triggerAsyncUpdate();
-    programChangeList.triggerAsyncUpdate();
-    setDisplayTransform (displayTransform);
     repaint();
+    for (auto* list : std::initializer_list<juce::AsyncUpdater*>{
+             &library.collectionList, &library.categoryList, &library.typeList, &library.timbreList, &patchList,
+             &programChangeList, &directoryMenu.listBox, &directoryMenu.collectionPanel.listBox, &infoPanel,
+             &macroSection})
+        list->triggerAsyncUpdate();
+    library.lookAndFeelChanged();
+    saveForm.lookAndFeelChanged();
+    saveForm.refreshLists();
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &saveForm, &directoryMenu, &infoPanel})
+        view->resized();
+    setDisplayTransform (displayTransform);
 }
 
 void QVJuce_UniversalPatchBrowser::setDisplayTransform (const juce::AffineTransform& transform)
 {
     displayTransform = transform;
+    listTextHeight = (transform.mat10 * 50.0f + transform.mat11 * 50.0f + transform.mat12) * browserFontScale;
     programChangeList.setDisplayTransform (transform);
+    saveForm.authorDropDown.menu.itemHeight = listTextHeight;
 }
 
 void QVJuce_UniversalPatchBrowser::toggleProgramChangeColumn()
 {
-    showProgChange = !showProgChange;
-    patchList.setProgramChangeMode (showProgChange);
-    programChangeList.setVisible (showProgChange);
-    programChangeButton.setToggleState (showProgChange, juce::dontSendNotification);
-
+    const bool show = !library.isShowingProgChange();
+    library.setShowProgChange (show);
     // While the slots are shown a click marks rows instead of loading them: no row looks chosen.
-    if (showProgChange)
+    if (show)
         patchList.refreshSelection (true);
     else
         patchList.showPatch ({});
-
-    guiProperties->setProperty (BrowserIds::showProgChange, showProgChange, nullptr);
-    resized();
-}
-
-void QVJuce_UniversalPatchBrowser::setProgramChangeAvailable (bool available)
-{
-    if (!available && showProgChange)
-        toggleProgramChangeColumn();
-    programChangeButton.setVisible (available);
-    resized();
+    bottomBar.programChangeButton.setToggleState (show, juce::dontSendNotification);
+    guiProperties->setProperty (BrowserIds::showProgChange, show, nullptr);
 }
 
 void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord()
 {
-    auto& library = patchManager.getLibrary();
-    const auto name = patchManager.getCurrentPatchName();
-    if (name.isEmpty() || !library.selectPatch (name, false))
+    if (const auto name = patchManager.getCurrentPatchName(); name.isNotEmpty())
+        metadataLibrary.selectPatch (name, false);
+    const auto record = metadataLibrary.getSelectedRecord();
+    if (!record.isValid())
+        return;
+    // The save form keeps what the user typed until a patch is chosen: it is not refilled here.
+    patchList.patchSelected (record);
+    macroSection.patchSelected (record);
+    infoPanel.patchSelected (record);
+}
+
+//==============================================================================
+PatchMarkCopies QVJuce_UniversalPatchBrowser::markCopies() const
+{
+    PatchMarkCopies copies;
+    copies.formTree = saveForm.formTree;
+    return copies;
+}
+
+void QVJuce_UniversalPatchBrowser::updateFavourite (bool favourite, juce::ValueTree& row)
+{
+    PatchMarks::updateFavourite (favourite, row, patchManager, markCopies());
+    patchList.triggerAsyncUpdate();
+}
+
+void QVJuce_UniversalPatchBrowser::updateAlpha (int rank, juce::ValueTree& row)
+{
+    PatchMarks::updateAlpha (rank, row, patchManager, markCopies());
+    patchList.triggerAsyncUpdate();
+}
+
+void QVJuce_UniversalPatchBrowser::renameCollection (const juce::String& newName, const juce::String& oldName)
+{
+    renameTask.savedGuiProperties = guiProperties->createCopy();
+    const auto started =
+        startCollectionRename (renameTask, metadataLibrary, oldName, newName,
+                               [this] (const CollectionRenamePlan& plan) { finishCollectionRename (plan); });
+    if (started.failed())
+        alertManager.presentAlert ([] (int) {}, "WARNING", started.getErrorMessage(), "OK", {}, {}, false, false);
+}
+
+void QVJuce_UniversalPatchBrowser::finishCollectionRename (const CollectionRenamePlan& plan)
+{
+    auto kept = renameTask.savedGuiProperties.isValid() ? renameTask.savedGuiProperties : guiProperties->createCopy();
+    library.resetColumns();
+    library.collectionList.selectRowAndMark (0, true);
+    saveForm.refreshTagLists();
+
+    // The renamed collection stays chosen under its new name.
+    auto& rows = library.collectionList.getRowTree();
+    if (const int row = rows.indexOf (rows.getChildWithName (plan.newName)); row >= 0)
+    {
+        kept.setProperty (BrowserIds::collectionListState, juce::Array<juce::var> ({row}), nullptr);
+        kept.setProperty (BrowserIds::collectionListTexts, juce::Array<juce::var> ({plan.newName}), nullptr);
+    }
+    library.restoreListStates (kept);
+    patchList.showPatch ({});
+    directoryMenu.collectionPanel.refreshCollectionList();
+}
+
+//==============================================================================
+void QVJuce_UniversalPatchBrowser::startAudition()
+{
+    stopAudition();
+    auditionNoteSounding = juce::jlimit (0, 127, patchManager.getAuditionNote());
+    patchManager.getAuditionKeyboard().noteOn (auditionChannel, auditionNoteSounding, auditionVelocity);
+}
+
+void QVJuce_UniversalPatchBrowser::stopAudition()
+{
+    if (auditionNoteSounding < 0)
+        return;
+    // The note that sounds, even when the slider moved meanwhile.
+    patchManager.getAuditionKeyboard().noteOff (auditionChannel, auditionNoteSounding, auditionVelocity);
+    auditionNoteSounding = -1;
+}
+
+void QVJuce_UniversalPatchBrowser::startRescan()
+{
+    library.rescan.startRescan();
+}
+
+void QVJuce_UniversalPatchBrowser::libraryRebuilt()
+{
+    library.reloadColumns (true);
+    saveForm.refreshTagLists();
+    directoryMenu.collectionPanel.refreshCollectionList();
+    patchList.showPatch ({});
+}
+
+void QVJuce_UniversalPatchBrowser::rebuildLists (const juce::ValueTree& browserStateCopy)
+{
+    library.resetColumns();
+    library.collectionList.selectRowAndMark (0, true);
+    library.restoreListStates (browserStateCopy);
+    saveForm.refreshTagLists();
+    directoryMenu.collectionPanel.refreshCollectionList();
+    patchList.showPatch ({});
+}
+
+//==============================================================================
+VORDA_PatchBrowser::VORDA_PatchBrowser (QVJuce_UniversalPatchManager& manager, std::unique_ptr<UPB_StyleSheet> sheet,
+                                        bool offersProgramChange)
+    : QVJuce_UniversalPatchBrowser (manager, std::move (sheet), offersProgramChange)
+{
+    rescanChecked = false;
+}
+
+void VORDA_PatchBrowser::resized()
+{
+    const auto W = static_cast<float> (getWidth()), H = static_cast<float> (getHeight());
+    const auto place = [W, H] (juce::Component& c, float x, float y, float w, float h)
+    {
+        c.setBounds (static_cast<int> (x * W), static_cast<int> (y * H), static_cast<int> (w * W),
+                     static_cast<int> (h * H));
+    };
+    place (logo, 0.025f, 0.05f, 0.1f, 0.1f);
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &saveForm, &directoryMenu})
+        place (*view, 0.0f, 0.2f, 1.0f, 0.7f);
+    place (bottomBar, 0.0f, 0.9f, 1.0f, 0.1f);
+    border.setBounds (getLocalBounds());
+
+    // The info panel fills the header right of the logo.
+    const int x = logo.getRight(), y = logo.getY();
+    infoPanel.setBounds (x, y, std::max (0, getWidth() - x), std::max (0, library.getY() - y));
+
+    restorePatchListScroll();
+    alertManager.layoutAlerts();
+}
+
+void VORDA_PatchBrowser::visibilityChanged()
+{
+    QVJuce_UniversalPatchBrowser::visibilityChanged();
+    if (!isVisible() || rescanChecked)
         return;
 
-    patchList.patchSelected (library.findRecord (name));
-}
-
-void QVJuce_UniversalPatchBrowser::refreshPatchRows()
-{
-    patchList.clearRows();
-    for (const auto& record : libraryRecords)
+    rescanChecked = true;
+    // A marker that cannot be removed still asks for the rescan.
+    if (const auto marker = getRescanMarkerFile(); marker.existsAsFile())
     {
-        const auto name = record[PatchIds::name].toString();
-        if (name.isEmpty())
-            continue;
-        patchList.addPatchRow (name, record[PatchIds::path].toString(), readInt (record[BrowserIds::favourite], 0),
-                               readInt (record[BrowserIds::alpha], -1));
+        marker.deleteFile();
+        startRescan();
     }
-    patchList.setSortMode (readInt (patchManager.getPatchSortState()[sortModeId], defaultSortMode));
-    repaint();
 }
 
-void QVJuce_UniversalPatchBrowser::handleAsyncUpdate()
+juce::File VORDA_PatchBrowser::getRescanMarkerFile()
 {
-    refreshPatchRows();
-}
-
-void QVJuce_UniversalPatchBrowser::patchChanged (QVJuce_UniversalPatchManager&)
-{
-    repaint (headerArea());
-}
-
-VORDA_PatchBrowser::VORDA_PatchBrowser (QVJuce_UniversalPatchManager& manager, std::unique_ptr<UPB_StyleSheet> sheet)
-    : QVJuce_UniversalPatchBrowser (manager, std::move (sheet))
-{
+    return getScanMarkerFile();
 }

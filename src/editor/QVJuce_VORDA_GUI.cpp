@@ -37,8 +37,9 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
       choosers (services.choosers != nullptr ? *services.choosers : *nativeChoosers),
       fileDrag (services.fileDrag != nullptr ? *services.fileDrag : *nativeFileDrag),
       presetFiles (services.presetFiles != nullptr ? *services.presetFiles : *processorPresetFiles),
-      browserLookAndFeel (std::make_unique<VORDA_UPB_StyleSheet>()),
-      patchBrowser (processor.getPatchManager(), std::make_unique<VORDA_UPB_StyleSheet>()),
+      // A VST3 host turns program changes into its own program lists: they never reach the instrument.
+      patchBrowser (processor.getPatchManager(), std::make_unique<VORDA_UPB_StyleSheet>(),
+                    wrapperType != juce::AudioProcessor::wrapperType_VST3),
       lowerMixer (1, processor, services.keyState != nullptr ? *services.keyState : KeyStateSource::framework()),
       upperMixer (2, processor, services.keyState != nullptr ? *services.keyState : KeyStateSource::framework()),
       mainView (processor, processor.getParameterState()), globalView (processor),
@@ -179,11 +180,13 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
     moduleActivityQueue = &processor.moduleActivityQueue;
     startTimer (refreshMilliseconds);
 
+    patchBrowser.setChooserFactory (&choosers);
+    patchBrowser.onNotSaved = [this] (const juce::String& reason)
+    {
+        keyPatchView.parameterDisplay.showPatchName (reason);
+        keyPatchView.startTimer (QVJuce_VORDA_KeyPatchView::presetNameMilliseconds);
+    };
     addChildComponent (patchBrowser);
-    if (&patchBrowser.getLookAndFeel() != &browserLookAndFeel)
-        patchBrowser.setLookAndFeel (&browserLookAndFeel);
-    // A VST3 host turns program changes into its own program lists: they never reach the instrument.
-    patchBrowser.setProgramChangeAvailable (wrapperType != juce::AudioProcessor::wrapperType_VST3);
     addChildComponent (infoView);
 }
 
@@ -191,7 +194,6 @@ QVJuce_VORDA_GUI::~QVJuce_VORDA_GUI()
 {
     processorRef->removeActionListener (this);
     stopTimer();
-    patchBrowser.setLookAndFeel (nullptr);
     settingsTree->removeListener (this);
 
     // A held Alt+A can no longer be seen to end.

@@ -128,7 +128,6 @@ private:
 
 public:
     std::unique_ptr<juce::DialogWindow> settingsWindow;
-    VORDA_UPB_LF browserLookAndFeel;
     VORDA_PatchBrowser patchBrowser;
     QVJuce_VORDA_VolumePanel lowerMixer;
     QVJuce_VORDA_VolumePanel upperMixer;

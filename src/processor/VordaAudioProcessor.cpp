@@ -30,6 +30,7 @@ VordaAudioProcessor::VordaAudioProcessor()
         FactoryPatches::getCompiledInBank(),
         [this] { return std::make_unique<VORDA_PatchManager> (parameterState, moduleLocks, globalDataAtStart); });
     globalDataAtStart = {};
+    auditionKeys = std::make_unique<OnScreenKeyboard> (patchManager->getAuditionKeyboard());
 
     channelFilterEnabled = wrapperType == wrapperType_Standalone;
     modTables.generate();
@@ -600,6 +601,9 @@ void VordaAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples) no
     // Keys pressed on the on-screen keyboard start the block.
     onScreenKeyboard.takeKeys ([this, filterChannel] (const juce::MidiMessage& key)
                                { handleMidiMessage (key.getRawData(), key.getRawDataSize(), 0, filterChannel); });
+    // The browser's audition plays whatever channel the instrument listens to.
+    auditionKeys->takeKeys ([this] (const juce::MidiMessage& key)
+                            { handleMidiMessage (key.getRawData(), key.getRawDataSize(), 0, 0); });
 
     for (const auto metadata : midi)
     {

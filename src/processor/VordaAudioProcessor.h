@@ -405,6 +405,9 @@ private:
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};
     std::unique_ptr<QVJuce_UniversalPatchManager> patchManager;
+    // The patch browser's audition plays on the patch manager's keyboard: its notes reach the audio
+    // thread the way the on-screen keyboard's keys do.
+    std::unique_ptr<OnScreenKeyboard> auditionKeys;
 
     ModuleClipboard moduleClipboard{parameterState};
 

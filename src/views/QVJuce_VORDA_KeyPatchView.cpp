@@ -343,9 +343,14 @@ void QVJuce_VORDA_KeyPatchView::saveClicked (bool quickSaveHeld)
 {
     if (quickSaveHeld)
     {
+        // A quick save leaves SAVE as it was before this click, unless the browser showed itself to
+        // say why nothing was saved: the keys then tell the view it shows.
+        const float before = saveButton.getValue() == 0.0f ? 1.0f : 0.0f;
+        auto& browser = patchBrowser.getBrowserComponent();
+        const bool browserWasShown = browser.isVisible();
         patchBrowser.quickSave();
-        // A quick save leaves SAVE as it was before this click.
-        saveButton.setValue (saveButton.getValue() == 0.0f ? 1.0f : 0.0f);
+        if (browser.isVisible() == browserWasShown)
+            saveButton.setValue (before);
         return;
     }
 
@@ -401,11 +406,12 @@ void QVJuce_VORDA_KeyPatchView::componentVisibilityChanged (juce::Component& com
         // The setting follows the browser however it was shown or hidden (a key command shows it
         // directly): BROWSE and SAVE then read a setting that tells the truth.
         userSettings.setProperty ("isBrowserVisible", browser.isVisible(), nullptr);
-        if (!browser.isVisible())
-        {
-            browseButton.setValue (0.0f);
-            saveButton.setValue (0.0f);
-        }
+        // Shown without its keys (Alt+L, an alert that needs it), the key of the view it shows
+        // lights all the same.
+        const bool saveShown = browser.isVisible() && saveForm.isVisible();
+        const bool libraryShown = browser.isVisible() && !saveForm.isVisible();
+        browseButton.setValue (libraryShown ? 1.0f : 0.0f);
+        saveButton.setValue (saveShown ? 1.0f : 0.0f);
     }
     else if (&component == &saveForm)
     {

@@ -1,88 +1,551 @@
 #include "browser/VORDA_PatchBrowser.h"
 
 #include "BrowserTestRig.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 
 namespace
 {
 using vorda::test::runMessageLoop;
 
+juce::StringArray rowTextsOf (const juce::ValueTree& rows)
+{
+    juce::StringArray texts;
+    for (const auto& row : rows)
+        texts.add (row.getType().toString());
+    return texts;
+}
+
+juce::StringArray selectedTextsOf (QVJuce_UPB_List& list)
+{
+    juce::StringArray texts;
+    for (const int row : list.getSelectedRowIndices())
+        texts.add (list.getRowTree().getChild (row).getType().toString());
+    return texts;
+}
+
+// Notes as the audition keyboard hears them: +note for on, -note for off.
+struct NoteLog : juce::MidiKeyboardState::Listener
+{
+    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float) override { events.add (note); }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int note, float) override { events.add (-note); }
+    juce::Array<int> events;
+};
+
+// Thirty factory patches and two of the user's own collection, a design-size browser over them.
 class PatchBrowserTest : public ::testing::Test
 {
 protected:
-    PatchBrowserTest() { rig.manager->getPatchSortState().setProperty ("id", 1, nullptr); }
+    PatchBrowserTest()
+    {
+        for (int i = 0; i < 30; ++i)
+            writePatchFile (rig.factory, "Patch " + juce::String (i).paddedLeft ('0', 2), "Factory");
+        writePatchFile (rig.user, "Pad D", "User");
+        writePatchFile (rig.user, "Pad E", "User");
+        rescanNow (32);
+        rig.manager->getPatchSortState().setProperty (BrowserIds::sortModeId, 1, nullptr);
+        rig.manager->selectPatchByName ("Patch 05");
+    }
+
+    ~PatchBrowserTest() override { browserFontScale = 1.0f; }
+
+    static juce::File writePatchFile (const juce::File& folder, const juce::String& name,
+                                      const juce::String& collection)
+    {
+        return vorda::test::writeTextFile (folder.getChildFile (name + ".xml"),
+                                           vorda::test::patchText (vorda::test::standardMetadata (name, collection)));
+    }
+
+    void rescanNow (int expectedRecords)
+    {
+        rig.manager->rescanDirectories (nullptr);
+        ASSERT_TRUE (vorda::test::pumpMessagesUntil (
+            [this, expectedRecords] { return rig.library().getLibrary().getNumChildren() == expectedRecords; }));
+    }
 
     std::unique_ptr<VORDA_PatchBrowser> open()
     {
         auto browser = std::make_unique<VORDA_PatchBrowser> (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>());
         rig.owner.addAndMakeVisible (*browser);
-        browser->setBounds (0, 0, 1200, 800);
+        browser->setBounds (0, 0, 1456, 623);
         browser->setVisible (true);
         runMessageLoop();
         return browser;
     }
 
-    static juce::StringArray rowsOf (QVJuce_UniversalPatchBrowser& browser)
+    static bool tasksIdle (VORDA_PatchBrowser& browser)
     {
-        juce::StringArray names;
-        for (const auto& row : browser.patchList.getRowTree())
-            names.add (row.getType().toString());
-        return names;
+        return !browser.library.refreshTask.isThreadRunning() && !browser.library.refreshTask.isTimerRunning() &&
+               !browser.renameTask.isThreadRunning() && !browser.renameTask.isTimerRunning();
     }
 
-    vorda::test::BrowserTestRig rig{{{"Pad"}, {"Brass"}, {"Choir"}}};
+    // Waits for the running job and its completion (the tasks' own check ends them).
+    static bool waitForTasks (VORDA_PatchBrowser& browser)
+    {
+        const bool idle = vorda::test::pumpMessagesUntil ([&browser] { return tasksIdle (browser); }, 6000);
+        runMessageLoop (20);
+        return idle;
+    }
+
+    static bool showsAlertTitled (VORDA_PatchBrowser& browser, const juce::String& title)
+    {
+        for (const auto& alert : browser.alertManager.getAlerts())
+            if (!alert->isDismissed() && alert->getTitle() == title)
+                return true;
+        return false;
+    }
+
+    static void select (QVJuce_UPB_List& list, const juce::String& text)
+    {
+        list.selectRowAndMark (list.getRowTree().indexOf (list.getRowTree().getChildWithName (text)), true);
+        runMessageLoop();
+    }
+
+    vorda::test::BrowserTestRig rig{{}};
 };
 
-TEST_F (PatchBrowserTest, ThePatchColumnListsTheLibraryAndShowsTheCurrentPatchWithoutLoadingIt)
+// The concurrency suite: the rescans and renames run on the tasks' workers (ThreadSanitizer pass).
+class PatchBrowserConcurrency : public PatchBrowserTest
 {
-    ASSERT_TRUE (rig.manager->selectPatchByName ("Choir"));
-    const int loads = rig.loads.loads;
+};
 
-    auto browser = open();
-    EXPECT_EQ (rowsOf (*browser), juce::StringArray ({"Brass", "Choir", "Pad"})) << "in the stored sort order";
-    EXPECT_EQ (browser->patchList.getSelectedRow(), 1);
-    EXPECT_EQ (rig.loads.loads, loads);
-
-    // The bar's Next goes through the list.
-    browser->nextButton.onClick();
-    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Pad");
-}
-
-TEST_F (PatchBrowserTest, TheColumnFollowsTheLibrary)
+TEST_F (PatchBrowserTest, ViewsSwitchAndTheDirectoryMenuReturnsToTheViewItWasOpenedFrom)
 {
     auto browser = open();
-    const auto file =
-        vorda::test::writePatch (rig.user, "Drone.xml", "Drone"); // a patch saved while the browser is open
-    ASSERT_EQ (rig.library().addPatchFiles ({file}), 1);
-    runMessageLoop();
-    EXPECT_EQ (rowsOf (*browser), juce::StringArray ({"Brass", "Choir", "Drone", "Pad"}));
+    auto& bar = browser->bottomBar;
+    struct Step
+    {
+        const char* action;
+        bool saveForm, directoryMenu, saveButtons, libraryButtons;
+    };
+    const Step steps[] = {{"save", true, false, true, false},       {"directory", true, true, false, false},
+                          {"close menu", true, false, true, false}, {"library", false, false, false, true},
+                          {"directory", false, true, false, false}, {"close menu", false, false, false, true},
+                          {"directory", false, true, false, false}, {"save", true, false, true, false},
+                          {"directory", true, true, false, false},  {"library", false, false, false, true}};
+    EXPECT_TRUE (browser->library.isVisible());
+    EXPECT_FALSE (browser->saveForm.isVisible());
+    for (const auto& step : steps)
+    {
+        const juce::String action (step.action);
+        if (action == "save")
+            browser->showSaveView();
+        else if (action == "library")
+            browser->showLibraryView();
+        else if (action == "directory")
+            browser->library.directoryButton.onClick();
+        else
+            browser->directoryMenu.closeButton.onClick();
+        runMessageLoop();
 
-    ASSERT_TRUE (rig.library().deletePatch ("Brass").wasOk());
-    runMessageLoop();
-    EXPECT_EQ (rowsOf (*browser), juce::StringArray ({"Choir", "Drone", "Pad"}));
+        SCOPED_TRACE (action);
+        EXPECT_TRUE (browser->library.isVisible()) << "the library lies underneath every view";
+        EXPECT_EQ (browser->saveForm.isVisible(), step.saveForm);
+        EXPECT_EQ (browser->directoryMenu.isVisible(), step.directoryMenu);
+        EXPECT_EQ (browser->isSaveMenuVisible(), step.saveForm);
+        EXPECT_EQ (browser->isAddCollectionVisible(), step.directoryMenu);
+        EXPECT_EQ (bar.saveButton.isVisible(), step.saveButtons);
+        EXPECT_EQ (bar.clearBoxesButton.isVisible(), step.saveButtons);
+        EXPECT_EQ (bar.randomButton.isVisible(), step.libraryButtons);
+        EXPECT_EQ (bar.auditionButton.isVisible(), step.libraryButtons);
+        EXPECT_EQ (bar.prevButton.isVisible(), !step.directoryMenu);
+        EXPECT_TRUE (bar.closeButton.isVisible());
+    }
+    EXPECT_TRUE (tasksIdle (*browser)) << "an unchanged folder list is not rescanned";
+
+    // Close hides the browser and keeps the view for the next showing.
+    browser->showSaveView();
+    bar.closeButton.onClick();
+    EXPECT_FALSE (browser->isVisible());
+    EXPECT_TRUE (browser->isSaveMenuVisible());
+    browser->setVisible (true);
+    EXPECT_TRUE (browser->saveForm.isVisible());
 }
 
-TEST_F (PatchBrowserTest, TheProgramChangeColumnIsKeptForTheNextEditorAndCanBeOffered)
+TEST_F (PatchBrowserTest, ClosingAndOpeningTheEditorBringsTheBrowserBackAsItWasLeft)
+{
+    double scroll = 0.0;
+    {
+        auto browser = open();
+        EXPECT_FALSE (browser->isSaveMenuVisible()) << "a fresh instance opens on the library";
+        EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"ALL"}));
+        EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray ({"Patch 05"}))
+            << "the current patch is shown";
+        EXPECT_EQ (browser->saveForm.formTree[PatchIds::name].toString(), "Patch 05")
+            << "the form starts from the current patch";
+
+        browser->library.setSortMode (2);
+        select (browser->library.collectionList, "Factory");
+        browser->library.patchHeader.searchBar.setText ("Patch 1", true);
+        browser->saveForm.nameField.setText ("My Pad", true);
+        browser->toggleProgramChangeColumn();
+        browser->showSaveView();
+        runMessageLoop();
+        browser->library.patchHeader.searchBar.setText ("Patch", true);
+        runMessageLoop();
+        browser->patchList.setVerticalPosition (0.75);
+        scroll = browser->patchList.getVerticalPosition();
+        ASSERT_GT (scroll, 0.5);
+    }
+    // The next editor's browser, with a patch loaded meanwhile (host automation, the strip).
+    rig.manager->selectPatchByName ("Patch 07");
+
+    auto browser = open();
+    EXPECT_TRUE (browser->saveForm.isVisible());
+    EXPECT_TRUE (browser->bottomBar.saveButton.isVisible());
+    EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"Factory"}));
+    EXPECT_EQ (browser->library.patchHeader.searchBar.getText(), "Patch");
+    EXPECT_EQ (browser->saveForm.formTree[PatchIds::name].toString(), "My Pad");
+    EXPECT_EQ (browser->saveForm.nameField.getText(), "My Pad");
+    EXPECT_EQ (browser->patchList.sortMode, 2);
+    EXPECT_EQ (rowTextsOf (browser->patchList.getRowTree())[0], "Patch 29") << "Z to A";
+    EXPECT_TRUE (browser->isProgramChangeColumnShown());
+    EXPECT_TRUE (browser->programChangeList.isVisible());
+    EXPECT_TRUE (browser->bottomBar.programChangeButton.getToggleState());
+    EXPECT_NEAR (browser->patchList.getVerticalPosition(), scroll, 0.01);
+}
+
+TEST_F (PatchBrowserTest, ADirectoryMenuLeftOpenComesBackUnlessItWasOpenedOverTheSaveForm)
 {
     {
         auto browser = open();
-        EXPECT_FALSE (browser->programChangeList.isVisible());
-        browser->programChangeButton.triggerClick();
-        runMessageLoop();
-        EXPECT_TRUE (browser->isProgramChangeColumnShown());
-        EXPECT_TRUE (browser->programChangeList.isVisible());
-        EXPECT_TRUE (browser->patchList.programChangeMode);
-        EXPECT_EQ (browser->patchList.getNumSelectedRows(), 0) << "no row looks chosen while rows are marked";
+        browser->showDirectoryView();
+    }
+    {
+        auto browser = open();
+        EXPECT_TRUE (browser->directoryMenu.isVisible());
+        EXPECT_FALSE (browser->bottomBar.prevButton.isVisible());
+        browser->directoryMenu.closeButton.onClick();
+        EXPECT_TRUE (tasksIdle (*browser)) << "the menu's snapshot was taken when it came back";
+        browser->showSaveView();
+        browser->showDirectoryView();
+    }
+    auto browser = open();
+    EXPECT_FALSE (browser->directoryMenu.isVisible());
+    EXPECT_TRUE (browser->saveForm.isVisible());
+    EXPECT_TRUE (browser->bottomBar.saveButton.isVisible());
+}
+
+TEST_F (PatchBrowserConcurrency, SelectionsFollowTheirTextsThroughRescansDeletionsAndCollectionChanges)
+{
+    auto browser = open();
+    auto& collections = browser->library.collectionList;
+    select (collections, "User");
+    EXPECT_EQ (rowTextsOf (browser->patchList.getRowTree()), juce::StringArray ({"Pad D", "Pad E"}));
+
+    // A collection that sorts first moves the chosen one down a row; it stays chosen.
+    writePatchFile (rig.factory, "Arp", "Archive");
+    browser->library.refreshButton.onClick();
+    EXPECT_TRUE (showsAlertTitled (*browser, "REFRESHING..."));
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (rowTextsOf (collections.getRowTree()), juce::StringArray ({"ALL", "Archive", "Factory", "User"}));
+    EXPECT_EQ (selectedTextsOf (collections), juce::StringArray ({"User"}));
+    EXPECT_EQ (rowTextsOf (browser->patchList.getRowTree()), juce::StringArray ({"Pad D", "Pad E"}));
+
+    // The selected patch deleted: the collection stays.
+    ASSERT_TRUE (rig.library().selectPatch ("Pad D", true));
+    runMessageLoop();
+    ASSERT_TRUE (rig.library().deletePatch ("Pad D").wasOk());
+    runMessageLoop();
+    EXPECT_EQ (selectedTextsOf (collections), juce::StringArray ({"User"}));
+    EXPECT_EQ (rowTextsOf (browser->patchList.getRowTree()), juce::StringArray ({"Pad E"}));
+
+    // The chosen collection gone: no other collection takes its row.
+    ASSERT_TRUE (rig.user.getChildFile ("Pad E.xml").deleteFile());
+    browser->startRescan();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (rowTextsOf (collections.getRowTree()), juce::StringArray ({"ALL", "Archive", "Factory"}));
+    EXPECT_EQ (selectedTextsOf (collections), juce::StringArray ({"ALL"}));
+}
+
+TEST_F (PatchBrowserConcurrency, AFolderAddedInTheDirectoryMenuIsScannedWhenTheMenuCloses)
+{
+    auto browser = open();
+    const auto extra = rig.folders.root.getChildFile ("Extra");
+    writePatchFile (extra, "Drone", "Extra");
+
+    browser->showDirectoryView();
+    ASSERT_EQ (browser->directoryMenu.directories.addBrowserDirectory (extra), DirectoryListEditor::Change::done);
+    browser->directoryMenu.closeButton.onClick();
+    EXPECT_TRUE (showsAlertTitled (*browser, "REFRESHING..."));
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_TRUE (rowTextsOf (browser->library.collectionList.getRowTree()).contains ("Extra"));
+}
+
+TEST_F (PatchBrowserConcurrency, ARenamedCollectionStaysSelectedUnderItsNewName)
+{
+    auto browser = open();
+    select (browser->library.collectionList, "User");
+    browser->library.collectionList.onRename ("Mine", "User");
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"Mine"}));
+    EXPECT_EQ (rowTextsOf (browser->patchList.getRowTree()), juce::StringArray ({"Pad D", "Pad E"}));
+    EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
+}
+
+TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowing)
+{
+    const auto marker = VORDA_PatchBrowser::getRescanMarkerFile();
+    ASSERT_EQ (marker.getFileName(), ".scan");
+    ASSERT_EQ (marker.getParentDirectory().getFullPathName(), getDataDirectory());
+
+    {
+        auto browser = open();
+        EXPECT_TRUE (browser->rescanChecked);
+        EXPECT_TRUE (tasksIdle (*browser)) << "no marker, no rescan";
     }
 
-    auto reopened = open();
-    EXPECT_TRUE (reopened->isProgramChangeColumnShown()) << "the view state lives in the patch manager";
-    EXPECT_TRUE (reopened->patchList.programChangeMode);
+    ASSERT_TRUE (marker.getParentDirectory().createDirectory());
+    ASSERT_TRUE (marker.create());
+    auto browser = std::make_unique<VORDA_PatchBrowser> (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>());
+    rig.owner.addChildComponent (*browser);
+    browser->setBounds (0, 0, 1456, 623);
+    EXPECT_TRUE (marker.existsAsFile()) << "nothing happens before the browser shows";
+    browser->setVisible (true);
+    EXPECT_FALSE (marker.existsAsFile());
+    EXPECT_TRUE (showsAlertTitled (*browser, "REFRESHING..."));
+    ASSERT_TRUE (waitForTasks (*browser));
 
-    // A build whose host never passes program changes on does not offer the column.
-    reopened->setProgramChangeAvailable (false);
-    EXPECT_FALSE (reopened->programChangeButton.isVisible());
-    EXPECT_FALSE (reopened->programChangeList.isVisible());
-    EXPECT_FALSE (reopened->patchList.programChangeMode);
+    // Shown again: the check ran once.
+    ASSERT_TRUE (marker.create());
+    browser->setVisible (false);
+    browser->setVisible (true);
+    EXPECT_TRUE (marker.existsAsFile());
+    EXPECT_TRUE (tasksIdle (*browser));
+}
+
+TEST_F (PatchBrowserTest, AuditionHoldsTheNoteUntilReleaseAndNeverLeavesItHanging)
+{
+    NoteLog log;
+    auto& keyboard = rig.manager->getAuditionKeyboard();
+    keyboard.addListener (&log);
+    auto browser = open();
+    auto& button = browser->bottomBar.auditionButton;
+    const auto event = vorda::test::mouseEvent (button, {5.0f, 5.0f});
+
+    browser->bottomBar.noteSlider.setValue (64, juce::sendNotificationSync);
+    EXPECT_EQ (rig.manager->getAuditionNote(), 64);
+    browser->auditionPress.mouseDown (event);
+    EXPECT_EQ (log.events, juce::Array<int> ({64}));
+    // The pointer leaves the held button: the button looks released, the note sounds on.
+    browser->auditionPress.mouseExit (event);
+    button.setState (juce::Button::buttonNormal);
+    browser->bottomBar.noteSlider.setValue (67, juce::sendNotificationSync);
+    EXPECT_EQ (log.events, juce::Array<int> ({64}));
+    browser->auditionPress.mouseUp (event);
+    EXPECT_EQ (log.events, juce::Array<int> ({64, -64})) << "the note that sounds ends, whatever the slider says";
+
+    // Hovering sends nothing; hiding or closing the browser mid-note ends the note.
+    button.setState (juce::Button::buttonOver);
+    browser->auditionPress.mouseDown (event);
+    browser->setVisible (false);
+    EXPECT_EQ (log.events, juce::Array<int> ({64, -64, 67, -67}));
+    browser->setVisible (true);
+    browser->auditionPress.mouseDown (event);
+    browser.reset();
+    EXPECT_EQ (log.events, juce::Array<int> ({64, -64, 67, -67, 67, -67}));
+    EXPECT_FALSE (keyboard.isNoteOnForChannels (0xffff, 67));
+    keyboard.removeListener (&log);
+
+    // The note chosen last comes back with the next editor.
+    auto reopened = open();
+    EXPECT_EQ (static_cast<int> (reopened->bottomBar.noteSlider.getValue()), 67);
+}
+
+TEST_F (PatchBrowserTest, RandomNeedsTwoRowsAndNeverPicksTheSelectedOne)
+{
+    auto browser = open();
+    auto& search = browser->library.patchHeader.searchBar;
+    struct Case
+    {
+        const char* search;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {{"nothing like it", "Patch 05", "Patch 05"},
+                          {"Patch 05", "Patch 05", "Patch 05"},
+                          {"Pad", "Pad D", "Pad E"},
+                          {"Pad", "Pad E", "Pad D"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.search);
+        search.setText ("~" + juce::String (c.search), true);
+        rig.manager->selectPatchByName (c.before);
+        runMessageLoop();
+        for (int i = 0; i < 5; ++i)
+        {
+            rig.manager->selectPatchByName (c.before);
+            runMessageLoop();
+            browser->bottomBar.randomButton.onClick();
+            runMessageLoop();
+            EXPECT_EQ (rig.manager->getCurrentPatchName(), juce::String (c.after));
+        }
+    }
+}
+
+TEST_F (PatchBrowserTest, ADoubleClickClosesTheBrowserExceptWhileRowsAreMarkedForProgramChanges)
+{
+    auto browser = open();
+    const auto event = vorda::test::mouseEvent (browser->patchList, {5.0f, 5.0f});
+    browser->patchList.listBoxItemDoubleClicked (2, event);
+    runMessageLoop();
+    EXPECT_FALSE (browser->isVisible());
+
+    browser->setVisible (true);
+    browser->bottomBar.programChangeButton.onClick();
+    browser->patchList.listBoxItemDoubleClicked (2, event);
+    runMessageLoop();
+    EXPECT_TRUE (browser->isVisible());
+    browser->bottomBar.programChangeButton.onClick();
+    EXPECT_FALSE (browser->isProgramChangeColumnShown());
+    EXPECT_EQ (browser->library.columnFraction, 0.2f) << "five columns again";
+}
+
+TEST_F (PatchBrowserTest, FontScaleAndDisplayTransformSetTheListTextHeights)
+{
+    auto browser = open();
+    browser->setDisplayTransform (juce::AffineTransform::scale (0.8f));
+    const float textHeight = browser->getListTextHeight();
+    const int rowHeight = browser->patchList.getRowHeight();
+    const float slotTextHeight = browser->programChangeList.getTextHeight();
+    EXPECT_FLOAT_EQ (textHeight, 40.0f);
+
+    browser->setFontScale (1.5f);
+    runMessageLoop();
+    EXPECT_FLOAT_EQ (browser->getListTextHeight(), 1.5f * textHeight);
+    EXPECT_FLOAT_EQ (browser->programChangeList.getTextHeight(), 1.5f * slotTextHeight);
+    EXPECT_EQ (browser->patchList.getRowHeight(), static_cast<int> (1.5f * static_cast<float> (rowHeight)));
+    EXPECT_EQ (browser->library.collectionList.getRowHeight(), browser->patchList.getRowHeight());
+    EXPECT_FLOAT_EQ (getBrowserTextFont().getHeight(), 1.5f * 29.0f);
+
+    browser->setDisplayTransform (juce::AffineTransform::scale (0.4f));
+    EXPECT_FLOAT_EQ (browser->getListTextHeight(), 0.75f * textHeight) << "half the scale";
+}
+
+TEST_F (PatchBrowserTest, TheInstrumentsBrowserHasNoMacroSectionNorInitPatchButton)
+{
+    auto browser = open();
+    EXPECT_EQ (browser->macroSection.getParentComponent(), nullptr);
+    EXPECT_TRUE (browser->macroSection.getBounds().isEmpty());
+    EXPECT_EQ (browser->bottomBar.initPatchButton.getParentComponent(), nullptr);
+
+    // The header: the logo, and the info panel from the logo to the right edge above the views.
+    EXPECT_EQ (browser->infoPanel.getX(), browser->logo.getRight());
+    EXPECT_EQ (browser->infoPanel.getRight(), browser->getWidth());
+    EXPECT_EQ (browser->infoPanel.getBottom(), browser->library.getY());
+    EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
+
+    // Notes too long for their label show whole while the pointer rests on them; the tags stay.
+    auto& info = browser->infoPanel;
+    info.notesLabel.setText (juce::String::repeatedString ("a long note ", 40), juce::dontSendNotification);
+    info.notesLabel.onMouseEnter();
+    EXPECT_TRUE (info.notesOverlay.isVisible());
+    EXPECT_TRUE (info.tagsHeading.isVisible());
+    info.notesLabel.onMouseExit();
+    EXPECT_FALSE (info.notesOverlay.isVisible());
+    info.notesLabel.setText ("short", juce::dontSendNotification);
+    info.notesLabel.onMouseEnter();
+    EXPECT_FALSE (info.notesOverlay.isVisible());
+}
+
+// Hands the request back to the test, which answers as the user would.
+class ScriptedBrowserChoosers : public PresetChooserFactory
+{
+public:
+    std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
+                                           std::function<void (const juce::File&)> onClosed) override
+    {
+        titles.add (request.title);
+        answer = std::move (onClosed);
+        return std::make_unique<PresetChooser>();
+    }
+    juce::StringArray titles;
+    std::function<void (const juce::File&)> answer;
+};
+
+TEST_F (PatchBrowserTest, MarksExportAndTheSaveLocationGoThroughTheShell)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+
+    // A heart clicked in the Patch column: the file, the library and the form take the mark.
+    auto row = browser->patchList.getRowTree().getChildWithName ("Patch 05");
+    row.setProperty (BrowserIds::favourite, "1", nullptr);
+    runMessageLoop();
+    EXPECT_TRUE (rig.factory.getChildFile ("Patch 05.xml").loadFileAsString().contains ("favourite=\"1\""));
+    EXPECT_EQ (rig.library().findRecord ("Patch 05")[PatchIds::favourite].toString(), "1");
+    EXPECT_TRUE (static_cast<bool> (browser->saveForm.formTree[PatchIds::favourite]));
+
+    // "Export" in the Collection column's menu goes to the directory menu's collection panel.
+    browser->library.collectionList.onExport ("User");
+    EXPECT_EQ (choosers.titles, juce::StringArray ({"Export your collection: User"}));
+
+    // The directory menu's folder button chooses the save form's save location; the menu shows it.
+    browser->showDirectoryView();
+    browser->directoryMenu.saveLocationButton.onClick();
+    ASSERT_EQ (choosers.titles.size(), 2);
+    choosers.answer (rig.folders.root);
+    EXPECT_EQ (browser->saveForm.lastDirectorySaved, rig.folders.root.getFullPathName());
+    EXPECT_EQ (browser->directoryMenu.saveLocationLabel.getText(),
+               "Save Location: " + rig.folders.root.getFullPathName());
+}
+
+TEST_F (PatchBrowserTest, SavesGoThroughTheSaveFlowsAndKeepTheColumnSelections)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    select (browser->library.collectionList, "User");
+
+    // "Save" without Ctrl opens the save-as dialogue.
+    browser->showSaveView();
+    browser->bottomBar.saveButton.onClick();
+    EXPECT_EQ (choosers.titles, juce::StringArray ({"Save Patch"}));
+
+    // The one save both flows end in: the file is written, the lists rebuilt with "User" still chosen.
+    browser->saveForm.nameField.setText ("New Pad", true);
+    runMessageLoop();
+    browser->saveToFile (rig.user);
+    runMessageLoop();
+    EXPECT_TRUE (rig.user.getChildFile ("New Pad.xml").existsAsFile());
+    EXPECT_TRUE (rig.library().findRecord ("New Pad").isValid());
+    EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"User"}));
+
+    // A quick save the browser cannot do now says why on the strip's display.
+    juce::StringArray reasons;
+    browser->onNotSaved = [&reasons] (const juce::String& reason) { reasons.add (reason); };
+    browser->alertManager.presentAlert ([] (int) {}, "WARNING", "A question", "OK", {}, {}, false, false);
+    browser->quickSave();
+    EXPECT_EQ (reasons.size(), 1);
+    browser->alertManager.clear();
+}
+
+TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
+{
+    VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);
+    rig.owner.addAndMakeVisible (browser);
+    browser.setBounds (0, 0, 1456, 623);
+    browser.setVisible (true);
+    EXPECT_EQ (browser.bottomBar.programChangeButton.getParentComponent(), nullptr);
+    EXPECT_TRUE (browser.bottomBar.programChangeButton.getBounds().isEmpty());
+    browser.showSaveView();
+    browser.showLibraryView();
+    EXPECT_FALSE (browser.bottomBar.programChangeButton.isVisible());
+}
+
+TEST_F (PatchBrowserTest, TheBarsButtonsGoThroughThePatchList)
+{
+    auto browser = open();
+    browser->bottomBar.nextButton.onClick();
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 06");
+    browser->bottomBar.prevButton.onClick();
+    browser->bottomBar.prevButton.onClick();
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 04");
+
+    browser->showSaveView();
+    browser->saveForm.nameField.setText ("Typed", true);
+    browser->bottomBar.clearBoxesButton.onClick();
+    EXPECT_TRUE (browser->saveForm.nameField.getText().isEmpty());
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/UPB_StyleSheet.h"
+#include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -360,5 +362,33 @@ TEST_F (PatchCommandTest, NextAndPreviousPatchWalkThePatchListAndStopAtItsEnds)
     root.perform (previous);
     EXPECT_EQ (manager.getCurrentPatchName(), "alpha") << "the first stays the first";
     EXPECT_EQ (root.patchBrowser.patchList.getSelectedRow(), 0) << "the list follows the loaded patch";
+}
+} // namespace
+
+namespace
+{
+// The editor drives its browser: the settings' font scale, the editor's dialogues, and an audition
+// note that the closing editor ends.
+TEST_F (PatchCommandTest, TheEditorsBrowserTakesTheFontScaleAndDialoguesAndEndsAnAuditionWhenItCloses)
+{
+    auto& browser = rig.root().patchBrowser;
+    auto& settings = rig.processor->getUserSettings();
+    settings.setProperty ("upbFontSize", 5, nullptr);
+    EXPECT_FLOAT_EQ (browserFontScale, 1.5f);
+    settings.setProperty ("upbFontSize", 0, nullptr);
+    EXPECT_FLOAT_EQ (browserFontScale, 1.0f);
+
+    juce::ApplicationCommandTarget::InvocationInfo openBrowser (9);
+    rig.root().perform (openBrowser);
+    browser.showDirectoryView();
+    browser.directoryMenu.saveLocationButton.onClick();
+    ASSERT_FALSE (rig.choosers.dialogues.empty());
+    EXPECT_EQ (lastDialogue().title, "Select a directory to save your patch...");
+
+    auto& keyboard = rig.processor->getPatchManager().getAuditionKeyboard();
+    browser.auditionPress.mouseDown (vorda::test::mouseEvent (browser.bottomBar.auditionButton, {2.0f, 2.0f}));
+    EXPECT_TRUE (keyboard.isNoteOn (1, 60));
+    rig.close();
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
 }
 } // namespace

@@ -13,7 +13,15 @@ probe="$2"
 home=$(mktemp -d)
 server="vorda-keeps-$$"
 jack_pid=""
+runner=""
+# A failed run may leave the program up: it is stopped before the server, so it never holds the
+# machine's JACK test lock (or the server) after this script has gone.
 cleanup() {
+    if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
+        pkill -KILL -P "$runner" 2>/dev/null
+        kill -KILL "$runner" 2>/dev/null
+        wait "$runner" 2>/dev/null
+    fi
     [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
     rm -rf "$home"
 }
@@ -78,7 +86,7 @@ below() {
 # program to quit with SIGTERM.
 run_once() {
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
-    local runner=$!
+    runner=$!
     local up=0
     for _ in $(seq 600); do
         if jack_lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi

@@ -243,6 +243,21 @@ TEST_F (MidiInputTest, HostNotesShowOnTheOnScreenKeyboardAndPlayOnce)
     EXPECT_EQ (processor->getVoiceModules()[0]->getNote(), 67);
 }
 
+// The patch browser's audition note plays from the next block and ends with its note-off.
+TEST_F (MidiInputTest, TheBrowsersAuditionNotePlaysUntilItsNoteOff)
+{
+    auto processor = makeProcessor();
+    auto& audition = processor->getPatchManager().getAuditionKeyboard();
+    audition.noteOn (1, 64, 0.5f);
+    play (*processor, {});
+    EXPECT_EQ (processor->getVoiceModules()[0]->getNote(), 64);
+    EXPECT_EQ (soundingModules (*processor), 1);
+
+    audition.noteOff (1, 64, 0.5f);
+    playBlocks (*processor, 400);
+    EXPECT_EQ (soundingModules (*processor), 0);
+}
+
 TEST_F (MidiInputTest, SustainHoldsReleasedKeysUntilThePedalLifts)
 {
     auto processor = makeProcessor();

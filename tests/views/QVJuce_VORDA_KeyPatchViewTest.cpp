@@ -225,11 +225,24 @@ TEST_F (KeyPatchViewTest, BrowseAndSaveShowAndHideTheBrowserLibraryAndSaveForm)
                    step.browserShown);
     }
 
-    // Hidden another way: the setting and both keys follow.
-    browser().setVisible (false);
-    EXPECT_FALSE (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")));
-    EXPECT_EQ (strip().browseButton.getValue(), 0.0f);
-    EXPECT_EQ (strip().saveButton.getValue(), 0.0f);
+    // Hidden and shown another way (a key command): the setting and both keys follow, the key of
+    // the view in front lit.
+    for (const bool saveView : {false, true})
+    {
+        browser().setVisible (false);
+        EXPECT_FALSE (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")));
+        EXPECT_EQ (strip().browseButton.getValue(), 0.0f);
+        EXPECT_EQ (strip().saveButton.getValue(), 0.0f);
+
+        if (saveView)
+            rig.root().patchBrowser.showSaveView();
+        else
+            rig.root().patchBrowser.showLibraryView();
+        browser().setVisible (true);
+        EXPECT_TRUE (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")));
+        EXPECT_EQ (strip().browseButton.getValue(), saveView ? 0.0f : 1.0f) << saveView;
+        EXPECT_EQ (strip().saveButton.getValue(), saveView ? 1.0f : 0.0f) << saveView;
+    }
 }
 
 TEST_F (KeyPatchViewTest, SaveWithCtrlQuickSavesAndLeavesTheKeyAsItWas)
@@ -239,8 +252,14 @@ TEST_F (KeyPatchViewTest, SaveWithCtrlQuickSavesAndLeavesTheKeyAsItWas)
         strip().saveButton.setValue (before);
         strip().saveButton.setValue (before != 0.0f ? 0.0f : 1.0f); // the click's own toggle
         strip().saveClicked (true);
-        EXPECT_EQ (strip().saveButton.getValue(), before);
-        EXPECT_FALSE (browser().isVisible());
+        // The quick save went to the browser: it shows itself only to say why nothing was saved,
+        // and then the keys tell the view it shows.
+        auto& alerts = rig.root().patchBrowser.alertManager;
+        EXPECT_EQ (browser().isVisible(), !alerts.getAlerts().empty());
+        EXPECT_EQ (strip().saveButton.getValue(),
+                   browser().isVisible() ? (saveForm().isVisible() ? 1.0f : 0.0f) : before);
+        alerts.clear();
+        browser().setVisible (false);
     }
 }
 

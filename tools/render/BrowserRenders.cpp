@@ -7,6 +7,7 @@
 #include "browser/QVJuce_UPB_PatchInfo.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 #include "browser/QVJuce_UPB_Saving.h"
+#include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
@@ -120,6 +121,37 @@ int render (const juce::File& folder)
             failures += writeBrowserPicture (snapshotAtScale (bar, scale), folder.getChildFile ("browser_bar" + suffix))
                             ? 0
                             : 1;
+        }
+
+        // The whole browser in each of its views.
+        {
+            VORDA_PatchBrowser browser (manager, std::make_unique<VORDA_UPB_StyleSheet>());
+            owner.addAndMakeVisible (browser);
+            browser.setBounds (0, 0, browserWidth, browserHeight);
+            browser.setFontScale (fontScale);
+            selectByText (browser.library.collectionList, "Atmospheres", false);
+            manager.getLibrary().selectPatch ("Choir of Eight", true);
+            settleMessages();
+
+            const std::pair<const char*, std::function<void()>> views[] = {
+                {"library", [&browser] { browser.showLibraryView(); }},
+                {"save", [&browser] { browser.showSaveView(); }},
+                {"directory", [&browser] { browser.showDirectoryView(); }}};
+            for (const auto& [viewName, show] : views)
+            {
+                show();
+                settleMessages();
+                for (const auto& [sizeName, editorWidth] : sizes)
+                {
+                    const float scale = static_cast<float> (editorWidth) / static_cast<float> (browserWidth);
+                    const auto name =
+                        juce::String ("browser_whole_") + viewName + "_" + sizeName + "_font" + fontName + ".png";
+                    failures +=
+                        writeBrowserPicture (snapshotAtScale (browser, scale), folder.getChildFile (name)) ? 0 : 1;
+                }
+            }
+            browser.showLibraryView();
+            owner.removeChildComponent (&browser);
         }
 
         alerts.clear();

@@ -168,6 +168,28 @@ std::vector<Scene> scenes()
          { p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr); },
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
          { p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr); }},
+        {"browser_save_form",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.showSaveView();
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.patchBrowser.showLibraryView();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
+        {"browser_directory_menu",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.showDirectoryView();
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.patchBrowser.showLibraryView();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
         {"browser_program_change", showProgramChangeSlots,
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
