@@ -171,6 +171,11 @@ private:
     std::vector<juce::ValueTree> patchRowCache;
     int patchRowGeneration = -1;
     int filterDepth = 0;
+    // While the stored selections are put back column by column, the Patch column is rebuilt once
+    // at the end rather than after every column.
+    bool restoringColumns = false;
+    bool patchListStale = false;
+    void restoreColumnsThen (const std::function<void()>& restore);
     bool showProgChange = false;
     WhiteBorder whiteBorder;
 

@@ -72,7 +72,20 @@ void QVJuce_UPB_PatchLibrary::runFilterPass (int firstColumn)
         if (i + 1 < columns.size())
             columns[i + 1].list->setRows (filterIndex.collectValues (column.stage, static_cast<int> (i + 1)));
     }
-    rebuildPatchList (true);
+    if (restoringColumns)
+        patchListStale = true;
+    else
+        rebuildPatchList (true);
+}
+
+void QVJuce_UPB_PatchLibrary::restoreColumnsThen (const std::function<void()>& restore)
+{
+    {
+        const juce::ScopedValueSetter<bool> restoring (restoringColumns, true);
+        restore();
+    }
+    if (std::exchange (patchListStale, false))
+        rebuildPatchList (true);
 }
 
 //==============================================================================

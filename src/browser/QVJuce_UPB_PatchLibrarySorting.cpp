@@ -75,10 +75,14 @@ void QVJuce_UPB_PatchLibrary::initialiseColumns()
     // the state as it was.
     const auto stored = guiProperties->createCopy();
     resetColumns();
-    restoreListSelection (stored, 0, true, true);
-    restoreListSelection (stored, 1, true, true);
-    restoreListSelection (stored, 2, false, true);
-    restoreListSelection (stored, 3, false, true);
+    restoreColumnsThen (
+        [&]
+        {
+            restoreListSelection (stored, 0, true, true);
+            restoreListSelection (stored, 1, true, true);
+            restoreListSelection (stored, 2, false, true);
+            restoreListSelection (stored, 3, false, true);
+        });
 }
 
 void QVJuce_UPB_PatchLibrary::reloadColumns (bool keepSelections)
@@ -92,8 +96,12 @@ void QVJuce_UPB_PatchLibrary::reloadColumns (bool keepSelections)
 
 void QVJuce_UPB_PatchLibrary::restoreListStates (const juce::ValueTree& snapshot)
 {
-    for (int column = 0; column < 4; ++column)
-        restoreListSelection (snapshot, column, false, false);
+    restoreColumnsThen (
+        [&]
+        {
+            for (int column = 0; column < 4; ++column)
+                restoreListSelection (snapshot, column, false, false);
+        });
 }
 
 void QVJuce_UPB_PatchLibrary::restoreListSelection (const juce::ValueTree& state, int columnIndex, bool deselectOthers,
