@@ -5,6 +5,7 @@
 
 #include "browser/BrowserIds.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "support/TemporaryXdgFolders.h"
 #include "widgets/QVJuce_UPB_Alert.h"
@@ -18,6 +19,24 @@
 
 namespace vorda::test
 {
+// A library record as the metadata library keeps one: tags in numbered slots, not a favourite.
+inline juce::ValueTree libraryRecord (const juce::String& name, const juce::String& collection,
+                                      const juce::String& category, const juce::StringArray& types,
+                                      const juce::StringArray& timbres)
+{
+    juce::ValueTree record (LibraryIds::record);
+    record.setProperty (PatchIds::name, name, nullptr);
+    record.setProperty (PatchIds::path, "/nowhere/" + name + ".xml", nullptr);
+    record.setProperty (PatchIds::collection, collection, nullptr);
+    record.setProperty (PatchIds::category, category, nullptr);
+    record.setProperty (PatchIds::favourite, "0", nullptr);
+    for (int i = 0; i < types.size(); ++i)
+        record.setProperty (BrowserIds::numberedTag (PatchIds::types, i), types[i], nullptr);
+    for (int i = 0; i < timbres.size(); ++i)
+        record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, i), timbres[i], nullptr);
+    return record;
+}
+
 struct PatchSpec
 {
     juce::String name;

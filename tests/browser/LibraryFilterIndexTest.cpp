@@ -9,32 +9,18 @@
 
 namespace
 {
-juce::ValueTree indexRecord (const juce::String& name, const juce::String& collection, const juce::String& category,
-                             const juce::StringArray& types, const juce::StringArray& timbres)
-{
-    juce::ValueTree record (LibraryIds::record);
-    record.setProperty (PatchIds::name, name, nullptr);
-    record.setProperty (PatchIds::path, "/patches/" + name + ".xml", nullptr);
-    record.setProperty (PatchIds::collection, collection, nullptr);
-    record.setProperty (PatchIds::category, category, nullptr);
-    record.setProperty (PatchIds::favourite, "0", nullptr);
-    for (int i = 0; i < types.size(); ++i)
-        record.setProperty (BrowserIds::numberedTag (PatchIds::types, i), types[i], nullptr);
-    for (int i = 0; i < timbres.size(); ++i)
-        record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, i), timbres[i], nullptr);
-    return record;
-}
+using vorda::test::libraryRecord;
 
 class LibraryFilterIndexTest : public ::testing::Test
 {
 public:
     LibraryFilterIndexTest()
     {
-        library.appendChild (indexRecord ("Fat Bass", "Factory", "Bass", {"Warm"}, {"Soft"}), nullptr);
-        library.appendChild (indexRecord ("Lead B", "Factory", "Lead", {"Warm", "Dirty"}, {"Bright"}), nullptr);
-        library.appendChild (indexRecord ("BASSLINE", "User", "Bass", {"Dirty", "", "Odd"}, {"Soft"}), nullptr);
-        library.appendChild (indexRecord ("Pad D", "User", "", {"Warm", "Warm"}, {}), nullptr);
-        library.appendChild (indexRecord ("Fat Bass", "User", "Bass", {"Odd"}, {}), nullptr);
+        library.appendChild (libraryRecord ("Fat Bass", "Factory", "Bass", {"Warm"}, {"Soft"}), nullptr);
+        library.appendChild (libraryRecord ("Lead B", "Factory", "Lead", {"Warm", "Dirty"}, {"Bright"}), nullptr);
+        library.appendChild (libraryRecord ("BASSLINE", "User", "Bass", {"Dirty", "", "Odd"}, {"Soft"}), nullptr);
+        library.appendChild (libraryRecord ("Pad D", "User", "", {"Warm", "Warm"}, {}), nullptr);
+        library.appendChild (libraryRecord ("Fat Bass", "User", "Bass", {"Odd"}, {}), nullptr);
     }
 
     juce::StringArray names (const std::vector<int>& records)
@@ -106,7 +92,7 @@ TEST_F (LibraryFilterIndexTest, FollowsTheLibraryTakingMarksAloneWhenOnlyMarksCh
     EXPECT_EQ (index.collectValues (index.allRecords(), LibraryFilterIndex::categoryColumn),
                juce::StringArray ("Lead", "Bass"));
 
-    library.appendChild (indexRecord ("Arp", "Archive", "Seq", {}, {}), nullptr);
+    library.appendChild (libraryRecord ("Arp", "Archive", "Seq", {}, {}), nullptr);
     EXPECT_EQ (names (index.listPatches (index.allRecords(), "arp", 1)), juce::StringArray ("Arp"));
     library.removeChild (0, nullptr);
     EXPECT_EQ (index.getRecords().size(), 5u);

@@ -8,24 +8,8 @@
 
 namespace
 {
+using vorda::test::libraryRecord;
 using vorda::test::runMessageLoop;
-
-// A record as the library keeps one: tags in numbered slots.
-juce::ValueTree libraryRecord (const juce::String& name, const juce::String& collection, const juce::String& category,
-                               const juce::StringArray& types, const juce::StringArray& timbres)
-{
-    juce::ValueTree record (LibraryIds::record);
-    record.setProperty (PatchIds::name, name, nullptr);
-    record.setProperty (PatchIds::path, "/nowhere/" + name + ".xml", nullptr);
-    record.setProperty (PatchIds::collection, collection, nullptr);
-    record.setProperty (PatchIds::category, category, nullptr);
-    record.setProperty (PatchIds::favourite, "0", nullptr);
-    for (int i = 0; i < types.size(); ++i)
-        record.setProperty (BrowserIds::numberedTag (PatchIds::types, i), types[i], nullptr);
-    for (int i = 0; i < timbres.size(); ++i)
-        record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, i), timbres[i], nullptr);
-    return record;
-}
 
 juce::StringArray rowTexts (const juce::ValueTree& rows)
 {
