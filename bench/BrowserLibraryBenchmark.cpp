@@ -7,6 +7,7 @@
 // counters are the cost over that baseline; "click_ms" and "keystroke_ms" the cost itself (the
 // browser aims at under 30 ms). Times are the thread's processor time.
 #include "GeneratedLibrary.h"
+#include "ThreadCpuClock.h"
 #include "browser/BrowserIds.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 #include "patches/PatchTestHost.h"
@@ -22,13 +23,6 @@
 
 namespace
 {
-double libraryThreadSeconds()
-{
-    timespec time{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double> (time.tv_sec) + 1.0e-9 * static_cast<double> (time.tv_nsec);
-}
-
 struct LibraryHost
 {
     explicit LibraryHost (int records)
@@ -72,12 +66,12 @@ struct LibraryHost
         for (const auto& row : panel->patchList.getRowTree())
             names.push_back (row.getType().toString());
         std::reverse (names.begin(), names.end());
-        const auto start = libraryThreadSeconds();
+        const auto start = threadCpuSeconds();
         std::stable_sort (names.begin(), names.end(),
                           [] (const juce::String& a, const juce::String& b)
                           { return a.compareNatural (b, false) < 0; });
         benchmark::DoNotOptimize (names.data());
-        return libraryThreadSeconds() - start;
+        return threadCpuSeconds() - start;
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
@@ -102,9 +96,9 @@ void libraryFilterClickTenThousandRecords (benchmark::State& state)
     for (auto _ : state)
     {
         const int row = (step++ % 2 == 0) ? 1 + step % 12 : 0;
-        const auto start = libraryThreadSeconds();
+        const auto start = threadCpuSeconds();
         host.clickCollection (row);
-        clickSeconds += libraryThreadSeconds() - start;
+        clickSeconds += threadCpuSeconds() - start;
         baseline += host.baselineSeconds();
     }
 
@@ -130,9 +124,9 @@ void libraryFilterClickAfterLibraryChange (benchmark::State& state)
     {
         library.getChild (step % 100).setProperty (PatchIds::category, "Category " + juce::String (step % 10), nullptr);
         const int row = (step++ % 2 == 0) ? 1 + step % 12 : 0;
-        const auto start = libraryThreadSeconds();
+        const auto start = threadCpuSeconds();
         host.clickCollection (row);
-        clickSeconds += libraryThreadSeconds() - start;
+        clickSeconds += threadCpuSeconds() - start;
         baseline += host.baselineSeconds();
     }
 
@@ -155,10 +149,10 @@ void librarySearchKeystrokeTenThousandRecords (benchmark::State& state)
     for (auto _ : state)
     {
         host.panel->patchHeader.searchBar.setText (step++ % 2 == 0 ? "pad" : "pa", false);
-        const auto start = libraryThreadSeconds();
+        const auto start = threadCpuSeconds();
         host.panel->textEditorTextChanged (host.panel->patchHeader.searchBar);
         host.settle();
-        keystrokeSeconds += libraryThreadSeconds() - start;
+        keystrokeSeconds += threadCpuSeconds() - start;
         baseline += host.baselineSeconds();
     }
 

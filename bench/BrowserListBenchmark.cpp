@@ -5,6 +5,7 @@
 // cost over the baseline; "rows_painted" is how many rows one paint draws, which stays at the visible
 // rows whatever the list holds. Times are the thread's processor time, so a machine busy with other
 // work gives the same figures.
+#include "ThreadCpuClock.h"
 #include "browser/BrowserIds.h"
 #include "browser/PatchSortOrders.h"
 #include "browser/QVJuce_UPB_PatchList.h"
@@ -25,12 +26,7 @@ namespace
 struct Clock
 {
     using time_point = double;
-    static double now()
-    {
-        timespec time{};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
-        return static_cast<double> (time.tv_sec) + 1.0e-9 * static_cast<double> (time.tv_nsec);
-    }
+    static double now() { return threadCpuSeconds(); }
 };
 
 double secondsSince (double start)

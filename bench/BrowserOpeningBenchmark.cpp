@@ -10,6 +10,7 @@
 // the process (not in the average), which also decodes the pictures and finds the fonts. Times are
 // the thread's processor time.
 #include "GeneratedLibrary.h"
+#include "ThreadCpuClock.h"
 #include "browser/QVJuce_UPB_List.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
@@ -31,13 +32,6 @@ namespace
 constexpr int libraryRecords = 10000;
 const juce::Rectangle<int> fullHdUserArea (0, 0, 1920, 1080);
 
-double openingThreadSeconds()
-{
-    timespec time{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double> (time.tv_sec) + 1.0e-9 * static_cast<double> (time.tv_nsec);
-}
-
 // What the message loop would do before the first paint: every list of the component takes its rows.
 void flushListUpdates (juce::Component& component)
 {
@@ -57,11 +51,11 @@ double sortNamesSeconds (const juce::ValueTree& library)
     for (const auto& record : library)
         names.push_back (record[PatchIds::name].toString());
     std::reverse (names.begin(), names.end());
-    const auto start = openingThreadSeconds();
+    const auto start = threadCpuSeconds();
     std::stable_sort (names.begin(), names.end(),
                       [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; });
     benchmark::DoNotOptimize (names.data());
-    return openingThreadSeconds() - start;
+    return threadCpuSeconds() - start;
 }
 
 struct BrowserOpeningHost
@@ -105,7 +99,7 @@ double openBrowserToFirstPaint (BrowserOpeningHost& host)
 {
     // Every opening is an instance's first: the browser makes its view state anew.
     host.manager.setBrowserViewState (nullptr);
-    const auto start = openingThreadSeconds();
+    const auto start = threadCpuSeconds();
     VORDA_PatchBrowser browser (host.manager, std::make_unique<VORDA_UPB_StyleSheet>());
     host.place (browser);
     browser.setVisible (true);
@@ -114,7 +108,7 @@ double openBrowserToFirstPaint (BrowserOpeningHost& host)
     juce::Graphics g (picture);
     host.owner.paintEntireComponent (g, true);
     benchmark::DoNotOptimize (picture.getPixelAt (10, 10));
-    const double seconds = openingThreadSeconds() - start;
+    const double seconds = threadCpuSeconds() - start;
     host.owner.removeChildComponent (&browser);
     return seconds;
 }
@@ -173,14 +167,14 @@ double openEditorToFirstPaint (VordaAudioProcessor& processor, bool browserShown
     // Closing an editor hides its browser, which the settings remember.
     settings.setProperty ("isBrowserVisible", browserShown, nullptr);
 
-    const auto start = openingThreadSeconds();
+    const auto start = threadCpuSeconds();
     VordaAudioProcessorEditor editor (processor);
     flushListUpdates (editor);
     juce::Image picture (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
     juce::Graphics g (picture);
     editor.paintEntireComponent (g, true);
     benchmark::DoNotOptimize (picture.getPixelAt (10, 10));
-    return openingThreadSeconds() - start;
+    return threadCpuSeconds() - start;
 }
 
 // The browser hidden (range 0) or shown as the user left it (1).
