@@ -591,11 +591,18 @@ juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file) con
     if (!PatchFolders::matchesWildcard (file.getFileName(), fileWildcard))
         return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a patch file.");
 
-    for (const auto& folder : listedFolders)
-        if (PatchFolders::isInsideFolder (file, folder))
-            return juce::Result::ok();
+    if (isInListedFolder (file))
+        return juce::Result::ok();
 
     return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not in a patch folder.");
+}
+
+bool QVJuce_UPB_MDL_Manager::isInListedFolder (const juce::File& file) const
+{
+    for (const auto& folder : listedFolders)
+        if (PatchFolders::isInsideFolder (file, folder))
+            return true;
+    return false;
 }
 
 juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& record)

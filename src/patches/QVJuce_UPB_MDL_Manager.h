@@ -141,6 +141,9 @@ public:
 
     // The folders whose files deletions may move to the trash (the patch manager's folder list).
     void setListedFolders (const juce::Array<juce::File>& folders);
+    // True when the file lies in one of those folders (real paths compared): the only files a
+    // record's change (a mark, a collection rename), an export or a deletion may touch.
+    bool isInListedFolder (const juce::File& file) const;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
