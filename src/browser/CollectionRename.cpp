@@ -1,13 +1,21 @@
 #include "browser/CollectionRename.h"
 
+#include "browser/CollectionName.h"
+#include "browser/RescanMarker.h"
 #include "patches/PatchTree.h"
+
+namespace
+{
+// The report names this many files at most; the rest are counted.
+constexpr int filesNamedInReport = 10;
+} // namespace
 
 juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const juce::String& oldName,
                                    const juce::String& newName, CollectionRenamePlan& plan)
 {
     plan = {};
-    if (newName.trim().isEmpty())
-        return juce::Result::fail ("A collection needs a name.");
+    if (auto check = checkCollectionName (newName); check.failed())
+        return check;
     if (newName == oldName)
         return juce::Result::fail ("The collection already has that name.");
 
@@ -20,16 +28,26 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
         const auto path = record[PatchIds::path].toString();
         if (!path.startsWithChar ('/'))
             continue;
+        // Only files in the listed folders are ours to rewrite, as only they may be deleted.
+        if (!library.isInListedFolder (juce::File (path)))
+        {
+            plan.failures.add (path + " (not in a listed patch folder)");
+            continue;
+        }
         plan.patchNames.add (record[PatchIds::name].toString());
         plan.files.add (juce::File (path));
     }
     return juce::Result::ok();
 }
 
-void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task)
+void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
+                             const std::function<void (int filesDone)>& afterEachFile)
 {
     plan.rewritten.clearQuick();
-    plan.failures.clearQuick();
+    // Until the library knows the new name, a restart must rescan.
+    if (!plan.files.isEmpty())
+        RescanMarker::request();
+
     for (int i = 0; i < plan.files.size(); ++i)
     {
         if (task != nullptr && task->isExitRequested())
@@ -52,6 +70,8 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task)
 
         if (task != nullptr)
             task->setProgress (static_cast<double> (i + 1) / plan.files.size());
+        if (afterEachFile)
+            afterEachFile (i + 1);
     }
 }
 
@@ -69,8 +89,35 @@ int applyCollectionRename (const CollectionRenamePlan& plan, QVJuce_UPB_MDL_Mana
             ++changed;
         }
     }
-    library.saveLibrary();
+    if (library.saveLibrary())
+        RescanMarker::withdraw();
     return changed;
+}
+
+juce::String describeCollectionRename (const CollectionRenamePlan& plan)
+{
+    juce::String text;
+    if (plan.stopped)
+    {
+        const auto renamed = static_cast<int> (std::count (plan.rewritten.begin(), plan.rewritten.end(), true));
+        text << "The rename was stopped: " << renamed << " of " << plan.files.size() << " patches were moved to \""
+             << plan.newName << "\", the others are still in \"" << plan.oldName << "\".";
+    }
+
+    if (!plan.failures.isEmpty())
+    {
+        if (text.isNotEmpty())
+            text << "\n";
+        text << plan.failures.size()
+             << (plan.failures.size() == 1 ? " patch file could not be rewritten and stays in \""
+                                           : " patch files could not be rewritten and stay in \"")
+             << plan.oldName << "\":";
+        for (int i = 0; i < juce::jmin (filesNamedInReport, plan.failures.size()); ++i)
+            text << "\n" << plan.failures[i];
+        if (plan.failures.size() > filesNamedInReport)
+            text << "\n... and " << (plan.failures.size() - filesNamedInReport) << " more.";
+    }
+    return text;
 }
 
 juce::Result startCollectionRename (ThreadTasks::RenameCollectionTask& task, QVJuce_UPB_MDL_Manager& library,
@@ -86,13 +133,15 @@ juce::Result startCollectionRename (ThreadTasks::RenameCollectionTask& task, QVJ
 
     task.oldCollectionName = oldName;
     task.newCollectionName = newName;
-    task.job = [plan, &task] { rewriteCollectionFiles (*plan, &task); };
+    task.job = [plan, &task] { rewriteCollectionFiles (*plan, &task, task.afterEachFile); };
     task.completion = [plan, &library, finished = std::move (finished)]
     {
         applyCollectionRename (*plan, library);
         if (finished)
             finished (*plan);
     };
+    // The editor closing mid-way: what the job rewrote is recorded all the same.
+    task.whenAbandoned = [plan, &library] { applyCollectionRename (*plan, library); };
     task.launchThread();
     return juce::Result::ok();
 }

@@ -24,6 +24,9 @@ juce::Result writeMark (const juce::ValueTree& row, QVJuce_UniversalPatchManager
     const juce::File file (path.startsWithChar ('/') ? path : juce::String());
     if (!file.existsAsFile())
         return juce::Result::fail ("The patch file \"" + path + "\" is missing.");
+    // As a deletion: a record's file is ours to change only inside the listed patch folders.
+    if (!manager.getLibrary().isInListedFolder (file))
+        return juce::Result::fail ("\"" + path + "\" is not in a listed patch folder.");
 
     // A file that is not a patch (any more) is not ours to rewrite.
     auto patch = readPatchFile (file);
@@ -83,5 +86,21 @@ juce::Result updateAlpha (int rank, const juce::ValueTree& row, QVJuce_Universal
             tree.setProperty (BrowserIds::alpha, rank, nullptr);
     };
     return writeMark (row, manager, copies, setRank, setRank, setRank);
+}
+
+void showMarkOnDisk (juce::ValueTree& row, const juce::Identifier& mark, const QVJuce_UPB_MDL_Manager& library)
+{
+    const auto path = row[BrowserIds::path].toString();
+    auto source = readPatchFile (path.startsWithChar ('/') ? juce::File (path) : juce::File())
+                      .getChildWithName (PatchIds::metadata);
+    if (!source.isValid())
+        source = firstChildNamed (library.getLibrary(), row.getType().toString());
+
+    if (mark == PatchIds::favourite)
+        row.setProperty (mark, static_cast<bool> (source[mark]) ? 1 : 0, nullptr);
+    else if (source.hasProperty (mark))
+        row.setProperty (mark, static_cast<int> (source[mark]), nullptr);
+    else if (row.hasProperty (mark))
+        row.removeProperty (mark, nullptr);
 }
 } // namespace PatchMarks

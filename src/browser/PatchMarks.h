@@ -17,11 +17,17 @@ struct PatchMarkCopies
 
 namespace PatchMarks
 {
-// `row` holds the patch's "path". A missing file, or one that no longer reads as a patch, is left as
-// it is and nothing else changes; the result says why.
+// `row` holds the patch's "path". A missing file, one outside the library's listed folders, or one
+// that no longer reads as a patch, is left as it is and nothing else changes; so is everything when
+// the file cannot be written. The result says why.
 juce::Result updateFavourite (bool favourite, const juce::ValueTree& row, QVJuce_UniversalPatchManager& manager,
                               const PatchMarkCopies& copies = {});
 // A rank below 0 removes "alpha" everywhere.
 juce::Result updateAlpha (int rank, const juce::ValueTree& row, QVJuce_UniversalPatchManager& manager,
                           const PatchMarkCopies& copies = {});
+
+// After a mark that could not be written: the row shows again the mark ("favourite" or "alpha")
+// its patch file holds (the library record's when the file cannot be read). The row's listeners
+// hear it; the caller keeps that from writing the mark again.
+void showMarkOnDisk (juce::ValueTree& row, const juce::Identifier& mark, const QVJuce_UPB_MDL_Manager& library);
 } // namespace PatchMarks

@@ -9,16 +9,20 @@ Task::Task (juce::String title, AlertManager& alertManager) : QVJuce_AlertWithTh
 Task::~Task()
 {
     stopWorker();
+    if (completionOwed.exchange (false) && whenAbandoned)
+        whenAbandoned();
 }
 
 void Task::run()
 {
+    completionOwed = true;
     if (job)
         job();
 }
 
 void Task::threadComplete (bool)
 {
+    completionOwed = false;
     if (completion)
         completion();
 }

@@ -8,6 +8,7 @@
 
 #include "widgets/QVJuce_AlertWithThread.h"
 
+#include <atomic>
 #include <functional>
 
 namespace ThreadTasks
@@ -30,6 +31,13 @@ public:
 
     std::function<void()> job;
     std::function<void()> completion;
+    // Message thread: in place of the completion when the task is destroyed while its job runs
+    // (the editor closing), once the worker has returned; what the job did must still be recorded.
+    std::function<void()> whenAbandoned;
+
+private:
+    // Set when a job starts, cleared when its completion runs.
+    std::atomic<bool> completionOwed{false};
 };
 
 // The library's rescan, "REFRESHING...".
@@ -59,5 +67,7 @@ public:
     juce::String newCollectionName;
     juce::String oldCollectionName;
     juce::ValueTree savedGuiProperties;
+    // Worker thread: after each file of the job, with the number done (tests hold the job there).
+    std::function<void (int filesDone)> afterEachFile;
 };
 } // namespace ThreadTasks

@@ -350,14 +350,34 @@ PatchMarkCopies QVJuce_UniversalPatchBrowser::markCopies() const
 
 void QVJuce_UniversalPatchBrowser::updateFavourite (bool favourite, juce::ValueTree& row)
 {
-    PatchMarks::updateFavourite (favourite, row, patchManager, markCopies());
+    if (showingMarkOnDisk)
+        return;
+    if (const auto written = PatchMarks::updateFavourite (favourite, row, patchManager, markCopies()); written.failed())
+        markNotWritten (row, PatchIds::favourite, written);
     patchList.triggerAsyncUpdate();
 }
 
 void QVJuce_UniversalPatchBrowser::updateAlpha (int rank, juce::ValueTree& row)
 {
-    PatchMarks::updateAlpha (rank, row, patchManager, markCopies());
+    if (showingMarkOnDisk)
+        return;
+    if (const auto written = PatchMarks::updateAlpha (rank, row, patchManager, markCopies()); written.failed())
+        markNotWritten (row, BrowserIds::alpha, written);
     patchList.triggerAsyncUpdate();
+}
+
+void QVJuce_UniversalPatchBrowser::markNotWritten (juce::ValueTree& row, const juce::Identifier& mark,
+                                                   const juce::Result& failure)
+{
+    // The row goes back to what the file says; hearing that must not start another write.
+    {
+        const juce::ScopedValueSetter<bool> quiet (showingMarkOnDisk, true);
+        PatchMarks::showMarkOnDisk (row, mark, metadataLibrary);
+    }
+    alertManager.presentAlert ([] (int) {}, "WARNING",
+                               juce::String (mark == PatchIds::favourite ? "The favourite" : "The alpha") +
+                                   " mark could not be saved:\n" + failure.getErrorMessage(),
+                               "OK", {}, {}, false, false);
 }
 
 void QVJuce_UniversalPatchBrowser::renameCollection (const juce::String& newName, const juce::String& oldName)
@@ -387,6 +407,10 @@ void QVJuce_UniversalPatchBrowser::finishCollectionRename (const CollectionRenam
     library.restoreListStates (kept);
     patchList.showPatch ({});
     directoryMenu.collectionPanel.refreshCollectionList();
+
+    // Files left in the old collection, and a rename stopped part-way, are said.
+    if (const auto report = describeCollectionRename (plan); report.isNotEmpty())
+        alertManager.presentAlert ([] (int) {}, "WARNING", report, "OK", {}, {}, false, false);
 }
 
 //==============================================================================

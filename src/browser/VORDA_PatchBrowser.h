@@ -172,6 +172,7 @@ public:
 
 private:
     int auditionNoteSounding = -1;
+    bool showingMarkOnDisk = false;
 
     PatchSaveFlows::Hooks makeSaveFlowHooks();
     void installLibraryHooks();
@@ -182,6 +183,8 @@ private:
     void libraryRebuilt();
     void rebuildLists (const juce::ValueTree& browserStateCopy);
     PatchMarkCopies markCopies() const;
+    // A mark that could not be written: the row shows the file's mark again and the failure is said.
+    void markNotWritten (juce::ValueTree& row, const juce::Identifier& mark, const juce::Result& failure);
     void showNotesOverlayIfLong (bool show);
     void layOutTextFieldsAgain();
 

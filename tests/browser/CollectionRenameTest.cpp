@@ -1,7 +1,10 @@
 #include "browser/CollectionRename.h"
 
 #include "BrowserTestRig.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
+
+#include <optional>
 
 namespace
 {
@@ -87,6 +90,51 @@ TEST_F (CollectionRenameTest, AnEmptyOrUnchangedNameIsRefused)
     EXPECT_TRUE (plan.files.isEmpty());
 }
 
+// A collection's name goes into every one of its patch files and names its exported file: the
+// rules of a patch name hold for it, and the Collection column's own rows are not taken.
+TEST_F (CollectionRenameTest, ANameAPatchFileOrTheCollectionColumnCannotTakeIsRefused)
+{
+    for (const auto& name :
+         {juce::String ("ALL"), juce::String ("Init"), juce::String ("Soft/Pads"), juce::String ("../x/y"),
+          juce::String ("Soft..Pads"), juce::String ("Two\nLines"), juce::String (".hidden"),
+          juce::String ("Back\\slash"), juce::String::repeatedString ("a", 300)})
+    {
+        SCOPED_TRACE (name.substring (0, 20));
+        CollectionRenamePlan plan;
+        const auto planned = planCollectionRename (rig.library(), "Pads", name, plan);
+        EXPECT_TRUE (planned.failed());
+        EXPECT_TRUE (planned.getErrorMessage().contains ("collection")) << planned.getErrorMessage();
+        EXPECT_TRUE (plan.files.isEmpty());
+    }
+    EXPECT_EQ (collectionInFile ("a.xml"), "Pads");
+
+    CollectionRenamePlan plan;
+    EXPECT_TRUE (planCollectionRename (rig.library(), "Pads", "Soft Pads (1980s)", plan).wasOk());
+    EXPECT_EQ (plan.files.size(), 3);
+}
+
+// As a deletion would refuse it, a rename leaves alone a record's file outside the listed folders
+// (a library file copied from elsewhere, or a folder taken off the list) and says so.
+TEST_F (CollectionRenameTest, ARecordsFileOutsideTheListedFoldersIsNotRewritten)
+{
+    const auto outside = writeTextFile (rig.folders.root.getChildFile ("Elsewhere/b.xml"),
+                                        patchText (standardMetadata ("Beta", "Pads")));
+    const auto before = outside.loadFileAsString();
+    rig.library().findRecord ("Beta").setProperty (PatchIds::path, outside.getFullPathName(), nullptr);
+
+    CollectionRenamePlan plan;
+    ASSERT_TRUE (planCollectionRename (rig.library(), "Pads", "Soft", plan).wasOk());
+    EXPECT_EQ (plan.files.size(), 2);
+    rewriteCollectionFiles (plan, nullptr);
+    applyCollectionRename (plan, rig.library());
+
+    EXPECT_EQ (outside.loadFileAsString(), before);
+    EXPECT_EQ (rig.library().findRecord ("Beta")[PatchIds::collection].toString(), "Pads");
+    ASSERT_EQ (plan.failures.size(), 1);
+    EXPECT_TRUE (plan.failures[0].startsWith (outside.getFullPathName()));
+    EXPECT_TRUE (describeCollectionRename (plan).contains (outside.getFullPathName()));
+}
+
 // The rename through its task: the files change on the worker, the library on the message thread.
 class CollectionRenameConcurrency : public CollectionRenameTest
 {
@@ -110,5 +158,52 @@ TEST_F (CollectionRenameConcurrency, TheTaskRewritesOnItsWorkerAndRenamesTheReco
     EXPECT_EQ (collectionInFile ("c.xml"), "Soft Pads");
     EXPECT_EQ (rig.library().findRecord ("Alpha")[PatchIds::collection].toString(), "Soft Pads");
     EXPECT_EQ (heard.selections, 0);
+}
+
+// The alert stops being modal while the job is between files: the job stops there, the files
+// rewritten so far and their records take the new name, the others keep the old one, and the
+// report says the rename stopped. The rescan marker stands while the files and the library differ.
+TEST_F (CollectionRenameConcurrency, ARenameAskedToStopStopsRewritingAndSaysSo)
+{
+    ThreadTasks::RenameCollectionTask task (rig.owner.alerts);
+    struct ReleaseOnStop : juce::Thread::Listener
+    {
+        void exitSignalSent() override { released.signal(); }
+        juce::WaitableEvent released{true};
+    } release;
+    task.addListener (&release);
+    juce::WaitableEvent firstFileDone;
+    std::atomic<bool> markerWhileRenaming{false};
+    task.afterEachFile = [&] (int filesDone)
+    {
+        if (filesDone != 1)
+            return;
+        markerWhileRenaming = getScanMarkerFile().existsAsFile();
+        firstFileDone.signal();
+        release.released.wait (-1);
+    };
+
+    std::optional<CollectionRenamePlan> finished;
+    ASSERT_TRUE (startCollectionRename (task, rig.library(), "Pads", "Soft",
+                                        [&] (const CollectionRenamePlan& plan) { finished = plan; })
+                     .wasOk());
+    ASSERT_TRUE (firstFileDone.wait (-1));
+    ASSERT_NE (task.getAlert(), nullptr);
+    task.getAlert()->dismiss();
+    ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&] { return finished.has_value(); }, 2000));
+    task.removeListener (&release);
+
+    EXPECT_TRUE (finished->stopped);
+    EXPECT_EQ (finished->rewritten.size(), 1);
+    EXPECT_EQ (collectionInFile ("a.xml"), "Soft");
+    EXPECT_EQ (collectionInFile ("b.xml"), "Pads");
+    EXPECT_EQ (collectionInFile ("c.xml"), "Pads");
+    EXPECT_EQ (rig.library().findRecord ("Alpha")[PatchIds::collection].toString(), "Soft");
+    EXPECT_EQ (rig.library().findRecord ("Beta")[PatchIds::collection].toString(), "Pads");
+    EXPECT_TRUE (describeCollectionRename (*finished).startsWith (
+        "The rename was stopped: 1 of 3 patches were moved to \"Soft\""))
+        << describeCollectionRename (*finished);
+    EXPECT_TRUE (markerWhileRenaming);
+    EXPECT_FALSE (getScanMarkerFile().exists()) << "the library was saved";
 }
 } // namespace

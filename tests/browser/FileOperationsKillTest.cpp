@@ -3,8 +3,16 @@
 // legacy presets, over and over, until the parent kills it without warning. Afterwards every patch
 // file in the scanned folders is a whole patch, the library file is whole, and two rescans give the
 // same records with every original patch among them. VORDA_KILL_ROUNDS sets the number of kills.
+//
+// A second child renames a collection of 300 patches and is killed right after a file chosen at
+// random: the library file then still shows the old collection for the files rewritten, so the
+// rescan marker must stand, and the next start's browser rescans at its first showing, after which
+// every record agrees with its file again. (A suite of "Concurrency": the browser's rescan runs on
+// its task's worker.)
 #include "browser/CollectionFiles.h"
 #include "browser/CollectionRename.h"
+#include "browser/RescanMarker.h"
+#include "browser/VORDA_PatchBrowser.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
 #include "patches/LegacyPresetConversion.h"
@@ -14,6 +22,8 @@
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace
 {
@@ -171,6 +181,124 @@ TEST (FileOperationsKill, DISABLED_ChildWorksUntilKilled)
         manager.rescanDirectories (nullptr);
         manager.importPresetFiles (nullptr, converted.getFullPathName());
         converted.deleteRecursively();
+    }
+}
+
+constexpr const char* killAfterFiles = "VORDA_KILL_AFTER_FILES";
+constexpr int renamedCollectionSize = 300;
+
+// Records whose "collection" is not the one their patch file holds.
+int countRecordsOutOfStep (const juce::ValueTree& library)
+{
+    int outOfStep = 0;
+    for (const auto& record : library)
+    {
+        const auto inFile = readPatchFile (juce::File (record[PatchIds::path].toString()))
+                                .getChildWithName (PatchIds::metadata)[PatchIds::collection]
+                                .toString();
+        outOfStep += inFile != record[PatchIds::collection].toString() ? 1 : 0;
+    }
+    return outOfStep;
+}
+
+TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStart)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::File factory (getFactoryPresetsDirectory());
+    for (int i = 0; i < renamedCollectionSize; ++i)
+        vorda::test::writeTextFile (
+            factory.getChildFile ("Pad " + juce::String (i) + ".xml"),
+            vorda::test::patchText (vorda::test::standardMetadata ("Pad " + juce::String (i), "Pads")));
+    const auto rounds = juce::jmax (1, environmentValue ("VORDA_KILL_ROUNDS").getIntValue() > 0
+                                           ? environmentValue ("VORDA_KILL_ROUNDS").getIntValue()
+                                           : 5);
+
+    ScopedEnvironmentVariable home (killHome), config (killConfig), data (killData), after (killAfterFiles);
+    home.set (environmentValue ("HOME"));
+    config.set (environmentValue ("XDG_CONFIG_HOME"));
+    data.set (environmentValue ("XDG_DATA_HOME"));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::Random random (41);
+    juce::StringArray figures;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const int filesBeforeKill = 1 + random.nextInt (renamedCollectionSize - 1);
+        after.set (juce::String (filesBeforeKill));
+        readyMarker().deleteFile();
+        juce::ChildProcess child;
+        ASSERT_TRUE (
+            child.start (juce::StringArray{self, "--gtest_also_run_disabled_tests",
+                                           "--gtest_filter=RenameKillConcurrency.DISABLED_ChildRenamesUntilKilled"},
+                         0));
+        // The child says when it has rewritten that many files; it is killed while it goes on.
+        for (int wait = 0; wait < 6000 && !readyMarker().exists() && child.isRunning(); ++wait)
+            juce::Thread::sleep (5);
+        ASSERT_TRUE (readyMarker().exists());
+        child.kill();
+        child.waitForProcessToFinish (10000);
+
+        // What the next start loads before its browser shows.
+        const auto outOfStep =
+            countRecordsOutOfStep (loadCompressedTree (getMetadataLibraryFile(), largestLibraryFileBytes));
+        const bool marker = RescanMarker::isRequested();
+        EXPECT_TRUE (outOfStep == 0 || marker) << outOfStep << " records out of step and no rescan owed";
+
+        // The next start: the browser's first showing makes up the rescan.
+        {
+            auto processor = vorda::test::makeProcessor (48000.0, 256);
+            auto& manager = processor->getPatchManager();
+            juce::Component owner;
+            owner.setSize (1456, 623);
+            VORDA_PatchBrowser browser (manager, std::make_unique<VORDA_UPB_StyleSheet>());
+            owner.addChildComponent (browser);
+            browser.setBounds (owner.getLocalBounds());
+            browser.setVisible (true);
+            const auto& task = browser.library.refreshTask;
+            ASSERT_TRUE (vorda::test::pumpMessagesUntil (
+                [&task] { return !task.isThreadRunning() && !task.isTimerRunning(); }, 12000));
+            const auto afterShowing = countRecordsOutOfStep (manager.getLibrary().getLibrary());
+            EXPECT_EQ (afterShowing, 0);
+            EXPECT_FALSE (RescanMarker::isRequested());
+            figures.add ("killed after " + juce::String (filesBeforeKill) + " files: " + juce::String (outOfStep) +
+                         " of " + juce::String (manager.getLibrary().getLibrary().getNumChildren()) +
+                         " records out of step, rescan marker " + (marker ? "there" : "missing") +
+                         ", after the first showing " + juce::String (afterShowing));
+            browser.alertManager.clear();
+        }
+    }
+    std::cout << "[ figures  ] " << figures.joinIntoString ("\n[ figures  ] ") << std::endl;
+}
+
+// The child: renames the collection back and forth until it is killed, saying once when it has
+// rewritten the number of files the parent chose.
+TEST (RenameKillConcurrency, DISABLED_ChildRenamesUntilKilled)
+{
+    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
+    home.set (environmentValue (killHome));
+    config.set (environmentValue (killConfig));
+    data.set (environmentValue (killData));
+    const auto filesBeforeSaying = environmentValue (killAfterFiles).getIntValue();
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = vorda::test::makeProcessor (48000.0, 256);
+    auto& library = processor->getPatchManager().getLibrary();
+
+    int filesDone = 0;
+    for (bool forth = true;; forth = !forth)
+    {
+        CollectionRenamePlan plan;
+        if (planCollectionRename (library, forth ? "Pads" : "Soft", forth ? "Soft" : "Pads", plan).wasOk())
+        {
+            rewriteCollectionFiles (plan, nullptr,
+                                    [&filesDone, filesBeforeSaying] (int)
+                                    {
+                                        if (++filesDone == filesBeforeSaying)
+                                            readyMarker().create();
+                                    });
+            applyCollectionRename (plan, library);
+        }
     }
 }
 } // namespace

@@ -79,4 +79,21 @@ TEST_F (PatchMarksTest, AMissingOrForeignFileIsLeftAloneAndNothingElseChanges)
     EXPECT_EQ (foreign.loadFileAsString(), "<notes>mine</notes>");
     EXPECT_FALSE (rig.library().findRecord ("Pad").hasProperty (BrowserIds::alpha));
 }
+
+// As a deletion would refuse it, a mark leaves alone a file outside the listed patch folders that
+// a record points to, and changes no copy either.
+TEST_F (PatchMarksTest, AFileOutsideTheListedFoldersIsNeitherMarkedNorChanged)
+{
+    const auto outside = writeTextFile (rig.folders.root.getChildFile ("Elsewhere/Brass.xml"),
+                                        vorda::test::patchText (vorda::test::standardMetadata ("Brass")));
+    const auto before = outside.loadFileAsString();
+    auto row = rowOf ("Brass");
+    row.setProperty (PatchIds::path, outside.getFullPathName(), nullptr);
+
+    EXPECT_TRUE (PatchMarks::updateFavourite (true, row, *rig.manager, copies).failed());
+    EXPECT_TRUE (PatchMarks::updateAlpha (4, row, *rig.manager, copies).failed());
+    EXPECT_EQ (outside.loadFileAsString(), before);
+    EXPECT_EQ (static_cast<int> (rig.library().findRecord ("Brass")[PatchIds::favourite]), 0);
+    EXPECT_FALSE (rig.library().findRecord ("Brass").hasProperty (BrowserIds::alpha));
+}
 } // namespace

@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
+#include "support/FileSizeLimit.h"
 
 namespace
 {
@@ -283,6 +284,70 @@ TEST_F (PatchBrowserConcurrency, ARenamedCollectionStaysSelectedUnderItsNewName)
     EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
 }
 
+// Closing the editor while "RENAMING..." runs stops the job between files. The files it rewrote
+// and their records agree on the new name, and so does the saved library, as after a rename that
+// ran to its end; the files it never reached stay in the old collection.
+TEST_F (PatchBrowserConcurrency, ARenameStoppedByClosingTheEditorKeepsWhatItRewrote)
+{
+    for (int i = 0; i < 6; ++i)
+        writePatchFile (rig.user, "Many " + juce::String (i), "Many");
+    rescanNow (38);
+    auto browser = open();
+
+    struct ReleaseOnStop : juce::Thread::Listener
+    {
+        void exitSignalSent() override { released.signal(); }
+        juce::WaitableEvent released{true};
+    } release;
+    browser->renameTask.addListener (&release);
+    juce::WaitableEvent twoFilesDone;
+    browser->renameTask.afterEachFile = [&] (int filesDone)
+    {
+        if (filesDone == 2)
+        {
+            twoFilesDone.signal();
+            release.released.wait (-1);
+        }
+    };
+    browser->library.collectionList.onRename ("Renamed", "Many");
+    ASSERT_TRUE (twoFilesDone.wait (-1));
+    browser.reset();
+
+    const auto saved = loadCompressedTree (rig.library().getLibraryFile(), largestLibraryFileBytes);
+    int renamed = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto name = "Many " + juce::String (i);
+        SCOPED_TRACE (name);
+        const auto inFile = readPatchFile (rig.user.getChildFile (name + ".xml"))
+                                .getChildWithName (PatchIds::metadata)[PatchIds::collection]
+                                .toString();
+        EXPECT_EQ (rig.library().findRecord (name)[PatchIds::collection].toString(), inFile);
+        EXPECT_EQ (saved.getChildWithProperty (PatchIds::name, name)[PatchIds::collection].toString(), inFile);
+        renamed += inFile == "Renamed" ? 1 : 0;
+    }
+    EXPECT_EQ (renamed, 2);
+}
+
+// A file the rename cannot rewrite keeps the old collection, and the user is told which.
+TEST_F (PatchBrowserConcurrency, ARenameSaysWhichFilesKeptTheOldName)
+{
+    auto browser = open();
+    const auto padE = vorda::test::writeTextFile (rig.user.getChildFile ("Pad E.xml"), "<notes>not a patch</notes>");
+    browser->library.collectionList.onRename ("Mine", "User");
+    ASSERT_TRUE (waitForTasks (*browser));
+
+    QVJuce_UPB_Alert* alert = nullptr;
+    for (const auto& shown : browser->alertManager.getAlerts())
+        if (!shown->isDismissed())
+            alert = shown.get();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), "WARNING");
+    EXPECT_EQ (alert->getMessage(),
+               "1 patch file could not be rewritten and stays in \"User\":\n" + padE.getFullPathName());
+    EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
+}
+
 TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowing)
 {
     const auto marker = VORDA_PatchBrowser::getRescanMarkerFile();
@@ -489,6 +554,31 @@ TEST_F (PatchBrowserTest, MarksExportAndTheSaveLocationGoThroughTheShell)
     EXPECT_EQ (browser->saveForm.lastDirectorySaved, rig.folders.root.getFullPathName());
     EXPECT_EQ (browser->directoryMenu.saveLocationLabel.getText(),
                "Save Location: " + rig.folders.root.getFullPathName());
+}
+
+// A heart on a patch whose file cannot be written: the row shows what the file says, and the
+// failure is said.
+TEST_F (PatchBrowserTest, AFavouriteThatCannotBeWrittenShowsWhatTheFileHoldsAndSaysSo)
+{
+    auto browser = open();
+    const auto file = rig.factory.getChildFile ("Patch 05.xml");
+    const auto before = file.loadFileAsString();
+    auto row = browser->patchList.getRowTree().getChildWithName ("Patch 05");
+    {
+        vorda::test::FileSizeLimit diskFull (64);
+        ASSERT_TRUE (diskFull.isActive());
+        row.setProperty (BrowserIds::favourite, true, nullptr);
+    }
+    runMessageLoop();
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (static_cast<int> (row[BrowserIds::favourite]), 0);
+    EXPECT_EQ (rig.library().findRecord ("Patch 05")[PatchIds::favourite].toString(), "0");
+    bool said = false;
+    for (const auto& alert : browser->alertManager.getAlerts())
+        said =
+            said || (!alert->isDismissed() && alert->getMessage().startsWith ("The favourite mark could not be saved"));
+    EXPECT_TRUE (said);
 }
 
 TEST_F (PatchBrowserTest, SavesGoThroughTheSaveFlowsAndKeepTheColumnSelections)
