@@ -3,7 +3,9 @@
 // 500-patch collection, and the import of a 500-patch collection file. Each reports milliseconds per
 // run and a ratio to a baseline measured in the same run on the same files: reading their bytes
 // (rescan), copying them (rename), decoding the collection file (import). The rescan also reports
-// how many different progress values the alert showed while it ran.
+// how many different progress values the alert showed while it ran. A last one imports a file of
+// thousands of small patches that all have one name, against the same file with a name each: the
+// free " (n)" names must cost no more than distinct names do.
 #include "browser/CollectionFiles.h"
 #include "browser/CollectionRename.h"
 #include "browser/LibraryRescan.h"
@@ -219,4 +221,64 @@ void BM_ImportOfA500PatchCollectionFile (benchmark::State& state)
     state.counters["ratio_to_decoding"] = importMs / baselineMs;
 }
 BENCHMARK (BM_ImportOfA500PatchCollectionFile)->Unit (benchmark::kMillisecond)->Iterations (4);
+
+// A collection file of `count` small patches (metadata and three parameters), named `name` or,
+// when empty, "Patch 0", "Patch 1", ...
+juce::File writeSmallPatchCollection (const juce::File& file, int count, const juce::String& name)
+{
+    juce::ValueTree tree (CollectionFileIds::collection);
+    tree.setProperty (CollectionFileIds::name, "Many", nullptr);
+    tree.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    for (int i = 0; i < count; ++i)
+        tree.appendChild (juce::ValueTree::fromXml (
+                              "<patch><metadata name=\"" + (name.isNotEmpty() ? name : "Patch " + juce::String (i)) +
+                              "\" author=\"\" collection=\"Many\" notes=\"\" category=\"\" types=\"\" timbres=\"\" "
+                              "favourite=\"0\" instrument=\"Vorda\"/><parameter_data><PARAM id=\"a\" value=\"0.5\"/>"
+                              "<PARAM id=\"b\" value=\"0.25\"/><PARAM id=\"c\" value=\"1\"/></parameter_data></patch>"),
+                          nullptr);
+    saveCompressedTree (tree, file);
+    return file;
+}
+
+void BM_ImportOfSameNamedPatches (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    ManagerRig rig;
+    rig.user.createDirectory();
+    auto manager = rig.makeManager();
+    const auto sameNamed = writeSmallPatchCollection (rig.folders.root.getChildFile ("Same.tvrdCol"), count, "Same");
+    const auto named = writeSmallPatchCollection (rig.folders.root.getChildFile ("Named.tvrdCol"), count, {});
+
+    const auto importInto = [&] (const juce::File& file)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (rig.user, false, "*"))
+            entry.getFile().deleteFile();
+        int imported = 0;
+        const auto ms =
+            millisecondsFor ([&] { imported = importCollectionFile (file, manager->getLibrary(), rig.user).imported; });
+        return std::pair<double, int> (ms, imported);
+    };
+
+    double sameMs = 0.0, namedMs = 0.0;
+    int runs = 0, imported = 0;
+    for (auto _ : state)
+    {
+        const auto same = importInto (sameNamed);
+        sameMs += same.first;
+        imported = same.second;
+        namedMs += importInto (named).first;
+        ++runs;
+    }
+    state.counters["imported"] = imported;
+    state.counters["same_name_import_ms"] = sameMs / runs;
+    state.counters["distinct_names_import_ms"] = namedMs / runs;
+    state.counters["ratio_to_distinct_names"] = sameMs / namedMs;
+}
+// 6,000 is more than one import takes: the first largestImportedPatchCount (2,000) are written.
+BENCHMARK (BM_ImportOfSameNamedPatches)
+    ->ArgName ("patches")
+    ->Arg (1000)
+    ->Arg (6000)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (2);
 } // namespace

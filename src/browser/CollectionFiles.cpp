@@ -1,8 +1,13 @@
 #include "browser/CollectionFiles.h"
 
+#include "browser/CollectionName.h"
+#include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -13,22 +18,120 @@ juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
     return saved.hasType (LibraryIds::library) ? saved : library.getLibrary();
 }
 
-// A name for the patch that neither the library, this import nor a file of the folder holds yet.
-PatchFileTarget findFreePatchTarget (const juce::File& folder, const juce::String& baseName,
-                                     const QVJuce_UPB_MDL_Manager& library, const juce::StringArray& takenHere,
-                                     juce::String& chosenName)
-{
-    auto isTaken = [&] (const juce::String& candidate, const PatchFileTarget& target)
-    { return takenHere.contains (candidate) || library.findRecord (candidate).isValid() || target.file.exists(); };
+// Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
+constexpr int deepestPatchTree = 16;
 
-    chosenName = baseName;
-    auto target = makePatchFileTarget (folder.getFullPathName(), baseName);
-    for (int n = 1; target.result.wasOk() && isTaken (chosenName, target); ++n)
+bool nestsDeeperThan (const juce::ValueTree& tree, int levels)
+{
+    if (levels <= 0)
+        return true;
+    for (const auto& child : tree)
+        if (nestsDeeperThan (child, levels - 1))
+            return true;
+    return false;
+}
+
+// The patch file's text, when the library and a load will be able to read it back as this patch:
+// property names that are no XML names, or a file larger than a patch file may be, would give a
+// file nothing reads.
+juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& text)
+{
+    const auto unreadable =
+        juce::Result::fail ("The patch \"" + patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString() +
+                            "\" would be written as a file that cannot be read back.");
+    if (nestsDeeperThan (patch, deepestPatchTree))
+        return unreadable;
+
+    text = createPatchFileText (patch);
+    if (text.isEmpty() || static_cast<juce::int64> (text.getNumBytesAsUTF8()) > largestDataFileBytes)
+        return unreadable;
+
+    const auto parsed = juce::parseXML (text);
+    if (parsed == nullptr || !parsed->hasTagName (PatchIds::patch.toString()) ||
+        !juce::ValueTree::fromXml (*parsed).isEquivalentTo (patch))
+        return unreadable;
+
+    return juce::Result::ok();
+}
+
+// Free names for the imported patches: neither a record of the library, nor a patch written by this
+// import, nor a file in the folder. Each base name remembers how far its " (n)" got, so a file of
+// thousands of patches of one name costs one try per patch, not a search from " (1)" each time.
+class FreePatchNames
+{
+public:
+    FreePatchNames (const QVJuce_UPB_MDL_Manager& library, juce::File folderToUse) : folder (std::move (folderToUse))
     {
-        chosenName = baseName + " (" + juce::String (n) + ")";
-        target = makePatchFileTarget (folder.getFullPathName(), chosenName);
+        for (const auto& record : library.getLibrary())
+            libraryNames.insert (record[PatchIds::name].toString());
+        taken = libraryNames;
     }
-    return target;
+
+    bool isInLibrary (const juce::String& name) const { return libraryNames.count (name) > 0; }
+
+    // The next name for the base that nothing holds yet, with its file; or why there is none.
+    PatchFileTarget next (const juce::String& baseName, juce::String& chosenName)
+    {
+        auto& number = nextNumber[baseName];
+        for (;; ++number)
+        {
+            chosenName = number == 0 ? baseName : baseName + " (" + juce::String (number) + ")";
+            auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
+            if (target.result.failed() || (taken.count (chosenName) == 0 && !target.file.exists()))
+            {
+                ++number;
+                return target;
+            }
+        }
+    }
+
+    void markTaken (const juce::String& name) { taken.insert (name); }
+
+private:
+    juce::File folder;
+    std::unordered_set<juce::String> libraryNames, taken;
+    std::unordered_map<juce::String, int> nextNumber;
+};
+
+// Writes the patch under the next free name, never over a file: a name another program took since
+// it was found free passes to the next one. Counts the patch as imported or as failed.
+void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const juce::File& folder,
+                         CollectionImport& outcome)
+{
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    const auto baseName = metadata[PatchIds::name].toString();
+    const auto fail = [&outcome] (const juce::String& why)
+    {
+        ++outcome.failed;
+        outcome.failures.add (why);
+    };
+
+    // Files appearing under each name tried, as fast as this writes: give up rather than race on.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::String name;
+        const auto target = names.next (baseName, name);
+        if (target.result.failed())
+            return fail (target.result.getErrorMessage());
+
+        metadata.setProperty (PatchIds::name, name, nullptr);
+        juce::String text;
+        if (const auto readable = makeReadablePatchText (patch, text); readable.failed())
+            return fail (readable.getErrorMessage());
+
+        const auto written = writeNewFileAtomically (target.file, [&text] (juce::OutputStream& output)
+                                                     { return output.writeText (text, false, false, nullptr); });
+        names.markTaken (name);
+        if (written == NewFileWrite::nameTaken)
+            continue;
+        if (written == NewFileWrite::failed)
+            return fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+
+        outcome.written.add (target.file);
+        ++outcome.imported;
+        return;
+    }
+    fail ("No free name was found for the patch \"" + baseName + "\" in \"" + folder.getFullPathName() + "\".");
 }
 } // namespace
 
@@ -66,8 +169,10 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
         if (!library.findRecord (record[PatchIds::name].toString()).isValid())
             continue;
 
+        // Only files in the listed patch folders, as for every other change of a record's file.
         const auto path = record[PatchIds::path].toString();
-        if (path.startsWithChar ('/') && juce::File (path).existsAsFile())
+        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() &&
+            library.isInListedFolder (juce::File (path)))
             files.add (juce::File (path));
     }
     return files;
@@ -99,7 +204,7 @@ bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce:
 }
 
 CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
-                                       const juce::File& userFolder)
+                                       const juce::File& userFolder, int patchLimit)
 {
     CollectionImport outcome;
     const auto tree = loadCompressedTree (file, largestLibraryFileBytes);
@@ -130,7 +235,10 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
         return outcome;
     }
 
-    juce::StringArray takenHere;
+    const bool markerWasThere = RescanMarker::isRequested();
+    RescanMarker::request();
+
+    FreePatchNames names (library, userFolder);
     for (const auto& child : tree)
     {
         if (isInvalidPatchTree (child, {}))
@@ -141,35 +249,34 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
 
         auto patch = child.createCopy();
         auto metadata = patch.getChildWithName (PatchIds::metadata);
-        if (library.containsPatchName (metadata))
+        const auto baseName = metadata[PatchIds::name].toString();
+        if (names.isInLibrary (baseName))
         {
             ++outcome.duplicates;
             continue;
         }
 
-        juce::String name;
-        const auto target =
-            findFreePatchTarget (userFolder, metadata[PatchIds::name].toString(), library, takenHere, name);
-        if (target.result.failed())
+        if (outcome.imported >= patchLimit)
         {
-            ++outcome.failed;
-            outcome.failures.add (target.result.getErrorMessage());
+            ++outcome.beyondLimit;
             continue;
         }
 
-        metadata.setProperty (PatchIds::name, name, nullptr);
-        if (!writePatchFile (patch, target.file))
+        if (const auto collection = checkCollectionName (metadata[PatchIds::collection].toString());
+            collection.failed())
         {
             ++outcome.failed;
-            outcome.failures.add ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+            outcome.failures.add ("\"" + baseName + "\": " + collection.getErrorMessage());
             continue;
         }
 
-        takenHere.add (name);
-        outcome.written.add (target.file);
-        ++outcome.imported;
+        writeImportedPatch (patch, names, userFolder, outcome);
     }
 
+    // The library learns of the new patches from the rescan after the summary; until that has saved
+    // it, the marker asks for one at the next start.
+    if (outcome.written.isEmpty() && !markerWasThere)
+        RescanMarker::withdraw();
     return outcome;
 }
 
@@ -215,6 +322,15 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
     if (outcome.failed > 0)
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.failed
                      << " patches could not be written into the User Directory.";
+
+    if (outcome.beyondLimit > 0)
+    {
+        text.title = "WARNING";
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << "One import takes at most "
+                     << outcome.imported << " patches: the other " << outcome.beyondLimit
+                     << " patches of the file were not imported.\nTo import them, rename the imported "
+                        "collection and import the file again.";
+    }
 
     return text;
 }

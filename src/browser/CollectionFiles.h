@@ -40,6 +40,12 @@ juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& lib
 // when nothing could be written.
 bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target);
 
+// The most patches one import writes. The import runs on the message thread and each patch file
+// reaches the disk before the next (a millisecond or two apiece), so the editor stands still
+// meanwhile: this keeps that to a few seconds. A larger file is imported in part and the summary
+// says how many were left out.
+constexpr int largestImportedPatchCount = 2000;
+
 // What an import did. errorCode is -1 when the file was taken, else 0 (another instrument), 1 (not
 // a collection file), 2 (no usable user folder) or 3 (the collection exists); then nothing is written.
 struct CollectionImport
@@ -50,16 +56,22 @@ struct CollectionImport
     int imported = 0;
     int invalid = 0;
     int duplicates = 0;
-    int failed = 0;             // refused names and failed writes
+    int failed = 0;             // refused names, patches that would not read back, failed writes
+    int beyondLimit = 0;        // left out once largestImportedPatchCount had been written
     juce::StringArray failures; // why each failed one failed
     juce::Array<juce::File> written;
 };
 
 // Imports the collection file into the user folder. A patch the library knows by name is a
 // duplicate and skipped; a patch whose name another patch of the file, or a file in the folder,
-// already took is written under the first free "name (n)"; nothing is ever overwritten.
+// already took is written under the next free "name (n)"; nothing is ever overwritten, not even a
+// file another program creates meanwhile. A patch whose collection name checkCollectionName
+// refuses, or whose file could not be read back (names that are no XML names, a file larger than a
+// patch file may be), is counted as failed and not written; so are the patches beyond `patchLimit`.
+// The rescan marker stands from the first write until the rescan after the summary has saved the
+// library.
 CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
-                                       const juce::File& userFolder);
+                                       const juce::File& userFolder, int patchLimit = largestImportedPatchCount);
 
 // The error alert's message for an import that was refused (errorCode 0 to 3).
 juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName);

@@ -1,5 +1,6 @@
 #include "browser/QVJuce_UPB_ImpExp_Collection.h"
 
+#include "browser/CollectionName.h"
 #include "patches/PatchTree.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -106,6 +107,16 @@ void QVJuce_UPB_ImpExp_Collection::refreshCollectionList()
         if (collection.isNotEmpty() && !collectionRows.getChildWithName (collection).isValid())
             collectionRows.appendChild (juce::ValueTree (collection), nullptr);
     }
+    // The rows may have moved: the highlight goes with the collection the buttons act on, and
+    // nowhere once it has gone.
+    listBox.updateContent();
+    const int row = selectedCollection.isNotEmpty()
+                        ? collectionRows.indexOf (collectionRows.getChildWithName (selectedCollection))
+                        : -1;
+    if (row >= 0)
+        listBox.selectRow (row, false, true);
+    else
+        listBox.deselectAllRows();
     listBox.triggerAsyncUpdate();
 }
 
@@ -130,6 +141,13 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
 
 juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
 {
+    // The base name becomes the file's name and the collection's name where it is imported.
+    if (const auto name = checkCollectionName (collectionBaseName (chosenPath)); name.failed())
+    {
+        alertManager.presentAlert ([] (int) {}, "WARNING", name.getErrorMessage(), "OK", {}, {}, false, false);
+        return name;
+    }
+
     const auto target = collectionFileFor (chosenPath, fileExtension);
     if (writeCollectionFile (collectCollectionFiles (manager.getLibrary(), selectedCollection), target))
         return juce::Result::ok();
@@ -187,14 +205,18 @@ void QVJuce_UPB_ImpExp_Collection::showImportSummary (const CollectionImport& ou
 
 void QVJuce_UPB_ImpExp_Collection::confirmDelete()
 {
+    // A collection deleted already (or never chosen) has nothing left to ask about.
+    if (collectCollectionPatchNames (manager.getLibrary(), selectedCollection).isEmpty())
+        return;
+
     alertManager.presentAlert (
         [this] (int answer)
         {
             if (answer == 0)
                 deleteCollection();
         },
-        "WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.", "Delete", "Cancel", {},
-        false, false);
+        "WARNING", "Move the collection \"" + selectedCollection + "\" to the trash?\nThis action cannot be undone.",
+        "Delete", "Cancel", {}, false, false);
 }
 
 void QVJuce_UPB_ImpExp_Collection::deleteCollection()

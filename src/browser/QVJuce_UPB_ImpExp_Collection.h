@@ -20,17 +20,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The collections in the order of their first record, each once.
+    // The collections in the order of their first record, each once; the row of
+    // `selectedCollection` highlighted, or none when it has gone.
     void refreshCollectionList();
 
     // Export: with force false only while a row is selected. Opens the save chooser; its answer
-    // goes to exportTo.
+    // goes to exportTo, which refuses a base name checkCollectionName refuses.
     void exportCollection (bool force);
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
     // Imports the file, shows an error or calls onImportFinished.
     void importFrom (const juce::File& file);
-    // The "Delete" question; "Delete" moves the collection's patch files to the trash.
+    // The "Delete" question, naming the collection; "Delete" moves its patch files to the trash.
+    // Nothing is asked when the library holds no patch of `selectedCollection`.
     void confirmDelete();
     void deleteCollection();
 

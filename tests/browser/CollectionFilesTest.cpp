@@ -217,4 +217,111 @@ TEST_F (CollectionFilesTest, AnExportOfVanishedFilesHoldsNoPatchAndADeleteTrashe
     EXPECT_EQ (tree.getNumChildren(), 0);
     EXPECT_EQ (tree[CollectionFileIds::name].toString(), "Empty");
 }
+
+// A file of many patches of one name: each takes the next free " (n)" (the search goes on from the
+// last one found, not from " (1)" every time), and no more than the limit are written.
+TEST_F (CollectionFilesTest, ManyPatchesOfOneNameTakeTheNextFreeNamesUpToTheLimit)
+{
+    juce::StringArray patches;
+    for (int i = 0; i < 15; ++i)
+        patches.add (patchText (standardMetadata ("Same", "Imported")));
+    const auto file = writeCollection ("same.tvrdCol", patches);
+    // A file of the folder holds one of the names already.
+    writeTextFile (rig.user.getChildFile ("Same (3).xml"), patchText (standardMetadata ("Mine", "Mine")));
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user, 10);
+
+    EXPECT_EQ (outcome.imported, 10);
+    EXPECT_EQ (outcome.beyondLimit, 5);
+    EXPECT_EQ (outcome.failed, 0);
+    for (const auto* name : {"Same", "Same (1)", "Same (2)", "Same (4)", "Same (10)"})
+        EXPECT_EQ (readPatchFile (rig.user.getChildFile (juce::String (name) + ".xml"))
+                       .getChildWithName (PatchIds::metadata)[PatchIds::name]
+                       .toString(),
+                   name);
+    EXPECT_FALSE (rig.user.getChildFile ("Same (11).xml").exists());
+    EXPECT_EQ (userFiles().size(), 11);
+
+    const auto summary = describeImportSummary (outcome);
+    EXPECT_EQ (summary.title, "WARNING");
+    EXPECT_TRUE (summary.message.contains ("One import takes at most 10 patches: the other 5 patches of the file were "
+                                           "not imported."))
+        << summary.message;
+}
+
+// What the import writes must read back as the same patch: a property name that is no XML name,
+// or a patch larger than a patch file may be, would give a file nothing can load.
+TEST_F (CollectionFilesTest, APatchThatWouldNotReadBackIsCountedAsFailedAndNotWritten)
+{
+    auto badName = juce::ValueTree::fromXml (patchText (standardMetadata ("Bad Name", "Imported")));
+    badName.getChildWithName (PatchIds::metadata).setProperty ("not a name", "x", nullptr);
+    auto tooLarge = juce::ValueTree::fromXml (patchText (standardMetadata ("Too Large", "Imported")));
+    tooLarge.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::notes, juce::String::repeatedString ("long notes ", 500000), nullptr);
+    auto lineBreak = juce::ValueTree::fromXml (patchText (standardMetadata ("Broken Collection", "Imported")));
+    lineBreak.getChildWithName (PatchIds::metadata).setProperty (PatchIds::collection, "Two\nLines", nullptr);
+
+    juce::ValueTree tree (CollectionFileIds::collection);
+    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
+    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
+    for (const auto& patch :
+         {badName, tooLarge, lineBreak, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))})
+        tree.appendChild (patch, nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/odd.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (tree, file));
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_EQ (outcome.failed, 3);
+    ASSERT_EQ (userFiles().size(), 1);
+    EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
+    EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
+}
+
+// The name found free is written only while it is free: what stands there meanwhile (here a link
+// to a file not made yet, which a check of the name does not see) is never replaced.
+TEST_F (CollectionFilesTest, AnImportNeverReplacesWhatStandsUnderTheNameItChose)
+{
+    const auto link = rig.user.getChildFile ("Solo.xml");
+    ASSERT_TRUE (rig.folders.root.getChildFile ("Elsewhere/Solo.xml").createSymbolicLink (link, true));
+    const auto file = writeCollection ("solo.tvrdCol", {patchText (standardMetadata ("Solo", "Imported"))});
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FALSE (rig.folders.root.getChildFile ("Elsewhere/Solo.xml").exists());
+    EXPECT_EQ (readPatchFile (rig.user.getChildFile ("Solo (1).xml"))
+                   .getChildWithName (PatchIds::metadata)[PatchIds::name]
+                   .toString(),
+               "Solo (1)");
+}
+
+// Until the rescan after the summary has saved the library, a restart owes it a rescan.
+TEST_F (CollectionFilesTest, AnImportThatWritesLeavesTheRescanMarker)
+{
+    const auto marker = getScanMarkerFile();
+    const auto duplicates = writeCollection ("dups.tvrdCol", {patchText (standardMetadata ("Lead", "Imported"))});
+    importCollectionFile (duplicates, rig.library(), rig.user);
+    EXPECT_FALSE (marker.exists()) << "nothing written, nothing owed";
+
+    const auto file = writeCollection ("new.tvrdCol", {patchText (standardMetadata ("New One", "Imported"))});
+    ASSERT_EQ (importCollectionFile (file, rig.library(), rig.user).imported, 1);
+    EXPECT_TRUE (marker.existsAsFile());
+}
+
+// Only files in the listed patch folders leave with an export, as only they may be changed or
+// deleted through their records.
+TEST_F (CollectionFilesTest, AnExportLeavesOutARecordsFileOutsideTheListedFolders)
+{
+    const auto outside = writeTextFile (rig.folders.root.getChildFile ("Elsewhere/Private.xml"),
+                                        patchText (standardMetadata ("Dark Pad", "Pads")));
+    rig.library().findRecord ("Dark Pad").setProperty (PatchIds::path, outside.getFullPathName(), nullptr);
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto files = collectCollectionFiles (rig.library(), "Pads");
+    EXPECT_EQ (files.size(), 2);
+    EXPECT_FALSE (files.contains (outside));
+}
 } // namespace

@@ -107,6 +107,59 @@ TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)
     EXPECT_TRUE (rig.user.findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
+// Delete acts on the collection last clicked. The highlight goes with that collection through
+// every refresh of the list (nowhere once it has gone), so the row shown is the one acted on, and
+// the question names it.
+TEST_F (DirectoryMenuTest, TheHighlightFollowsTheCollectionTheButtonsActOn)
+{
+    auto& panel = menu.collectionPanel;
+    const auto highlighted = [&panel]
+    {
+        const int row = panel.listBox.getSelectedRow();
+        return row >= 0 ? panel.collectionRows.getChild (row).getType().toString() : juce::String();
+    };
+    panel.listBox.selectRow (0);
+    panel.listBox.onRowClicked ("Pads");
+
+    // A "Leads" record now comes first: the rows change places.
+    rig.library().getLibrary().moveChild (1, 0, nullptr);
+    panel.refreshCollectionList();
+    vorda::test::runMessageLoop (20);
+    ASSERT_EQ (panel.collectionRows.getChild (0).getType().toString(), "Leads");
+    EXPECT_EQ (highlighted(), "Pads");
+
+    panel.deleteButton.onClick();
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(),
+               "Move the collection \"Pads\" to the trash?\nThis action cannot be undone.");
+    rig.answer (0);
+    EXPECT_FALSE (rig.factory.getChildFile ("A.xml").exists());
+    EXPECT_FALSE (rig.factory.getChildFile ("C.xml").exists());
+    EXPECT_EQ (highlighted(), juce::String()) << "the collection has gone";
+
+    // Pressed again: nothing is left to delete, nothing is asked, nothing is trashed.
+    panel.deleteButton.onClick();
+    EXPECT_EQ (rig.openAlert(), nullptr);
+    EXPECT_TRUE (rig.factory.getChildFile ("B.xml").existsAsFile());
+}
+
+// The name an export is written under becomes the collection's name where it is imported: the
+// rules of a collection name hold for it.
+TEST_F (DirectoryMenuTest, AnExportUnderANameNoCollectionMayHaveIsRefused)
+{
+    auto& panel = menu.collectionPanel;
+    panel.selectedCollection = "Pads";
+    for (const auto* chosen : {".hidden", "ALL.xml", "Init", "..xml"})
+    {
+        SCOPED_TRACE (chosen);
+        EXPECT_TRUE (panel.exportTo (rig.folders.root.getChildFile ("Desktop").getChildFile (chosen)).failed());
+        ASSERT_NE (rig.openAlert(), nullptr);
+        EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
+        rig.answer (0);
+    }
+    EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
+}
+
 TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
 {
     vorda::test::BrowserOwner owner;
