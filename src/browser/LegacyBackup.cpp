@@ -62,4 +62,11 @@ Outcome backupLegacyPatches (const juce::Array<juce::File>& legacyFiles, const j
     }
     return outcome;
 }
+
+juce::String describeFailedBackup (const Outcome& outcome, const juce::File& chosenFolder)
+{
+    return "None of the " + juce::String (outcome.copied + outcome.skipped.size()) +
+           " legacy patches could be copied into \"" + chosenFolder.getChildFile (backupFolderName).getFullPathName() +
+           "\".\nConvert them without a backup, or choose another folder?";
+}
 } // namespace LegacyBackup

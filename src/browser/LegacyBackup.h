@@ -33,4 +33,8 @@ struct Outcome
 // vanished or cannot be copied are skipped and named.
 Outcome backupLegacyPatches (const juce::Array<juce::File>& legacyFiles, const juce::File& chosenFolder,
                              const juce::Array<juce::File>& scannedFolders);
+
+// The question when no file could be copied (the chosen folder cannot be written): the
+// conversion waits until the user says to go on without a backup.
+juce::String describeFailedBackup (const Outcome& outcome, const juce::File& chosenFolder);
 } // namespace LegacyBackup

@@ -1,6 +1,7 @@
 #include "browser/LibraryRescan.h"
 
 #include "browser/LegacyBackup.h"
+#include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
 
 namespace
@@ -52,6 +53,8 @@ void LibraryRescan::startConversion()
         return;
     conversionTarget = getSaveLocation ? getSaveLocation() : juce::String();
     conversionResult = juce::Result::ok();
+    // The converted patches reach the library only with the rescan at the job's end.
+    RescanMarker::request();
     legacyTask.launchThread();
 }
 
@@ -63,7 +66,11 @@ void LibraryRescan::onRescanFinished()
     // A scan stopped half-way (the editor closing) has saved what it gathered as the library file:
     // the library follows it, so memory and file agree, but no question follows.
     const auto stopped = scanResult->stopped;
+    const auto saved = scanResult->saved;
     manager.getLibrary().installScanResult (std::move (*scanResult));
+    // The library file agrees with the folders again: no rescan is owed at the next start.
+    if (!stopped && saved)
+        RescanMarker::withdraw();
     scanResult.reset();
     if (onLibraryRebuilt)
         onLibraryRebuilt();
@@ -78,6 +85,8 @@ void LibraryRescan::onConversionFinished()
 {
     // The conversion rescans on its worker; that library waits for the message thread.
     manager.getLibrary().installPendingScan();
+    if (!legacyTask.getWasCancelled())
+        RescanMarker::withdraw();
     if (onLibraryRebuilt)
         onLibraryRebuilt();
 
@@ -142,6 +151,22 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
                     chooseBackupFolder();
             },
             "ERROR", outcome.result.getErrorMessage(), "OK", "Cancel", {}, false, false);
+        return;
+    }
+
+    // Not one copy made: the conversion would run as if there were a backup.
+    if (outcome.copied == 0 && !outcome.skipped.isEmpty())
+    {
+        alertManager.presentAlert (
+            [this] (int answer)
+            {
+                if (answer == 0)
+                    startConversion();
+                else if (answer == 1)
+                    chooseBackupFolder();
+            },
+            "WARNING", LegacyBackup::describeFailedBackup (outcome, folder), "Convert", "Choose Again", "Cancel", false,
+            false);
         return;
     }
 

@@ -21,12 +21,15 @@ public:
 
     // Starts the rescan (the refresh task's launchThread): the folders are taken now.
     void startRescan();
-    // Starts the conversion into the save location.
+    // Starts the conversion into the save location, with the rescan marker standing until the
+    // conversion's own rescan has saved the library.
     void startConversion();
 
     // True when the last scan's legacy files were offered for conversion.
     bool askToConvertLegacyPatches();
     void chooseBackupFolder();
+    // Copies the legacy files into the folder and starts the conversion; when not one could be
+    // copied, asks first whether to convert without a backup or choose again.
     void backupFolderChosen (const juce::File& folder);
     // True when at least one report was presented.
     bool showScanReport();

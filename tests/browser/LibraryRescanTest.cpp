@@ -152,6 +152,62 @@ TEST_F (LibraryRescanConcurrency, AConversionBacksUpIntoAFreeFolderAndNeverOverw
     EXPECT_TRUE (legacyFile.existsAsFile());
 }
 
+// Not one copy could be made (a folder nothing can be written in): the conversion does not run as
+// if backed up; the user is told and chooses.
+TEST_F (LibraryRescanConcurrency, ABackupThatCopiesNothingAsksBeforeConverting)
+{
+    writeLegacy (factory.getChildFile ("Old/Old Bell.aupreset"));
+    rescan.getSaveLocation = [this] { return user.getFullPathName(); };
+    runRescan();
+    ASSERT_NE (openAlert(), nullptr);
+    answer (0);
+    ASSERT_EQ (openAlert()->getTitle(), "BACKUP?");
+    nextChosenFolder = juce::File ("/proc/self");
+    answer (0);
+
+    auto* question = openAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), "WARNING");
+    EXPECT_EQ (question->getMessage(), "None of the 1 legacy patches could be copied into \"/proc/self/Vorda Patch "
+                                       "Backup\".\nConvert them without a backup, or choose another folder?");
+    EXPECT_TRUE (tasksIdle());
+    EXPECT_FALSE (user.getChildFile ("Old Bell.xml").exists());
+
+    answer (0);
+    ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+    EXPECT_TRUE (user.getChildFile ("Old Bell.xml").existsAsFile());
+}
+
+// The conversion writes patches the library learns of only from its closing rescan: the rescan
+// marker stands from its start until then. A finished rescan takes a marker away.
+TEST_F (LibraryRescanConcurrency, TheRescanMarkerStandsThroughAConversionAndGoesWithAFinishedRescan)
+{
+    const auto marker = getScanMarkerFile();
+    ASSERT_TRUE (marker.create());
+    runRescan();
+    EXPECT_FALSE (marker.exists());
+
+    writeLegacy (factory.getChildFile ("Old/Old Harp.aupreset"));
+    rescan.getSaveLocation = [this] { return user.getFullPathName(); };
+    runRescan();
+    std::atomic<bool> markerDuringConversion{false};
+    manager.setAcceptFunction (
+        [&] (const juce::File& file)
+        {
+            if (file.getFileName() == "Old Harp.aupreset")
+                markerDuringConversion = marker.existsAsFile();
+            return isAcceptablePresetFile (file);
+        });
+    answer (0);
+    answer (1);
+    ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+    vorda::test::runMessageLoop (20);
+
+    EXPECT_TRUE (markerDuringConversion);
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Old Harp").isValid());
+    EXPECT_FALSE (marker.exists());
+}
+
 TEST_F (LibraryRescanConcurrency, NoAndHideKeepsTheLegacyQuestionAwayFromLaterRescans)
 {
     writeLegacy (factory.getChildFile ("Old/Old Strings.aupreset"));
