@@ -55,8 +55,12 @@ void QVJuce_AlertWithThread::launchThread()
 void QVJuce_AlertWithThread::timerCallback()
 {
     auto* shown = alert.getComponent();
+    // The alert becomes modal with its first message. A check that comes before it (the message
+    // thread busy since the launch, with another timer's call already queued) must not take the
+    // alert for closed and stop the job at once.
+    const bool alertOpen = shown != nullptr && (shown->isCurrentlyModal (false) || shown->isUpdatePending());
 
-    if (!stopRequested && isThreadRunning() && shown != nullptr && shown->isCurrentlyModal (false))
+    if (!stopRequested && isThreadRunning() && alertOpen)
     {
         shownProgress = getProgress();
         shown->setMessage (getStatusMessage());

@@ -37,7 +37,8 @@ public:
     // Message thread: starts the worker and the check, shows the alert.
     void launchThread();
     // Message thread: every 100 ms, shows the newest message and progress; closes once the worker
-    // has finished, or stops it when the alert is no longer modal.
+    // has finished, or stops it when the alert is no longer modal (an alert still waiting for its
+    // first message to come up counts as open).
     void timerCallback() override;
 
     bool isExitRequested() const override { return threadShouldExit(); }

@@ -106,6 +106,26 @@ TEST_F (AlertWithThreadConcurrency, AJobThatReturnsAtOnceClosesAtTheFirstCheck)
     EXPECT_EQ (job.getAlert(), nullptr);
 }
 
+// The message thread stays busy after the launch (an editor still opening) and another timer's
+// call, queued before the alert's first message, brings the first check: the alert is not modal
+// yet, but it has not closed either, and the job runs on.
+TEST_F (AlertWithThreadConcurrency, ACheckBeforeTheAlertIsUpLeavesTheJobRunning)
+{
+    Job job (owner.manager, [] (Job& self) { self.pollUntilAsked(); });
+    job.launchThread();
+    ASSERT_NE (job.getAlert(), nullptr);
+    ASSERT_FALSE (job.getAlert()->isCurrentlyModal (false));
+
+    job.timerCallback();
+    EXPECT_FALSE (job.threadShouldExit());
+
+    ASSERT_TRUE (loopUntil ([&] { return job.getAlert()->isCurrentlyModal (false); }));
+    EXPECT_FALSE (job.completedWith.has_value());
+    job.getAlert()->dismiss();
+    ASSERT_TRUE (loopUntil ([&] { return job.completedWith.has_value(); }));
+    EXPECT_TRUE (*job.completedWith);
+}
+
 TEST_F (AlertWithThreadConcurrency, LeavingTheModalStateStopsARunningJobWithinOnePoll)
 {
     Job job (owner.manager, [] (Job& self) { self.pollUntilAsked(); });
