@@ -6,6 +6,7 @@
 // how many different progress values the alert showed while it ran. A last one imports a file of
 // thousands of small patches that all have one name, against the same file with a name each: the
 // free " (n)" names must cost no more than distinct names do.
+#include "ThreadCpuClock.h"
 #include "browser/CollectionFiles.h"
 #include "browser/CollectionRename.h"
 #include "browser/LibraryRescan.h"
@@ -249,30 +250,43 @@ void BM_ImportOfSameNamedPatches (benchmark::State& state)
     const auto sameNamed = writeSmallPatchCollection (rig.folders.root.getChildFile ("Same.tvrdCol"), count, "Same");
     const auto named = writeSmallPatchCollection (rig.folders.root.getChildFile ("Named.tvrdCol"), count, {});
 
+    // Wall time, and the message thread's own processor time, which other programs' turns on a
+    // shared machine do not count.
+    struct Run
+    {
+        double wallMs = 0.0, processorMs = 0.0;
+        int imported = 0;
+    };
     const auto importInto = [&] (const juce::File& file)
     {
         for (const auto& entry : juce::RangedDirectoryIterator (rig.user, false, "*"))
             entry.getFile().deleteFile();
-        int imported = 0;
-        const auto ms =
-            millisecondsFor ([&] { imported = importCollectionFile (file, manager->getLibrary(), rig.user).imported; });
-        return std::pair<double, int> (ms, imported);
+        Run run;
+        const auto processorBefore = threadCpuSeconds();
+        run.wallMs = millisecondsFor (
+            [&] { run.imported = importCollectionFile (file, manager->getLibrary(), rig.user).imported; });
+        run.processorMs = 1000.0 * (threadCpuSeconds() - processorBefore);
+        return run;
     };
 
-    double sameMs = 0.0, namedMs = 0.0;
-    int runs = 0, imported = 0;
+    Run same, distinct;
+    int runs = 0;
     for (auto _ : state)
     {
-        const auto same = importInto (sameNamed);
-        sameMs += same.first;
-        imported = same.second;
-        namedMs += importInto (named).first;
+        const auto sameRun = importInto (sameNamed), distinctRun = importInto (named);
+        same.wallMs += sameRun.wallMs;
+        same.processorMs += sameRun.processorMs;
+        same.imported = sameRun.imported;
+        distinct.wallMs += distinctRun.wallMs;
+        distinct.processorMs += distinctRun.processorMs;
         ++runs;
     }
-    state.counters["imported"] = imported;
-    state.counters["same_name_import_ms"] = sameMs / runs;
-    state.counters["distinct_names_import_ms"] = namedMs / runs;
-    state.counters["ratio_to_distinct_names"] = sameMs / namedMs;
+    state.counters["imported"] = same.imported;
+    state.counters["same_name_import_ms"] = same.wallMs / runs;
+    state.counters["distinct_names_import_ms"] = distinct.wallMs / runs;
+    state.counters["same_name_processor_ms"] = same.processorMs / runs;
+    state.counters["distinct_names_processor_ms"] = distinct.processorMs / runs;
+    state.counters["processor_ratio_to_distinct_names"] = same.processorMs / distinct.processorMs;
 }
 // 6,000 is more than one import takes: the first largestImportedPatchCount (2,000) are written.
 BENCHMARK (BM_ImportOfSameNamedPatches)
