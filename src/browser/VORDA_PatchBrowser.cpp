@@ -490,12 +490,10 @@ void VORDA_PatchBrowser::visibilityChanged()
         return;
 
     rescanChecked = true;
-    // A marker that cannot be removed still asks for the rescan.
-    if (const auto marker = getRescanMarkerFile(); marker.existsAsFile())
-    {
-        marker.deleteFile();
+    // The marker stays until the rescan's library is saved (the rescan's completion takes it away),
+    // so a rescan that never finishes (the process killed, the editor closed) is asked for again.
+    if (getRescanMarkerFile().existsAsFile())
         startRescan();
-    }
 }
 
 juce::File VORDA_PatchBrowser::getRescanMarkerFile()

@@ -367,9 +367,10 @@ TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowin
     browser->setBounds (0, 0, 1456, 623);
     EXPECT_TRUE (marker.existsAsFile()) << "nothing happens before the browser shows";
     browser->setVisible (true);
-    EXPECT_FALSE (marker.existsAsFile());
     EXPECT_TRUE (showsAlertTitled (*browser, "REFRESHING..."));
+    EXPECT_TRUE (marker.existsAsFile()) << "the marker stands until the rescanned library is saved";
     ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_FALSE (marker.existsAsFile());
 
     // Shown again: the check ran once.
     ASSERT_TRUE (marker.create());
