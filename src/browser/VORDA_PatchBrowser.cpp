@@ -352,10 +352,16 @@ void QVJuce_UniversalPatchBrowser::followCurrentPatch()
     // A patch loaded around the library (a host restoring its project while the editor is open)
     // leaves another record selected: the current patch's record takes its place, as after a click.
     const auto name = patchManager.getCurrentPatchName();
-    if (name.isEmpty() || !metadataLibrary.findRecord (name).isValid())
+    const auto isCurrentAndMarked = [&name] (const juce::ValueTree& record)
+    { return static_cast<bool> (record[PatchIds::selected]) && record[PatchIds::name].toString() == name; };
+
+    // The selected record first: after a load by click it is the one, and the search ends there.
+    const auto selected = metadataLibrary.getSelectedRecord();
+    if (name.isEmpty() || (selected.getParent() == metadataLibrary.getLibrary() && isCurrentAndMarked (selected)) ||
+        !metadataLibrary.findRecord (name).isValid())
         return;
     for (const auto& record : metadataLibrary.getLibrary())
-        if (static_cast<bool> (record[PatchIds::selected]) && record[PatchIds::name].toString() == name)
+        if (isCurrentAndMarked (record))
             return;
     selectCurrentPatchRecord (true);
 }
