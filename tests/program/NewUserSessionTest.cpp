@@ -162,6 +162,14 @@ TEST_F (NewUserSession, ModuleAndSequencerPresetsSavedAreFoundAndLoadedByLoad)
     EXPECT_EQ (lastDialogue().startFolder, sequencerPreset.getParentDirectory());
     EXPECT_TRUE (choosers.answer ({}));
     EXPECT_EQ (root().alertManager.getAlerts().size(), 0u) << "nothing went wrong";
+
+    // A preset that cannot be written (a file stands where its folder would be) says so.
+    const auto blocker = vorda::test::writeTextFile (modulePreset.getSiblingFile ("Blocker"), "not a folder");
+    root().actionListenerCallback ("saveKvoPreset,3");
+    ASSERT_TRUE (choosers.answer (blocker.getChildFile ("Lost")));
+    ASSERT_EQ (root().alertManager.getAlerts().size(), 1u);
+    EXPECT_EQ (root().alertManager.getAlerts().back()->getTitle(), "Module Preset Not Saved");
+    root().alertManager.getAlerts().back()->dismiss();
 }
 
 TEST_F (NewUserSession, AfterARestartThePatchLeftCurrentIsTheBrowsersCurrentPatch)
