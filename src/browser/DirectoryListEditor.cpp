@@ -1,5 +1,7 @@
 #include "browser/DirectoryListEditor.h"
 
+#include "patches/PatchFolders.h"
+
 namespace
 {
 juce::String comparablePath (const juce::File& folder)
@@ -96,13 +98,8 @@ int DirectoryListEditor::countCompatibleFiles (const juce::File& folder)
 {
     if (folder == juce::File() || !folder.isDirectory())
         return 0;
-    int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml", juce::File::findFiles))
-    {
-        juce::ignoreUnused (entry);
-        ++count;
-    }
-    return count;
+    // Counted as the library's scan lists the folder: a link back up the tree is entered once.
+    return PatchFolders::listPatchFiles (folder, "*.xml").size();
 }
 
 juce::String DirectoryListEditor::rowText (int row, const juce::File& folder, bool selected)

@@ -40,7 +40,9 @@ public:
 
     // True when the folder equals a listed folder (ignoring case) or lies inside one at any depth.
     static bool isDirectoryAlreadyCovered (const juce::File& folder, const juce::Array<juce::File>& folders);
-    // Every "*.xml" file below the folder, at any depth; 0 for a missing or empty path.
+    // Every "*.xml" file below the folder, at any depth, as the library's scan finds them (hidden
+    // entries left out, each folder entered once however many links lead to it); 0 for a missing
+    // or empty path.
     static int countCompatibleFiles (const juce::File& folder);
     // "Factory Directory   |  /path", "User Directory       |  /path", "Extra Directory 1   |  /path";
     // "   [EDIT]" follows on the selected row.

@@ -44,12 +44,39 @@ void QVJuce_UPB_EditList::setNumbered (bool on)
 }
 
 //==============================================================================
-void QVJuce_UPB_EditList::storeSelectionAndClear()
+juce::StringArray QVJuce_UPB_EditList::selectedRowTexts() const
 {
-    storedSelection.clear();
+    juce::StringArray texts;
     for (int row = 0; row < rows.getNumChildren(); ++row)
         if (isRowSelected (row))
-            storedSelection.add (rows.getChild (row).getType().toString());
+            texts.add (rows.getChild (row).getType().toString());
+    return texts;
+}
+
+bool QVJuce_UPB_EditList::selectRowsNamedSilently (const juce::StringArray& texts)
+{
+    const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
+    updateContent();
+    deselectAllRows();
+    bool any = false;
+    for (const auto& text : texts)
+        if (const int index = indexOfRow (text); text.isNotEmpty() && index >= 0)
+        {
+            selectRow (index, false, false);
+            any = true;
+        }
+    return any;
+}
+
+void QVJuce_UPB_EditList::storeSelectionAndClear()
+{
+    storedSelection = selectedRowTexts();
+    {
+        // The list box keeps its selection as row numbers, which would pick whatever rows come to
+        // stand there: it goes with the rows and comes back by text (reselectStoredNames).
+        const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
+        deselectAllRows();
+    }
     rows.removeAllChildren (nullptr);
     triggerAsyncUpdate();
 }
@@ -89,6 +116,8 @@ void QVJuce_UPB_EditList::collectAttributeValues (const juce::ValueTree& records
 
 void QVJuce_UPB_EditList::sortRows()
 {
+    // The rows move and their flags with them; the list box's row numbers are put back by text.
+    const auto selectedTexts = selectedRowTexts();
     if (rows.hasType (BrowserIds::editCollectionRows))
     {
         applyColumnOrder();
@@ -101,6 +130,8 @@ void QVJuce_UPB_EditList::sortRows()
     const auto noTag = rows.getChildWithName (BrowserIds::noTagRow);
     if (noTag.isValid() && rows.indexOf (noTag) != 0)
         rows.moveChild (rows.indexOf (noTag), 0, nullptr);
+    if (!selectedTexts.isEmpty())
+        selectRowsNamedSilently (selectedTexts);
     triggerAsyncUpdate();
 }
 
@@ -114,16 +145,12 @@ void QVJuce_UPB_EditList::applyColumnOrder()
 
 void QVJuce_UPB_EditList::reselectStoredNames()
 {
-    for (const auto& name : storedSelection)
-    {
-        if (name.isEmpty())
-            continue;
-        const int index = indexOfRow (name);
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            handleUpdateNowIfNeeded();
-        if (index >= 0)
-            selectRowSilently (index);
-    }
+    // Taken by value: the selection written below refills storedSelection.
+    const auto names = storedSelection;
+    // The rows' flags, and the save form's tags with them, follow what is highlighted again; a stored
+    // name whose row is gone is dropped. With none left, the next update chooses "NO TAG".
+    if (selectRowsNamedSilently (names))
+        syncSelectionToRows (getLastRowSelected());
     triggerAsyncUpdate();
 }
 

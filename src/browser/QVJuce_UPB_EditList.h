@@ -28,6 +28,8 @@ public:
     void sortRows();
     void applyColumnOrder();
     void storeSelectionAndClear();
+    // Selects again, by text, the rows stored before the rebuild (silently), then writes the rows'
+    // flags from the selection, so the form's tags are what the list highlights.
     void reselectStoredNames();
     // Mirrors the list box selection into the rows' flags, keeping the tag rules: "NO TAG" alone or
     // not at all, never more than ten rows.
@@ -63,6 +65,10 @@ public:
 
 private:
     void takeRowCount();
+    juce::StringArray selectedRowTexts() const;
+    // Exactly the rows of these texts selected, without a word to the rows' flags; false when none
+    // of the texts has a row.
+    bool selectRowsNamedSilently (const juce::StringArray& texts);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_EditList)
 };

@@ -76,15 +76,13 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
     logo.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (border);
 
-    selectCurrentPatchRecord();
+    selectCurrentPatchRecord (freshState);
     // While rows are marked for program changes no row looks chosen.
     if (library.isShowingProgChange())
         patchList.refreshSelection (true);
     if (const auto& scroll = (*guiProperties)[BrowserIds::patchListScroll]; !scroll.isVoid())
         pendingPatchListScroll = static_cast<double> (scroll);
-    if (freshState)
-        if (const auto record = metadataLibrary.getSelectedRecord(); record.isValid())
-            saveForm.patchSelected (record);
+    currentPatchFollower.onUpdate = [this] { followCurrentPatch(); };
 }
 
 QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
@@ -327,17 +325,45 @@ void QVJuce_UniversalPatchBrowser::toggleProgramChangeColumn()
     guiProperties->setProperty (BrowserIds::showProgChange, show, nullptr);
 }
 
-void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord()
+void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
 {
     if (const auto name = patchManager.getCurrentPatchName(); name.isNotEmpty())
         metadataLibrary.selectPatch (name, false);
-    const auto record = metadataLibrary.getSelectedRecord();
+    const auto record = metadataLibrary.adoptMarkedSelection();
     if (!record.isValid())
         return;
-    // The save form keeps what the user typed until a patch is chosen: it is not refilled here.
+    // As after a load of the record: its file is the current patch's, the one quick save writes.
+    patchManager.takeFileOfRecord (record);
     patchList.patchSelected (record);
+    if (fillSaveForm)
+        saveForm.patchSelected (record);
     macroSection.patchSelected (record);
     infoPanel.patchSelected (record);
+}
+
+void QVJuce_UniversalPatchBrowser::patchChanged (QVJuce_UniversalPatchManager&)
+{
+    // Looked at once the message loop comes round: a save's own selection of its record is done by then.
+    currentPatchFollower.triggerAsyncUpdate();
+}
+
+void QVJuce_UniversalPatchBrowser::followCurrentPatch()
+{
+    // A patch loaded around the library (a host restoring its project while the editor is open)
+    // leaves another record selected: the current patch's record takes its place, as after a click.
+    const auto name = patchManager.getCurrentPatchName();
+    const auto isCurrentAndMarked = [&name] (const juce::ValueTree& record)
+    { return static_cast<bool> (record[PatchIds::selected]) && record[PatchIds::name].toString() == name; };
+
+    // The selected record first: after a load by click it is the one, and the search ends there.
+    const auto selected = metadataLibrary.getSelectedRecord();
+    if (name.isEmpty() || (selected.getParent() == metadataLibrary.getLibrary() && isCurrentAndMarked (selected)) ||
+        !metadataLibrary.findRecord (name).isValid())
+        return;
+    for (const auto& record : metadataLibrary.getLibrary())
+        if (isCurrentAndMarked (record))
+            return;
+    selectCurrentPatchRecord (true);
 }
 
 //==============================================================================

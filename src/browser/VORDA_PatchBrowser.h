@@ -79,8 +79,11 @@ public:
     // The Program Change column shown or hidden ("Prog Change").
     void toggleProgramChangeColumn();
     // The library's record of the current patch becomes its selected record, without loading it, and
-    // the record views show it.
-    void selectCurrentPatchRecord();
+    // the record views show it; the save form too when asked (a reopened editor's form keeps what the
+    // user typed).
+    void selectCurrentPatchRecord (bool fillSaveForm);
+    // A patch the manager loaded without the library (a restored project) is followed by its record.
+    void patchChanged (QVJuce_UniversalPatchManager&) override;
 
     // The mark callbacks of the library: the patch file and every copy of its metadata.
     void updateFavourite (bool favourite, juce::ValueTree& row);
@@ -173,6 +176,15 @@ public:
 private:
     int auditionNoteSounding = -1;
     bool showingMarkOnDisk = false;
+
+    struct DeferredAction : juce::AsyncUpdater
+    {
+        ~DeferredAction() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { onUpdate(); }
+        std::function<void()> onUpdate = [] {};
+    };
+    DeferredAction currentPatchFollower;
+    void followCurrentPatch();
 
     PatchSaveFlows::Hooks makeSaveFlowHooks();
     void installLibraryHooks();

@@ -163,6 +163,10 @@ private:
     void saveKvoPreset (int moduleNumber);
     void loadSequencerPreset();
     void saveSequencerPreset();
+    // Saves a preset through `save`, saying why when it fails; asks first when `target`, the
+    // chosen file with the preset's extension added, is another file that exists.
+    void savePresetFile (const juce::File& target, const juce::File& chosen, const juce::String& failureTitle,
+                         std::function<juce::Result (const juce::File&)> save);
     void showFileError (const juce::String& title, const juce::Result& result);
     void installDefaultLookAndFeel();
     void uninstallDefaultLookAndFeel();

@@ -26,6 +26,15 @@ juce::File existingFolderOr (const juce::String& remembered, const juce::String&
     return juce::File::isAbsolutePath (fallback) ? juce::File (fallback) : juce::File();
 }
 
+// The file a save dialogue's answer stands for: the preset's extension is added when the typed name
+// does not end in it (the dialogues add none), so LOAD, which lists only that extension, finds it.
+juce::File withPresetExtension (const juce::File& chosen, const juce::String& extension)
+{
+    if (chosen.getFileName().endsWithIgnoreCase (extension))
+        return chosen;
+    return chosen.getSiblingFile (chosen.getFileName() + extension);
+}
+
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
 } // namespace
@@ -189,30 +198,60 @@ void QVJuce_VORDA_GUI::loadSequencerPreset()
 
 void QVJuce_VORDA_GUI::saveKvoPreset (int moduleNumber)
 {
+    // Saves start where LOAD looks first, so a preset just saved is the first thing LOAD shows.
+    const auto start = existingFolderOr (presetFiles.getLastKvoPresetFolder(), getModulePresetsDirectory());
     presetChooser.reset();
-    presetChooser = choosers.launch (chooseKvoPresetToSave (juce::File (getModulePresetsSaveDirectory())),
-                                     [this, moduleNumber] (const juce::File& file)
-                                     {
-                                         if (file == juce::File())
-                                             return;
-                                         const auto result = presetFiles.saveKvoPreset (file, moduleNumber);
-                                         if (result.failed())
-                                             showFileError ("Module Preset Not Saved", result);
-                                     });
+    presetChooser =
+        choosers.launch (chooseKvoPresetToSave (start),
+                         [this, moduleNumber] (const juce::File& file)
+                         {
+                             if (file == juce::File())
+                                 return;
+                             savePresetFile (withPresetExtension (file, ".kvo"), file, "Module Preset Not Saved",
+                                             [this, moduleNumber] (const juce::File& target)
+                                             { return presetFiles.saveKvoPreset (target, moduleNumber); });
+                         });
 }
 
 void QVJuce_VORDA_GUI::saveSequencerPreset()
 {
+    const auto start = existingFolderOr (presetFiles.getLastSequencerPresetFolder(), getSequencerPresetsDirectory());
     presetChooser.reset();
-    presetChooser = choosers.launch (chooseSequencerPresetToSave (juce::File (getSequencerPresetsSaveDirectory())),
-                                     [this] (const juce::File& file)
-                                     {
-                                         if (file == juce::File())
-                                             return;
-                                         const auto result = presetFiles.saveSequencerPreset (file);
-                                         if (result.failed())
-                                             showFileError ("Sequencer Preset Not Saved", result);
-                                     });
+    presetChooser = choosers.launch (
+        chooseSequencerPresetToSave (start),
+        [this] (const juce::File& file)
+        {
+            if (file == juce::File())
+                return;
+            savePresetFile (withPresetExtension (file, ".seq"), file, "Sequencer Preset Not Saved",
+                            [this] (const juce::File& target) { return presetFiles.saveSequencerPreset (target); });
+        });
+}
+
+void QVJuce_VORDA_GUI::savePresetFile (const juce::File& target, const juce::File& chosen,
+                                       const juce::String& failureTitle,
+                                       std::function<juce::Result (const juce::File&)> save)
+{
+    const auto saveAndReport = [this, target, failureTitle, save]
+    {
+        if (const auto result = save (target); result.failed())
+            showFileError (failureTitle, result);
+    };
+
+    // The dialogue asked about the name as typed; a preset the added extension names is asked about here.
+    if (target == chosen || !target.exists())
+    {
+        saveAndReport();
+        return;
+    }
+    alertManager.showAlert (
+        [saveAndReport] (int answer)
+        {
+            if (answer == 0)
+                saveAndReport();
+        },
+        "WARNING", "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?", &alertLookAndFeel,
+        "Replace", "Cancel");
 }
 
 void QVJuce_VORDA_GUI::exportSequenceAsMidiDrag()

@@ -129,6 +129,8 @@ startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
 {
     const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote());
+    // A folder that cannot be made shows later, when a save into it says so.
+    createUserFolders();
     auto manager = makeManager();
 
     // The reverb presets are no patches: only what landed in the factory folder joins the library.

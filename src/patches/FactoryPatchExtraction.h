@@ -53,9 +53,10 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 // the factory folder could not be written.
 juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name);
 
-// The start of patch management: extracts the bank below the presets root, makes the manager
-// (which loads or scans its library), then adds the files just extracted to a library that was
-// loaded from its file, so they are there before anything is selected.
+// The start of patch management: extracts the bank below the presets root, makes the folders the
+// user saves into (createUserFolders), makes the manager (which loads or scans its library), then
+// adds the files just extracted to a library that was loaded from its file, so they are there
+// before anything is selected.
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);

@@ -97,16 +97,6 @@ juce::String getModulePresetsDirectory()
     return underFolder (getPresetsRootDirectory(), "/KVOPresets");
 }
 
-juce::String getModulePresetsSaveDirectory()
-{
-    return underFolder (getFactoryPresetsDirectory(), "/KVOPresets/User");
-}
-
-juce::String getSequencerPresetsSaveDirectory()
-{
-    return underFolder (getFactoryPresetsDirectory(), "/SEQPresets/User");
-}
-
 juce::String getDataDirectory()
 {
     return underFolder (userDataBase(), "/Data");
@@ -319,6 +309,15 @@ bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<b
     return temporary.getSize() == bytesWritten;
 }
 } // namespace
+
+bool createUserFolders()
+{
+    bool made = true;
+    for (const auto& path : {getUserPresetsDirectory(), getModulePresetsDirectory(), getSequencerPresetsDirectory()})
+        if (const auto folder = fileFromPath (path); folder != juce::File())
+            made = makeFolderBesideOtherProcesses (folder) && made;
+    return made;
+}
 
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
 {

@@ -11,7 +11,8 @@
 // $HOME (unset, relative, or the file-system root) every function answers an empty path or an
 // empty juce::File, so nothing is ever created at the root of the file system.
 //
-// Nothing here creates folders except the writers, which create the target's folder on demand.
+// Nothing here creates folders except the writers, which create the target's folder on demand, and
+// createUserFolders, which an instance's start calls.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -28,8 +29,12 @@ juce::String getUserPresetsDirectory();
 juce::String getReverbPresetsDirectory();
 juce::String getSequencerPresetsDirectory();
 juce::String getModulePresetsDirectory();
-juce::String getModulePresetsSaveDirectory();
-juce::String getSequencerPresetsSaveDirectory();
+
+// Makes the folders the user saves into when they are missing: the user preset folder (save-as and
+// collection imports write there) and the module and sequencer preset folders (where their
+// dialogues open). An instance's start calls it beside the factory bank's extraction, so a fresh
+// home can save at once. False when a folder could not be made.
+bool createUserFolders();
 
 // $XDG_DATA_HOME, or ~/.local/share: the base of the shipped content and of the desktop's trash.
 // Empty when there is no home folder.

@@ -572,6 +572,14 @@ bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
     return true;
 }
 
+juce::ValueTree QVJuce_UPB_MDL_Manager::adoptMarkedSelection()
+{
+    for (const auto& record : library)
+        if (static_cast<bool> (record[PatchIds::selected]))
+            return selectedRecord = record;
+    return {};
+}
+
 bool QVJuce_UPB_MDL_Manager::containsPatchName (const juce::ValueTree& treeWithName) const
 {
     return findRecord (treeWithName[PatchIds::name].toString()).isValid();

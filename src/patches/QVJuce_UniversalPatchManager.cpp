@@ -308,6 +308,13 @@ juce::String QVJuce_UniversalPatchManager::getCurrentPatchFile() const
     return *std::atomic_load (&currentPatchFile);
 }
 
+void QVJuce_UniversalPatchManager::takeFileOfRecord (const juce::ValueTree& record)
+{
+    const auto path = record[PatchIds::path].toString();
+    if (path.startsWithChar ('/') && record[PatchIds::name].toString() == getCurrentPatchName())
+        setCurrentPatchFile (path);
+}
+
 void QVJuce_UniversalPatchManager::setCurrentPatchFile (const juce::String& path)
 {
     std::atomic_store (&currentPatchFile, std::make_shared<const juce::String> (path));

@@ -126,6 +126,10 @@ public:
 
     // Any thread: the file the current patch was loaded from or saved to; empty at first.
     juce::String getCurrentPatchFile() const;
+    // Message thread. A current patch that came in without its file (a project or the standalone
+    // program's last sound, restored) takes the file of the library's record of its name, as a load
+    // of that record would: quick save then writes there. A record of another name changes nothing.
+    void takeFileOfRecord (const juce::ValueTree& record);
 
     bool selectPatchByName (const juce::String& name);
     // Selects the record of that name with notification, as a click in the browser's patch list does,

@@ -172,10 +172,12 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
     patchBrowser.getBrowserComponent().addComponentListener (this);
     patchBrowser.getSaveFormComponent().addComponentListener (this);
     patchBrowser.getLibraryComponent().addComponentListener (this);
+    juce::Desktop::getInstance().addGlobalMouseListener (&blockedQuickSave);
 }
 
 QVJuce_VORDA_KeyPatchView::~QVJuce_VORDA_KeyPatchView()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (&blockedQuickSave);
     stopTimer();
     productBadge.removeMouseListener (this);
     patchBrowser.getBrowserComponent().removeComponentListener (this);
@@ -358,6 +360,22 @@ void QVJuce_VORDA_KeyPatchView::saveClicked (bool quickSaveHeld)
     if (!browserShown || patchBrowser.getSaveFormComponent().isVisible())
         userSettings.setProperty ("isBrowserVisible", !browserShown, nullptr);
     patchBrowser.showSaveView();
+}
+
+void QVJuce_VORDA_KeyPatchView::BlockedQuickSave::mouseDown (const juce::MouseEvent& event)
+{
+    // The framework hands a press that a modal alert kept from its component to the global listeners
+    // alone: a Ctrl-press on SAVE behind one of the browser's alerts is a quick save asked for while
+    // the browser is busy, and the browser says that nothing was saved.
+    auto& save = strip.saveButton;
+    auto* pressed = event.eventComponent;
+    if (pressed == nullptr || (pressed != &save && !save.isParentOf (pressed)) || !event.mods.isCtrlDown() ||
+        !save.isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal != nullptr && strip.patchBrowser.getBrowserComponent().isParentOf (modal))
+        strip.patchBrowser.quickSave();
 }
 
 void QVJuce_VORDA_KeyPatchView::setClearButtonVisible (bool shouldBeVisible)

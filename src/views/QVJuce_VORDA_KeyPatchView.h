@@ -130,5 +130,14 @@ private:
     Tavrin::AsyncAudioParameterListener tempoSyncListener, sequencerOnListener;
     bool tempoShown = false;
 
+    // Hears, as a global mouse listener, the presses a modal alert keeps from their components.
+    struct BlockedQuickSave : juce::MouseListener
+    {
+        explicit BlockedQuickSave (QVJuce_VORDA_KeyPatchView& owner) : strip (owner) {}
+        void mouseDown (const juce::MouseEvent& event) override;
+        QVJuce_VORDA_KeyPatchView& strip;
+    };
+    BlockedQuickSave blockedQuickSave{*this};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_VORDA_KeyPatchView)
 };

@@ -36,7 +36,9 @@ void QVJuce_AlertWithThread::launchThread()
 {
     wasCancelled = false;
     stopRequested = false;
-    shownProgress = getProgress();
+    // Every run starts from nothing: the last run's progress would show until the first tick.
+    setProgress (0.0);
+    shownProgress = 0.0;
 
     startThread();
     startTimer (checkIntervalMs);

@@ -48,6 +48,8 @@ public:
     juce::String getStatusMessage() const;
 
     QVJuce_UPB_Alert* getAlert() const noexcept { return alert.getComponent(); }
+    // What the alert's progress bar shows (the worker's progress as the last check took it).
+    double getShownProgress() const noexcept { return shownProgress; }
     bool getWasCancelled() const noexcept { return wasCancelled; }
     // Set before launchThread to show the alert without a progress bar.
     bool showProgressBar = true;

@@ -101,3 +101,19 @@ TEST_F (DirectoryListEditorTest, RowTextsAndFileCounts)
     EXPECT_EQ (DirectoryListEditor::countCompatibleFiles ({}), 0);
 }
 } // namespace
+
+namespace
+{
+// "No. of Files" runs on the message thread: a link back up the tree is counted through once, as the
+// library's scan lists it, never followed round and round.
+TEST_F (DirectoryListEditorTest, FileCountsFollowALinkBackUpTheTreeOnce)
+{
+    for (const auto* name : {"a.xml", "Sub/b.xml", "Sub/Deeper/c.xml"})
+        writeTextFile (elsewhere.getChildFile (name), "<patch/>");
+    ASSERT_TRUE (elsewhere.getChildFile ("Sub").createSymbolicLink (elsewhere.getChildFile ("Sub/Deeper/loop"), true));
+
+    EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (elsewhere), 3);
+    EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (elsewhere.getChildFile ("Sub/Deeper")), 2)
+        << "the folder the link leads to is counted, once";
+}
+} // namespace

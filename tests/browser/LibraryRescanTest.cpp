@@ -288,3 +288,70 @@ TEST_F (LibraryRescanConcurrency, DestroyingTheRescanMidJobStopsItAndLeavesTheLi
     EXPECT_TRUE (manager.getLibrary().findRecord ("Mine 1").isValid());
 }
 } // namespace
+
+namespace
+{
+// The user closes "REFRESHING..." while the scan is half-way: the scan is not taken in, and the last
+// finished scan's findings (a legacy file, a duplicate, a broken file) are neither offered for
+// conversion nor reported again.
+TEST_F (LibraryRescanConcurrency, ARescanStoppedHalfWayAsksNothingAndReportsNothing)
+{
+    for (int i = 0; i < 5; ++i)
+        writeTextFile (user.getChildFile ("Mine " + juce::String (i) + ".xml"),
+                       patchText (standardMetadata ("Mine " + juce::String (i), "Mine")));
+    writeTextFile (factory.getChildFile ("Twin.xml"), patchText (standardMetadata ("Twin", "Mine")));
+    writeTextFile (factory.getChildFile ("Twin copy.xml"), patchText (standardMetadata ("Twin", "Mine")));
+    writeTextFile (factory.getChildFile ("Broken.xml"), "<patch><metadata");
+
+    // The scan reaches the user folder after the factory folder, and waits there until the alert
+    // closed by the user has asked it to stop.
+    const auto stopHalfWay = [this]
+    {
+        struct ReleaseOnStop : juce::Thread::Listener
+        {
+            void exitSignalSent() override { released.signal(); }
+            juce::WaitableEvent released{true};
+        } release;
+        juce::WaitableEvent inUserFolder{true};
+        manager.setAcceptFunction (
+            [&] (const juce::File& file)
+            {
+                if (file.isAChildOf (user))
+                {
+                    inUserFolder.signal();
+                    release.released.wait (-1);
+                }
+                return isAcceptablePresetFile (file);
+            });
+        rescan.refreshTask.addListener (&release);
+        rescan.startRescan();
+        ASSERT_TRUE (inUserFolder.wait (-1));
+        ASSERT_NE (rescan.refreshTask.getAlert(), nullptr);
+        rescan.refreshTask.getAlert()->dismiss();
+        ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+        vorda::test::runMessageLoop (20);
+        rescan.refreshTask.removeListener (&release);
+        manager.setAcceptFunction (isAcceptablePresetFile);
+        EXPECT_TRUE (rescan.refreshTask.getWasCancelled());
+    };
+
+    manager.setAcceptFunction (isAcceptablePresetFile);
+    runRescan();
+    ASSERT_EQ (reports.size(), 2) << "a finished scan reports the duplicate and the broken file";
+    reports.clear();
+    answers.clear();
+    stopHalfWay();
+    EXPECT_TRUE (reports.isEmpty()) << "no scan report";
+    EXPECT_EQ (openAlert(), nullptr);
+
+    writeLegacy (factory.getChildFile ("Old/Old Strings.aupreset"));
+    runRescan();
+    ASSERT_NE (openAlert(), nullptr) << "a finished scan offers the legacy file";
+    answer (1);
+    ASSERT_EQ (openAlert(), nullptr);
+    stopHalfWay();
+    EXPECT_EQ (openAlert(), nullptr) << "no legacy question";
+    EXPECT_TRUE (reports.isEmpty());
+    EXPECT_FALSE (rescan.legacyTask.isThreadRunning());
+}
+} // namespace

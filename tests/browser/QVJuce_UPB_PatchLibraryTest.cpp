@@ -422,6 +422,32 @@ TEST_F (PatchLibrarySortTest, ReloadKeepsTheSameCollectionByTextWhenCollectionsC
     EXPECT_EQ (shownPatches(), texts ({"Arp"}));
 }
 
+// Every one of the four filter columns, the Timbres column last, keeps its row by text through a
+// reload that keeps the selections, with a new patch putting a row before each.
+TEST_F (PatchLibrarySortTest, AReloadKeepsTheSelectionOfEveryFilterColumn)
+{
+    makePanel();
+    select (0, "Factory");
+    select (1, "Lead");
+    select (2, "Dirty");
+    select (3, "Bright");
+    ASSERT_EQ (shownPatches(), texts ({"Lead B"}));
+
+    rig.library().getLibrary().appendChild (
+        libraryRecord ("Arp", "Factory", "Lead", {"Airy", "Dirty"}, {"Airy", "Bright"}), nullptr);
+    panel->reloadColumns (true);
+
+    const char* kept[] = {"Factory", "Lead", "Dirty", "Bright"};
+    for (int index = 0; index < 4; ++index)
+    {
+        auto& list = column (index);
+        ASSERT_EQ (list.getSelectedRowIndices().size(), 1) << kept[index];
+        EXPECT_EQ (list.getRowTree().getChild (list.getSelectedRowIndices()[0]).getType().toString(), kept[index]);
+    }
+    EXPECT_EQ (rowTexts (panel->timbreList.getRowTree()), texts ({"ALL", "Airy", "Bright"}));
+    EXPECT_EQ (shownPatches(), texts ({"Arp", "Lead B"}));
+}
+
 // Real patch files: deleting one goes through the library's own removal and reload.
 class PatchLibraryFilesTest : public ::testing::Test
 {

@@ -294,6 +294,88 @@ TEST_F (SaveFormTest, FollowingAPatchRightAfterTheListsWereRebuiltKeepsItsTags)
 
 namespace
 {
+juce::StringArray highlightedRowsOf (const QVJuce_UPB_EditList& list)
+{
+    juce::StringArray texts;
+    for (int row = 0; row < list.rows.getNumChildren(); ++row)
+        if (list.isRowSelected (row))
+            texts.add (list.rows.getChild (row).getType().toString());
+    return texts;
+}
+
+// The list box keeps its selection as row numbers: rebuilt rows must get their tags back by text,
+// and the form's slots must be what the list highlights (the next save writes the slots).
+TEST_F (SaveFormTest, TagsSelectedBeforeTheListsAreRebuiltAreSelectedAgainByTheirText)
+{
+    rig.library().getLibrary().appendChild (tagRecord ("Sunny", "User", "", {"Warm"}, {}), nullptr);
+    struct Case
+    {
+        const char* followed;
+        juce::StringArray types;
+    };
+    // One stored tag, and two (the rebuild once freed the stored names while reading them).
+    for (const auto& c : {Case{"Sunny", {"Warm"}}, Case{"Fat Bass", {"Dirty", "Warm"}}})
+    {
+        SCOPED_TRACE (c.followed);
+        makeForm();
+        auto record = rig.library().findRecord (c.followed);
+        record.setProperty (PatchIds::selected, true, nullptr);
+        form->patchSelected (record);
+        runMessageLoop();
+
+        // "Lead B" holds the only "Bright", which stands before "Warm" and "Dirty": the rows move up.
+        auto deleted = rig.library().findRecord ("Lead B");
+        rig.library().getLibrary().removeChild (deleted, nullptr);
+        rig.library().notifyPatchRemoved (deleted);
+        runMessageLoop();
+
+        EXPECT_FALSE (form->typesList.rows.getChildWithName ("Bright").isValid());
+        EXPECT_EQ (highlightedRowsOf (form->typesList), c.types);
+        EXPECT_EQ (flaggedRowsOf (form->typesList), c.types);
+        auto expectedSlots = c.types;
+        while (expectedSlots.size() < BrowserIds::tagSlots)
+            expectedSlots.add ({});
+        EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), expectedSlots);
+
+        // The next click adds to what is shown, and the slots follow.
+        click (form->typesList, "Type 1");
+        runMessageLoop();
+        auto withTypeOne = c.types;
+        withTypeOne.insert (withTypeOne.size() - 1, "Type 1");
+        EXPECT_EQ (flaggedRowsOf (form->typesList), withTypeOne);
+        EXPECT_EQ (slotsOf (form->formTree, PatchIds::types)[withTypeOne.size() - 1], "Warm");
+
+        form.reset();
+        rig.library().getLibrary().appendChild (deleted, nullptr);
+        record.setProperty (PatchIds::selected, false, nullptr);
+    }
+}
+
+TEST_F (SaveFormTest, ATagAddedAmongSelectedTagsKeepsThemAllSelectedAndInTheSlots)
+{
+    makeForm();
+    auto record = rig.library().findRecord ("Fat Bass");
+    record.setProperty (PatchIds::selected, true, nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+
+    // "Airy" sorts in before both: every selected row moves down one.
+    auto& column = const_cast<QVJuce_UPB_Saving::TagColumn&> (form->getTagColumns()[2]);
+    form->typesAdder.field.setText ("Airy", false);
+    form->addTagFromField (column);
+    runMessageLoop();
+
+    const juce::StringArray three{"Airy", "Dirty", "Warm"};
+    EXPECT_EQ (highlightedRowsOf (form->typesList), three);
+    EXPECT_EQ (flaggedRowsOf (form->typesList), three);
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types).joinIntoString (","), "Airy,Dirty,Warm,,,,,,,");
+
+    // What is shown is what the next change keeps.
+    click (form->typesList, "Bright");
+    runMessageLoop();
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types).joinIntoString (","), "Airy,Bright,Dirty,Warm,,,,,,");
+}
+
 // Hands the request back to the test, which answers as the user would.
 class ScriptedChoosers : public PresetChooserFactory
 {

@@ -639,4 +639,45 @@ TEST_F (PatchBrowserTest, TheBarsButtonsGoThroughThePatchList)
     browser->bottomBar.clearBoxesButton.onClick();
     EXPECT_TRUE (browser->saveForm.nameField.getText().isEmpty());
 }
+
+// A project restored while the browser is open (or before it opens, the program's last sound
+// restored at its start) brings its patch in without the library: the patch's record becomes the
+// current one all the same, as after a click on its row.
+TEST_F (PatchBrowserTest, APatchRestoredAroundTheLibraryBecomesTheBrowsersCurrentPatch)
+{
+    const auto restore = [this] (const juce::String& name)
+    {
+        // The restored sound is the user's own, not the file's: a quick save would write it there.
+        auto patch = readPatchFile (rig.factory.getChildFile (name + ".xml"));
+        ASSERT_TRUE (rig.manager->loadPatch (patch));
+        runMessageLoop();
+    };
+    const auto expectCurrent = [this] (VORDA_PatchBrowser& browser, const juce::String& name)
+    {
+        EXPECT_EQ (selectedTextsOf (browser.patchList), juce::StringArray (name));
+        EXPECT_TRUE (static_cast<bool> (rig.library().findRecord (name)[PatchIds::selected]));
+        EXPECT_EQ (rig.library().getSelectedRecord(), rig.library().findRecord (name));
+        EXPECT_EQ (browser.infoPanel.nameLabel.getText(), name);
+        EXPECT_EQ (browser.saveForm.formTree[PatchIds::name].toString(), name);
+        EXPECT_EQ (rig.manager->getCurrentPatchFile(), rig.factory.getChildFile (name + ".xml").getFullPathName());
+    };
+
+    {
+        auto browser = open();
+        restore ("Patch 09");
+        expectCurrent (*browser, "Patch 09");
+        const int loadsBefore = rig.loads.loads;
+        browser->bottomBar.nextButton.onClick();
+        EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 10");
+        EXPECT_EQ (rig.loads.loads - loadsBefore, 1);
+    }
+
+    // Restored with no editor open, into a manager whose browser state is new.
+    rig.manager->setBrowserViewState (nullptr);
+    restore ("Patch 20");
+    auto browser = open();
+    expectCurrent (*browser, "Patch 20");
+    browser->patchList.selectPreviousRow (false);
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 19");
+}
 } // namespace

@@ -37,21 +37,27 @@ TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile
         const char* patterns;
         int flags;
         juce::String folder;
+        juce::File answer;
         const char* call;
     };
     const int open = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     const int save = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+    // Saves start where loads do; a name typed without the preset's extension gets it.
     const Case cases[] = {
-        {"loadKvoPreset,7", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(),
+        {"loadKvoPreset,7", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(), chosen,
          "loadKvoPreset chosen.kvo 7"},
-        {"loadKvoPreset, 3x", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(),
+        {"loadKvoPreset, 3x", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(), chosen,
          "loadKvoPreset chosen.kvo 3"},
-        {"loadSeqPreset,", "Select a sequencer preset to load", "*.seq", open, getSequencerPresetsDirectory(),
+        {"loadSeqPreset,", "Select a sequencer preset to load", "*.seq", open, getSequencerPresetsDirectory(), chosen,
          "loadSequencerPreset chosen.kvo"},
-        {"saveKvoPreset,2", "Select a directory to save your kvo preset...", "*.kvo", save,
-         getModulePresetsSaveDirectory(), "saveKvoPreset chosen.kvo 2"},
+        {"saveKvoPreset,2", "Select a directory to save your kvo preset...", "*.kvo", save, getModulePresetsDirectory(),
+         chosen, "saveKvoPreset chosen.kvo 2"},
+        {"saveKvoPreset,5", "Select a directory to save your kvo preset...", "*.kvo", save, getModulePresetsDirectory(),
+         juce::File ("/tmp/Bass v1.2"), "saveKvoPreset Bass v1.2.kvo 5"},
         {"saveSeqPreset,", "Select a directory to save your sequencer preset...", "*.seq", save,
-         getSequencerPresetsSaveDirectory(), "saveSequencerPreset chosen.kvo"},
+         getSequencerPresetsDirectory(), juce::File ("/tmp/Walk.SEQ"), "saveSequencerPreset Walk.SEQ"},
+        {"saveSeqPreset,", "Select a directory to save your sequencer preset...", "*.seq", save,
+         getSequencerPresetsDirectory(), chosen, "saveSequencerPreset chosen.kvo.seq"},
     };
 
     for (const auto& c : cases)
@@ -63,24 +69,50 @@ TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile
         EXPECT_EQ (lastDialogue().patterns, c.patterns);
         EXPECT_EQ (lastDialogue().flags, c.flags);
         EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), c.folder);
-        EXPECT_TRUE (rig.choosers.answer (chosen));
+        EXPECT_TRUE (rig.choosers.answer (c.answer));
         EXPECT_EQ (rig.presetFiles.take(), juce::StringArray (c.call));
     }
     EXPECT_EQ (alerts(), 0u);
 }
 
-TEST_F (ActionDispatchTest, ALoadDialogueStartsWhereTheLastLoadWasWhileThatFolderExists)
+TEST_F (ActionDispatchTest, ADialogueStartsWhereTheLastLoadWasWhileThatFolderExists)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorda-kvo-start");
     folder.createDirectory();
     rig.presetFiles.lastKvoFolder = folder.getFullPathName();
     rig.presetFiles.lastSequencerFolder = folder.getChildFile ("gone").getFullPathName();
 
-    send ("loadKvoPreset,1");
-    EXPECT_EQ (lastDialogue().startFolder, folder);
-    send ("loadSeqPreset,");
-    EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), getSequencerPresetsDirectory());
+    for (const auto* message : {"loadKvoPreset,1", "saveKvoPreset,1"})
+    {
+        send (message);
+        EXPECT_EQ (lastDialogue().startFolder, folder) << message;
+    }
+    for (const auto* message : {"loadSeqPreset,", "saveSeqPreset,"})
+    {
+        send (message);
+        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), getSequencerPresetsDirectory()) << message;
+    }
     folder.deleteRecursively();
+}
+
+// The dialogue warned about the name as typed; the preset the added extension names is asked about.
+TEST_F (ActionDispatchTest, AnExistingPresetNamedByTheAddedExtensionIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const auto folder = juce::File (getModulePresetsDirectory());
+    ASSERT_TRUE (vorda::test::writeTextFile (folder.getChildFile ("Bass.kvo"), "1,").existsAsFile());
+
+    for (const int answer : {1, 0})
+    {
+        send ("saveKvoPreset,3");
+        ASSERT_TRUE (rig.choosers.answer (folder.getChildFile ("Bass")));
+        EXPECT_TRUE (rig.presetFiles.take().isEmpty()) << "nothing before the answer";
+        ASSERT_EQ (alerts(), answer == 1 ? 1u : 2u);
+        auto& question = *rig.root().alertManager.getAlerts().back();
+        EXPECT_EQ (question.getMessage(), "\"Bass.kvo\" already exists.\nDo you want to replace it?");
+        question.getButton (answer).onClick();
+        EXPECT_EQ (rig.presetFiles.take(),
+                   answer == 0 ? juce::StringArray ("saveKvoPreset Bass.kvo 3") : juce::StringArray());
+    }
 }
 
 TEST_F (ActionDispatchTest, ACancelledModulePresetDialogueLeavesTheEditModeAndLoadsNothing)

@@ -3,6 +3,7 @@
 // X server.
 #include "EditorShellRig.h"
 
+#include "browser/PatchSaveFlows.h"
 #include "processor/VordaAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,59 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
 
     holder.removeFromDesktop();
     holder.removeChildComponent (&editor);
+    rig.close();
+}
+
+// Ctrl+SAVE while one of the browser's alerts holds the editor (a rescan's "REFRESHING...", a
+// question): the framework keeps the press from SAVE, yet the strip says that nothing was saved.
+TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
+{
+    EditorShellRig rig ({}, std::nullopt);
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    vorda::test::runMessageLoop (300);
+    auto& root = editor.getRootView();
+    auto& display = root.keyPatchView.parameterDisplay;
+
+    double progress = 0.3;
+    auto& alerts = root.patchBrowser.alertManager;
+    alerts.presentAlert ([] (int) {}, "REFRESHING...", {}, {}, {}, {}, true, false);
+    alerts.getAlerts().back()->setProgressBar (std::make_unique<juce::ProgressBar> (progress));
+    vorda::test::runMessageLoop (100);
+    ASSERT_TRUE (alerts.getAlerts().back()->isCurrentlyModal (false));
+
+    auto& save = root.keyPatchView.saveButton;
+    const auto inWindow = editor.getLocalPoint (&save, save.getLocalBounds().getCentre()).toFloat();
+    auto* hit = editor.getComponentAt (inWindow.roundToInt());
+    ASSERT_TRUE (hit == &save || save.isParentOf (hit)) << "SAVE is in sight";
+    const auto send = [&] (juce::ModifierKeys keys)
+    {
+        juce::ModifierKeys::currentModifiers = keys;
+        editor.getPeer()->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, inWindow, keys, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+
+    // A plain press changes nothing; a Ctrl-press says why nothing was saved.
+    for (const auto& held : {juce::ModifierKeys(), ctrl})
+    {
+        send (held);
+        send (held.withFlags (juce::ModifierKeys::leftButtonModifier));
+        send (held);
+        vorda::test::runMessageLoop (20);
+        if (held.isCtrlDown())
+            EXPECT_EQ (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
+        else
+            EXPECT_NE (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
+    }
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_EQ (alerts.getAlerts().size(), 1u) << "nothing more is asked";
+    EXPECT_FALSE (root.patchBrowser.saveForm.isVisible());
+
+    alerts.getAlerts().back()->dismiss();
+    editor.removeFromDesktop();
     rig.close();
 }
 } // namespace

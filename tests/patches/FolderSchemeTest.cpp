@@ -44,8 +44,6 @@ TEST_F (FolderScheme, EveryFolderAndFileNameSitsUnderItsXdgBase)
         {"reverb presets", getReverbPresetsDirectory, false, "/Tavrin/Vorda/Presets/ReverbPresets"},
         {"sequencer presets", getSequencerPresetsDirectory, false, "/Tavrin/Vorda/Presets/SEQPresets"},
         {"module presets", getModulePresetsDirectory, false, "/Tavrin/Vorda/Presets/KVOPresets"},
-        {"module save", getModulePresetsSaveDirectory, false, "/Tavrin/Vorda/Presets/Presets/KVOPresets/User"},
-        {"sequencer save", getSequencerPresetsSaveDirectory, false, "/Tavrin/Vorda/Presets/Presets/SEQPresets/User"},
         {"data folder", getDataDirectory, true, "/Tavrin/Vorda/Data"},
         {"midi mapping", getMidiMappingFile, true, "/Tavrin/Vorda/Data/midicc.xml"},
         {"global data", getGlobalDataFile, true, "/Tavrin/Vorda/Data/data.tavrin"},

@@ -174,6 +174,26 @@ TEST_F (JackDevice, TheJackMidiPortsChoiceIsKeptWithTheDeviceSetup)
     EXPECT_LT (playNoteAndMeasure (again), 1.0e-6) << "a port turned off plays nothing";
 }
 
+// The first run stores no device setup of its own (the default device opened by itself), yet the
+// MIDI port turned off in it stays off in the next.
+TEST_F (JackDevice, AJackMidiChoiceMadeBeforeAnySetupIsStoredIsKeptForTheNextRun)
+{
+    settings->removeValue ("audioSetup");
+    {
+        StandalonePluginHolder holder (settings.get(), false);
+        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the default device opens";
+        ASSERT_EQ (holder.deviceManager.createStateXml(), nullptr) << "no setup chosen yet";
+        holder.setJackMidiInputEnabled (false);
+    }
+    const auto stored = settings->getXmlValue ("audioSetup");
+    ASSERT_NE (stored, nullptr) << "the choice is kept with a setup";
+    EXPECT_TRUE (stored->hasTagName ("DEVICESETUP"));
+    EXPECT_FALSE (stored->getBoolAttribute ("jackMidiInput", true));
+
+    StandalonePluginHolder again (settings.get(), false);
+    EXPECT_FALSE (again.isJackMidiInputEnabled());
+}
+
 TEST_F (JackDevice, ASoundEditedInOneRunIsTheSoundOfTheNext)
 {
     {

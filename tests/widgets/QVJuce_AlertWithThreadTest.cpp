@@ -214,3 +214,41 @@ TEST_F (AlertWithThreadConcurrency, TheLibraryScansExitRequestIsTheThreadsOwn)
     EXPECT_DOUBLE_EQ (task.getProgress(), 0.25);
 }
 } // namespace
+
+namespace
+{
+// The progress bar shows what the worker has done in this run: 0 until it writes its first value.
+TEST_F (AlertWithThreadConcurrency, ATaskStartedAgainShowsItsProgressFromTheStart)
+{
+    juce::WaitableEvent mayWrite;
+    bool secondRun = false;
+    Job job (owner.manager,
+             [&] (Job& self)
+             {
+                 if (!secondRun)
+                 {
+                     self.setProgress (0.75);
+                     return;
+                 }
+                 mayWrite.wait (-1);
+                 self.pollUntilAsked();
+             });
+    job.launchThread();
+    ASSERT_TRUE (loopUntil ([&] { return job.completedWith.has_value(); }));
+    ASSERT_DOUBLE_EQ (job.getProgress(), 0.75);
+
+    secondRun = true;
+    job.completedWith.reset();
+    job.launchThread();
+    ASSERT_NE (job.getAlert(), nullptr);
+    ASSERT_NE (job.getAlert()->getProgressBar(), nullptr);
+    EXPECT_DOUBLE_EQ (job.getProgress(), 0.0);
+    EXPECT_DOUBLE_EQ (job.getShownProgress(), 0.0) << "the bar does not start from the last run's 0.75";
+
+    // A tick after the worker's first write shows its own value.
+    mayWrite.signal();
+    ASSERT_TRUE (loopUntil ([&] { return job.getShownProgress() == 0.25; }));
+    job.signalThreadShouldExit();
+    ASSERT_TRUE (loopUntil ([&] { return job.completedWith.has_value(); }));
+}
+} // namespace
