@@ -63,8 +63,8 @@ void LibraryRescan::onRescanFinished()
     if (scanResult == nullptr)
         return;
 
-    // A scan stopped half-way (the editor closing) has saved what it gathered as the library file:
-    // the library follows it, so memory and file agree, but no question follows.
+    // A scan stopped half-way (the editor closing) wrote nothing and leaves the library as it was;
+    // no question and no report follow it.
     const auto stopped = scanResult->stopped;
     const auto saved = scanResult->saved;
     manager.getLibrary().installScanResult (std::move (*scanResult));
