@@ -15,4 +15,10 @@ namespace vorda::plugincheck
 // for). Returns 0 when the plug-in still sounds; a crash ends the process with the corruption that
 // caused it printed. The seed makes the run repeatable.
 int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed);
+
+// Restores states whose XML is nested tens of thousands of levels deep (a current chunk 30,000 deep,
+// an earlier version's chunk whose text tail nests as deep as it can), which the framework's parser
+// would follow down to the end of the stack, and checks that the plug-in survives them, keeps its
+// state and still plays a note. Prints how long each restore took. Returns 0 on success.
+int runDeepStateCheck (juce::AudioPluginInstance& plugin);
 } // namespace vorda::plugincheck
