@@ -381,6 +381,27 @@ int runDeepStateCheck (juce::AudioPluginInstance& plugin)
         pairs.emplace_back (number, 0.5f);
     const auto deepTail = vorda::test::legacy::longChunk (pairs, juce::String::repeatedString ("<a>", 11000));
 
+    // The saved state with the wrapper's own section (a value tree in the framework's binary form)
+    // replaced by one nested 100,000 deep: a type name, no property and one child on each level.
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize,
+                 static_cast<const char*> (componentState.getData()) + componentState.getSize() - trailerLength,
+                 sizeof (privateSize));
+    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
+    juce::MemoryOutputStream deepPrivate;
+    deepPrivate.write (componentState.getData(), componentState.getSize() - trailerLength - privateSize);
+    juce::MemoryOutputStream deepTree;
+    constexpr int privateDepth = 100000;
+    for (int level = 0; level < privateDepth; ++level)
+    {
+        deepTree.write ("a", 2);
+        deepTree.writeCompressedInt (0);
+        deepTree.writeCompressedInt (level + 1 < privateDepth ? 1 : 0);
+    }
+    deepPrivate << deepTree.getMemoryBlock();
+    deepPrivate.writeInt64 (static_cast<juce::int64> (deepTree.getDataSize()));
+    deepPrivate.write (privateDataIdentifier, identifierLength);
+
     struct DeepState
     {
         const char* description;
@@ -391,6 +412,7 @@ int runDeepStateCheck (juce::AudioPluginInstance& plugin)
     const DeepState deepStates[] = {
         // Its values go in; its text tail is refused.
         {"an earlier version's chunk whose text nests 11,000 deep", deepTail, false},
+        {"the saved state with the wrapper's section nested 100,000 deep", deepPrivate.getMemoryBlock(), true},
         {"a state chunk nested 30,000 deep", deepChunk.getMemoryBlock(), true},
     };
 

@@ -16,9 +16,11 @@ namespace vorda::plugincheck
 // caused it printed. The seed makes the run repeatable.
 int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed);
 
-// Restores states whose XML is nested tens of thousands of levels deep (a current chunk 30,000 deep,
-// an earlier version's chunk whose text tail nests as deep as it can), which the framework's parser
-// would follow down to the end of the stack, and checks that the plug-in survives them, keeps its
-// state and still plays a note. Prints how long each restore took. Returns 0 on success.
+// Restores states nested tens of thousands of levels deep, which the framework's readers would
+// follow down to the end of the stack: a current chunk whose XML nests 30,000 deep, an earlier
+// version's chunk whose text tail nests as deep as it can, and the saved state with the wrapper's
+// private section (a binary value tree) nested 100,000 deep. Checks that the plug-in survives them,
+// keeps its state where the restore must change nothing, and still plays a note. Prints how long
+// each restore took. Returns 0 on success.
 int runDeepStateCheck (juce::AudioPluginInstance& plugin);
 } // namespace vorda::plugincheck
