@@ -192,7 +192,8 @@ private:
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles;
 
     // What this instance changed in its records since it and the library file last agreed (a load,
-    // an installed scan, a save): its saves write these over the stored records. Message thread.
+    // an installed scan, a save): its saves write these over the stored records. Kept where the
+    // records change: the message thread, or the constructing thread.
     struct OwnEdits
     {
         std::unordered_set<juce::String> wholeRecords; // added or replaced
