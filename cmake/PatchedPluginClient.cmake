@@ -17,7 +17,8 @@ function(vorda_build_vst3_wrapper_from_patched_copy)
     endif()
 
     set(client_patches
-        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-state-bounds.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-state-bounds.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch")
 
     find_program(VORDA_PATCH_PROGRAM patch REQUIRED)
 

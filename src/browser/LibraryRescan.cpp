@@ -177,7 +177,7 @@ bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
     auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                                    findFilesThatKeptTheNames (library));
+                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

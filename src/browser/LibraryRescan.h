@@ -2,8 +2,8 @@
 // ("REFRESHING...") and the conversion of legacy patch files ("CONVERTING..."), each on its task's
 // worker behind a progress alert. After a rescan the legacy files are offered for conversion (with
 // an optional backup into "Vorda Patch Backup" in a folder the user chooses) unless the user hid the
-// question for good; otherwise, and after a conversion, the scan report lists the duplicate and
-// invalid patch files. The library panel owns one and hangs its list rebuilding on
+// question for good; otherwise, and after a conversion, the scan report lists the duplicate,
+// invalid and unreadable patch files. The library panel owns one and hangs its list rebuilding on
 // onLibraryRebuilt. Message thread; the jobs run on the tasks' workers and only build a new library
 // or write converted patches, the library itself changes on the message thread.
 #pragma once
@@ -46,7 +46,7 @@ public:
     // Opens the folder chooser with the title; the callback hears the chosen folder, or an empty File.
     std::function<void (const juce::String& title, std::function<void (const juce::File&)>)> chooseFolder;
     // Shows one entry of the scan report; the callback hears the button's index. By default an
-    // alert of the alert manager.
+    // alert of the alert manager; the browser shows its full report (every file by its path).
     std::function<void (const ScanReportEntry&, std::function<void (int)>)> presentReport;
 
     // Where invalid files may be trashed from: the instrument's presets root unless a test says else.

@@ -90,15 +90,31 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
     return entry;
 }
 
+ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (unreadableFiles.size()) +
+                    " patch file(s) could not be read.\nCheck that they are readable and not too large; they stay "
+                    "where they are.\n\n" +
+                    joinScanDisplayNames (unreadableFiles);
+    entry.buttons = {"OK"};
+    entry.files = unreadableFiles;
+    return entry;
+}
+
 juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
                                               const juce::Array<juce::File>& invalidFiles,
-                                              const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles)
+                                              const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
+                                              const juce::Array<juce::File>& unreadableFiles)
 {
     juce::Array<ScanReportEntry> report;
     if (!duplicateFiles.isEmpty())
         report.add (describeDuplicatePatches (duplicateFiles, keptFiles));
     if (!invalidFiles.isEmpty())
         report.add (describeInvalidPatches (invalidFiles, presetsRoot));
+    if (!unreadableFiles.isEmpty())
+        report.add (describeUnreadablePatches (unreadableFiles));
     return report;
 }
 

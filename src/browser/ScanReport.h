@@ -1,5 +1,6 @@
-// What a rescan tells the user afterwards: the duplicate patches (a warning) and the files that are
-// not valid patches (a question whether to move them to the trash). Every file is listed by name
+// What a rescan tells the user afterwards: the duplicate patches (a warning), the files that are
+// not valid patches (a question whether to move them to the trash) and the files that could not be
+// read at all (a warning: no permission, too large, no regular file). Every file is listed by name
 // and full path, however many there are, for a scrollable list; only files below the presets root
 // (the instrument's own shipped and user folders) are offered to the trash, as files in folders
 // the user added (Documents, a sample library) are not the instrument's to remove. Any thread,
@@ -39,12 +40,17 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
 // warning with "OK" alone.
 ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot);
 
-// The report of a scan in the order it is shown: the duplicates, then the invalid files; empty when
-// the scan found neither.
+// The files that could not be read: a warning with "OK" alone. They may be the user's own patches,
+// unreadable only for now, so none is ever offered to the trash.
+ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles);
+
+// The report of a scan in the order it is shown: the duplicates, the invalid files, then the files
+// that could not be read; empty when the scan found none of them.
 juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
                                               const juce::Array<juce::File>& invalidFiles,
                                               const juce::File& presetsRoot,
-                                              const juce::Array<juce::File>& keptFiles = {});
+                                              const juce::Array<juce::File>& keptFiles = {},
+                                              const juce::Array<juce::File>& unreadableFiles = {});
 
 // For each duplicate of the library's last scan, the file of the record that kept its patch name
 // (an empty File when the duplicate can no longer be read or the name has no record), for

@@ -75,6 +75,7 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
     logo.setImage (EmbeddedPictures::alertLogo(), juce::RectanglePlacement::centred);
     logo.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (border);
+    addChildComponent (scanReport);
 
     selectCurrentPatchRecord (freshState);
     // While rows are marked for program changes no row looks chosen.
@@ -163,6 +164,7 @@ void QVJuce_UniversalPatchBrowser::resized()
     place (bottomBar, 0.0f, 0.9f, 1.0f, 0.1f);
     place (logo, 0.025f, 0.05f, 0.1f, 0.1f);
     border.setBounds (getLocalBounds());
+    scanReport.setBounds (getLocalBounds());
     restorePatchListScroll();
     alertManager.layoutAlerts();
 }
@@ -500,6 +502,7 @@ void VORDA_PatchBrowser::resized()
         place (*view, 0.0f, 0.2f, 1.0f, 0.7f);
     place (bottomBar, 0.0f, 0.9f, 1.0f, 0.1f);
     border.setBounds (getLocalBounds());
+    scanReport.setBounds (getLocalBounds());
 
     // The info panel fills the header right of the logo.
     const int x = logo.getRight(), y = logo.getY();

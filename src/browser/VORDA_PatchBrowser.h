@@ -20,6 +20,7 @@
 #include "browser/QVJuce_UPB_PatchInfo.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 #include "browser/QVJuce_UPB_Saving.h"
+#include "browser/QVJuce_UPB_ScanReport.h"
 #include "widgets/PatchBrowserControl.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -147,6 +148,8 @@ public:
     // job or a question): the editor shows the reason on the patch strip's display.
     std::function<void (const juce::String& reason)> onNotSaved;
     ThreadTasks::RenameCollectionTask renameTask{alertManager};
+    // The rescan's report over the whole browser: every file it names, by its full path.
+    QVJuce_UPB_ScanReport scanReport;
 
 protected:
     // Two lines over the whole browser: under the header and over the bottom bar.

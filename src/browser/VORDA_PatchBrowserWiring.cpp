@@ -54,6 +54,12 @@ void QVJuce_UniversalPatchBrowser::installLibraryHooks()
     auto& rescan = library.rescan;
     rescan.onLibraryRebuilt = [this] { libraryRebuilt(); };
     rescan.getSaveLocation = [this] { return saveForm.lastDirectorySaved; };
+    // As an alert would, the report shows the browser.
+    rescan.presentReport = [this] (const ScanReportEntry& entry, std::function<void (int)> onAnswer)
+    {
+        setVisible (true);
+        scanReport.present (entry, std::move (onAnswer));
+    };
     rescan.chooseFolder = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
     {
         backupChooser.reset();

@@ -3,6 +3,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <cstdint>
 #include <cstring>
@@ -118,7 +119,7 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
     {
         const juce::String path (juce::CharPointer_UTF8 (file.relativePath));
         if (path.startsWith ("Presets/") && path.fromLastOccurrenceOf ("/", false, false) == name + ".xml")
-            if (auto xml = juce::parseXML (juce::String::fromUTF8 (file.data, static_cast<int> (file.size))))
+            if (auto xml = parseXmlWithinDepth (juce::String::fromUTF8 (file.data, static_cast<int> (file.size))))
                 return juce::ValueTree::fromXml (*xml);
     }
     return {};

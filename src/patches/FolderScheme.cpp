@@ -1,6 +1,7 @@
 #include "patches/FolderScheme.h"
 
 #include "patches/ValueTreeBinaryCheck.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -222,7 +223,7 @@ FileBytes readRegularFile (const juce::File& file, juce::int64 maxBytes)
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
     const auto content = readRegularFile (file, maxBytes);
-    return content.wasRead() ? juce::parseXML (content.asText()) : nullptr;
+    return content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr;
 }
 
 juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes)

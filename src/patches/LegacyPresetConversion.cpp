@@ -4,6 +4,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,13 +254,14 @@ juce::ValueTree readSavedParamsFile (const juce::File& file)
     // A library scan asks this of every ".xml" file, and nearly all are patches: the outer element
     // alone rules them out, before the whole document (hundreds of parameters) is parsed. The
     // framework's parser reads that element the same way in both passes, so the answer is the one a
-    // whole parse would give.
-    juce::XmlDocument document (content.asText());
-    const auto outer = document.getDocumentElement (true);
+    // whole parse would give. The outer element alone is read without descending, so only the
+    // whole parse needs the depth check.
+    const auto text = content.asText();
+    const auto outer = juce::XmlDocument (text).getDocumentElement (true);
     if (outer == nullptr || outer->getTagName() != LegacyIds::savedParams.toString())
         return {};
 
-    const auto element = document.getDocumentElement();
+    const auto element = parseXmlWithinDepth (text);
     const auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
     if (!tree.hasType (LegacyIds::savedParams) || tree.getNumChildren() <= 8)
         return {};

@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/ParameterElementsCut.h"
+#include "patches/XmlDepthCheck.h"
 
 namespace
 {
@@ -183,7 +184,7 @@ juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)
 
 juce::ValueTree parsePatchTextWithoutParameters (const juce::String& text)
 {
-    const auto xml = juce::parseXML (text);
+    const auto xml = parseXmlWithinDepth (text);
     if (xml == nullptr)
         return {};
 

@@ -80,7 +80,7 @@ struct ReadScanFile
         notRead,    // the scan stopped first
         skipped,    // neither a patch nor a legacy file: not listed, not reported
         legacy,     // taken by the accept function
-        unreadable, // missing, not a regular file, too large: an invalid patch
+        unreadable, // not a regular file, too large, no permission: reported apart, never trashed
         text
     };
 
@@ -109,7 +109,9 @@ ReadScanFile readFileForScan (const juce::File& file, const QVJuce_UPB_MDL_Manag
     const auto content = readRegularFile (file, largestDataFileBytes);
     if (!content.wasRead())
     {
-        read.kind = ReadScanFile::Kind::unreadable;
+        // A file gone since the folder was listed is simply not there any more.
+        read.kind = content.outcome == FileBytes::Outcome::missing ? ReadScanFile::Kind::skipped
+                                                                   : ReadScanFile::Kind::unreadable;
         return read;
     }
 
@@ -343,7 +345,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
                 result.legacyFiles.add (file);
                 break;
             case ReadScanFile::Kind::unreadable:
-                result.invalidFiles.add (file);
+                result.unreadableFiles.add (file);
                 break;
             case ReadScanFile::Kind::text:
                 takePatchText (result, namesTaken, file, read->text);
@@ -378,6 +380,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 
     replaceAllRecords (result.library);
     invalidFiles = std::move (result.invalidFiles);
+    unreadableFiles = std::move (result.unreadableFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
 
@@ -407,9 +410,13 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
         records.add (record);
     newLibrary.removeAllChildren (nullptr);
 
+    // A loaded or scanned library is what the file holds: nothing of it is this instance's edit.
+    ++takingStoredRecords;
     library.removeAllChildren (nullptr);
     for (auto& record : records)
         library.appendChild (record, nullptr);
+    --takingStoredRecords;
+    ownEdits.clear();
 }
 
 //==============================================================================
@@ -457,12 +464,45 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
 bool QVJuce_UPB_MDL_Manager::saveLibrary()
 {
-    // Another instance may have written its own records since this one read the file: they are
-    // taken in first, or this write would drop them.
+    // Another instance may have written to the file since this one last read or wrote it: what it
+    // wrote is taken in first, or this write would undo it.
     const InterProcessFileLock exclusive (libraryFile);
     takeRecordsWrittenElsewhere();
-    return saveCompressedTree (createCopyForSaving(), libraryFile);
+    if (!saveCompressedTree (createCopyForSaving(), libraryFile))
+        return false;
+
+    ownEdits.clear();
+    return true;
 }
+
+namespace
+{
+// Makes the record the stored one, but for the properties this instance changed itself.
+void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& stored,
+                           const std::unordered_set<juce::String>* ownProperties)
+{
+    const auto isKept = [ownProperties] (const juce::Identifier& property)
+    {
+        return property == PatchIds::selected ||
+               (ownProperties != nullptr && ownProperties->count (property.toString()) > 0);
+    };
+
+    for (int i = 0; i < stored.getNumProperties(); ++i)
+    {
+        const auto property = stored.getPropertyName (i);
+        if (!isKept (property) &&
+            !(record.hasProperty (property) && record[property].equalsWithSameType (stored[property])))
+            record.setProperty (property, stored[property], nullptr);
+    }
+
+    for (int i = record.getNumProperties(); --i >= 0;)
+    {
+        const auto property = record.getPropertyName (i);
+        if (!isKept (property) && !stored.hasProperty (property))
+            record.removeProperty (property, nullptr);
+    }
+}
+} // namespace
 
 void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
 {
@@ -470,18 +510,38 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
     if (!stored.hasType (LibraryIds::library))
         return;
 
-    std::unordered_set<juce::String> namesTaken;
-    for (const auto& record : library)
-        namesTaken.insert (record[PatchIds::name].toString());
+    std::unordered_map<juce::String, juce::ValueTree> storedByName;
+    for (const auto& record : stored)
+        if (const auto name = record[PatchIds::name].toString();
+            record.hasType (LibraryIds::record) && name.isNotEmpty())
+            storedByName.emplace (name, record);
 
-    // Only records of files that are still there: a record this instance deleted went with its
-    // file, and one whose name this instance holds keeps this instance's.
+    ++takingStoredRecords;
+
+    // A record this instance has not changed since it last agreed with the file is stored as fresh
+    // or fresher (another instance renamed its collection or marked it): the stored one counts.
+    std::unordered_set<juce::String> namesTaken;
+    for (auto record : library)
+    {
+        const auto name = record[PatchIds::name].toString();
+        namesTaken.insert (name);
+        const auto found = storedByName.find (name);
+        if (found == storedByName.end() || ownEdits.wholeRecords.count (name) > 0)
+            continue;
+
+        const auto own = ownEdits.properties.find (name);
+        takeStoredProperties (record, found->second, own != ownEdits.properties.end() ? &own->second : nullptr);
+    }
+
+    // Records another instance added. Only those of files that are still there: a record deleted
+    // here or there went with its file, and one this instance removed stays removed.
     for (const auto& record : stored)
     {
         const auto name = record[PatchIds::name].toString();
         const auto path = record[PatchIds::path].toString();
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            namesTaken.count (name) > 0 || !juce::File (path).existsAsFile())
+            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 ||
+            !juce::File (path).existsAsFile())
             continue;
 
         namesTaken.insert (name);
@@ -489,6 +549,21 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
         taken.removeProperty (PatchIds::selected, nullptr);
         library.appendChild (taken, nullptr);
     }
+
+    --takingStoredRecords;
+}
+
+void QVJuce_UPB_MDL_Manager::noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property)
+{
+    if (takingStoredRecords > 0 || property == PatchIds::selected)
+        return;
+
+    const auto name = record[PatchIds::name].toString();
+    // A record renamed here is this instance's whole.
+    if (property == PatchIds::name)
+        ownEdits.wholeRecords.insert (name);
+    else
+        ownEdits.properties[name].insert (property.toString());
 }
 
 juce::ValueTree QVJuce_UPB_MDL_Manager::createCopyForSaving() const
@@ -748,6 +823,13 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce:
     if (parent != library)
         return;
 
+    if (takingStoredRecords == 0)
+    {
+        const auto name = child[PatchIds::name].toString();
+        ownEdits.wholeRecords.insert (name);
+        ownEdits.removedRecords.erase (name);
+    }
+
     const std::lock_guard<std::mutex> guard (listingLock);
     listing.names.add (child[PatchIds::name].toString());
 }
@@ -759,6 +841,13 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
 
     // From the end: clearing the library removes its last record first.
     const auto name = child[PatchIds::name].toString();
+    if (takingStoredRecords == 0)
+    {
+        ownEdits.removedRecords.insert (name);
+        ownEdits.wholeRecords.erase (name);
+        ownEdits.properties.erase (name);
+    }
+
     const std::lock_guard<std::mutex> guard (listingLock);
     for (int i = listing.names.size(); --i >= 0;)
         if (listing.names[i] == name)
@@ -770,8 +859,12 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
 
 void QVJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == PatchIds::name && tree.getParent() == library)
-        publishNames();
+    if (tree.getParent() == library)
+    {
+        noteOwnEdit (tree, property);
+        if (property == PatchIds::name)
+            publishNames();
+    }
 
     // Only a record's "selected" turning true selects it: a collection called "1980s" or any other
     // property that happens to read as true must not load a patch.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace LibraryIds
@@ -53,11 +54,12 @@ public:
     struct ScanResult
     {
         juce::ValueTree library{LibraryIds::library};
-        juce::Array<juce::File> invalidFiles;   // not a valid patch
-        juce::Array<juce::File> legacyFiles;    // taken by the accept function
-        juce::Array<juce::File> duplicateFiles; // a valid patch whose name came earlier
-        bool stopped = false;                   // the task asked the scan to stop
-        bool saved = false;                     // the library file was written
+        juce::Array<juce::File> invalidFiles;    // not a valid patch
+        juce::Array<juce::File> unreadableFiles; // there, but not readable: no permission, too large, a pipe
+        juce::Array<juce::File> legacyFiles;     // taken by the accept function
+        juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier
+        bool stopped = false;                    // the task asked the scan to stop
+        bool saved = false;                      // the library file was written
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
         std::unordered_set<juce::String> listedPaths;
@@ -103,9 +105,13 @@ public:
     // then rescans.
     bool loadLibrary();
 
-    // Writes the records without "selected". Several instances share the file: the records another
-    // one wrote meanwhile (whose files are there and whose names this library lacks) join this
-    // library first, so no instance's save drops another's. False when the file could not be written.
+    // Writes the records without "selected". Several instances share the file, each with its own
+    // copy of the records, so a save first takes in what another one wrote meanwhile: the records
+    // it added (whose files are there and whose names this library lacks), and every stored record
+    // as stored except what this instance itself changed since the two last agreed (records it
+    // added or replaced whole, properties it set or removed, records it removed). A rename or a mark
+    // another instance wrote thus stays, in the file and in this library. False when the file could
+    // not be written.
     bool saveLibrary();
     juce::ValueTree createCopyForSaving() const;
 
@@ -157,6 +163,8 @@ public:
     juce::ValueTree adoptMarkedSelection();
     const juce::File& getLibraryFile() const noexcept { return libraryFile; }
     const juce::Array<juce::File>& getInvalidFiles() const noexcept { return invalidFiles; }
+    // Files of the last scan that could not be read at all: never offered to the trash.
+    const juce::Array<juce::File>& getUnreadableFiles() const noexcept { return unreadableFiles; }
     const juce::Array<juce::File>& getLegacyFiles() const noexcept { return legacyFiles; }
     const juce::Array<juce::File>& getDuplicateFiles() const noexcept { return duplicateFiles; }
 
@@ -177,6 +185,7 @@ private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
     void takeRecordsWrittenElsewhere();
+    void noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property);
     juce::Result checkTrashable (const juce::File& file) const;
     juce::Result trashRecordFile (const juce::ValueTree& record);
 
@@ -187,7 +196,28 @@ private:
     juce::ValueTree selectedRecord;
     juce::ListenerList<Listener> listeners;
     juce::File libraryFile;
-    juce::Array<juce::File> invalidFiles, legacyFiles, duplicateFiles;
+    juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles;
+
+    // What this instance changed in its records since it and the library file last agreed (a load,
+    // an installed scan, a save): its saves write these over the stored records. Kept where the
+    // records change: the message thread, or the constructing thread.
+    struct OwnEdits
+    {
+        std::unordered_set<juce::String> wholeRecords; // added or replaced
+        std::unordered_map<juce::String, std::unordered_set<juce::String>> properties;
+        std::unordered_set<juce::String> removedRecords;
+
+        void clear()
+        {
+            wholeRecords.clear();
+            properties.clear();
+            removedRecords.clear();
+        }
+    };
+    OwnEdits ownEdits;
+    // Above zero while the library itself puts records in place (loading, a scan, a save taking in
+    // stored records): those are no edits of this instance.
+    int takingStoredRecords = 0;
     juce::Array<juce::File> listedFolders;
 
     // A scan finished on a worker, waiting for the message thread.

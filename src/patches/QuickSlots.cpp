@@ -1,6 +1,7 @@
 #include "patches/QuickSlots.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <array>
 
@@ -46,7 +47,7 @@ FileContent readFile (const juce::File& file)
     if (content.outcome == FileBytes::Outcome::missing)
         return {};
 
-    if (const auto xml = content.wasRead() ? juce::parseXML (content.asText()) : nullptr)
+    if (const auto xml = content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr)
     {
         auto slots = juce::ValueTree::fromXml (*xml);
         if (slots.hasType (tree))

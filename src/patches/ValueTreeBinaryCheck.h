@@ -2,7 +2,8 @@
 // framework reads it. The framework's reader takes a truncated block as a smaller tree and trusts
 // the counts it reads (a corrupt child count reserves that many slots), so the compressed data
 // files are checked here first: a truncated, corrupt or foreign file then reads as no tree at all
-// instead of half a tree. Any thread.
+// instead of half a tree. The VST3 wrapper checks its private section of a host-saved state with it
+// too (cmake/patches). Any thread.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
+#include "patches/XmlDepthCheck.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const juce::uint8* bytes, std::
         return nullptr;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + binaryXmlHeaderSize), length);
-    auto xml = juce::parseXML (text);
+    auto xml = parseXmlWithinDepth (text);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (stateRoot.toString()))
         return nullptr;
     return xml;
@@ -202,7 +203,7 @@ void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
     if (size == longLegacyChunkSize && table.readPosition.has_value())
     {
         const auto text = readLegacyTail (static_cast<const juce::uint8*> (data), *table.readPosition, size);
-        if (const auto xml = juce::parseXML (text))
+        if (const auto xml = parseXmlWithinDepth (text))
         {
             const auto tail = juce::ValueTree::fromXml (*xml);
 

@@ -1,6 +1,7 @@
 #include "program/PluginStandalone.h"
 
 #include "patches/FolderScheme.h"
+#include "program/SettingsFileCheck.h"
 #include "widgets/ProductInfo.h"
 
 #include <csignal>
@@ -28,6 +29,10 @@ PluginStandalone::PluginStandalone()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     appProperties.setStorageParameters (settingsOptions());
+
+    // Before the framework opens the file: a pipe there would hold the program before its window for
+    // ever, and a file it cannot read it would write over.
+    setAsideUnusableSettingsFile (settingsOptions().getDefaultFile());
 }
 
 juce::PropertiesFile::Options PluginStandalone::settingsOptions()

@@ -1,8 +1,9 @@
 // The standalone program's application object: it marks the process as the standalone build,
-// keeps the settings file ("Vorda.settings" in $XDG_CONFIG_HOME/Tavrin/Vorda), opens the main
-// window, and quits as the close button does on a system request, Ctrl+C in the terminal (SIGINT)
-// or SIGTERM: the plug-in state is saved first, and open modal components are dismissed without
-// running any of their answers. Message thread only (the signal handler only wakes it).
+// keeps the settings file ("Vorda.settings" in $XDG_CONFIG_HOME/Tavrin/Vorda; one it cannot use is
+// set aside as "Vorda.settings.bad" before anything reads it), opens the main window, and quits as
+// the close button does on a system request, Ctrl+C in the terminal (SIGINT) or SIGTERM: the
+// plug-in state is saved first, and open modal components are dismissed without running any of
+// their answers. Message thread only (the signal handler only wakes it).
 #pragma once
 
 #include "program/StandaloneFilterWindow.h"

@@ -1,9 +1,13 @@
 #include "browser/VORDA_PatchBrowser.h"
 
 #include "BrowserTestRig.h"
+#include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
+#include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -257,6 +261,49 @@ TEST_F (PatchBrowserConcurrency, SelectionsFollowTheirTextsThroughRescansDeletio
     ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_EQ (rowTextsOf (collections.getRowTree()), juce::StringArray ({"ALL", "Archive", "Factory"}));
     EXPECT_EQ (selectedTextsOf (collections), juce::StringArray ({"ALL"}));
+}
+
+// After a rescan the browser shows its report over itself, one part after another: every duplicate
+// by its full path right after the file that kept its patch name (two files of one name in
+// different folders can be told apart), then the files that could not be read, apart from the
+// invalid ones and never offered to the trash.
+TEST_F (PatchBrowserConcurrency, TheRescanReportNamesEveryDuplicateBesideItsKeeperAndUnreadableFilesApart)
+{
+    for (int i = 0; i < 15; ++i)
+        writePatchFile (rig.user.getChildFile ("Copies"), "Patch " + juce::String (i).paddedLeft ('0', 2), "User");
+    const auto huge = writePatchFile (rig.user, "Huge", "User");
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), largestDataFileBytes + 1), 0);
+    auto browser = open();
+
+    browser->library.refreshButton.onClick();
+    ASSERT_TRUE (waitForTasks (*browser));
+
+    EXPECT_FALSE (showsAlertTitled (*browser, "WARNING")) << "the report is no alert of eleven names";
+    auto* report = vorda::test::findFirstOfClass<QVJuce_UPB_ScanReport> (*browser, true);
+    ASSERT_NE (report, nullptr);
+    ASSERT_NE (report->getShownEntry(), nullptr);
+    const auto& duplicates = *report->getShownEntry();
+    EXPECT_TRUE (duplicates.message.startsWith ("15 duplicate patch(es) detected."));
+    ASSERT_EQ (duplicates.files.size(), 30);
+    for (int i = 0; i < 15; ++i)
+    {
+        const auto name = "Patch " + juce::String (i).paddedLeft ('0', 2) + ".xml";
+        EXPECT_EQ (duplicates.files[2 * i], rig.factory.getChildFile (name));
+        EXPECT_EQ (duplicates.files[2 * i + 1], rig.user.getChildFile ("Copies/" + name));
+    }
+
+    report->answer (0);
+    ASSERT_NE (report->getShownEntry(), nullptr);
+    const auto& unreadable = *report->getShownEntry();
+    EXPECT_TRUE (unreadable.message.startsWith ("1 patch file(s) could not be read.")) << unreadable.message;
+    EXPECT_EQ (unreadable.files, juce::Array<juce::File> ({huge}));
+    EXPECT_TRUE (unreadable.toTrash.isEmpty());
+    EXPECT_EQ (unreadable.buttons[1], juce::String());
+
+    report->answer (0);
+    EXPECT_EQ (report->getShownEntry(), nullptr);
+    EXPECT_FALSE (report->isVisible());
+    EXPECT_TRUE (huge.existsAsFile());
 }
 
 TEST_F (PatchBrowserConcurrency, AFolderAddedInTheDirectoryMenuIsScannedWhenTheMenuCloses)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using vorda::test::patchText;
@@ -115,6 +118,36 @@ TEST_F (MetadataLibrary, ATwoFolderScanGivesExactRecordsAndLists)
 
     // And it saved what it found.
     EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), namesOf (library.getLibrary()));
+}
+
+// A patch nested 50,000 levels deep would end the framework's parser on the scanning thread's stack:
+// it is an invalid file like any that does not parse, and the rest of the scan goes on. Files that
+// cannot be read at all (far too large, a pipe) are reported apart from the invalid ones: they may
+// be the user's own patches, unreadable for a while, and are never offered to the trash.
+TEST_F (MetadataLibrary, DeepUnreadableAndInvalidFilesAreReportedApartAndOnlyInvalidOnesTrashed)
+{
+    const auto deep =
+        writeTextFile (factory.getChildFile ("Abyss.xml"),
+                       patchText (standardMetadata ("Abyss"), juce::String::repeatedString ("<a>", 50000) +
+                                                                  juce::String::repeatedString ("</a>", 50000)));
+    const auto large = write (user, "Large.xml", standardMetadata ("Large", "Mine"));
+    ASSERT_EQ (::truncate (large.getFullPathName().toRawUTF8(), largestDataFileBytes + 1), 0);
+    const auto pipe = user.getChildFile ("Pipe.xml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    scan();
+
+    EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
+    EXPECT_EQ (fileNames (library.getInvalidFiles()),
+               (juce::StringArray{"Factory/Abyss.xml", "Factory/Broken.xml", "Factory/Empty Collection.xml",
+                                  "Factory/Saved.xml"}));
+    EXPECT_EQ (fileNames (library.getUnreadableFiles()), (juce::StringArray{"User/Large.xml", "User/Pipe.xml"}));
+    EXPECT_FALSE (library.addOrUpdatePatchFile (deep.getFullPathName()));
+
+    EXPECT_TRUE (library.trashInvalidPatchFiles (4).wasOk());
+    EXPECT_FALSE (deep.exists());
+    EXPECT_TRUE (large.existsAsFile());
+    EXPECT_TRUE (pipe.exists());
 }
 
 TEST_F (MetadataLibrary, TheAcceptFunctionSetsOlderFilesAsideAndAMissingFolderAddsNothing)

@@ -3,6 +3,7 @@
 // instead restores hundreds of corrupted states first (see Vst3StateFuzz.h); with --editor it first
 // opens the plug-in's editor in a window and closes it again, three times (this needs a display);
 // with --state-round-trip it restores one instance's saved state into a second one; with
+// --deep-state it restores states nested tens of thousands of levels deep and then plays; with
 // --stress N it runs N cycles of a busy host (see Vst3Stress.h), for long runs by hand.
 // Exit code 0 on success.
 #include "Vst3StateFuzz.h"
@@ -90,12 +91,13 @@ int main (int argc, char* argv[])
     const bool corruptedStates = argc == 3 && juce::String (argv[2]) == "--corrupted-states";
     const bool editorCheck = argc == 3 && juce::String (argv[2]) == "--editor";
     const bool roundTrip = argc == 3 && juce::String (argv[2]) == "--state-round-trip";
+    const bool deepState = argc == 3 && juce::String (argv[2]) == "--deep-state";
     const int stressCycles =
         argc == 4 && juce::String (argv[2]) == "--stress" ? juce::String (argv[3]).getIntValue() : 0;
-    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip) || (argc == 4 && stressCycles <= 0) ||
-        argc > 4)
+    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState) ||
+        (argc == 4 && stressCycles <= 0) || argc > 4)
         return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
-                     "--state-round-trip | --stress <cycles>]");
+                     "--state-round-trip | --deep-state | --stress <cycles>]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -121,6 +123,7 @@ int main (int argc, char* argv[])
     if (result == 0)
         result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)
                  : roundTrip     ? vorda::plugincheck::runStateRoundTrip (*plugin, format, description)
+                 : deepState     ? vorda::plugincheck::runDeepStateCheck (*plugin)
                                  : checkPublishedParametersAndNote (*plugin);
     plugin->releaseResources();
     return result;

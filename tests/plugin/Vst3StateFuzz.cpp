@@ -277,23 +277,33 @@ std::vector<StateMutation> makeStateMutations (const juce::MemoryBlock& componen
 
     return mutations;
 }
+
+// The host's saved state and the plug-in's component state inside it; false when either is missing or
+// the component state does not end with the wrapper's private section.
+bool readSavedStates (juce::AudioPluginInstance& plugin, std::unique_ptr<juce::XmlElement>& hostState,
+                      juce::MemoryBlock& componentState)
+{
+    juce::MemoryBlock savedHostState;
+    plugin.getStateInformation (savedHostState);
+    hostState =
+        juce::AudioProcessor::getXmlFromBinary (savedHostState.getData(), static_cast<int> (savedHostState.getSize()));
+    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
+        return false;
+
+    return componentState.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText()) &&
+           componentState.getSize() >= trailerLength &&
+           std::memcmp (static_cast<const char*> (componentState.getData()) + componentState.getSize() -
+                            identifierLength,
+                        privateDataIdentifier, identifierLength) == 0;
+}
 } // namespace
 
 int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed)
 {
-    juce::MemoryBlock savedHostState;
-    plugin.getStateInformation (savedHostState);
-    auto hostState =
-        juce::AudioProcessor::getXmlFromBinary (savedHostState.getData(), static_cast<int> (savedHostState.getSize()));
-    if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
-        return fail ("the host's state holds no component state");
-
+    std::unique_ptr<juce::XmlElement> hostState;
     juce::MemoryBlock componentState;
-    if (!componentState.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText()) ||
-        componentState.getSize() < trailerLength ||
-        std::memcmp (static_cast<const char*> (componentState.getData()) + componentState.getSize() - identifierLength,
-                     privateDataIdentifier, identifierLength) != 0)
-        return fail ("the component state does not end with the wrapper's private section");
+    if (!readSavedStates (plugin, hostState, componentState))
+        return fail ("the host's state holds no component state ending with the wrapper's private section");
 
     // The corruptions only mean something if the restores reach the wrapper's private section: the
     // saved state with its bypass flag set must switch the wrapper's bypass on.
@@ -342,6 +352,96 @@ int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed)
                      "missing or the output is not finite)");
 
     std::cout << "VST3 state fuzz passed" << std::endl;
+    return 0;
+}
+
+int runDeepStateCheck (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::XmlElement> hostState;
+    juce::MemoryBlock componentState;
+    if (!readSavedStates (plugin, hostState, componentState))
+        return fail ("the host's state holds no component state ending with the wrapper's private section");
+
+    for (auto signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal (signalNumber, reportCrashAndDie);
+
+    // The processor's chunk alone, without the wrapper's section: the wrapper hands it over whole.
+    constexpr int depth = 30000;
+    const auto text = "<STATE><patch><metadata name=\"Deep\"/><parameter_data>" +
+                      juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth) +
+                      "</parameter_data></patch></STATE>";
+    juce::MemoryOutputStream deepChunk;
+    deepChunk.write ("VC2!", 4);
+    deepChunk.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    deepChunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    deepChunk.writeByte (0);
+
+    vorda::test::legacy::Pairs pairs;
+    for (int number = 0; number < 704; ++number)
+        pairs.emplace_back (number, 0.5f);
+    const auto deepTail = vorda::test::legacy::longChunk (pairs, juce::String::repeatedString ("<a>", 11000));
+
+    // The saved state with the wrapper's own section (a value tree in the framework's binary form)
+    // replaced by one nested 100,000 deep: a type name, no property and one child on each level.
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize,
+                 static_cast<const char*> (componentState.getData()) + componentState.getSize() - trailerLength,
+                 sizeof (privateSize));
+    privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
+    juce::MemoryOutputStream deepPrivate;
+    deepPrivate.write (componentState.getData(), componentState.getSize() - trailerLength - privateSize);
+    juce::MemoryOutputStream deepTree;
+    constexpr int privateDepth = 100000;
+    for (int level = 0; level < privateDepth; ++level)
+    {
+        deepTree.write ("a", 2);
+        deepTree.writeCompressedInt (0);
+        deepTree.writeCompressedInt (level + 1 < privateDepth ? 1 : 0);
+    }
+    deepPrivate << deepTree.getMemoryBlock();
+    deepPrivate.writeInt64 (static_cast<juce::int64> (deepTree.getDataSize()));
+    deepPrivate.write (privateDataIdentifier, identifierLength);
+
+    struct DeepState
+    {
+        const char* description;
+        juce::MemoryBlock state;
+        bool changesNothing;
+    };
+    // The last one changes nothing: the note afterwards plays the saved state's sound.
+    const DeepState deepStates[] = {
+        // Its values go in; its text tail is refused.
+        {"an earlier version's chunk whose text nests 11,000 deep", deepTail, false},
+        {"the saved state with the wrapper's section nested 100,000 deep", deepPrivate.getMemoryBlock(), true},
+        {"a state chunk nested 30,000 deep", deepChunk.getMemoryBlock(), true},
+    };
+
+    for (const auto& [description, state, changesNothing] : deepStates)
+    {
+        // Back to the saved state first, so each restore starts from the same sound.
+        restoreComponentState (plugin, *hostState, componentState);
+        juce::String (description).copyToUTF8 (mutationInProgress, sizeof (mutationInProgress));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        restoreComponentState (plugin, *hostState, state);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        std::cout << description << " (" << state.getSize() << " bytes) restored in " << juce::String (took, 2) << " ms"
+                  << std::endl;
+
+        std::unique_ptr<juce::XmlElement> hostStateAfter;
+        juce::MemoryBlock componentStateAfter;
+        if (!readSavedStates (plugin, hostStateAfter, componentStateAfter))
+            return fail (juce::String ("no state to save after ") + description);
+        if (changesNothing && componentStateAfter != componentState)
+            return fail (juce::String ("the plug-in's state changed after ") + description);
+    }
+
+    const auto level = playNoteAndMeasureLevel (plugin);
+    std::cout << "note level after the deep states (RMS): " << level << std::endl;
+    if (!(level >= audibleLevel))
+        return fail ("the note did not sound after the deeply nested states");
+
+    std::cout << "VST3 deep state check passed" << std::endl;
     return 0;
 }
 } // namespace vorda::plugincheck

@@ -15,4 +15,12 @@ namespace vorda::plugincheck
 // for). Returns 0 when the plug-in still sounds; a crash ends the process with the corruption that
 // caused it printed. The seed makes the run repeatable.
 int runStateFuzz (juce::AudioPluginInstance& plugin, juce::int64 seed);
+
+// Restores states nested tens of thousands of levels deep, which the framework's readers would
+// follow down to the end of the stack: a current chunk whose XML nests 30,000 deep, an earlier
+// version's chunk whose text tail nests as deep as it can, and the saved state with the wrapper's
+// private section (a binary value tree) nested 100,000 deep. Checks that the plug-in survives them,
+// keeps its state where the restore must change nothing, and still plays a note. Prints how long
+// each restore took. Returns 0 on success.
+int runDeepStateCheck (juce::AudioPluginInstance& plugin);
 } // namespace vorda::plugincheck

@@ -575,6 +575,55 @@ TEST_F (PluginStateChunkTest, DamagedForeignOrIncompleteChunksChangeNothing)
     }
 }
 
+// XML nested tens of thousands of levels deep would end the framework's parser (and everything that
+// walks the elements) on the stack, and the host with it. Such a chunk is refused as one whose XML
+// does not parse: a current chunk nested 30,000 deep changes nothing, and an earlier version's
+// chunk whose text tail nests as deep as its 34,048 bytes allow still loads its values. Also on a
+// host's thread with a small stack (512 KB, what some hosts give their threads).
+TEST_F (PluginStateChunkTest, DeeplyNestedXmlInAChunkIsRefusedAsXmlThatDoesNotParse)
+{
+    makeASound (*processor);
+    const auto before = observe (*processor);
+
+    const auto text = "<STATE><patch><metadata name=\"Deep\" collection=\"x\"/><parameter_data>" +
+                      juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000) +
+                      "</parameter_data></patch></STATE>";
+    juce::MemoryOutputStream bytes;
+    bytes.write ("VC2!", 4);
+    bytes.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    bytes.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    bytes.writeByte (0);
+    const auto deepState = bytes.getMemoryBlock();
+    ASSERT_GT (deepState.getSize(), 200000u);
+
+    restore (*processor, deepState);
+    EXPECT_EQ (observe (*processor), before);
+
+    const auto deepTail =
+        legacy::longChunk (legacy::numbered (704, {{25, 0.25f}}), juce::String::repeatedString ("<a>", 11000));
+    struct SmallStackHostThread : juce::Thread
+    {
+        SmallStackHostThread() : juce::Thread ("host", 512 * 1024) {}
+        void run() override
+        {
+            for (const auto* chunk : chunks)
+                restore (*target, *chunk);
+        }
+        VordaAudioProcessor* target = nullptr;
+        std::vector<const juce::MemoryBlock*> chunks;
+    } host;
+    host.target = processor.get();
+    host.chunks = {&deepState};
+    ASSERT_TRUE (host.startThread());
+    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    EXPECT_EQ (observe (*processor), before);
+
+    host.chunks = {&deepTail};
+    ASSERT_TRUE (host.startThread());
+    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.25f, 1.0e-6f);
+}
+
 TEST_F (PluginStateChunkTest, AChunkWithoutAWholeLockTreeKeepsTheInstancesLocks)
 {
     setModuleLock (*processor, 6, true);

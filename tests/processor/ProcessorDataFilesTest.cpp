@@ -1,7 +1,7 @@
 // What an instance makes of a strange file in the place of one of its data files: a damaged or
-// foreign file, a file far too large, one that inflates to far too much, a pipe. It starts at once
-// with the defaults, and the file is set aside as "<name>.bad" so that nothing the instance writes
-// replaces what the user had.
+// foreign file, a file far too large, one that inflates to far too much, one nested tens of
+// thousands of levels deep, a pipe. It starts at once with the defaults, and the file is set aside
+// as "<name>.bad" so that nothing the instance writes replaces what the user had.
 #include "processor/VordaAudioProcessor.h"
 
 #include "patches/FolderScheme.h"
@@ -23,7 +23,8 @@ enum class Strange
     foreignRoot,
     pipe,
     tooLarge,
-    inflatesTooFar
+    inflatesTooFar,
+    nestedTooDeep
 };
 
 struct DataFileCase
@@ -34,6 +35,20 @@ struct DataFileCase
 
     friend void PrintTo (const DataFileCase& c, std::ostream* out) { *out << c.name; }
 };
+
+// A tree nested `depth` levels deep in the framework's binary form ("a", no property, one child
+// ... the innermost without children), written without the framework's recursive writer.
+juce::MemoryBlock deepBinaryTree (int depth)
+{
+    juce::MemoryOutputStream bytes;
+    for (int level = 0; level < depth; ++level)
+    {
+        bytes.write ("a", 2);
+        bytes.writeCompressedInt (0);
+        bytes.writeCompressedInt (level + 1 < depth ? 1 : 0);
+    }
+    return bytes.getMemoryBlock();
+}
 
 void makeStrangeFile (const juce::File& file, Strange kind)
 {
@@ -54,6 +69,21 @@ void makeStrangeFile (const juce::File& file, Strange kind)
         // A slot tree and then 100 MB of zeros, without writing them: a sparse file.
         ASSERT_TRUE (file.replaceWithText ("<PresetBrowser/>"));
         ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 100 * 1024 * 1024), 0);
+        break;
+    case Strange::nestedTooDeep:
+        // XML 50,000 elements deep; the compressed tree files hold the same in their binary form.
+        if (file.hasFileExtension (".xml"))
+        {
+            ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("<a>", 50000) +
+                                               juce::String::repeatedString ("</a>", 50000)));
+        }
+        else
+        {
+            juce::FileOutputStream output (file);
+            juce::GZIPCompressorOutputStream zlib (output, 9, 15);
+            const auto tree = deepBinaryTree (100000);
+            zlib.write (tree.getData(), tree.getSize());
+        }
         break;
     case Strange::inflatesTooFar:
     {
@@ -115,10 +145,13 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (DataFileCase{"settings damaged", getGlobalDataFile, Strange::garbage},
                        DataFileCase{"settings a pipe", getGlobalDataFile, Strange::pipe},
                        DataFileCase{"settings inflating to 64 MB", getGlobalDataFile, Strange::inflatesTooFar},
+                       DataFileCase{"settings nested 100,000 deep", getGlobalDataFile, Strange::nestedTooDeep},
                        DataFileCase{"quick slots of 100 MB", getQuickSlotsFile, Strange::tooLarge},
+                       DataFileCase{"quick slots nested 50,000 deep", getQuickSlotsFile, Strange::nestedTooDeep},
                        DataFileCase{"quick slots a pipe", getQuickSlotsFile, Strange::pipe},
                        DataFileCase{"mappings of another program", getMidiMappingFile, Strange::foreignRoot},
-                       DataFileCase{"mappings a pipe", getMidiMappingFile, Strange::pipe}),
+                       DataFileCase{"mappings a pipe", getMidiMappingFile, Strange::pipe},
+                       DataFileCase{"mappings nested 50,000 deep", getMidiMappingFile, Strange::nestedTooDeep}),
     [] (const auto& info)
     {
         return juce::String (info.param.name)

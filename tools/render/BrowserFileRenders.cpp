@@ -204,6 +204,17 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         if (!writeBrowserPicture (stage, output.getChildFile (juce::String ("scan_report_") + sizeName + ".png"),
                                   scale))
             ++failures;
+
+        // The files a scan could not read, once the invalid ones are answered.
+        report.present (describeUnreadablePatches ({presets.getChildFile ("User/Locked Pad.xml"),
+                                                    folders.getLast().getChildFile ("Huge Export.xml")}),
+                        [] (int) {});
+        report.answer (1);
+        settleBrowser();
+        if (!writeBrowserPicture (
+                stage, output.getChildFile (juce::String ("scan_report_unreadable_") + sizeName + ".png"), scale))
+            ++failures;
+        report.answer (0);
         stage.removeChildComponent (&report);
         stage.removeChildComponent (&menu);
     }

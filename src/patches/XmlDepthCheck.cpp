@@ -1,0 +1,318 @@
+#include "patches/XmlDepthCheck.h"
+
+#include <cstring>
+
+namespace
+{
+using Text = juce::String::CharPointerType;
+
+// The characters the framework's parser takes into a tag, attribute or reference name: letters,
+// digits, "_", "-", ":" and ".".
+bool isNameCharacter (juce::juce_wchar c) noexcept
+{
+    if (c < 128)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
+    if (c < 160)
+        return false;
+    return juce::CharacterFunctions::isLetterOrDigit (c);
+}
+
+// Walks a text the way juce::XmlDocument reads it, counting how deep its elements open. Every step
+// below mirrors one of the parser's; where the parser would go on in a way that is hard to follow
+// (after an error it keeps reading from wherever it stopped) the walk gives up and refuses.
+class NestingWalk
+{
+public:
+    NestingWalk (const juce::String& text, int deepest) : position (text.getCharPointer()), deepestNesting (deepest) {}
+
+    bool isSafe()
+    {
+        if (position.isEmpty())
+            return true;
+
+        // The header is a processing instruction to this skip, as it is to the parser's.
+        if (!skipBlanksCommentsAndInstructions())
+            return false;
+        if (startsWith ("<!DOCTYPE"))
+            return false; // none of our documents has one, and its entities expand into markup
+
+        if (!skipBlanksCommentsAndInstructions())
+            return false;
+        if (*position != '<')
+            return true; // no element: the parser gives nothing
+
+        return walkDocumentElement();
+    }
+
+private:
+    bool startsWith (const char* ascii) const noexcept
+    {
+        const auto length = static_cast<int> (std::strlen (ascii));
+        return juce::CharacterFunctions::compareUpTo (position, juce::CharPointer_ASCII (ascii), length) == 0;
+    }
+
+    // Moves past the next `terminator`; false when there is none.
+    bool skipPast (const char* terminator) noexcept
+    {
+        const auto found = position.indexOf (juce::CharPointer_ASCII (terminator));
+        if (found < 0)
+            return false;
+        position += found + static_cast<int> (std::strlen (terminator));
+        return true;
+    }
+
+    // XmlDocument::skipNextWhiteSpace: blanks, "<!-- ... -->" and "<? ... ?>". False on an
+    // unterminated comment or instruction.
+    bool skipBlanksCommentsAndInstructions() noexcept
+    {
+        bool skippedInstruction = false;
+        return skipBlanksCommentsAndInstructions (skippedInstruction);
+    }
+
+    bool skipBlanksCommentsAndInstructions (bool& skippedInstruction) noexcept
+    {
+        skippedInstruction = false;
+        for (;;)
+        {
+            position.incrementToEndOfWhitespace();
+            if (*position != '<')
+                return true;
+
+            if (position[1] == '!' && position[2] == '-' && position[3] == '-')
+            {
+                position += 4;
+                if (!skipPast ("-->"))
+                    return false;
+                continue;
+            }
+
+            if (position[1] == '?')
+            {
+                position += 2;
+                if (!skipPast ("?>"))
+                    return false;
+                skippedInstruction = true;
+                continue;
+            }
+
+            return true;
+        }
+    }
+
+    void skipName() noexcept
+    {
+        while (isNameCharacter (*position))
+            ++position;
+    }
+
+    // A reference after "&": the five named ones, another name (which the parser keeps as its
+    // text), or a character number. The parser reads a name up to the next ";" wherever that is, and
+    // a number up to its first odd character, which it then skips: either could swallow markup, so
+    // only references of the plain forms pass.
+    bool skipReference() noexcept
+    {
+        ++position; // "&"
+        if (*position == '#')
+        {
+            ++position;
+            const bool hexadecimal = *position == 'x' || *position == 'X';
+            if (hexadecimal)
+                ++position;
+
+            int digits = 0;
+            for (; *position != ';'; ++position, ++digits)
+            {
+                const bool digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue (*position) >= 0
+                                               : (*position >= '0' && *position <= '9');
+                if (!digit)
+                    return false;
+            }
+            ++position;
+            return digits > 0 && digits <= (hexadecimal ? 8 : 12);
+        }
+
+        if (!isNameCharacter (*position))
+            return false;
+        skipName();
+        if (*position != ';')
+            return false;
+        ++position;
+        return true;
+    }
+
+    // The element whose "<" the walk stands on, and everything inside it, without recursion: the
+    // open elements are only counted, as the parser does not compare a closing tag's name either.
+    bool walkDocumentElement()
+    {
+        int depth = 0;
+        for (;;)
+        {
+            // XmlDocument::readNextElement: the tag's name and its attributes.
+            ++position; // "<", which may stand apart from the name
+            if (!isNameCharacter (*position) && !skipBlanksCommentsAndInstructions())
+                return false;
+            if (!isNameCharacter (*position))
+                return false;
+            skipName();
+            if (++depth > deepestNesting)
+                return false;
+
+            bool empty = false;
+            if (!walkAttributes (empty))
+                return false;
+            if (empty && --depth == 0)
+                return true;
+
+            // XmlDocument::readChildElements of the innermost open element, up to its next child.
+            if (!walkContentUpToChild (depth))
+                return false;
+            if (depth == 0)
+                return true;
+        }
+    }
+
+    // After the tag's name up to its ">" (empty false) or "/>" (empty true).
+    bool walkAttributes (bool& empty)
+    {
+        for (;;)
+        {
+            if (!skipBlanksCommentsAndInstructions())
+                return false;
+
+            if (*position == '/' && position[1] == '>')
+            {
+                position += 2;
+                empty = true;
+                return true;
+            }
+            if (*position == '>')
+            {
+                ++position;
+                empty = false;
+                return true;
+            }
+
+            if (!isNameCharacter (*position))
+                return false;
+            skipName();
+            if (!skipBlanksCommentsAndInstructions() || *position != '=')
+                return false;
+            ++position;
+            if (!skipBlanksCommentsAndInstructions())
+                return false;
+
+            const auto quote = *position;
+            if (quote != '"' && quote != '\'')
+                return false;
+            ++position;
+            for (;;)
+            {
+                const auto c = *position;
+                if (c == 0)
+                    return false;
+                if (c == quote)
+                {
+                    ++position;
+                    break;
+                }
+                if (c == '&')
+                {
+                    if (!skipReference())
+                        return false;
+                    continue;
+                }
+                ++position;
+            }
+        }
+    }
+
+    // Text, comments, character data and closing tags of the open elements, until a child element
+    // starts (the walk then stands on its "<") or the document element is closed (depth 0).
+    bool walkContentUpToChild (int& depth)
+    {
+        for (;;)
+        {
+            bool skippedInstruction = false;
+            if (!skipBlanksCommentsAndInstructions (skippedInstruction) || position.isEmpty())
+                return false; // the document ends with elements still open
+
+            // Before text the parser goes back over what it skipped and reads it as text, which
+            // stops at an instruction's "<": it would read that text again for ever.
+            if (skippedInstruction && *position != '<')
+                return false;
+
+            if (*position == '<')
+            {
+                if (position[1] == '/')
+                {
+                    // The parser goes to the next ">", whatever the name before it. Without one it
+                    // stays where it is, so every open element meets the same "</" and is closed.
+                    const auto end = position.indexOf (static_cast<juce::juce_wchar> ('>'));
+                    if (end < 0)
+                    {
+                        depth = 0;
+                        return true;
+                    }
+                    position += end + 1;
+                    if (--depth == 0)
+                        return true;
+                    continue;
+                }
+
+                if (position[1] == '!' &&
+                    juce::CharacterFunctions::compareUpTo (position + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                {
+                    position += 9;
+                    if (!skipPast ("]]>"))
+                        return false;
+                    continue;
+                }
+
+                return true;
+            }
+
+            // A run of text, with the comments inside it; it ends at markup.
+            for (;;)
+            {
+                const auto c = *position;
+                if (c == 0)
+                    return false;
+                if (c == '<')
+                {
+                    if (position[1] == '!' && position[2] == '-' && position[3] == '-')
+                    {
+                        position += 4;
+                        if (!skipPast ("-->"))
+                            return false;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '&')
+                {
+                    if (!skipReference())
+                        return false;
+                    continue;
+                }
+                ++position;
+            }
+        }
+    }
+
+    Text position;
+    const int deepestNesting;
+};
+} // namespace
+
+bool isWithinXmlDepth (const juce::String& text, int deepestNesting)
+{
+    return NestingWalk (text, deepestNesting).isSafe();
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
+{
+    if (!isWithinXmlDepth (text))
+        return nullptr;
+    return juce::parseXML (text);
+}

@@ -1,0 +1,152 @@
+// The depth check every XML reader goes through: the instrument's own documents pass and parse as
+// before, a document nested deeper than the limit is refused before the framework's parser sees
+// it, and whatever the check lets through never parses deeper than the limit.
+#include "patches/XmlDepthCheck.h"
+
+#include "patches/PatchTree.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String nested (int depth, const juce::String& inside = {})
+{
+    return juce::String::repeatedString ("<a>", depth) + inside + juce::String::repeatedString ("</a>", depth);
+}
+
+// How deep the parsed elements go (the root is 1; text is no level). Small documents only: it
+// recurses.
+int depthOf (const juce::XmlElement& element)
+{
+    int deepest = 0;
+    for (const auto* child : element.getChildIterator())
+        if (!child->isTextElement())
+            deepest = juce::jmax (deepest, depthOf (*child));
+    return deepest + 1;
+}
+
+TEST (XmlDepthCheck, TheInstrumentsOwnDocumentsPassAndParseAsTheFrameworkParsesThem)
+{
+    auto patch = createEmptyPatchTree();
+    patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::notes, "Tom & Jerry <live> \"1\" 'a'", nullptr);
+    patch.getChildWithName (PatchIds::parameterData)
+        .appendChild (
+            juce::ValueTree ("PARAM").setProperty ("id", "DelayMix", nullptr).setProperty ("value", 0.5, nullptr),
+            nullptr);
+    juce::ValueTree state ("STATE");
+    state.appendChild (patch, nullptr);
+    juce::XmlElement::TextFormat singleLine;
+    singleLine = singleLine.singleLine();
+
+    const juce::String documents[] = {
+        createPatchFileText (patch),
+        state.createXml()->toString (singleLine),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
+        "    <DEVICESETUP deviceType=\"JACK\"/>\n  </VALUE>\n  <VALUE name=\"filterState\" val=\"VC2!AbC+/=\"/>\n"
+        "</PROPERTIES>\n",
+        "<!-- a comment <a><a> --><?instruction <b>?>\n<root a='1' b = \"&lt;&#60;&#x3C;&eacute;\">text &amp; "
+        "<![CDATA[<c><c><c>]]><!-- <d> --> <e/> &#233; < f />tail</root> trailing <g>",
+        "<root>cut short at a closing tag</",
+    };
+
+    for (const auto& text : documents)
+    {
+        EXPECT_TRUE (isWithinXmlDepth (text)) << text;
+        const auto checked = parseXmlWithinDepth (text);
+        const auto plain = juce::parseXML (text);
+        ASSERT_NE (plain, nullptr) << text;
+        ASSERT_NE (checked, nullptr) << text;
+        EXPECT_TRUE (checked->isEquivalentTo (plain.get(), false)) << text;
+    }
+}
+
+TEST (XmlDepthCheck, MarkupInsideCommentsCharacterDataAndValuesIsNoNesting)
+{
+    const auto deep = nested (1000);
+    const juce::String texts[] = {
+        "<root><!--" + deep + "--></root>",
+        "<root><![CDATA[" + deep + "]]></root>",
+        "<root a=\"" + deep.replace ("<", "&lt;") + "\" b='" + juce::String::repeatedString ("<a>", 1000) + "'/>",
+        "<?pi " + deep + "?><root/>",
+    };
+    for (const auto& text : texts)
+        EXPECT_TRUE (isWithinXmlDepth (text)) << text.substring (0, 60);
+}
+
+TEST (XmlDepthCheck, ADocumentDeeperThanTheLimitIsRefusedAndAnyOtherTextIsNoDocument)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"exactly as deep as the limit", nested (deepestXmlNesting), true},
+        {"one level deeper", nested (deepestXmlNesting + 1), false},
+        {"one level deeper in empty elements",
+         juce::String::repeatedString ("<a>", deepestXmlNesting) + "<b/>" +
+             juce::String::repeatedString ("</a>", deepestXmlNesting),
+         false},
+        {"50,000 levels", nested (50000), false},
+        {"50,000 levels never closed", juce::String::repeatedString ("<a x='1'>", 50000), false},
+        {"50,000 levels as siblings", "<r>" + juce::String::repeatedString ("<a/>", 50000) + "</r>", true},
+        // Without a document type the parser turns an unknown reference into its name; a name it
+        // reads across markup would become elements.
+        {"markup inside a reference", "<r>&" + juce::String::repeatedString ("<a>", 100) + ";</r>", false},
+        {"a reference without its end", "<r>&amp</r>", false},
+        {"a character number swallowing markup", "<r>&#1<a>;</r>", false},
+        {"a document type", "<!DOCTYPE r [<!ENTITY e \"<a>\">]><r>&e;</r>", false},
+        {"an unquoted attribute", "<r a=1><a><a></a></a></r>", false},
+        {"an unterminated comment", "<r><!-- ", false},
+        // The framework's parser reads the text after such an instruction again and again.
+        {"an instruction before text", "<r><?p?>text</r>", false},
+        {"an instruction before markup", "<r><?p?><a/>text</r>", true},
+        {"elements left open", "<r><a>", false},
+        {"plain text", "VC2!QUJD+/=", true},
+        {"nothing", "", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isWithinXmlDepth (c.text), c.passes) << c.what;
+        if (!c.passes)
+            EXPECT_EQ (parseXmlWithinDepth (c.text), nullptr) << c.what;
+    }
+}
+
+// Texts of markup fragments shuffled at random: whatever the check lets through with a limit of
+// three, the framework's parser reads to a document at most three deep, if to one at all. A text the
+// check follows differently from the parser would show here.
+TEST (XmlDepthCheck, WhatPassesNeverParsesDeeperThanTheLimit)
+{
+    const char* fragments[] = {"<a>",     "</a>",      "<b x='1'>", "<c/>", "</", ">",  "<",     "/>",
+                               "<!--",    "-->",       "<![CDATA[", "]]>",  "<?", "?>", "&amp;", "&",
+                               ";",       "&#",        "&#x3c;",    "x",    " ",  "=",  "'",     "\"",
+                               "y=\"2\"", "<!DOCTYPE", "[",         "]",    "\n"};
+    constexpr int limit = 3;
+    juce::Random random (0x5eed);
+    int passed = 0, parsed = 0;
+
+    for (int round = 0; round < 40000; ++round)
+    {
+        juce::String text = round % 2 == 0 ? "<r>" : "";
+        for (int i = random.nextInt (24); --i >= 0;)
+            text << fragments[random.nextInt (juce::numElementsInArray (fragments))];
+        if (!isWithinXmlDepth (text, limit))
+            continue;
+
+        ++passed;
+        if (const auto xml = juce::parseXML (text))
+        {
+            ++parsed;
+            ASSERT_LE (depthOf (*xml), limit) << text;
+        }
+    }
+
+    // The shuffles must reach both sides of the check.
+    EXPECT_GT (passed, 1000);
+    EXPECT_GT (parsed, 1000);
+    EXPECT_LT (passed, 39000);
+}
+} // namespace
