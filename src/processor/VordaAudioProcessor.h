@@ -299,6 +299,7 @@ private:
     bool loadCurrentState (const juce::XmlElement& state);
     void loadLegacyState (const void* data, std::size_t size);
     void restoreGroupSwitches (const juce::ValueTree& parameterData);
+    void restoreGlobalTune (const juce::ValueTree& parameterData);
     void takeLegacyControllerMappings (const juce::ValueTree& mappings);
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;

@@ -275,8 +275,8 @@ TEST_F (PluginStateChunkTest, TheLockTreeAndAHostsLockWritesEndInOneLock)
 }
 
 // What a host automated comes back when it reopens the project: group switches, module switches
-// and locks in any order, each taking effect in the blocks between. Only the global tune (never
-// part of a project) and the momentary rhythm and reset switches are exempt.
+// and locks in any order, each taking effect in the blocks between. Only the momentary rhythm and
+// reset switches are exempt.
 TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
 {
     struct Write
@@ -312,7 +312,7 @@ TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
           {"GlobalDetune", 0.3f},
           {"DelayMix", 0.1f}}}};
 
-    const std::set<juce::String> exempt{"GlobalTune", "SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
+    const std::set<juce::String> exempt{"SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
                                         "SequencerSwingReset"};
 
     for (const auto& testCase : cases)
@@ -442,6 +442,21 @@ TEST_F (PluginStateChunkTest, AShortEarlierChunkLoadsItsNumbersAndLeavesTheRestA
     EXPECT_EQ (plainValue (*processor, "GlobalVintage"), 0.0f);
     EXPECT_EQ (plainValue (*processor, "GlobalTempo"), 120.0f);
     EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+}
+
+// The earlier versions' chunks load their values as a patch, which never takes the tuning: as
+// they always did, they leave it as it was.
+TEST_F (PluginStateChunkTest, OnlyAProjectOfThisVersionBringsItsTuningBack)
+{
+    setParameter (*processor, "GlobalTune", 443.0f);
+    const auto chunk = chunkOf (*processor);
+
+    auto reopened = makeProcessor (48000.0, 256);
+    restore (*reopened, chunk);
+    EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 443.0f);
+
+    restore (*reopened, legacy::shortChunk (spotValues (true)));
+    EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 443.0f) << "an earlier version's chunk";
 }
 
 TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControllerMappings)
