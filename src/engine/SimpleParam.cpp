@@ -167,7 +167,8 @@ void SimpleParam::announceHeldValue (juce::AudioProcessorParameter& parameter)
 {
     const auto* outer = announcedParameter;
     announcedParameter = &parameter;
-    parameter.setValueNotifyingHost (parameter.getValue());
+    // Told, not set again: a host's write on another thread at this moment is never undone.
+    parameter.sendValueChangedMessageToListeners (parameter.getValue());
     announcedParameter = outer;
 }
 
