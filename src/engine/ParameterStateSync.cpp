@@ -2,6 +2,7 @@
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterIdTables.h"
+#include "engine/SimpleParam.h"
 
 #include <cmath>
 
@@ -60,8 +61,10 @@ void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int modu
         const float own = range.snapToLegalValue (range.convertFrom0to1 (normalised));
         const float stateValue = held->load();
 
+        // The engine has the value already: announced, it moves no link group (in offset editing a
+        // member held at a limit would otherwise move every other module).
         if (!(std::isfinite (own) && std::isfinite (stateValue) && own == stateValue))
-            parameter->setValueNotifyingHost (parameter->getValue());
+            SimpleParam::announceHeldValue (*parameter);
     }
 }
 } // namespace ParameterStateSync

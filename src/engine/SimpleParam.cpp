@@ -25,6 +25,10 @@ std::string blendText (const std::string& name, float v, const char* belowHalf, 
         return name + ":" + wholeNumber ((v - 0.5) * 2 * 100) + aboveHalf;
     return name + ":Off";
 }
+
+// The host parameter whose held value this thread is announcing: its engine parameters already
+// have it.
+thread_local const juce::AudioProcessorParameter* announcedParameter = nullptr;
 } // namespace
 
 SimpleParam::SimpleParam (std::string parameterName, float defaultPlainValue, float minimumValue, float maximumValue,
@@ -55,7 +59,8 @@ SimpleParam::~SimpleParam()
 
 void SimpleParam::parameterValueChanged (int, float normalisedValue)
 {
-    if (!std::isfinite (normalisedValue) || locked.load())
+    if (!std::isfinite (normalisedValue) || locked.load() ||
+        (hostParameter != nullptr && announcedParameter == hostParameter))
         return;
 
     applyHostValue (normalisedValue);
@@ -87,9 +92,13 @@ void SimpleParam::propagateLinked (float normalisedValue)
         if (member == nullptr || member->isLocked())
             continue;
 
-        // The silent setter: neither the host nor the member's listeners hear it.
+        // The silent setter: neither the host nor the member's listeners hear it now; the message
+        // thread tells them later.
         if (member->hostParameter != nullptr)
+        {
             member->hostParameter->setValue (normalisedValue);
+            member->markHostBehind();
+        }
 
         member->applyHostValue (normalisedValue);
         member->lastHostValue.store (normalisedValue);
@@ -116,7 +125,10 @@ void SimpleParam::propagateOffset (float normalisedValue)
 
         const float reached = juce::jlimit (0.0f, 1.0f, wanted);
         if (member->hostParameter != nullptr)
+        {
             member->hostParameter->setValue (reached);
+            member->markHostBehind();
+        }
 
         member->applyHostValue (reached);
         member->lastHostValue.store (wanted);
@@ -138,6 +150,26 @@ void SimpleParam::setValue (float plainValue)
     const float normalised = range.convertTo0to1 (juce::jlimit (minimum, maximum, plainValue));
     hostParameter->setValue (normalised);
     hostParameter->setValueNotifyingHost (normalised);
+    markHostBehind();
+}
+
+bool SimpleParam::tellHostIfBehind()
+{
+    // Cleared before the value is read: a move after this point marks the parameter again.
+    if (hostParameter == nullptr || !hostBehind.load() || !hostBehind.exchange (false))
+        return false;
+
+    announceHeldValue (*hostParameter);
+    return true;
+}
+
+void SimpleParam::announceHeldValue (juce::AudioProcessorParameter& parameter)
+{
+    const auto* outer = announcedParameter;
+    announcedParameter = &parameter;
+    // Told, not set again: a host's write on another thread at this moment is never undone.
+    parameter.sendValueChangedMessageToListeners (parameter.getValue());
+    announcedParameter = outer;
 }
 
 void SimpleParam::setNormalisedValue (float normalisedValue)

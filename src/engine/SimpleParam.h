@@ -1,7 +1,9 @@
 // The engine's copy of one host parameter: it hears host changes on whatever thread makes them,
 // keeps the plain value in an atomic, carries the change to its link group and queues itself for
-// the audio thread, which runs its change callback at the start of the next block. Unbound
-// parameters are plain (optionally smoothed) values that their node sets itself.
+// the audio thread, which runs its change callback at the start of the next block. A value it was
+// given without the host hearing of it (a link group's move) is marked, and the message thread
+// tells the host later. Unbound parameters are plain (optionally smoothed) values that their node
+// sets itself.
 #pragma once
 
 #include "engine/LockFreeQueue.h"
@@ -58,8 +60,9 @@ public:
 
     // --- host side (any thread) ---
 
-    // Listener callback: normalised value x of the bound host parameter. Ignored while locked or
-    // when x is not finite; otherwise stores the value, moves the link group and queues.
+    // Listener callback: normalised value x of the bound host parameter. Ignored while locked, when
+    // x is not finite or when it announces a value this parameter already holds; otherwise stores
+    // the value, moves the link group and queues.
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;
     void parameterGestureChanged (int, bool) override {}
 
@@ -68,8 +71,9 @@ public:
     void applyHostValue (float normalisedValue);
 
     // Unbound: stores the value as given. Bound: clamps, normalises and sets the host parameter
-    // (set, then set-and-notify), so the change returns through parameterValueChanged.
-    // Ignored while locked or when the value is not finite.
+    // (set, then set-and-notify), so the change returns through parameterValueChanged, and marks
+    // the host as behind (the change actions call it on the audio thread, where a host hears of no
+    // change). Ignored while locked or when the value is not finite.
     virtual void setValue (float plainValue);
 
     // For the units "ae" and "s" the position is cubed first (a cube-law control).
@@ -149,6 +153,21 @@ public:
         rampRemaining = 0;
     }
 
+    // --- telling the host (a host hears of a change only when it is made on the message thread) ---
+
+    // Any thread: the host parameter moved without the host being told (a link group moved it,
+    // setValue set it, or its owner set it on the audio thread).
+    void markHostBehind() noexcept { hostBehind.store (true); }
+
+    // Message thread: when the host parameter moved without the host being told, tells the host
+    // (and the parameter's other listeners) the value it holds now. Whether it told.
+    bool tellHostIfBehind();
+
+    // Tells the host and every listener of the host parameter the value it holds, which the engine
+    // parameters bound to it already have: they let this announcement pass, so it never moves a
+    // link group. Any thread but the audio thread.
+    static void announceHeldValue (juce::AudioProcessorParameter& parameter);
+
     // While locked, host changes and group propagation pass this parameter by.
     void setLocked (bool shouldBeLocked) noexcept { locked.store (shouldBeLocked); }
     bool isLocked() const noexcept { return locked.load(); }
@@ -209,6 +228,7 @@ private:
     float defaultValue;
     std::atomic<float> value;
     std::atomic<bool> queued{false};
+    std::atomic<bool> hostBehind{false};
     float rampCurrent;
     float rampTarget;
     float rampSampleRate = static_cast<float> (initialRampSampleRate);

@@ -155,6 +155,7 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
         return false;
 
     restoreGroupSwitches (patch.getChildWithName (PatchIds::parameterData));
+    restoreGlobalTune (patch.getChildWithName (PatchIds::parameterData));
 
     if (const auto locks = readLockTree (state.getChildWithName (lockTreeType)); locks.isValid())
         setPerInstanceState (locks);
@@ -185,6 +186,21 @@ void VordaAudioProcessor::restoreGroupSwitches (const juce::ValueTree& parameter
             restoredGroupSettings[group][setting].store (parameter->convertFrom0to1 (normalised));
             PatchParameterAccess::setNormalisedNotifying (*parameter, normalised);
         }
+}
+
+// A patch never changes the global tuning, but a project of this version keeps it as the host left
+// it. A chunk without it leaves what the patch load gave (the default).
+void VordaAudioProcessor::restoreGlobalTune (const juce::ValueTree& parameterData)
+{
+    auto* tune =
+        parameterState.getParameter (PatchParameterAccess::idOf (PatchParameterAccess::SpecialParameter::globalTune));
+    if (tune == nullptr)
+        return;
+
+    const auto stored = parameterData.getChildWithProperty (PatchIds::id, tune->getParameterID());
+    if (const auto number = PatchParameterAccess::numberFromValue (stored[PatchIds::value]))
+        PatchParameterAccess::setNormalisedNotifying (
+            *tune, PatchParameterAccess::plainToNormalised (*tune, static_cast<float> (*number)));
 }
 
 // The earlier versions' chunks: 694 numbered values (5556 bytes), or 704 followed by the XML text
@@ -218,6 +234,7 @@ void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
         }
     }
 
+    // Those versions' tuning values were never read back: they stay out, as they always did.
     stateLoading.store (true);
     patchManager->loadPatch (patch);
 }

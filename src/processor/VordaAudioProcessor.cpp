@@ -70,9 +70,11 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
     // them once here so the action does no string work or lookups there.
+    const std::array<vordavoice::Parameter, 3> groupModuleRows{vordavoice::solo, vordavoice::mute, vordavoice::lock};
     const std::array<const ParameterCatalogue::Row*, 3> groupRows{
-        &ParameterCatalogue::voiceModuleRows[vordavoice::solo], &ParameterCatalogue::voiceModuleRows[vordavoice::mute],
-        &ParameterCatalogue::voiceModuleRows[vordavoice::lock]};
+        &ParameterCatalogue::voiceModuleRows[groupModuleRows[0]],
+        &ParameterCatalogue::voiceModuleRows[groupModuleRows[1]],
+        &ParameterCatalogue::voiceModuleRows[groupModuleRows[2]]};
     for (int group = lowerGroup; group <= upperGroup; ++group)
         for (std::size_t setting = 0; setting < groupRows.size(); ++setting)
             for (int k = 0; k < 4; ++k)
@@ -81,6 +83,8 @@ VordaAudioProcessor::VordaAudioProcessor()
                 groupSettingTargets[static_cast<std::size_t> (group)][setting][static_cast<std::size_t> (k)] =
                     parameterState.getParameter (
                         ParameterCatalogue::engineHostIdOf (*groupRows[setting], moduleNumber));
+                groupSettingEngineTargets[static_cast<std::size_t> (group)][setting][static_cast<std::size_t> (k)] =
+                    &voiceModules[static_cast<std::size_t> (moduleNumber - 1)]->getParameter (groupModuleRows[setting]);
             }
 
     for (auto& group : restoredGroupSettings)
@@ -792,9 +796,17 @@ void VordaAudioProcessor::setGroupParameter (ModuleGroup group, GroupSetting set
     if (restored.exchange (noRestoredGroupSetting) == value)
         return;
 
-    for (auto* target : groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)])
-        if (target != nullptr)
-            target->setValueNotifyingHost (value);
+    // The host hears of a change made here only once the message thread tells it.
+    const auto& targets = groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)];
+    const auto& engineTargets =
+        groupSettingEngineTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)];
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        if (targets[k] != nullptr)
+        {
+            targets[k]->setValueNotifyingHost (value);
+            if (engineTargets[k] != nullptr)
+                engineTargets[k]->markHostBehind();
+        }
 }
 
 void VordaAudioProcessor::setRecordMode (int mode) noexcept
@@ -1000,6 +1012,7 @@ void VordaAudioProcessor::timerCallback()
     if (lockFollower.takeTreeBehind())
         updateLockTreeFromLockStates();
     applyRequestedParameterWrites();
+    tellHostOfOwnChanges();
     playProgramChanges();
     onScreenKeyboard.showHostNotes();
 }
@@ -1078,6 +1091,23 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
         // again.
         ParameterStateSync::setPlainValue (parameterState, idOf (button.button), reset->buttonValueAfter, nullptr);
     }
+}
+
+void VordaAudioProcessor::tellHostOfOwnChanges()
+{
+    // A host takes a change as an edit only when it is made on the message thread (the framework's
+    // VST3 wrapper passes a change on any other thread on as an output parameter change at most,
+    // which hosts need not show): without this it would keep showing, and automating from, values
+    // the instance has left, while a saved project holds the instance's own.
+    tellHostOfOwnChangesBelow (*this);
+}
+
+void VordaAudioProcessor::tellHostOfOwnChangesBelow (SimpleObject& node)
+{
+    for (std::size_t i = 0; i < node.getNumParams(); ++i)
+        node.getParam (i)->tellHostIfBehind();
+    for (std::size_t i = 0; i < node.getNumChildren(); ++i)
+        tellHostOfOwnChangesBelow (*node.getChild (i));
 }
 
 //==============================================================================

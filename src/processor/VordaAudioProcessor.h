@@ -211,6 +211,11 @@ public:
     // Message thread: writes the host parameters that the rhythm presets and the sequencer's reset
     // buttons asked for on the audio thread. A timer calls it; tests may call it directly.
     void applyRequestedParameterWrites();
+    // Message thread: tells the host of the parameters the instrument moved on its own (a group
+    // switch's modules, the other modules in group and offset editing, hold and record excluding
+    // each other) since the last call, as edits of their present values. The timer calls it; tests
+    // may call it directly.
+    void tellHostOfOwnChanges();
     // Message thread: hands the latest MIDI program change the audio thread posted to the patch
     // manager's program-change receiver, which loads the patch of that slot as a browser choice
     // would. Earlier numbers still waiting are passed over. The timer calls it; tests may too.
@@ -283,6 +288,7 @@ private:
     juce::RangedAudioParameter* hostParameterOf (int row);
     void connectNoiseRings();
     void followEditMode();
+    static void tellHostOfOwnChangesBelow (SimpleObject& node);
 
     // Audio thread.
     PositionRecord readHostPosition() const noexcept;
@@ -299,6 +305,7 @@ private:
     bool loadCurrentState (const juce::XmlElement& state);
     void loadLegacyState (const void* data, std::size_t size);
     void restoreGroupSwitches (const juce::ValueTree& parameterData);
+    void restoreGlobalTune (const juce::ValueTree& parameterData);
     void takeLegacyControllerMappings (const juce::ValueTree& mappings);
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;
@@ -353,6 +360,8 @@ private:
     std::array<SimpleParam*, engineParameterCount> engineParameters{};
     // The modules' solo, mute and lock host parameters, by group, setting and module in the group.
     std::array<std::array<std::array<juce::RangedAudioParameter*, 4>, 3>, 2> groupSettingTargets{};
+    // The same modules' engine parameters, which keep the mark that the host was not told yet.
+    std::array<std::array<std::array<SimpleParam*, 4>, 3>, 2> groupSettingEngineTargets{};
     // The value a state restore gave a group switch, until its change reaches the audio thread;
     // NaN when there is none.
     static constexpr float noRestoredGroupSetting = std::numeric_limits<float>::quiet_NaN();

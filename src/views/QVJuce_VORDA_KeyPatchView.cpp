@@ -79,7 +79,9 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
         addAndMakeVisible (patchRowCaptions[i]);
     }
 
+    // The lamp only shows whether the sequencer runs: a click on it would put it out while it runs.
     sequencerLed.setBackgroundColour (juce::Colour (keyboardSectionColour));
+    sequencerLed.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (sequencerLed);
     for (auto* button : {&learnButton, &clearButton})
     {

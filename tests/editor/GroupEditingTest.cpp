@@ -81,6 +81,52 @@ TEST_F (GroupEditingTest, OffsetDragMovesEveryModuleByTheSameStepAndAClampedSibl
     }
 }
 
+// The engine moves the other modules without the host hearing of it; the processor then tells the
+// host of their values. That announcement changes nothing the editor or the engine holds, comes to
+// rest, and leaves a clamped module's remembered overshoot in place.
+TEST_F (GroupEditingTest, TellingTheHostOfTheMovedModulesChangesNothingTheEditorShows)
+{
+    const float start[] = {0.9f, 0.5f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f, 0.5f};
+    for (int n = 1; n <= 8; ++n)
+        rig.set (id (n, "vco2pulse"), start[n - 1]);
+    rig.setEditMode (2);
+    EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.7f);
+
+    // Every parameter change the host hears from here on.
+    struct HostCount : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int changes = 0;
+    } host;
+    rig.processor->addListener (&host);
+
+    auto values = [this]
+    {
+        std::vector<float> held;
+        for (int n = 1; n <= 8; ++n)
+            held.insert (held.end(), {rig.plain (id (n, "vco2pulse")), rig.front (n).vco2PulseKnob.getValue()});
+        return held;
+    };
+    const auto before = values();
+    int lastRound = -1;
+    for (int round = 0; round < 4; ++round)
+    {
+        host.changes = 0;
+        rig.processor->tellHostOfOwnChanges();
+        vorda::test::runMessageLoop (20);
+        lastRound = host.changes;
+        EXPECT_EQ (values(), before) << "round " << round;
+    }
+    rig.processor->removeListener (&host);
+    EXPECT_EQ (lastRound, 0) << "the announcements come to rest";
+
+    EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.5f);
+    EXPECT_NEAR (rig.plain (id (1, "vco2pulse")), 1.0f, 1.0e-4f) << "module 1 uses up its overshoot first";
+    for (int n = 2; n <= 8; ++n)
+        EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), start[n - 1], 1.0e-4f) << "module " << n;
+}
+
 // Counts a component's repaint requests in place of its buffered image.
 class RepaintCounter : public juce::CachedComponentImage
 {

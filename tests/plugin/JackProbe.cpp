@@ -1,9 +1,11 @@
 // A JACK client for the checks of the real program: sends one MIDI message into a port of the
-// program, records two of its outputs for half a second and prints their left channel's RMS level.
-// Usage: vorda_jack_probe <MIDI port> <left output> <right output> <byte> [<byte>...] (bytes as
-// decimal numbers). Reaches the server named by JACK_DEFAULT_SERVER. Exit 0 with the level printed,
-// 1 when it could not connect or the recording did not fill.
+// program, records two of its outputs for half a second and prints their left channel's RMS level
+// and the frequency of its strongest component between 100 Hz and 2 kHz (in Hz), separated by a
+// space. Usage: vorda_jack_probe <MIDI port> <left output> <right output> <byte> [<byte>...] (bytes
+// as decimal numbers). Reaches the server named by JACK_DEFAULT_SERVER. Exit 0 with the level and
+// frequency printed, 1 when it could not connect or the recording did not fill.
 #include "program/JackTestServer.h"
+#include "support/SignalAnalysis.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,10 @@ int main (int argc, char** argv)
     }
 
     const auto& recording = probe.getRecording();
-    std::printf ("%.6f\n", static_cast<double> (recording.getRMSLevel (0, 0, recording.getNumSamples())));
+    vorda::test::Signal left (static_cast<std::size_t> (recording.getNumSamples()));
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = recording.getSample (0, static_cast<int> (i));
+    std::printf ("%.6f %.2f\n", vorda::test::rms (left),
+                 vorda::test::frequencyBySpectrum (left, vorda::test::JackTestServer::sampleRate, 100.0, 2000.0));
     return 0;
 }

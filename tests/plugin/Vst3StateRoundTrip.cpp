@@ -2,7 +2,9 @@
 
 #include "Vst3TestHost.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace vorda::plugincheck
 {
@@ -58,6 +60,104 @@ struct HostState
         plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
     }
 };
+
+// A hosted parameter by the ID of the plug-in's layout (the wrapper publishes its hash).
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
+{
+    const auto hostedId = juce::String (static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu);
+    for (auto* parameter : plugin.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withId->getParameterID() == hostedId)
+                return parameter;
+    return nullptr;
+}
+
+// The instrument's own parameters as the host lists them: not the wrapper's bypass, nor the hidden
+// parameters through which it delivers MIDI controllers.
+bool isInstrumentParameter (juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (64);
+    return !name.startsWith ("MIDI CC ") && !name.equalsIgnoreCase ("Bypass");
+}
+
+// What a host does between its calls for half a second: its message loop runs, and its audio
+// thread renders a block every 20 ms.
+void settle (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int turn = 0; turn < 25; ++turn)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        buffer.clear();
+        midi.clear();
+        plugin.processBlock (buffer, midi);
+    }
+}
+
+// Every instrument parameter's text as the host shows it, by the host's parameter number.
+std::vector<juce::String> shownTexts (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::String> texts;
+    for (auto* parameter : plugin.getParameters())
+        texts.push_back (isInstrumentParameter (*parameter) ? parameter->getText (parameter->getValue(), 64)
+                                                            : juce::String());
+    return texts;
+}
+
+// One project as a musician leaves it: a fresh instance whose automation set many parameters to
+// random values, saved once everything has settled and opened in a second fresh instance. Returns
+// the parameters whose shown texts differ (the momentary switches left out), as "name: a / b".
+juce::StringArray randomRoundTripDifferences (juce::VST3PluginFormat& format,
+                                              const juce::PluginDescription& description, juce::int64 seed,
+                                              juce::String& error)
+{
+    auto first = createPreparedInstance (format, description, error);
+    if (first == nullptr)
+        return {};
+    settle (*first);
+
+    std::vector<juce::AudioProcessorParameter*> automatable;
+    for (auto* parameter : first->getParameters())
+        if (isInstrumentParameter (*parameter) && parameter->isAutomatable())
+            automatable.push_back (parameter);
+
+    juce::Random random (seed);
+    for (int i = 0; i < 200 && !automatable.empty(); ++i)
+        automatable[static_cast<std::size_t> (random.nextInt (static_cast<int> (automatable.size())))]
+            ->setValueNotifyingHost (random.nextFloat());
+    settle (*first);
+
+    // What the musician saw when the host saved the project.
+    const auto live = shownTexts (*first);
+    juce::MemoryBlock project;
+    first->getStateInformation (project);
+
+    auto second = createPreparedInstance (format, description, error);
+    if (second == nullptr)
+        return {};
+    second->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    settle (*second);
+
+    // The rhythm and reset switches are momentary: what they set comes back with the project, their
+    // own positions do not.
+    std::vector<juce::AudioProcessorParameter*> momentary;
+    for (const char* id : {"SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset", "SequencerSwingReset"})
+        momentary.push_back (findParameter (*first, id));
+
+    const auto restored = shownTexts (*second);
+    juce::StringArray differences;
+    for (std::size_t i = 0; i < live.size() && i < restored.size(); ++i)
+    {
+        auto* parameter = first->getParameters()[static_cast<int> (i)];
+        if (live[i] != restored[i] && std::find (momentary.begin(), momentary.end(), parameter) == momentary.end())
+            differences.add (parameter->getName (64) + ": " + live[i] + " / " + restored[i]);
+    }
+
+    first->releaseResources();
+    second->releaseResources();
+    return differences;
+}
 
 juce::String describe (const juce::ValueTree& chunkState)
 {
@@ -132,6 +232,25 @@ int runStateRoundTrip (juce::AudioPluginInstance& first, juce::VST3PluginFormat&
     }
 
     second->releaseResources();
+
+    // VORDA_ROUND_TRIP_SEEDS=200 for a long run by hand.
+    const auto seeds =
+        juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("VORDA_ROUND_TRIP_SEEDS", "6").getIntValue());
+    int failedSeeds = 0;
+    for (juce::int64 seed = 1; seed <= seeds; ++seed)
+    {
+        const auto differences = randomRoundTripDifferences (format, description, seed, error);
+        if (error.isNotEmpty())
+            return fail ("could not create an instance: " + error);
+        std::cout << "random values, seed " << seed << ": " << differences.size() << " differences" << std::endl;
+        for (const auto& difference : differences)
+            std::cout << "  " << difference << std::endl;
+        if (!differences.isEmpty())
+            ++failedSeeds;
+    }
+    if (failedSeeds > 0)
+        return fail (juce::String (failedSeeds) + " projects of random values came back different");
+
     std::cout << "VST3 state round trip passed" << std::endl;
     return 0;
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Two runs of the real program in one home folder, under a virtual display and a dummy JACK server
-# of this test's own: the first run opens the JACK device stored in its settings, plays its default
-# patch to a note sent into its JACK MIDI port, has its two group levels turned down by the
-# controllers a musician assigned to them (controllers 20 and 21 in midicc.xml), and quits on SIGTERM as its close button would; its settings file is XML at
+# of this test's own: the first run opens the JACK device stored in its settings, is tuned to
+# 443 Hz and plays its reference tone there, plays its default patch to a note sent into its JACK
+# MIDI port, has its two group levels turned down by the controllers a musician assigned to them
+# (controllers 20 to 23 in midicc.xml: the two levels, the tuning, the reference tone), and quits on
+# SIGTERM as its close button would; its settings file is XML at
 # $XDG_CONFIG_HOME/Tavrin/Vorda/Vorda.settings with the sound, the device setup and the window
-# position; the second run opens the same device again, keeps all of it and plays the turned-down
-# sound from its first note. The probe (vorda_jack_probe) sends one MIDI message and prints the
-# level of the half second that follows.
+# position; the second run opens the same device again, keeps all of it, plays the turned-down
+# sound from its first note and its reference tone at the first run's tuning. The probe
+# (vorda_jack_probe) sends one MIDI message and prints the level and the strongest frequency of
+# the half second that follows.
 set -u
 program="$1"
 probe="$2"
@@ -63,18 +66,48 @@ cat > "$(dirname "$settings")/Data/midicc.xml" <<'XML'
 <MidiCCMappings>
   <Mapping ParameterID="LowerModuleAmp" CCNumber="20"/>
   <Mapping ParameterID="UpperModuleAmp" CCNumber="21"/>
+  <Mapping ParameterID="GlobalTune" CCNumber="22"/>
+  <Mapping ParameterID="GlobalReferenceTone" CCNumber="23"/>
 </MidiCCMappings>
 XML
 
-# Sends one MIDI message (decimal bytes) into the program's port; prints the level that follows.
+# Sends one MIDI message (decimal bytes) into the program's port; prints the level and the
+# strongest frequency of what follows.
 send() {
     "$probe" Vorda:midi_in Vorda:out_1 Vorda:out_2 "$@" || fail "the probe could not reach the program"
 }
 
 # A held A4 for half a second, then all notes off; prints its level.
 note_level() {
-    send 144 69 110
+    send 144 69 110 | cut -d' ' -f1
     send 176 123 0 > /dev/null
+}
+
+# The reference tone (which sounds at the global tuning) on for half a second, then off; prints its
+# frequency.
+tone_frequency() {
+    send 176 23 127 | cut -d' ' -f2
+    send 176 23 0 > /dev/null
+}
+
+# Whether the frequency $1 lies within 0.3 Hz of $2 (440 Hz is 3 Hz away from the tuning used).
+in_tune() {
+    awk -v f="$1" -v t="$2" 'BEGIN { exit !(f > t - 0.3 && f < t + 0.3) }'
+}
+
+# Controller 22 at 83 of 127 sets the tuning to 430 Hz + 20 Hz x 83 / 127 = 443.07 Hz, which the
+# engine plays in whole hertz.
+tuning=443
+
+# The reference tone's frequency once it is in tune, or after three tries (a new tuning glides to
+# its value within the first blocks after it is taken).
+tuned_tone_frequency() {
+    local frequency
+    for _ in 1 2 3; do
+        frequency=$(tone_frequency)
+        in_tune "$frequency" "$tuning" && break
+    done
+    echo "$frequency"
 }
 
 # Whether $1 < $2 * $3 (levels as decimals).
@@ -123,21 +156,27 @@ check_settings() {
 # Run 1: the default patch sounds; both group levels at zero turn it down (what still sounds is the
 # effects' tail of the notes before).
 first_run() {
+    send 176 22 83 > /dev/null
+    tuned_frequency=$(tuned_tone_frequency)
+    in_tune "$tuned_frequency" "$tuning" || fail "run 1: the reference tone sounds at $tuned_frequency Hz, not at $tuning Hz"
     default_level=$(note_level)
     awk -v a="$default_level" 'BEGIN { exit !(a > 0.001) }' || fail "run 1: the default patch is silent ($default_level)"
     send 176 20 0 > /dev/null
     send 176 21 0 > /dev/null
     edited_level=$(note_level)
     below "$edited_level" "$default_level" 0.5 || fail "run 1: the edit is not heard ($default_level, then $edited_level)"
-    echo "run 1: default patch $default_level, group levels at zero $edited_level"
+    echo "run 1: reference tone $tuned_frequency Hz, default patch $default_level, group levels at zero $edited_level"
 }
 
-# Run 2: its first note plays the edited sound.
+# Run 2: its first note plays the edited sound, and the tuning is run 1's.
 second_run() {
     restored_level=$(note_level)
     below "$restored_level" "$default_level" 0.5 ||
         fail "run 2: the edit of run 1 is not heard ($default_level in run 1, now $restored_level)"
-    echo "run 2: first note $restored_level"
+    restored_frequency=$(tuned_tone_frequency)
+    in_tune "$restored_frequency" "$tuning" ||
+        fail "run 2: the tuning of run 1 did not come back (reference tone at $tuned_frequency Hz in run 1, now $restored_frequency Hz)"
+    echo "run 2: first note $restored_level, reference tone $restored_frequency Hz"
 }
 
 run_once 1 first_run
@@ -149,4 +188,4 @@ run_once 2 second_run
 check_settings 2
 [ "$(grep -o 'name="windowX" val="[-0-9]*"' "$settings")" = "$first_x" ] || fail "the window moved between runs"
 [ "$(grep -o 'name="filterState" val="[^"]*"' "$settings")" = "$first_state" ] || fail "the sound changed between runs"
-echo "both runs opened JACK, quit on SIGTERM and kept their settings; run 2 played run 1's edited sound"
+echo "both runs opened JACK, quit on SIGTERM and kept their settings; run 2 played run 1's edited sound and tuning"

@@ -275,8 +275,8 @@ TEST_F (PluginStateChunkTest, TheLockTreeAndAHostsLockWritesEndInOneLock)
 }
 
 // What a host automated comes back when it reopens the project: group switches, module switches
-// and locks in any order, each taking effect in the blocks between. Only the global tune (never
-// part of a project) and the momentary rhythm and reset switches are exempt.
+// and locks in any order, each taking effect in the blocks between. Only the momentary rhythm and
+// reset switches are exempt.
 TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
 {
     struct Write
@@ -312,7 +312,7 @@ TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
           {"GlobalDetune", 0.3f},
           {"DelayMix", 0.1f}}}};
 
-    const std::set<juce::String> exempt{"GlobalTune", "SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
+    const std::set<juce::String> exempt{"SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
                                         "SequencerSwingReset"};
 
     for (const auto& testCase : cases)
@@ -347,6 +347,164 @@ TEST_F (PluginStateChunkTest, EverythingAHostSetComesBackThroughTheState)
                 << testCase.what << ": module " << k + 1 << "'s lock";
         }
     }
+}
+
+// What a VST3 host knows of an instance's parameters: the values it wrote itself and those the
+// instrument told it of on the message thread, outside the host's own write. The framework's VST3
+// wrapper passes on nothing else as an edit (a change on the audio thread goes out only as an output
+// parameter change, which hosts need not show: the framework's own hosting ignores it). Test thread.
+class HostView : private juce::AudioProcessorListener
+{
+public:
+    explicit HostView (VordaAudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            shown.push_back (parameter->getValue());
+        processor.addListener (this);
+    }
+
+    ~HostView() override { processor.removeListener (this); }
+
+    // Automation: the instrument hears it; the host takes no echo of its own write.
+    void write (const juce::String& id, float plainValue)
+    {
+        const juce::ScopedValueSetter<bool> writing (hostWriting, true);
+        setParameter (processor, id, plainValue);
+        auto& parameter = hostParameter (processor, id);
+        shown[static_cast<std::size_t> (parameter.getParameterIndex())] = parameter.getValue();
+    }
+
+    // One block on the "audio thread", then what the instrument's message-thread timer does.
+    void settle()
+    {
+        {
+            const juce::ScopedValueSetter<bool> audio (rendering, true);
+            vorda::test::run (processor, 256, 256);
+        }
+        processor.applyRequestedParameterWrites();
+        processor.tellHostOfOwnChanges();
+    }
+
+    const std::vector<float>& shownValues() const noexcept { return shown; }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (!hostWriting && !rendering && index >= 0 && static_cast<std::size_t> (index) < shown.size())
+            shown[static_cast<std::size_t> (index)] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    VordaAudioProcessor& processor;
+    std::vector<float> shown;
+    bool hostWriting = false, rendering = false;
+};
+
+// Every engine parameter's value, in the order of the node tree: what the instance plays.
+std::vector<std::pair<juce::String, float>> engineValues (SimpleObject& node)
+{
+    std::vector<std::pair<juce::String, float>> values;
+    for (std::size_t i = 0; i < node.getNumParams(); ++i)
+        if (auto* parameter = node.getParam (i); parameter->getHostParameter() != nullptr)
+            values.emplace_back (parameter->getHostParameterId(), parameter->getValue());
+    for (std::size_t i = 0; i < node.getNumChildren(); ++i)
+        for (const auto& value : engineValues (*node.getChild (i)))
+            values.push_back (value);
+    return values;
+}
+
+// A musician saves a project and opens it again: the reopened instance shows what the host showed
+// of the first one, and plays what it played. The instrument's own moves of other parameters (a
+// group switch setting its modules, group and offset editing moving the other modules, hold and
+// record excluding each other) reach the host as edits, and the global tuning is part of the
+// project.
+TEST_F (PluginStateChunkTest, AReopenedProjectShowsAndPlaysWhatTheHostShowedOfTheFirstInstance)
+{
+    struct Write
+    {
+        const char* id;
+        float plainValue;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<Write>> steps; // each step's writes land in one block
+    };
+    const Case cases[] = {
+        {"a group mute set by automation", {{{"UpperModuleMute", 1.0f}}}},
+        {"a group solo, then one module's solo off", {{{"LowerModuleSolo", 1.0f}}, {{"voice1solo", 0.0f}}}},
+        {"a group lock, then one module unlocked", {{{"LowerModuleLock", 1.0f}}, {{"voice1lock", 0.0f}}}},
+        {"group editing, then one module's value", {{{"EditMode", 0.0f}}, {{"voice1vco2mix", 0.9f}}}},
+        {"offset editing, then one module's value", {{{"EditMode", 2.0f}}, {{"voice1vco2mix", 0.9f}}}},
+        {"recording armed in the block that holds the sequence", {{{"SequencerSet", 0.0f}, {"SequencerHold", 2.0f}}}},
+        {"hold switched on while recording", {{{"SequencerSet", 0.0f}}, {{"SequencerHold", 1.0f}}}},
+        {"module 1 locked in the block that offset editing moves it",
+         {{{"EditMode", 2.0f}}, {{"voice1lock", 1.0f}, {"LowerModuleSolo", 1.0f}, {"voice2vco2mix", 0.9f}}}},
+        {"the global tuning", {{{"GlobalTune", 443.0f}}}}};
+
+    const std::set<juce::String> momentary{"SequencerRhythm", "SequencerGatesReset", "SequencerVelosReset",
+                                           "SequencerSwingReset"};
+
+    for (const auto& testCase : cases)
+    {
+        auto original = makeProcessor (48000.0, 256);
+        HostView host (*original);
+        host.settle();
+        for (const auto& step : testCase.steps)
+        {
+            for (const auto& write : step)
+                host.write (write.id, write.plainValue);
+            for (int turn = 0; turn < 4; ++turn)
+                host.settle();
+        }
+        // What the musician saw when the host saved the project.
+        const auto shown = host.shownValues();
+        const auto chunk = chunkOf (*original);
+
+        auto reopened = makeProcessor (48000.0, 256);
+        HostView reopenedHost (*reopened);
+        reopenedHost.settle();
+        restore (*reopened, chunk);
+        for (int turn = 0; turn < 4; ++turn)
+            reopenedHost.settle();
+
+        // After a restore the host reads every parameter of the instance again.
+        for (auto* parameter : original->getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr || momentary.count (ranged->getParameterID()) != 0)
+                continue;
+            EXPECT_EQ (hostParameter (*reopened, ranged->getParameterID()).getValue(),
+                       shown[static_cast<std::size_t> (ranged->getParameterIndex())])
+                << testCase.what << ": " << ranged->getParameterID() << " as the host showed it";
+        }
+
+        const auto played = engineValues (*original);
+        const auto replayed = engineValues (*reopened);
+        ASSERT_EQ (played.size(), replayed.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            if (momentary.count (played[i].first) == 0)
+                EXPECT_EQ (replayed[i].second, played[i].second)
+                    << testCase.what << ": " << played[i].first << " as the engine played it";
+    }
+}
+
+// A save reads the values; it must not move them. In offset editing a module held at a limit has
+// the value it was given while its link group remembers the move past it: telling the host of that
+// value must not count as a move of that module, or every other module would follow it.
+TEST_F (PluginStateChunkTest, ASaveInOffsetEditingMovesNoModule)
+{
+    setParameter (*processor, "voice2vco2mix", 0.95f);
+    setParameter (*processor, "EditMode", 2.0f);
+    vorda::test::run (*processor, 256, 256);
+    setParameter (*processor, "voice1vco2mix", plainValue (*processor, "voice1vco2mix") + 0.2f);
+    ASSERT_EQ (plainValue (*processor, "voice2vco2mix"), 1.0f) << "module 2 held at its limit";
+
+    const auto before = observe (*processor);
+    const auto played = engineValues (*processor);
+    chunkOf (*processor);
+    EXPECT_EQ (observe (*processor), before);
+    EXPECT_EQ (engineValues (*processor), played);
 }
 
 TEST_F (PluginStateChunkTest, CurrentChunksOfTheEarlierVersionsSizesAreReadAsXml)
@@ -442,6 +600,21 @@ TEST_F (PluginStateChunkTest, AShortEarlierChunkLoadsItsNumbersAndLeavesTheRestA
     EXPECT_EQ (plainValue (*processor, "GlobalVintage"), 0.0f);
     EXPECT_EQ (plainValue (*processor, "GlobalTempo"), 120.0f);
     EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "");
+}
+
+// The earlier versions' chunks load their values as a patch, which never takes the tuning: as
+// they always did, they leave it as it was.
+TEST_F (PluginStateChunkTest, OnlyAProjectOfThisVersionBringsItsTuningBack)
+{
+    setParameter (*processor, "GlobalTune", 443.0f);
+    const auto chunk = chunkOf (*processor);
+
+    auto reopened = makeProcessor (48000.0, 256);
+    restore (*reopened, chunk);
+    EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 443.0f);
+
+    restore (*reopened, legacy::shortChunk (spotValues (true)));
+    EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 443.0f) << "an earlier version's chunk";
 }
 
 TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControllerMappings)

@@ -249,3 +249,84 @@ TEST (ProcessorHostThreadConcurrency, SavesOnAHostThreadWhileTheRhythmAndResetSw
 
     runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
 }
+
+namespace
+{
+// What a VST3 host shows of an instance: its own writes, and what the instance tells it on the
+// message thread (the framework's VST3 wrapper passes nothing else on as an edit).
+class HostViewAcrossThreads : private juce::AudioProcessorListener
+{
+public:
+    explicit HostViewAcrossThreads (VordaAudioProcessor& processorToWatch)
+        : processor (processorToWatch), shown (static_cast<std::size_t> (processorToWatch.getParameters().size()))
+    {
+        for (auto* parameter : processor.getParameters())
+            shown[static_cast<std::size_t> (parameter->getParameterIndex())].store (parameter->getValue());
+        processor.addListener (this);
+    }
+
+    ~HostViewAcrossThreads() override { processor.removeListener (this); }
+
+    // Automation, on the host's audio thread.
+    void write (juce::AudioProcessorParameter& parameter, float normalisedValue)
+    {
+        parameter.setValueNotifyingHost (normalisedValue);
+        shown[static_cast<std::size_t> (parameter.getParameterIndex())].store (parameter.getValue());
+    }
+
+    float shownValue (int index) const { return shown[static_cast<std::size_t> (index)].load(); }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread() && index >= 0 &&
+            static_cast<std::size_t> (index) < shown.size())
+            shown[static_cast<std::size_t> (index)].store (value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    VordaAudioProcessor& processor;
+    std::vector<std::atomic<float>> shown;
+};
+} // namespace
+
+// Automation on the audio thread presses the group switches, moves one module in group editing and
+// sets the sequencer's hold, while the message thread tells the host of what the instrument moved
+// on its own meanwhile. Once the automation has stopped and the message thread has had its turn,
+// the host shows every parameter as the instance holds it.
+TEST (ProcessorHostThreadConcurrency, TheHostHearsWhatTheInstrumentMovedWhileAutomationRuns)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    vorda::test::setParameter (*processor, "EditMode", 0.0f);
+    auto host = std::make_unique<HostViewAcrossThreads> (*processor);
+
+    std::vector<juce::RangedAudioParameter*> automated;
+    for (const char* id : {"LowerModuleSolo", "UpperModuleMute", "LowerModuleLock", "voice1vco2mix", "SequencerHold"})
+        automated.push_back (processor->getParameterState().getParameter (id));
+
+    runOnHostThread (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::Random random (0x4057);
+            for (int block = 0; block < 600; ++block)
+            {
+                auto* parameter =
+                    automated[static_cast<std::size_t> (random.nextInt (static_cast<int> (automated.size())))];
+                host->write (*parameter, random.nextFloat());
+                renderBlock (*processor, buffer);
+            }
+        },
+        [&] { processor->tellHostOfOwnChanges(); });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    renderBlock (*processor, buffer);
+    processor->tellHostOfOwnChanges();
+
+    for (auto* parameter : processor->getParameters())
+        EXPECT_EQ (host->shownValue (parameter->getParameterIndex()), parameter->getValue()) << parameter->getName (64);
+
+    host.reset();
+    runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
+}

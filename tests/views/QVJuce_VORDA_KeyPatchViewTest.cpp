@@ -1,9 +1,12 @@
 #include "editor/EditorShellRig.h"
 
+#include "patches/PatchTree.h"
 #include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -132,6 +135,25 @@ TEST_F (KeyPatchViewTest, TheSequencerLampFollowsSequencerOnFromAnySource)
     EXPECT_EQ (strip().sequencerLed.getValue(), 0.0f);
 }
 
+TEST_F (KeyPatchViewTest, TheSequencerLampTakesNoClicks)
+{
+    strip().setBounds (0, 0, 978, 288);
+    rig.set ("SequencerOn", 1.0f);
+    EditorShellRig::settle();
+
+    // A click where the lamp is goes to whatever the strip finds there, as the window's would.
+    const auto centre = strip().sequencerLed.getBounds().getCentre();
+    auto* clicked = strip().getComponentAt (centre);
+    ASSERT_NE (clicked, nullptr);
+    const auto at = clicked->getLocalPoint (&strip(), centre).toFloat();
+    clicked->mouseDown (vorda::test::mouseEvent (*clicked, at));
+    clicked->mouseUp (vorda::test::mouseEvent (*clicked, at));
+    EditorShellRig::settle();
+
+    EXPECT_EQ (strip().sequencerLed.getValue(), 1.0f) << "the lamp still shows the running sequencer";
+    EXPECT_EQ (rig.plain ("SequencerOn"), 1.0f);
+}
+
 TEST_F (KeyPatchViewTest, BothLockButtonsWriteTheirTreesAndLockTheirControls)
 {
     click (strip().fxLockButton);
@@ -245,22 +267,15 @@ TEST_F (KeyPatchViewTest, BrowseAndSaveShowAndHideTheBrowserLibraryAndSaveForm)
     }
 }
 
-TEST_F (KeyPatchViewTest, SaveWithCtrlQuickSavesAndLeavesTheKeyAsItWas)
+TEST_F (KeyPatchViewTest, SaveWithCtrlAndNoPatchFileShowsWhyAndTheKeysTellTheView)
 {
-    for (float before : {0.0f, 1.0f})
-    {
-        strip().saveButton.setValue (before);
-        strip().saveButton.setValue (before != 0.0f ? 0.0f : 1.0f); // the click's own toggle
-        strip().saveClicked (true);
-        // The quick save went to the browser: it shows itself only to say why nothing was saved,
-        // and then the keys tell the view it shows.
-        auto& alerts = rig.root().patchBrowser.alertManager;
-        EXPECT_EQ (browser().isVisible(), !alerts.getAlerts().empty());
-        EXPECT_EQ (strip().saveButton.getValue(),
-                   browser().isVisible() ? (saveForm().isVisible() ? 1.0f : 0.0f) : before);
-        alerts.clear();
-        browser().setVisible (false);
-    }
+    // This instance plays no patch from a file: the browser shows itself to say so.
+    strip().saveButton.setValue (0.0f);
+    strip().saveButton.setValue (1.0f); // the click's own toggle
+    strip().saveClicked (true);
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_FALSE (rig.root().patchBrowser.alertManager.getAlerts().empty());
+    EXPECT_EQ (strip().saveButton.getValue(), saveForm().isVisible() ? 1.0f : 0.0f);
 }
 
 TEST_F (KeyPatchViewTest, TheCornerKeyTurnsTheLowerAreaAndItsCaption)
@@ -314,6 +329,43 @@ class KeyPatchViewPatchRowTest : public KeyPatchViewTest
 protected:
     KeyPatchViewPatchRowTest() : KeyPatchViewTest (vorda::test::addLibraryPatches ({"Mono", "Poly", "Bass"})) {}
 };
+
+// The value the patch file holds for a parameter (NaN when it holds none).
+double savedValue (const juce::File& patchFile, const juce::String& id)
+{
+    const auto xml = juce::parseXML (patchFile);
+    if (xml == nullptr)
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto entry = juce::ValueTree::fromXml (*xml)
+                           .getChildWithName (PatchIds::parameterData)
+                           .getChildWithProperty (PatchIds::id, id);
+    return entry.isValid() ? static_cast<double> (entry[PatchIds::value]) : std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST_F (KeyPatchViewPatchRowTest, SaveWithCtrlQuickSavesAndLeavesTheKeyAsItWas)
+{
+    auto& manager = rig.processor->getPatchManager();
+    ASSERT_TRUE (manager.selectPatchByName ("Bass"));
+    EditorShellRig::settle();
+    const juce::File file (manager.getCurrentPatchFile());
+    // "OK & Hide" answered once before: the quick save writes without asking.
+    manager.getQuickSaveConfirmationState().setProperty ("state", false, nullptr);
+
+    for (float before : {0.0f, 1.0f})
+    {
+        const float cutoff = before != 0.0f ? 0.25f : 0.75f;
+        rig.set ("voice1vcfcutoff", cutoff);
+        strip().saveButton.setValue (before);
+        strip().saveButton.setValue (before != 0.0f ? 0.0f : 1.0f); // the click's own toggle
+        strip().saveClicked (true);
+        EditorShellRig::settle();
+
+        EXPECT_NEAR (savedValue (file, "voice1vcfcutoff"), cutoff, 1.0e-6) << "the current patch's file holds the edit";
+        EXPECT_EQ (manager.getCurrentPatchName(), "Bass");
+        EXPECT_FALSE (browser().isVisible()) << "nothing to say";
+        EXPECT_EQ (strip().saveButton.getValue(), before);
+    }
+}
 
 TEST_F (KeyPatchViewPatchRowTest, MonoAndPolyLoadTheirPatchesAndTheSlotsAreM1ToM4)
 {
