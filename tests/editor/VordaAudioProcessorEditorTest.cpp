@@ -3,6 +3,7 @@
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
+#include "widgets/EmbeddedPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,36 @@ TEST (EditorBuild, AnAaxEditorSelectsTheDefaultPatchWhenNoneIsCurrentOthersDoNot
     rig.open (juce::AudioProcessor::wrapperType_AAX);
     EXPECT_EQ (manager.getCurrentPatchName(), getDefaultPatchName());
     EXPECT_EQ (rig.root().infoView.getProductLine(), "Vorda: AAX");
+}
+
+// What a musician waits for at the first opening is all the editor builds before its first paint:
+// pictures that paint does not show (the patch browser's row marks, the browser being hidden) are
+// not decoded then, and the browser's first showing decodes them.
+TEST (EditorBuild, TheFirstPaintDecodesOnlyThePicturesItShows)
+{
+    EditorShellRig rig (vorda::test::addLibraryPatches ({"Alpha", "Beta", "Gamma"}));
+    juce::ImageCache::releaseUnusedImages();
+    const auto paintWindow = [&rig]
+    {
+        auto& editor = *rig.editor;
+        juce::Image window (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (window);
+        editor.paintEntireComponent (g, true);
+    };
+    const juce::Image rowMarks[] = {EmbeddedPictures::heartFilled(), EmbeddedPictures::heartOutline(),
+                                    EmbeddedPictures::alphaSign()};
+
+    rig.open();
+    ASSERT_FALSE (rig.root().patchBrowser.isVisible());
+    paintWindow();
+    EXPECT_TRUE (EmbeddedPictures::isDecoded (EmbeddedPictures::imageButtonFaces())) << "the keys show";
+    for (const auto& mark : rowMarks)
+        EXPECT_FALSE (EmbeddedPictures::isDecoded (mark));
+
+    rig.processor->getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+    rig.root().patchBrowser.patchList.flushPendingUpdate();
+    paintWindow();
+    EXPECT_TRUE (EmbeddedPictures::isDecoded (EmbeddedPictures::heartOutline())) << "every row shows its heart";
 }
 
 // A component that stays registered with something an editor listens to after the editor went
