@@ -1,0 +1,177 @@
+#include "widgets/PicturesAtDrawnSize.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+// Beyond this many pixels of copies (8 MB) the least recently drawn are let go: a window resized
+// through many sizes leaves no trail. One window size needs a few hundred thousand.
+constexpr std::int64_t pixelBudget = 2 * 1024 * 1024;
+
+class CopyStore : private juce::ImagePixelData::Listener
+{
+public:
+    CopyStore() = default;
+
+    ~CopyStore() override
+    {
+        for (auto* picture : watched)
+            picture->listeners.remove (this);
+    }
+
+    // The copy of `source` of `picture` at `size` pixels: halved while it is twice the size or more,
+    // each pixel the mean of four (the framework's interpolation at exactly half the size), then
+    // brought to the size. Every pixel of the picture counts, where drawing it straight into a place
+    // fifty times smaller takes a few of its pixels and misses thin lines depending on where the place
+    // lies. The halvings are kept as copies too, so another size starts from the nearest.
+    juce::Image copyFor (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        auto* data = picture.getPixelData();
+        if (std::find (watched.begin(), watched.end(), data) == watched.end())
+        {
+            data->listeners.add (this);
+            watched.push_back (data);
+        }
+
+        auto from = picture;
+        auto fromArea = source;
+        while (fromArea.getWidth() >= 2 * size.x && fromArea.getHeight() >= 2 * size.y)
+        {
+            from = stored (data, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2}, from, fromArea);
+            fromArea = from.getBounds();
+        }
+        return stored (data, source, size, from, fromArea);
+    }
+
+    bool holds (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
+    {
+        return find (picture.getPixelData(), source, size) != nullptr;
+    }
+
+    int size() const noexcept { return static_cast<int> (copies.size()); }
+
+private:
+    struct Copy
+    {
+        juce::ImagePixelData* picture;
+        juce::Rectangle<int> source;
+        juce::Point<int> size;
+        juce::Image image;
+        std::uint64_t lastDrawn;
+    };
+
+    juce::Image stored (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size,
+                        const juce::Image& from, juce::Rectangle<int> fromArea)
+    {
+        if (auto* copy = find (picture, source, size))
+        {
+            copy->lastDrawn = ++drawCount;
+            return copy->image;
+        }
+
+        juce::Image made (from.getFormat(), size.x, size.y, true);
+        {
+            juce::Graphics g (made);
+            g.drawImage (from, 0, 0, size.x, size.y, fromArea.getX(), fromArea.getY(), fromArea.getWidth(),
+                         fromArea.getHeight());
+        }
+        copies.push_back ({picture, source, size, made, ++drawCount});
+        letLeastRecentGo();
+        return made;
+    }
+
+    Copy* find (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size)
+    {
+        for (auto& copy : copies)
+            if (copy.picture == picture && copy.source == source && copy.size == size)
+                return &copy;
+        return nullptr;
+    }
+
+    void letLeastRecentGo()
+    {
+        const auto pixels = [] (const Copy& copy) { return static_cast<std::int64_t> (copy.size.x) * copy.size.y; };
+        std::int64_t total = 0;
+        for (const auto& copy : copies)
+            total += pixels (copy);
+
+        // The newest copy, at the back, always stays.
+        while (total > pixelBudget && copies.size() > 1)
+        {
+            const auto oldest =
+                std::min_element (copies.begin(), copies.end() - 1,
+                                  [] (const Copy& a, const Copy& b) { return a.lastDrawn < b.lastDrawn; });
+            total -= pixels (*oldest);
+            copies.erase (oldest);
+        }
+    }
+
+    void forget (juce::ImagePixelData* picture)
+    {
+        copies.erase (std::remove_if (copies.begin(), copies.end(),
+                                      [picture] (const Copy& copy) { return copy.picture == picture; }),
+                      copies.end());
+    }
+
+    // A picture drawn into, or going: its copies are no longer its.
+    void imageDataChanged (juce::ImagePixelData* picture) override { forget (picture); }
+
+    void imageDataBeingDeleted (juce::ImagePixelData* picture) override
+    {
+        forget (picture);
+        picture->listeners.remove (this);
+        watched.erase (std::remove (watched.begin(), watched.end(), picture), watched.end());
+    }
+
+    std::vector<Copy> copies;
+    std::vector<juce::ImagePixelData*> watched;
+    std::uint64_t drawCount = 0;
+};
+
+CopyStore& store()
+{
+    static CopyStore copies;
+    return copies;
+}
+} // namespace
+
+namespace PicturesAtDrawnSize
+{
+void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> source, juce::Rectangle<float> area,
+           bool fillAlphaWithCurrentBrush)
+{
+    source = source.getIntersection (picture.getBounds());
+    if (!picture.isValid() || source.isEmpty() || area.isEmpty())
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Point<int> size (juce::roundToInt (area.getWidth() * scale),
+                                 juce::roundToInt (area.getHeight() * scale));
+    const bool smaller = size.x > 0 && size.y > 0 && size.x < source.getWidth() && size.y < source.getHeight();
+    const auto drawn = smaller ? store().copyFor (picture, source, size) : picture.getClippedImage (source);
+
+    g.drawImageTransformed (drawn,
+                            juce::AffineTransform::scale (area.getWidth() / static_cast<float> (drawn.getWidth()),
+                                                          area.getHeight() / static_cast<float> (drawn.getHeight()))
+                                .translated (area.getX(), area.getY()),
+                            fillAlphaWithCurrentBrush);
+}
+
+void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, bool fillAlphaWithCurrentBrush)
+{
+    draw (g, picture, picture.getBounds(), area, fillAlphaWithCurrentBrush);
+}
+
+bool holdsCopy (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> pixelSize)
+{
+    return store().holds (picture, source, pixelSize);
+}
+
+int numCopies()
+{
+    return store().size();
+}
+} // namespace PicturesAtDrawnSize

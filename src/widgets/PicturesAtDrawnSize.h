@@ -1,0 +1,26 @@
+// Copies of pictures at the pixel sizes they are drawn at. A picture far larger than the place it
+// is drawn into (the key faces, 1024 pixels a side, in keys of some twenty; the browser's row marks
+// and icons) is resampled once per size into a copy that later paints draw pixel for pixel, at the
+// pixel scale the paint has (a 150 % display gets copies half as large again), so it stays sharp.
+// The copies are shared by every view of the process; the least recently drawn are let go beyond a
+// budget, and all copies of a picture go with the picture. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace PicturesAtDrawnSize
+{
+// Draws the part `source` of `picture` into `area`, as juce::Graphics::drawImage does; with
+// fillAlphaWithCurrentBrush the picture's alpha is filled with g's current colour. Drawn smaller than
+// the source, the copy at the drawn pixel size is drawn instead (made at the first such paint).
+void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> source, juce::Rectangle<float> area,
+           bool fillAlphaWithCurrentBrush = false);
+
+// The whole picture into `area` (the placement already fitted by the caller).
+void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
+           bool fillAlphaWithCurrentBrush = false);
+
+// Whether a copy of `source` of `picture` at `pixelSize` is held, and how many copies are.
+bool holdsCopy (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> pixelSize);
+int numCopies();
+} // namespace PicturesAtDrawnSize
