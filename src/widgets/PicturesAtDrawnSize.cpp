@@ -22,10 +22,10 @@ public:
     }
 
     // The copy of `source` of `picture` at `size` pixels: halved while it is twice the size or more,
-    // each pixel the mean of four (the framework's interpolation at exactly half the size), then
-    // brought to the size. Every pixel of the picture counts, where drawing it straight into a place
-    // fifty times smaller takes a few of its pixels and misses thin lines depending on where the place
-    // lies. The halvings are kept as copies too, so another size starts from the nearest.
+    // each pixel the mean of the four it covers, then brought to the size by the framework's
+    // interpolation. Every pixel of the picture counts, where drawing it straight into a place fifty
+    // times smaller takes a few of its pixels and misses thin lines depending on where the place lies.
+    // The halvings are kept as copies too, so another size starts from the nearest.
     juce::Image copyFor (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
     {
         JUCE_ASSERT_MESSAGE_THREAD
@@ -40,10 +40,11 @@ public:
         auto fromArea = source;
         while (fromArea.getWidth() >= 2 * size.x && fromArea.getHeight() >= 2 * size.y)
         {
-            from = stored (data, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2}, from, fromArea);
+            from = stored (data, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2},
+                           [&from, fromArea] { return halved (from, fromArea); });
             fromArea = from.getBounds();
         }
-        return stored (data, source, size, from, fromArea);
+        return stored (data, source, size, [&from, fromArea, size] { return scaled (from, fromArea, size); });
     }
 
     bool holds (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
@@ -63,8 +64,8 @@ private:
         std::uint64_t lastDrawn;
     };
 
-    juce::Image stored (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size,
-                        const juce::Image& from, juce::Rectangle<int> fromArea)
+    template <typename Make>
+    juce::Image stored (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size, Make make)
     {
         if (auto* copy = find (picture, source, size))
         {
@@ -72,15 +73,44 @@ private:
             return copy->image;
         }
 
-        juce::Image made (from.getFormat(), size.x, size.y, true);
-        {
-            juce::Graphics g (made);
-            g.drawImage (from, 0, 0, size.x, size.y, fromArea.getX(), fromArea.getY(), fromArea.getWidth(),
-                         fromArea.getHeight());
-        }
-        copies.push_back ({picture, source, size, made, ++drawCount});
+        copies.push_back ({picture, source, size, make(), ++drawCount});
+        auto made = copies.back().image;
         letLeastRecentGo();
         return made;
+    }
+
+    // Each pixel the mean of the four it covers, channel by channel (with premultiplied alpha, as
+    // the colours should be averaged); an odd last column or row is left out.
+    static juce::Image halved (const juce::Image& from, juce::Rectangle<int> area)
+    {
+        const int width = area.getWidth() / 2, height = area.getHeight() / 2;
+        juce::Image to (from.getFormat(), width, height, false);
+        const juce::Image::BitmapData source (from, area.getX(), area.getY(), 2 * width, 2 * height);
+        juce::Image::BitmapData target (to, juce::Image::BitmapData::writeOnly);
+        const int stride = source.pixelStride;
+
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* upper = source.getLinePointer (2 * y);
+            const auto* lower = source.getLinePointer (2 * y + 1);
+            auto* line = target.getLinePointer (y);
+            for (int x = 0; x < width; ++x)
+                for (int channel = 0; channel < stride; ++channel)
+                {
+                    const int left = 2 * x * stride + channel, right = left + stride;
+                    line[x * stride + channel] =
+                        static_cast<juce::uint8> ((upper[left] + upper[right] + lower[left] + lower[right] + 2) >> 2);
+                }
+        }
+        return to;
+    }
+
+    static juce::Image scaled (const juce::Image& from, juce::Rectangle<int> area, juce::Point<int> size)
+    {
+        juce::Image to (from.getFormat(), size.x, size.y, true);
+        juce::Graphics g (to);
+        g.drawImage (from, 0, 0, size.x, size.y, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        return to;
     }
 
     Copy* find (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size)
