@@ -1,5 +1,7 @@
 #include "widgets/EmbeddedPictures.h"
 
+#include "widgets/PicturesAtDrawnSize.h"
+
 #include "VordaBinaryData.h"
 
 #include <cstring>
@@ -106,6 +108,7 @@ juce::Image fromCache (const char* data, int size)
 
     const auto [format, width, height] = *header;
     juce::Image picture (new EmbeddedPicture (data, size, format, width, height));
+    PicturesAtDrawnSize::setLastingKey (picture, hashCode);
     juce::ImageCache::addImageToCache (picture, hashCode);
     return picture;
 }

@@ -10,6 +10,24 @@ namespace
 // through many sizes leaves no trail. One window size needs a few hundred thousand.
 constexpr std::int64_t pixelBudget = 2 * 1024 * 1024;
 
+const juce::Identifier lastingKeyProperty ("lastingPictureKey");
+
+// What a copy is a copy of: a picture's lasting key where it has one, else its pixels.
+struct Identity
+{
+    juce::int64 value;
+    bool lasting;
+
+    bool operator== (const Identity& other) const noexcept { return value == other.value && lasting == other.lasting; }
+};
+
+Identity identityOf (const juce::Image& picture)
+{
+    if (const auto* key = picture.getProperties()->getVarPointer (lastingKeyProperty))
+        return {static_cast<juce::int64> (*key), true};
+    return {static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (picture.getPixelData())), false};
+}
+
 class CopyStore : private juce::ImagePixelData::Listener
 {
 public:
@@ -29,8 +47,9 @@ public:
     juce::Image copyFor (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
     {
         JUCE_ASSERT_MESSAGE_THREAD
+        const auto identity = identityOf (picture);
         auto* data = picture.getPixelData();
-        if (std::find (watched.begin(), watched.end(), data) == watched.end())
+        if (!identity.lasting && std::find (watched.begin(), watched.end(), data) == watched.end())
         {
             data->listeners.add (this);
             watched.push_back (data);
@@ -40,16 +59,16 @@ public:
         auto fromArea = source;
         while (fromArea.getWidth() >= 2 * size.x && fromArea.getHeight() >= 2 * size.y)
         {
-            from = stored (data, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2},
+            from = stored (identity, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2},
                            [&from, fromArea] { return halved (from, fromArea); });
             fromArea = from.getBounds();
         }
-        return stored (data, source, size, [&from, fromArea, size] { return scaled (from, fromArea, size); });
+        return stored (identity, source, size, [&from, fromArea, size] { return scaled (from, fromArea, size); });
     }
 
     bool holds (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
     {
-        return find (picture.getPixelData(), source, size) != nullptr;
+        return find (identityOf (picture), source, size) != nullptr;
     }
 
     int size() const noexcept { return static_cast<int> (copies.size()); }
@@ -57,7 +76,7 @@ public:
 private:
     struct Copy
     {
-        juce::ImagePixelData* picture;
+        Identity picture;
         juce::Rectangle<int> source;
         juce::Point<int> size;
         juce::Image image;
@@ -65,7 +84,7 @@ private:
     };
 
     template <typename Make>
-    juce::Image stored (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size, Make make)
+    juce::Image stored (Identity picture, juce::Rectangle<int> source, juce::Point<int> size, Make make)
     {
         if (auto* copy = find (picture, source, size))
         {
@@ -113,7 +132,7 @@ private:
         return to;
     }
 
-    Copy* find (juce::ImagePixelData* picture, juce::Rectangle<int> source, juce::Point<int> size)
+    Copy* find (Identity picture, juce::Rectangle<int> source, juce::Point<int> size)
     {
         for (auto& copy : copies)
             if (copy.picture == picture && copy.source == source && copy.size == size)
@@ -141,8 +160,9 @@ private:
 
     void forget (juce::ImagePixelData* picture)
     {
+        const Identity identity{static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (picture)), false};
         copies.erase (std::remove_if (copies.begin(), copies.end(),
-                                      [picture] (const Copy& copy) { return copy.picture == picture; }),
+                                      [identity] (const Copy& copy) { return copy.picture == identity; }),
                       copies.end());
     }
 
@@ -170,6 +190,12 @@ CopyStore& store()
 
 namespace PicturesAtDrawnSize
 {
+void setLastingKey (juce::Image& picture, juce::int64 key)
+{
+    if (picture.isValid())
+        picture.getProperties()->set (lastingKeyProperty, key);
+}
+
 void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> source, juce::Rectangle<float> area,
            bool fillAlphaWithCurrentBrush)
 {

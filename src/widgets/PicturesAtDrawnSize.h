@@ -3,7 +3,8 @@
 // and icons) is resampled once per size into a copy that later paints draw pixel for pixel, at the
 // pixel scale the paint has (a 150 % display gets copies half as large again), so it stays sharp.
 // The copies are shared by every view of the process; the least recently drawn are let go beyond a
-// budget, and all copies of a picture go with the picture. Message thread only.
+// budget, and the copies of a picture go with the picture unless it has a lasting key. Message
+// thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +20,11 @@ void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> s
 // The whole picture into `area` (the placement already fitted by the caller).
 void draw (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
            bool fillAlphaWithCurrentBrush = false);
+
+// Marks `picture` as showing what `key` names for the whole run of the program (a picture compiled
+// into it): its copies then outlive the picture, so a picture decoded anew for a later editor finds
+// its copies made and needs no decoding to be drawn at the sizes drawn before.
+void setLastingKey (juce::Image& picture, juce::int64 key);
 
 // Whether a copy of `source` of `picture` at `pixelSize` is held, and how many copies are.
 bool holdsCopy (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> pixelSize);

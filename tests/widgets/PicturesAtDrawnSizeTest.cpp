@@ -47,6 +47,23 @@ TEST_F (PicturesAtDrawnSizeTest, AKeyDrawsItsFaceFromACopyOfItsOwnPixelSize)
     }
 }
 
+// An editor opened again after the image cache let the pictures of the last one go draws the
+// compiled-in pictures at the sizes drawn before without decoding them again.
+TEST_F (PicturesAtDrawnSizeTest, ACompiledInPictureKeepsItsCopiesAfterItWasLetGo)
+{
+    const juce::Rectangle<float> place (0.0f, 0.0f, 37.0f, 23.0f);
+    juce::Image target (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (target);
+    PicturesAtDrawnSize::draw (g, EmbeddedPictures::heartOutline(), place);
+    juce::ImageCache::releaseUnusedImages();
+
+    const auto heart = EmbeddedPictures::heartOutline();
+    ASSERT_FALSE (EmbeddedPictures::isDecoded (heart)) << "a new picture";
+    PicturesAtDrawnSize::draw (g, heart, place);
+    EXPECT_FALSE (EmbeddedPictures::isDecoded (heart));
+    EXPECT_TRUE (PicturesAtDrawnSize::holdsCopy (heart, heart.getBounds(), {37, 23}));
+}
+
 TEST_F (PicturesAtDrawnSizeTest, APictureDrawnAtItsSizeOrLargerIsDrawnAsItIs)
 {
     juce::Image picture (juce::Image::ARGB, 32, 32, true);
