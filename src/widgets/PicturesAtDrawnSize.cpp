@@ -9,6 +9,8 @@ namespace
 // Beyond this many pixels of copies (8 MB) the least recently drawn are let go: a window resized
 // through many sizes leaves no trail. One window size needs a few hundred thousand.
 constexpr std::int64_t pixelBudget = 2 * 1024 * 1024;
+// Halvings of more pixels than this are made on the way to a copy and not kept.
+constexpr std::int64_t largestKeptHalving = 256 * 256;
 
 const juce::Identifier lastingKeyProperty ("lastingPictureKey");
 
@@ -23,8 +25,9 @@ struct Identity
 
 Identity identityOf (const juce::Image& picture)
 {
-    if (const auto* key = picture.getProperties()->getVarPointer (lastingKeyProperty))
-        return {static_cast<juce::int64> (*key), true};
+    if (const auto* properties = picture.getProperties())
+        if (const auto* key = properties->getVarPointer (lastingKeyProperty))
+            return {static_cast<juce::int64> (*key), true};
     return {static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (picture.getPixelData())), false};
 }
 
@@ -43,11 +46,17 @@ public:
     // each pixel the mean of the four it covers, then brought to the size by the framework's
     // interpolation. Every pixel of the picture counts, where drawing it straight into a place fifty
     // times smaller takes a few of its pixels and misses thin lines depending on where the place lies.
-    // The halvings are kept as copies too, so another size starts from the nearest.
+    // The smaller halvings are kept as copies too, so another size starts from the nearest.
     juce::Image copyFor (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
     {
         JUCE_ASSERT_MESSAGE_THREAD
         const auto identity = identityOf (picture);
+        if (auto* copy = find (identity, source, size))
+        {
+            copy->lastDrawn = ++drawCount;
+            return copy->image;
+        }
+
         auto* data = picture.getPixelData();
         if (!identity.lasting && std::find (watched.begin(), watched.end(), data) == watched.end())
         {
@@ -55,15 +64,37 @@ public:
             watched.push_back (data);
         }
 
+        std::vector<juce::Point<int>> halvings;
+        for (juce::Point<int> level (source.getWidth(), source.getHeight());
+             level.x >= 2 * size.x && level.y >= 2 * size.y;)
+        {
+            level = {level.x / 2, level.y / 2};
+            halvings.push_back (level);
+        }
+
+        // From the smallest halving kept, else from the picture itself.
         auto from = picture;
         auto fromArea = source;
-        while (fromArea.getWidth() >= 2 * size.x && fromArea.getHeight() >= 2 * size.y)
+        std::size_t next = 0;
+        for (auto level = halvings.size(); level-- > 0;)
+            if (auto* kept = find (identity, source, halvings[level]))
+            {
+                kept->lastDrawn = ++drawCount;
+                from = kept->image;
+                fromArea = from.getBounds();
+                next = level + 1;
+                break;
+            }
+
+        for (; next < halvings.size(); ++next)
         {
-            from = stored (identity, source, {fromArea.getWidth() / 2, fromArea.getHeight() / 2},
-                           [&from, fromArea] { return halved (from, fromArea); });
+            from = halved (from, fromArea);
             fromArea = from.getBounds();
+            // The largest halvings hold most of the pixels and serve only sizes not drawn yet.
+            if (static_cast<std::int64_t> (from.getWidth()) * from.getHeight() <= largestKeptHalving)
+                keep (identity, source, halvings[next], from);
         }
-        return stored (identity, source, size, [&from, fromArea, size] { return scaled (from, fromArea, size); });
+        return keep (identity, source, size, scaled (from, fromArea, size));
     }
 
     bool holds (const juce::Image& picture, juce::Rectangle<int> source, juce::Point<int> size)
@@ -83,19 +114,11 @@ private:
         std::uint64_t lastDrawn;
     };
 
-    template <typename Make>
-    juce::Image stored (Identity picture, juce::Rectangle<int> source, juce::Point<int> size, Make make)
+    juce::Image keep (Identity picture, juce::Rectangle<int> source, juce::Point<int> size, const juce::Image& image)
     {
-        if (auto* copy = find (picture, source, size))
-        {
-            copy->lastDrawn = ++drawCount;
-            return copy->image;
-        }
-
-        copies.push_back ({picture, source, size, make(), ++drawCount});
-        auto made = copies.back().image;
+        copies.push_back ({picture, source, size, image, ++drawCount});
         letLeastRecentGo();
-        return made;
+        return image;
     }
 
     // Each pixel the mean of the four it covers, channel by channel (with premultiplied alpha, as

@@ -1,10 +1,7 @@
-// Copies of pictures at the pixel sizes they are drawn at. A picture far larger than the place it
-// is drawn into (the key faces, 1024 pixels a side, in keys of some twenty; the browser's row marks
-// and icons) is resampled once per size into a copy that later paints draw pixel for pixel, at the
-// pixel scale the paint has (a 150 % display gets copies half as large again), so it stays sharp.
-// The copies are shared by every view of the process; the least recently drawn are let go beyond a
-// budget, and the copies of a picture go with the picture unless it has a lasting key. Message
-// thread only.
+// Copies of pictures at the pixel sizes they are drawn at: a picture far larger than its place (the
+// key faces, 1024 pixels a side, in keys of some twenty; the browser's marks and icons) is resampled
+// once per size and pixel scale, shared by every view, so paints draw it pixel for pixel and sharp at
+// 150 % too. The least recently drawn copies go beyond a budget. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
