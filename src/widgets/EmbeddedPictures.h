@@ -1,6 +1,8 @@
-// The editor's pictures, compiled into the program and decoded once through the framework's image
-// cache (every caller shares one decoded copy). The pictures are drawn by the art program in
-// tools/art. Message thread (the image cache is not meant for the audio thread).
+// The editor's pictures, compiled into the program and shared through the framework's image cache
+// (every caller holds the same picture). A picture is handed out undecoded, with its size and format,
+// and decoded once when something first draws or reads it, so a view that is built but not shown
+// costs no decoding. The pictures are drawn by the art program in tools/art. Message thread (the
+// image cache is not meant for the audio thread).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,6 +26,9 @@ struct EmbeddedPictures
     static juce::Image alphaSign();
     // The browser text field's clear button, 256 x 256: a white cross on transparency.
     static juce::Image exitIcon();
+    // False while a picture of this set has not been drawn or read yet.
+    static bool isDecoded (const juce::Image& picture);
+
     // The settings icon: a 256 x 256 SVG document drawn in opaque black only.
     static juce::String settingsIconSvg();
 };

@@ -3,6 +3,7 @@
 #include "widgets/ActionMessages.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/Palette.h"
+#include "widgets/PicturesAtDrawnSize.h"
 
 #include <cmath>
 
@@ -152,5 +153,5 @@ void QVJuce_ImageBPMDisplay::paint (juce::Graphics& g)
     g.setColour (colours[backgroundColour]);
     g.fillRect (getLocalBounds());
     if (backgroundPicture.isValid())
-        g.drawImage (backgroundPicture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        PicturesAtDrawnSize::draw (g, backgroundPicture, getLocalBounds().toFloat());
 }

@@ -3,6 +3,7 @@
 #include "widgets/ActionMessages.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/Palette.h"
+#include "widgets/PicturesAtDrawnSize.h"
 
 void QVJuce_ImageButton::setStripImage (const juce::Image& image)
 {
@@ -16,8 +17,8 @@ void QVJuce_ImageButton::drawStripHalf (juce::Graphics& g, juce::Rectangle<int> 
         return;
 
     const int halfWidth = stripImage.getWidth() / 2;
-    g.drawImage (stripImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), onHalf ? halfWidth : 0, 0,
-                 halfWidth, stripImage.getHeight());
+    PicturesAtDrawnSize::draw (g, stripImage, {onHalf ? halfWidth : 0, 0, halfWidth, stripImage.getHeight()},
+                               area.toFloat());
 }
 
 void QVJuce_ImageButton::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/PicturesAtDrawnSize.h"
 
 #include <cmath>
 
@@ -233,7 +234,7 @@ void QVJuce_TextDisplay::layOutParameterLabels()
 void QVJuce_TextDisplay::paint (juce::Graphics& g)
 {
     if (backgroundPicture.isValid())
-        g.drawImage (backgroundPicture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        PicturesAtDrawnSize::draw (g, backgroundPicture, getLocalBounds().toFloat());
 
     nameWidth =
         static_cast<int> (std::ceil (parameterNameLabel.getFont().getStringWidthFloat (parameterNameLabel.getText())));

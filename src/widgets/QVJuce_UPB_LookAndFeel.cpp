@@ -1,6 +1,7 @@
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/PicturesAtDrawnSize.h"
 #include "widgets/TextBar.h"
 
 #include <cmath>
@@ -185,14 +186,12 @@ void QVJuce_UPB_LookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* im
         return;
 
     const float opacity = getImageButtonOpacity (button, imageOpacity);
-    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                               .getTransformToFit (image->getBounds().toFloat(),
-                                                   juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat());
+    const auto area = juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat();
 
     if (!overlayColour.isOpaque())
     {
         g.setOpacity (opacity);
-        g.drawImageTransformed (*image, placement, false);
+        PicturesAtDrawnSize::draw (g, *image, area, false);
     }
 
     // The overlay dims with the image: a disabled button must look disabled also when its overlay
@@ -200,7 +199,7 @@ void QVJuce_UPB_LookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* im
     if (!overlayColour.isTransparent())
     {
         g.setColour (getImageButtonOverlayColour (overlayColour).withMultipliedAlpha (opacity));
-        g.drawImageTransformed (*image, placement, true);
+        PicturesAtDrawnSize::draw (g, *image, area, true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/ActionMessages.h"
 #include "widgets/Palette.h"
+#include "widgets/PicturesAtDrawnSize.h"
 
 QVJuce_VORDA_LED::QVJuce_VORDA_LED()
 {
@@ -74,6 +75,7 @@ void QVJuce_VORDA_LED::paint (juce::Graphics& g)
 
     const int frameWidth = stripImage.getWidth() / 2;
     const int sourceX = value == maximum ? frameWidth : 0;
-    g.drawImage (stripImage, borderWidth, 0, width - 2 * borderWidth, height - 2 * borderWidth, sourceX, 0, frameWidth,
-                 stripImage.getHeight());
+    PicturesAtDrawnSize::draw (
+        g, stripImage, {sourceX, 0, frameWidth, stripImage.getHeight()},
+        juce::Rectangle<int> (borderWidth, 0, width - 2 * borderWidth, height - 2 * borderWidth).toFloat());
 }

@@ -3,6 +3,7 @@
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
+#include "widgets/EmbeddedPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,27 @@ TEST (EditorBuild, AnAaxEditorSelectsTheDefaultPatchWhenNoneIsCurrentOthersDoNot
     rig.open (juce::AudioProcessor::wrapperType_AAX);
     EXPECT_EQ (manager.getCurrentPatchName(), getDefaultPatchName());
     EXPECT_EQ (rig.root().infoView.getProductLine(), "Vorda: AAX");
+}
+
+// What a musician waits for at the first opening is all the editor builds before its first paint:
+// pictures that paint does not show (the patch browser's row marks, the browser being hidden) are
+// not decoded then; the browser's first showing decodes them.
+TEST (EditorBuild, TheFirstPaintDecodesNoPictureOfTheHiddenBrowser)
+{
+    EditorShellRig rig (vorda::test::addLibraryPatches ({"Alpha", "Beta", "Gamma"}));
+    juce::ImageCache::releaseUnusedImages();
+    const juce::Image rowMarks[] = {EmbeddedPictures::heartFilled(), EmbeddedPictures::heartOutline(),
+                                    EmbeddedPictures::alphaSign()};
+
+    auto& editor = rig.open();
+    ASSERT_FALSE (rig.root().patchBrowser.isVisible());
+    ASSERT_GT (rig.root().patchBrowser.patchList.getRowTree().getNumChildren(), 0);
+    juce::Image window (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (window);
+    editor.paintEntireComponent (g, true);
+
+    for (const auto& mark : rowMarks)
+        EXPECT_FALSE (EmbeddedPictures::isDecoded (mark));
 }
 
 // A component that stays registered with something an editor listens to after the editor went

@@ -62,6 +62,28 @@ TEST_F (PicturesTest, PicturesAreDecodedOnceAndShared)
     EXPECT_EQ (first.getPixelData(), second.getPixelData());
 }
 
+// A view that holds a picture and is never drawn (a browser not yet shown) costs no decoding: the
+// picture tells its size and format from the start and is decoded when something draws it.
+TEST_F (PicturesTest, APictureIsDecodedWhenFirstDrawnNotWhenHandedOut)
+{
+    // Nothing of an earlier test holds the picture, so this one starts undecoded.
+    juce::ImageCache::releaseUnusedImages();
+    const auto heart = EmbeddedPictures::heartFilled();
+    EXPECT_FALSE (EmbeddedPictures::isDecoded (heart));
+    EXPECT_EQ (heart.getBounds(), juce::Rectangle<int> (0, 0, 1080, 1080));
+    EXPECT_TRUE (heart.hasAlphaChannel());
+    EXPECT_FALSE (EmbeddedPictures::isDecoded (EmbeddedPictures::heartFilled())) << "handed out again";
+
+    juce::Image target (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (target);
+        g.drawImage (heart, target.getBounds().toFloat());
+    }
+    EXPECT_TRUE (EmbeddedPictures::isDecoded (heart));
+    EXPECT_TRUE (EmbeddedPictures::isDecoded (EmbeddedPictures::heartFilled())) << "one shared picture";
+    EXPECT_GT (target.getPixelAt (20, 22).getAlpha(), 0x80) << "the heart was drawn";
+}
+
 TEST_F (PicturesTest, KeyFacesAreTranslucentSoTheFillColourShowsThrough)
 {
     const auto faces = EmbeddedPictures::imageButtonFaces();

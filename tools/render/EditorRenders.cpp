@@ -34,10 +34,13 @@ bool write (const juce::Image& image, const juce::File& file)
     return written;
 }
 
-juce::Image snapshot (juce::Component& component)
+// At `scale` 1.5 as a window on a display at 150 % draws it.
+juce::Image snapshot (juce::Component& component, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (component.getWidth() * scale),
+                       juce::roundToInt (component.getHeight() * scale), true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
     return image;
 }
@@ -254,6 +257,16 @@ int render (const juce::File& folder)
                     settle();
                     const auto name = juce::String (scene.name) + "_" + sizeName + "_" + ledSet.name + ".png";
                     if (!write (snapshot (editor), output.getChildFile (name)))
+                        ++failures;
+                }
+
+                // The pictures drawn at the window's pixel size stay sharp on a display at 150 %.
+                if (juce::String (scene.name) == "fronts" || juce::String (scene.name) == "browser")
+                {
+                    editor.setSize (firstRun.x, firstRun.y);
+                    settle();
+                    const auto name = juce::String (scene.name) + "_first_run_1080p_" + ledSet.name + "_150pct.png";
+                    if (!write (snapshot (editor, 1.5f), output.getChildFile (name)))
                         ++failures;
                 }
                 scene.tearDown (processor, root);

@@ -1,0 +1,97 @@
+// The editor's first opening in a process that has drawn nothing, as a musician meets it the first
+// time they open the plug-in's window after starting their host: each iteration starts the child
+// program vorda_first_opening_child twice, once opening the editor at its first-run size up to the
+// window's first paint and then the patch browser up to its first paint, once opening an empty
+// window of the same size the same way, the baseline (the order alternates). Wall time, as the
+// musician waits; "first_paint_ms" (aim: under 300 ms on one core) and "browser_ms" (aim: under
+// 150 ms) are medians of the iterations, "ratio" and "browser_ratio" those over the empty window's
+// median, "cpu" counters the child's processor time. Needs a display at the first-run size of a
+// 1920 x 1080 one: xvfb-run -a -s "-screen 0 1920x1080x24", and taskset -c <core> for one core
+// (the children inherit it).
+#include <juce_core/juce_core.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace
+{
+using Figures = std::map<juce::String, double>;
+
+// The child's printed figures; empty when it failed.
+Figures runChild (const juce::String& mode, juce::String& error)
+{
+    const auto child =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vorda_first_opening_child");
+    juce::ChildProcess process;
+    if (!process.start (juce::StringArray{child.getFullPathName(), mode}, juce::ChildProcess::wantStdOut))
+    {
+        error = "cannot start " + child.getFullPathName();
+        return {};
+    }
+    const auto output = process.readAllProcessOutput();
+    if (!process.waitForProcessToFinish (60000) || process.getExitCode() != 0)
+    {
+        error = "the " + mode + " child failed (run under xvfb-run): " + output;
+        return {};
+    }
+
+    Figures figures;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.containsChar (' '))
+            figures[line.upToFirstOccurrenceOf (" ", false, false)] =
+                line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    return figures;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+void editorFirstOpening (benchmark::State& state)
+{
+    std::map<juce::String, std::vector<double>> editor, empty;
+    bool editorFirst = true;
+    for (auto _ : state)
+    {
+        juce::String error;
+        Figures editorFigures, emptyFigures;
+        if (editorFirst)
+            editorFigures = runChild ("editor", error);
+        if (error.isEmpty())
+            emptyFigures = runChild ("empty", error);
+        if (error.isEmpty() && !editorFirst)
+            editorFigures = runChild ("editor", error);
+        if (error.isNotEmpty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+        editorFirst = !editorFirst;
+
+        for (const auto& [name, value] : editorFigures)
+            editor[name].push_back (value);
+        for (const auto& [name, value] : emptyFigures)
+            empty[name].push_back (value);
+        state.SetIterationTime (editorFigures["first_paint_ms"] / 1000.0);
+    }
+
+    const double emptyPaint = std::max (median (empty["first_paint_ms"]), 1.0e-9);
+    state.counters["creation_ms"] = median (editor["creation_ms"]);
+    state.counters["first_paint_ms"] = median (editor["first_paint_ms"]);
+    state.counters["first_paint_cpu_ms"] = median (editor["first_paint_cpu_ms"]);
+    state.counters["browser_ms"] = median (editor["browser_ms"]);
+    state.counters["browser_cpu_ms"] = median (editor["browser_cpu_ms"]);
+    state.counters["empty_window_ms"] = emptyPaint;
+    state.counters["ratio"] = median (editor["first_paint_ms"]) / emptyPaint;
+    state.counters["browser_ratio"] = median (editor["browser_ms"]) / emptyPaint;
+}
+BENCHMARK (editorFirstOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+} // namespace
