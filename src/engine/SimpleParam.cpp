@@ -27,8 +27,11 @@ std::string blendText (const std::string& name, float v, const char* belowHalf, 
 }
 
 // The host parameter whose held value this thread is announcing: its engine parameters already
-// have it.
-thread_local const juce::AudioProcessorParameter* announcedParameter = nullptr;
+// have it. The audio thread reads it too (its own parameter writes come back through the listener):
+// the initial-exec model keeps it in the static block, so even inside a plug-in loaded at run time
+// the first read on a thread allocates nothing, as a dynamically allocated block would.
+__attribute__ ((tls_model ("initial-exec"))) thread_local const juce::AudioProcessorParameter* announcedParameter =
+    nullptr;
 } // namespace
 
 SimpleParam::SimpleParam (std::string parameterName, float defaultPlainValue, float minimumValue, float maximumValue,
