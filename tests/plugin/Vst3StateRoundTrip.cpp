@@ -61,17 +61,6 @@ struct HostState
     }
 };
 
-// A hosted parameter by the ID of the plug-in's layout (the wrapper publishes its hash).
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
-{
-    const auto hostedId = juce::String (static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu);
-    for (auto* parameter : plugin.getParameters())
-        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (withId->getParameterID() == hostedId)
-                return parameter;
-    return nullptr;
-}
-
 // The instrument's own parameters as the host lists them: not the wrapper's bypass, nor the hidden
 // parameters through which it delivers MIDI controllers.
 bool isInstrumentParameter (juce::AudioProcessorParameter& parameter)

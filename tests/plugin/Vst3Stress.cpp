@@ -24,17 +24,6 @@ void pumpHostMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
-// A hosted parameter by the ID of the plug-in's layout (the wrapper publishes its hash).
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
-{
-    const auto hostedId = juce::String (static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu);
-    for (auto* parameter : plugin.getParameters())
-        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (withId->getParameterID() == hostedId)
-                return parameter;
-    return nullptr;
-}
-
 // The host's audio thread: renders blocks with a chord now and then, while automation presses the
 // sequencer's rhythm and reset switches and moves a few knobs.
 class AudioAndAutomation

@@ -40,19 +40,23 @@ createPreparedInstance (juce::VST3PluginFormat& format, const juce::PluginDescri
     return plugin;
 }
 
-bool setNormalisedValue (juce::AudioPluginInstance& plugin, const juce::String& parameterId, float normalisedValue)
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
 {
     const auto hostedId = hostedParameterId (parameterId);
-
     for (auto* parameter : plugin.getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             if (withId->getParameterID() == hostedId)
-            {
-                parameter->setValueNotifyingHost (normalisedValue);
-                return true;
-            }
+                return parameter;
+    return nullptr;
+}
 
-    return false;
+bool setNormalisedValue (juce::AudioPluginInstance& plugin, const juce::String& parameterId, float normalisedValue)
+{
+    auto* parameter = findParameter (plugin, parameterId);
+    if (parameter == nullptr)
+        return false;
+    parameter->setValueNotifyingHost (normalisedValue);
+    return true;
 }
 
 double playNoteAndMeasureLevel (juce::AudioPluginInstance& plugin)

@@ -23,6 +23,10 @@ std::unique_ptr<juce::AudioPluginInstance> createPreparedInstance (juce::VST3Plu
                                                                    const juce::PluginDescription& description,
                                                                    juce::String& error);
 
+// The hosted parameter whose ID in the plug-in's layout is parameterId (the wrapper publishes its
+// hash); nullptr when the plug-in publishes no such parameter.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId);
+
 // Sets the hosted parameter whose ID in the plug-in's layout is parameterId to a normalised value,
 // as host automation does. False when the plug-in publishes no such parameter.
 bool setNormalisedValue (juce::AudioPluginInstance& plugin, const juce::String& parameterId, float normalisedValue);
