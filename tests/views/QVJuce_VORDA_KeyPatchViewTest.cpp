@@ -240,7 +240,9 @@ TEST_F (KeyPatchViewTest, BrowseAndSaveShowAndHideTheBrowserLibraryAndSaveForm)
         EditorShellRig::settle();
         EXPECT_EQ (browser().isVisible(), step.browserShown) << step.action;
         if (step.browserShown)
+        {
             EXPECT_EQ (saveForm().isVisible(), step.saveFormShown) << step.action;
+        }
         EXPECT_EQ (strip().browseButton.getValue(), step.browse) << step.action;
         EXPECT_EQ (strip().saveButton.getValue(), step.save) << step.action;
         EXPECT_EQ (static_cast<bool> (rig.processor->getUserSettings().getProperty ("isBrowserVisible")),
