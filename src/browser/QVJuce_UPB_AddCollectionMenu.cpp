@@ -71,11 +71,12 @@ int QVJuce_UPB_AddCollectionMenu::AddCollectionListBox::getNumRows()
 }
 
 void QVJuce_UPB_AddCollectionMenu::AddCollectionListBox::paintListBoxItem (int row, juce::Graphics& g, int width,
-                                                                           int height, bool selected)
+                                                                           int height, bool rowIsSelected)
 {
     const auto& folders = menu.directories.getDirectories();
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
-        look->drawListRow (row, g, width, height, DirectoryListEditor::rowText (row, folders[row], selected), selected);
+        look->drawListRow (row, g, width, height, DirectoryListEditor::rowText (row, folders[row], rowIsSelected),
+                           rowIsSelected);
 }
 
 void QVJuce_UPB_AddCollectionMenu::AddCollectionListBox::listBoxItemClicked (int row, const juce::MouseEvent& event)

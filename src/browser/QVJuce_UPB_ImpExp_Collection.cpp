@@ -31,10 +31,10 @@ int QVJuce_UPB_ImpExp_Collection::ExportListBox::getNumRows()
 }
 
 void QVJuce_UPB_ImpExp_Collection::ExportListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
-                                                                    bool selected)
+                                                                    bool rowIsSelected)
 {
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
-        look->drawListRow (row, g, width, height, rows.getChild (row).getType().toString(), selected);
+        look->drawListRow (row, g, width, height, rows.getChild (row).getType().toString(), rowIsSelected);
 }
 
 void QVJuce_UPB_ImpExp_Collection::ExportListBox::listBoxItemClicked (int row, const juce::MouseEvent&)

@@ -2,9 +2,7 @@
 
 namespace ThreadTasks
 {
-Task::Task (juce::String title, AlertManager& alertManager) : QVJuce_AlertWithThread (std::move (title), alertManager)
-{
-}
+Task::Task (juce::String taskTitle, AlertManager& owner) : QVJuce_AlertWithThread (std::move (taskTitle), owner) {}
 
 Task::~Task()
 {
@@ -27,21 +25,21 @@ void Task::threadComplete (bool)
         completion();
 }
 
-RefreshPatchesClass::RefreshPatchesClass (AlertManager& alertManager) : Task ("REFRESHING...", alertManager) {}
+RefreshPatchesClass::RefreshPatchesClass (AlertManager& owner) : Task ("REFRESHING...", owner) {}
 
 RefreshPatchesClass::~RefreshPatchesClass()
 {
     stopWorker();
 }
 
-ScanLegacyPatchesClass::ScanLegacyPatchesClass (AlertManager& alertManager) : Task ("CONVERTING...", alertManager) {}
+ScanLegacyPatchesClass::ScanLegacyPatchesClass (AlertManager& owner) : Task ("CONVERTING...", owner) {}
 
 ScanLegacyPatchesClass::~ScanLegacyPatchesClass()
 {
     stopWorker();
 }
 
-RenameCollectionTask::RenameCollectionTask (AlertManager& alertManager) : Task ("RENAMING...", alertManager) {}
+RenameCollectionTask::RenameCollectionTask (AlertManager& owner) : Task ("RENAMING...", owner) {}
 
 RenameCollectionTask::~RenameCollectionTask()
 {

@@ -17,7 +17,7 @@ namespace ThreadTasks
 class Task : public QVJuce_AlertWithThread
 {
 public:
-    Task (juce::String title, AlertManager& alertManager);
+    Task (juce::String taskTitle, AlertManager& owner);
     // Stops the worker as the base does, before the job (which may read this task) goes. A class
     // below stops it in its own destructor first: the job polls isExitRequested, a virtual call, and
     // each destructor on the way down re-points the object's virtual table under the running job.
@@ -44,7 +44,7 @@ private:
 class RefreshPatchesClass : public Task
 {
 public:
-    explicit RefreshPatchesClass (AlertManager& alertManager);
+    explicit RefreshPatchesClass (AlertManager& owner);
     ~RefreshPatchesClass() override;
 };
 
@@ -52,7 +52,7 @@ public:
 class ScanLegacyPatchesClass : public Task
 {
 public:
-    explicit ScanLegacyPatchesClass (AlertManager& alertManager);
+    explicit ScanLegacyPatchesClass (AlertManager& owner);
     ~ScanLegacyPatchesClass() override;
 };
 
@@ -61,7 +61,7 @@ public:
 class RenameCollectionTask : public Task
 {
 public:
-    explicit RenameCollectionTask (AlertManager& alertManager);
+    explicit RenameCollectionTask (AlertManager& owner);
     ~RenameCollectionTask() override;
 
     juce::String newCollectionName;

@@ -49,7 +49,7 @@ template <typename... Fields> juce::String compose (const char* head, const Fiel
     juce::String message (head);
     message << ",";
     bool first = true;
-    const auto append = [&message, &first] (const juce::String& field)
+    [[maybe_unused]] const auto append = [&message, &first] (const juce::String& field)
     {
         message << (first ? "" : ",") << field;
         first = false;

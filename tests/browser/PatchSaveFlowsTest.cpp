@@ -185,40 +185,40 @@ INSTANTIATE_TEST_SUITE_P (
     PatchSaveFlows, QuickSaveChain,
     ::testing::Values (
         QuickSaveCase{"untouched form asks first",
-                      [] (PatchSaveFlowsTest& t, juce::ValueTree&) { t.load ("Bass One"); },
+                      [] (PatchSaveFlowsTest& test, juce::ValueTree&) { test.load ("Bass One"); },
                       overwriteQuestion,
                       {"OK", "OK & Hide", "Cancel"}},
         QuickSaveCase{"renamed form names both names",
-                      [] (PatchSaveFlowsTest& t, juce::ValueTree& form)
+                      [] (PatchSaveFlowsTest& test, juce::ValueTree& form)
                       {
-                          t.load ("Bass One");
+                          test.load ("Bass One");
                           form.setProperty (PatchIds::name, "Bass Two", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
                       "Ctrl key.\nThe current patch 'Bass One.xml' does not match 'Bass Two'",
                       {"OK"}},
         QuickSaveCase{"empty form name shows as a space",
-                      [] (PatchSaveFlowsTest& t, juce::ValueTree& form)
+                      [] (PatchSaveFlowsTest& test, juce::ValueTree& form)
                       {
-                          t.load ("Bass One");
+                          test.load ("Bass One");
                           form.setProperty (PatchIds::name, "", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
                       "Ctrl key.\nThe current patch 'Bass One.xml' does not match ' '",
                       {"OK"}},
         QuickSaveCase{"loaded file deleted",
-                      [] (PatchSaveFlowsTest& t, juce::ValueTree&)
+                      [] (PatchSaveFlowsTest& test, juce::ValueTree&)
                       {
-                          t.load ("Bass One");
-                          t.rig.factory.getChildFile ("Bass One.xml").deleteFile();
+                          test.load ("Bass One");
+                          test.rig.factory.getChildFile ("Bass One.xml").deleteFile();
                       },
                       "'%PATH%'\nFile not found",
                       {"OK"}},
         QuickSaveCase{
             "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "''\nFile not found", {"OK"}}),
-    [] (const auto& info)
+    [] (const auto& testInfo)
     {
-        return juce::String (info.param.situation)
+        return juce::String (testInfo.param.situation)
             .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
             .replace (" ", "_")
             .toStdString();

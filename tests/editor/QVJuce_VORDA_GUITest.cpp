@@ -89,7 +89,9 @@ TEST_F (RootViewTest, AlertLettersStayReadableAtEveryWindowSizeAndTheBoxStaysIns
         for (int index : {0, 1})
             EXPECT_TRUE (box.contains (root().getLocalArea (&alert, alert.getButton (index).getBounds())));
         if (c.size.x == 2551)
+        {
             EXPECT_TRUE (alert.getTransform().isIdentity()) << "the design size shows the alert as laid out";
+        }
         alert.dismiss();
     }
     rig.processor->getUserSettings().setProperty ("upbFontSize", 0, nullptr);

@@ -101,7 +101,9 @@ TEST_F (StandaloneSettingsFile, AFileTheProgramCannotUseIsSetAsideAndTheDefaults
         EXPECT_FALSE (file.exists()) << c.what;
         EXPECT_TRUE (aside.exists()) << c.what;
         if (!isPipe (aside))
+        {
             EXPECT_EQ (aside.getSize(), sizeBefore) << c.what << ": kept as it was";
+        }
 
         // The framework's settings then start empty and are written anew, beside the kept file.
         {

@@ -175,9 +175,13 @@ TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
     EXPECT_EQ (content.getHeight(), content.getContentHeight());
 
     if (juce::MidiInput::getAvailableDevices().isEmpty() && selector.getMidiInputsList().getNumRows() == 0)
+    {
         EXPECT_EQ (selector.getMidiInputsList().getHeight(), 2 * 22 + 2) << "two empty rows and the outline";
+    }
     if (window->getPluginHolder()->deviceManager.getCurrentAudioDevice() == nullptr)
+    {
         EXPECT_TRUE (selector.getDeviceProblemLabel().isVisible()) << "which device failed is said";
+    }
 
     rootView().getSettingsWindow()->closeButtonPressed();
     runPendingMessages();

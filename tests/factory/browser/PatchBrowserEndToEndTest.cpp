@@ -165,18 +165,18 @@ protected:
     // `clicks` times in quick succession.
     void clickPatchRow (const juce::String& name, int clicks = 1)
     {
-        auto& list = *this->list;
-        const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (name));
+        auto& patchList = *list;
+        const int row = patchList.getRowTree().indexOf (patchList.getRowTree().getChildWithName (name));
         ASSERT_GE (row, 0) << name << " is not in the Patch column";
         // Scrolled into sight as the user would with the wheel.
-        list.scrollToEnsureRowIsOnscreen (row);
+        patchList.scrollToEnsureRowIsOnscreen (row);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-        const auto rowArea = list.getRowPosition (row, true).toFloat();
+        const auto rowArea = patchList.getRowPosition (row, true).toFloat();
         const auto inWindow = editor->getLocalPoint (
-            &list, juce::Point<float> (rowArea.getX() + 0.3f * rowArea.getWidth(), rowArea.getCentreY()));
+            &patchList, juce::Point<float> (rowArea.getX() + 0.3f * rowArea.getWidth(), rowArea.getCentreY()));
         auto* hit = editor->getComponentAt (inWindow.roundToInt());
-        ASSERT_TRUE (hit != nullptr && (hit == &list || list.isParentOf (hit)))
+        ASSERT_TRUE (hit != nullptr && (hit == &patchList || patchList.isParentOf (hit)))
             << "something covers the row of " << name;
 
         const auto send = [&] (juce::ModifierKeys buttons)
