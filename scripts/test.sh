@@ -89,8 +89,34 @@ if [ "$run_asan" -eq 1 ]; then
         -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF -DVORDA_UNITY_BUILD=ON
     cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
     pass_done "AddressSanitizer build"
-    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0" \
-        "$asan/tests/vorda_editor_tests" --gtest_brief=1
+    # The editor tests spend most of their time waiting on timers and message loops, so the program
+    # runs as several shards side by side, each taking every shards-th test suite (each test has user
+    # folders of its own). Shards are chosen by filter, not by the test framework's sharding
+    # variables, which the child processes some tests start would inherit. Every shard must pass and
+    # run at least one test.
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
+    mapfile -t suites < <("$asan/tests/vorda_editor_tests" --gtest_list_tests | sed -n 's/^\([^ ][^ ]*\)\. *\(#.*\)\{0,1\}$/\1/p')
+    shards=$((jobs > 4 ? jobs : 4))
+    filters=()
+    for index in "${!suites[@]}"; do
+        filters[index % shards]+="${suites[index]}.*:"
+    done
+    shard_pids=()
+    for ((shard = 0; shard < shards; shard++)); do
+        "$asan/tests/vorda_editor_tests" --gtest_brief=1 --gtest_filter="${filters[shard]:-none}" \
+            >"$asan/shard-$shard.log" 2>&1 &
+        shard_pids+=($!)
+    done
+    asan_failed=0
+    for ((shard = 0; shard < shards; shard++)); do
+        if ! wait "${shard_pids[shard]}" || ! grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' "$asan/shard-$shard.log"; then
+            asan_failed=1
+        fi
+        echo "test.sh: AddressSanitizer shard $((shard + 1)) of $shards:"
+        cat "$asan/shard-$shard.log"
+    done
+    unset ASAN_OPTIONS
+    [ "$asan_failed" -eq 0 ] || { echo "test.sh: the AddressSanitizer pass failed" >&2; exit 1; }
     pass_done "AddressSanitizer tests"
 fi
 
