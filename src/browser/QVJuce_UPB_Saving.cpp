@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_Saving.h"
 
 #include "browser/BrowserIcons.h"
+#include "browser/CollectionName.h"
 #include "browser/FolderChooser.h"
 #include "patches/PatchTree.h"
 #include "widgets/BrowserImageButton.h"
@@ -242,6 +243,14 @@ void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
                              false);
         return;
     }
+
+    // A collection typed here is the same name a rename or an import gives: it follows their rules.
+    if (column.property == PatchIds::collection)
+        if (const auto refused = checkCollectionName (text); refused.failed())
+        {
+            alerts.presentAlert ([] (int) {}, "WARNING", refused.getErrorMessage(), "OK", {}, {}, false, false);
+            return;
+        }
 
     auto& list = column.list;
     if (!list.rows.getChildWithName (text).isValid())

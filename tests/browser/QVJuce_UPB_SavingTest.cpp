@@ -259,6 +259,26 @@ TEST_F (SaveFormTest, AddingTagsKeepsTheirTextAndRefusesCommasAndBlanks)
     EXPECT_EQ (form->typesAdder.field.getText(), "Warm");
 }
 
+TEST_F (SaveFormTest, ACollectionTypedInFollowsTheRulesOfACollectionName)
+{
+    makeForm();
+    auto& column = const_cast<QVJuce_UPB_Saving::TagColumn&> (form->getTagColumns()[0]);
+    ASSERT_EQ (column.property, PatchIds::collection);
+
+    for (const auto* refused : {"ALL", "Init", "a/b", "x..y", ".hidden"})
+    {
+        const auto alertsBefore = rig.owner.alerts.getAlerts().size();
+        form->collectionAdder.field.setText (refused, false);
+        form->addTagFromField (column);
+        EXPECT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1) << refused;
+        EXPECT_LT (rowOf (form->collectionList, refused), 0) << refused;
+    }
+
+    form->collectionAdder.field.setText ("Night Pads", false);
+    form->addTagFromField (column);
+    EXPECT_TRUE (form->collectionList.isRowSelected (rowOf (form->collectionList, "Night Pads")));
+}
+
 TEST_F (SaveFormTest, AuthorDropDownListsEachAuthorOnceInLibraryOrder)
 {
     makeForm();
