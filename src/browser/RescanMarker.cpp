@@ -4,26 +4,21 @@
 
 namespace RescanMarker
 {
-juce::File getFile()
-{
-    return getScanMarkerFile();
-}
-
 bool request()
 {
-    const auto marker = getFile();
+    const auto marker = getScanMarkerFile();
     return marker != juce::File() && (marker.existsAsFile() || marker.create().wasOk());
 }
 
 void withdraw()
 {
-    if (const auto marker = getFile(); marker != juce::File() && marker.existsAsFile())
-        marker.deleteFile();
+    if (isRequested())
+        getScanMarkerFile().deleteFile();
 }
 
 bool isRequested()
 {
-    const auto marker = getFile();
+    const auto marker = getScanMarkerFile();
     return marker != juce::File() && marker.existsAsFile();
 }
 } // namespace RescanMarker

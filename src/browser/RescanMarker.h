@@ -9,11 +9,11 @@
 
 namespace RescanMarker
 {
-// The marker's place, or an empty File without a data folder.
-juce::File getFile();
+// The marker is getScanMarkerFile() of the folder scheme (nothing without a data folder).
 // Leaves the marker (creating the data folder when needed); false when it could not be made.
 bool request();
 // Takes the marker away.
 void withdraw();
+// Whether the marker is there.
 bool isRequested();
 } // namespace RescanMarker

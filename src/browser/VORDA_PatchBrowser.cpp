@@ -1,6 +1,7 @@
 #include "browser/VORDA_PatchBrowser.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 #include "widgets/EmbeddedPictures.h"
@@ -83,7 +84,6 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
         patchList.refreshSelection (true);
     if (const auto& scroll = (*guiProperties)[BrowserIds::patchListScroll]; !scroll.isVoid())
         pendingPatchListScroll = static_cast<double> (scroll);
-    currentPatchFollower.onUpdate = [this] { followCurrentPatch(); };
 }
 
 QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
@@ -95,6 +95,7 @@ QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
     // Questions still open answer nothing once the lists they would act on are going.
     alertManager.clear();
     patchManager.removeListener (this);
+    cancelPendingUpdate();
     setLookAndFeel (nullptr);
 }
 
@@ -346,10 +347,10 @@ void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
 void QVJuce_UniversalPatchBrowser::patchChanged (QVJuce_UniversalPatchManager&)
 {
     // Looked at once the message loop comes round: a save's own selection of its record is done by then.
-    currentPatchFollower.triggerAsyncUpdate();
+    triggerAsyncUpdate();
 }
 
-void QVJuce_UniversalPatchBrowser::followCurrentPatch()
+void QVJuce_UniversalPatchBrowser::handleAsyncUpdate()
 {
     // A patch loaded around the library (a host restoring its project while the editor is open)
     // leaves another record selected: the current patch's record takes its place, as after a click.
@@ -521,7 +522,7 @@ void VORDA_PatchBrowser::visibilityChanged()
     rescanChecked = true;
     // The marker stays until the rescan's library is saved (the rescan's completion takes it away),
     // so a rescan that never finishes (the process killed, the editor closed) is asked for again.
-    if (getRescanMarkerFile().existsAsFile())
+    if (RescanMarker::isRequested())
         startRescan();
 }
 

@@ -31,7 +31,8 @@
 class QVJuce_UniversalPatchBrowser : public juce::Component,
                                      public PatchBrowserControl,
                                      public juce::DragAndDropContainer,
-                                     public QVJuce_UniversalPatchManager::Listener
+                                     public QVJuce_UniversalPatchManager::Listener,
+                                     private juce::AsyncUpdater
 {
 public:
     // offersProgramChange: false in the VST3 plug-in, whose hosts keep program changes to themselves.
@@ -180,14 +181,8 @@ private:
     int auditionNoteSounding = -1;
     bool showingMarkOnDisk = false;
 
-    struct DeferredAction : juce::AsyncUpdater
-    {
-        ~DeferredAction() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { onUpdate(); }
-        std::function<void()> onUpdate = [] {};
-    };
-    DeferredAction currentPatchFollower;
-    void followCurrentPatch();
+    // After a patch change, once the message loop comes round: the current patch's record is followed.
+    void handleAsyncUpdate() override;
 
     PatchSaveFlows::Hooks makeSaveFlowHooks();
     void installLibraryHooks();

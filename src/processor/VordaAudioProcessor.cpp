@@ -69,21 +69,15 @@ VordaAudioProcessor::VordaAudioProcessor()
     bindHostParameters (parameterState);
 
     // Group solo, mute and lock write the modules' host parameters from the audio thread: resolve
-    // them once here so the action does no string work or lookups there.
+    // them once here (through the modules' engine parameters, which are bound to them by now) so
+    // the action does no string work or lookups there.
     const std::array<vordavoice::Parameter, 3> groupModuleRows{vordavoice::solo, vordavoice::mute, vordavoice::lock};
-    const std::array<const ParameterCatalogue::Row*, 3> groupRows{
-        &ParameterCatalogue::voiceModuleRows[groupModuleRows[0]],
-        &ParameterCatalogue::voiceModuleRows[groupModuleRows[1]],
-        &ParameterCatalogue::voiceModuleRows[groupModuleRows[2]]};
     for (int group = lowerGroup; group <= upperGroup; ++group)
-        for (std::size_t setting = 0; setting < groupRows.size(); ++setting)
+        for (std::size_t setting = 0; setting < groupModuleRows.size(); ++setting)
             for (int k = 0; k < 4; ++k)
             {
                 const int moduleNumber = (group == lowerGroup ? 1 : 5) + k;
                 groupSettingTargets[static_cast<std::size_t> (group)][setting][static_cast<std::size_t> (k)] =
-                    parameterState.getParameter (
-                        ParameterCatalogue::engineHostIdOf (*groupRows[setting], moduleNumber));
-                groupSettingEngineTargets[static_cast<std::size_t> (group)][setting][static_cast<std::size_t> (k)] =
                     &voiceModules[static_cast<std::size_t> (moduleNumber - 1)]->getParameter (groupModuleRows[setting]);
             }
 
@@ -372,7 +366,8 @@ juce::RangedAudioParameter* VordaAudioProcessor::moduleLockParameter (int module
 
     const auto group = moduleNumber <= 4 ? lowerGroup : upperGroup;
     return groupSettingTargets[static_cast<std::size_t> (group)][lockSetting]
-                              [static_cast<std::size_t> ((moduleNumber - 1) % 4)];
+                              [static_cast<std::size_t> ((moduleNumber - 1) % 4)]
+                                  ->getHostParameter();
 }
 
 void VordaAudioProcessor::postModuleLock (int moduleNumber, bool locked)
@@ -797,15 +792,11 @@ void VordaAudioProcessor::setGroupParameter (ModuleGroup group, GroupSetting set
         return;
 
     // The host hears of a change made here only once the message thread tells it.
-    const auto& targets = groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)];
-    const auto& engineTargets =
-        groupSettingEngineTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)];
-    for (std::size_t k = 0; k < targets.size(); ++k)
-        if (targets[k] != nullptr)
+    for (auto* target : groupSettingTargets[static_cast<std::size_t> (group)][static_cast<std::size_t> (setting)])
+        if (auto* hostParameter = target->getHostParameter())
         {
-            targets[k]->setValueNotifyingHost (value);
-            if (engineTargets[k] != nullptr)
-                engineTargets[k]->markHostBehind();
+            hostParameter->setValueNotifyingHost (value);
+            target->markHostBehind();
         }
 }
 

@@ -358,10 +358,9 @@ private:
     NoiseSource noise;
     SimpleVoice* allocator = nullptr; // owned as the only child node
     std::array<SimpleParam*, engineParameterCount> engineParameters{};
-    // The modules' solo, mute and lock host parameters, by group, setting and module in the group.
-    std::array<std::array<std::array<juce::RangedAudioParameter*, 4>, 3>, 2> groupSettingTargets{};
-    // The same modules' engine parameters, which keep the mark that the host was not told yet.
-    std::array<std::array<std::array<SimpleParam*, 4>, 3>, 2> groupSettingEngineTargets{};
+    // The modules' solo, mute and lock engine parameters (with the host parameters they are bound
+    // to), by group, setting and module in the group.
+    std::array<std::array<std::array<SimpleParam*, 4>, 3>, 2> groupSettingTargets{};
     // The value a state restore gave a group switch, until its change reaches the audio thread;
     // NaN when there is none.
     static constexpr float noRestoredGroupSetting = std::numeric_limits<float>::quiet_NaN();
