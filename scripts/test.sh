@@ -101,10 +101,29 @@ if [ "$run_asan" -eq 1 ]; then
     for index in "${!suites[@]}"; do
         filters[index % shards]+="${suites[index]}.*:"
     done
+    # Each shard has a virtual display of its own, so the tests of windows on screen run here too
+    # (side by side on one display, their windows would take each other's keyboard focus). The
+    # server picks a free display number and writes it to the file.
+    display_pids=()
+    stop_virtual_displays() { [ ${#display_pids[@]} -eq 0 ] || kill "${display_pids[@]}" 2>/dev/null || true; }
+    trap stop_virtual_displays EXIT
+    for ((shard = 0; shard < shards; shard++)); do
+        : >"$asan/display-$shard"
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$asan/display-$shard" >/dev/null 2>&1 &
+        display_pids+=($!)
+    done
+    # Each server writes the number it took once it is ready for clients.
+    for ((shard = 0; shard < shards; shard++)); do
+        for _ in $(seq 1200); do
+            [ -s "$asan/display-$shard" ] && break
+            sleep 0.05
+        done
+        [ -s "$asan/display-$shard" ] || { echo "test.sh: a virtual display did not start" >&2; exit 1; }
+    done
     shard_pids=()
     for ((shard = 0; shard < shards; shard++)); do
-        "$asan/tests/vorda_editor_tests" --gtest_brief=1 --gtest_filter="${filters[shard]:-none}" \
-            >"$asan/shard-$shard.log" 2>&1 &
+        DISPLAY=":$(head -n 1 "$asan/display-$shard")" "$asan/tests/vorda_editor_tests" --gtest_brief=1 \
+            --gtest_filter="${filters[shard]:-none}" >"$asan/shard-$shard.log" 2>&1 &
         shard_pids+=($!)
     done
     asan_failed=0
@@ -115,6 +134,8 @@ if [ "$run_asan" -eq 1 ]; then
         echo "test.sh: AddressSanitizer shard $((shard + 1)) of $shards:"
         cat "$asan/shard-$shard.log"
     done
+    stop_virtual_displays
+    display_pids=()
     unset ASAN_OPTIONS
     [ "$asan_failed" -eq 0 ] || { echo "test.sh: the AddressSanitizer pass failed" >&2; exit 1; }
     pass_done "AddressSanitizer tests"

@@ -64,7 +64,11 @@ bool JackTestServer::start()
 
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
-    std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
+    // Synchronous, with a long client timeout: each cycle waits for every client, so what the
+    // recorder hears does not depend on the program keeping up in real time (a sanitizer build on
+    // a loaded machine does not, and a late client's outputs would be recorded as silence).
+    std::vector<std::string> arguments{"jackd", "--no-realtime", "--sync", "-t", "20000", "-n",  server,
+                                       "-d",    "dummy",         "-r",     rate, "-p",    period};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
