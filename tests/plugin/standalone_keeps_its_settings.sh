@@ -45,12 +45,21 @@ fail() {
 # the JACK tests of the test programs queue on the same lock.
 exec 9> /tmp/vorda-jack-test-server.lock
 flock 9
-# Synchronous, with a long client timeout: every cycle waits for the program, so a loaded machine
-# never records a late cycle as silence.
-jackd --no-realtime --sync -t 20000 -n "$server" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1200); do jack_lsp > /dev/null 2>&1 && break; sleep 0.05; done
-jack_lsp > /dev/null 2>&1 || fail "the dummy JACK server did not start"
+# jackd now and then dies while it starts on a loaded machine: another launch is tried then.
+for _ in 1 2 3; do
+    jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >> "$home/jackd.log" 2>&1 &
+    jack_pid=$!
+    for _ in $(seq 1200); do
+        jack_lsp > /dev/null 2>&1 && break
+        kill -0 "$jack_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    jack_lsp > /dev/null 2>&1 && break
+    kill -0 "$jack_pid" 2>/dev/null && break
+    wait "$jack_pid" 2>/dev/null
+    jack_pid=""
+done
+jack_lsp > /dev/null 2>&1 || { cat "$home/jackd.log" >&2; fail "the dummy JACK server did not start"; }
 
 mkdir -p "$(dirname "$settings")"
 cat > "$settings" <<'XML'

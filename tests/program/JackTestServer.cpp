@@ -62,13 +62,33 @@ bool JackTestServer::start()
     if (runLock >= 0)
         ::flock (runLock, LOCK_EX);
 
+    // jackd now and then dies while it starts on a loaded machine (a crash inside the server):
+    // another launch is tried then.
+    for (int tries = 0; tries < 3; ++tries)
+    {
+        if (!launch())
+            break;
+        switch (waitUntilAnswering())
+        {
+        case Start::answering:
+            return true;
+        case Start::died:
+            continue;
+        case Start::silent:
+            stop();
+            return false;
+        }
+    }
+    pid = -1;
+    releaseRunLock();
+    return false;
+}
+
+bool JackTestServer::launch()
+{
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
-    // Synchronous, with a long client timeout: each cycle waits for every client, so what the
-    // recorder hears does not depend on the program keeping up in real time (a sanitizer build on
-    // a loaded machine does not, and a late client's outputs would be recorded as silence).
-    std::vector<std::string> arguments{"jackd", "--no-realtime", "--sync", "-t", "20000", "-n",  server,
-                                       "-d",    "dummy",         "-r",     rate, "-p",    period};
+    std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -81,26 +101,28 @@ bool JackTestServer::start()
     const auto result = posix_spawn (&pid, "/usr/bin/jackd", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     if (result != 0)
-    {
         pid = -1;
-        releaseRunLock();
-        return false;
-    }
+    return result == 0;
+}
 
+JackTestServer::Start JackTestServer::waitUntilAnswering()
+{
     // The server is up once a client gets in (a few hundred milliseconds on a quiet machine, many
     // seconds while a parallel test run loads every core): the limit only stops a server that never
     // comes up.
     for (int attempt = 0; attempt < 2400; ++attempt)
     {
         if (serverAnswers())
-            return true;
+            return Start::answering;
         int status = 0;
         if (::waitpid (pid, &status, WNOHANG) == pid)
-            break;
+        {
+            pid = -1;
+            return Start::died;
+        }
         juce::Thread::sleep (25);
     }
-    stop();
-    return false;
+    return Start::silent;
 }
 
 void JackTestServer::stop()
@@ -184,6 +206,16 @@ void JackTestClient::process (int frames)
 {
     void* midi = jack_port_get_buffer (midiOut, static_cast<jack_nframes_t> (frames));
     jack_midi_clear_buffer (midi);
+
+    // A connection made a moment ago may not be in this cycle's graph yet, and the server may still
+    // reorder the clients around it (the program feeds this client and this client feeds the
+    // program): an event sent then can be lost. Nothing is sent until the connections have been in
+    // the graph for a few cycles.
+    const bool connected = jack_port_connected (midiOut) > 0 && jack_port_connected (audioIn[0]) > 0 &&
+                           jack_port_connected (audioIn[1]) > 0;
+    connectedCycles = connected ? connectedCycles + 1 : 0;
+    if (connectedCycles <= settlingCycles)
+        return;
 
     const bool starting = sendRequested.exchange (false);
     if (starting && !pending.empty())

@@ -31,6 +31,14 @@ public:
     juce::String getName() const { return name; }
 
 private:
+    enum class Start
+    {
+        answering,
+        died,
+        silent
+    };
+    bool launch();
+    Start waitUntilAnswering();
     void releaseRunLock();
 
     juce::String name;
@@ -66,6 +74,8 @@ private:
     jack_port_t* audioIn[2]{};
     std::vector<juce::uint8> pending;
     int pendingFrame = 0;
+    static constexpr int settlingCycles = 2;
+    int connectedCycles = 0; // audio thread
     std::atomic<bool> sendRequested{false};
     std::atomic<int> burst{0};
     juce::AudioBuffer<float> recording;
