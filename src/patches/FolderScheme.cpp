@@ -396,6 +396,18 @@ juce::File keepFileAside (const juce::File& file)
     return file.moveFileTo (aside) ? aside : juce::File();
 }
 
+juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults)
+{
+    const auto aside = keepFileAside (file);
+    if (aside != juce::File())
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read; it was kept as " +
+                                  aside.getFileName() + " and the default " + defaults + " are used.");
+    else
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() +
+                                  " could not be read nor moved aside; the default " + defaults + " are used.");
+    return aside;
+}
+
 int removeStaleTemporaryFiles (const juce::File& folder, juce::RelativeTime olderThan)
 {
     if (folder == juce::File() || !folder.isDirectory())

@@ -17,12 +17,7 @@ juce::ValueTree readAtStart (const juce::File& file)
 
     if (file.exists() && !file.isDirectory())
     {
-        if (const auto aside = keepFileAside (file); aside != juce::File())
-            juce::Logger::writeToLog ("Settings: " + file.getFullPathName() + " could not be read; it was kept as " +
-                                      aside.getFileName() + " and the default settings are used.");
-        else
-            juce::Logger::writeToLog ("Settings: " + file.getFullPathName() +
-                                      " could not be read nor moved aside; the default settings are used.");
+        keepFileAsideAndLog (file, "Settings", "settings");
     }
     return {};
 }

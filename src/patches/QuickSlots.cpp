@@ -59,12 +59,7 @@ FileContent readFile (const juce::File& file)
 
 void keepUnreadableFileAside (const juce::File& file)
 {
-    if (const auto aside = keepFileAside (file); aside != juce::File())
-        juce::Logger::writeToLog ("Quick slots: " + file.getFullPathName() + " could not be read; it was kept as " +
-                                  aside.getFileName() + " and the default slots are used.");
-    else
-        juce::Logger::writeToLog ("Quick slots: " + file.getFullPathName() +
-                                  " could not be read nor moved aside; the default slots are used.");
+    keepFileAsideAndLog (file, "Quick slots", "slots");
 }
 
 juce::String createFileText (const juce::ValueTree& quickSlots)

@@ -141,6 +141,27 @@ private:
         return true;
     }
 
+    // Characters up to (not past) the first `stop`, each reference among them of a plain form; false
+    // when the text ends first or a reference is not plain.
+    bool skipCharactersUntil (juce::juce_wchar stop) noexcept
+    {
+        for (;;)
+        {
+            const auto c = *position;
+            if (c == 0)
+                return false;
+            if (c == stop)
+                return true;
+            if (c == '&')
+            {
+                if (!skipReference())
+                    return false;
+                continue;
+            }
+            ++position;
+        }
+    }
+
     // The element whose "<" the walk stands on, and everything inside it, without recursion: the
     // open elements are only counted, as the parser does not compare a closing tag's name either.
     bool walkDocumentElement()
@@ -206,24 +227,9 @@ private:
             if (quote != '"' && quote != '\'')
                 return false;
             ++position;
-            for (;;)
-            {
-                const auto c = *position;
-                if (c == 0)
-                    return false;
-                if (c == quote)
-                {
-                    ++position;
-                    break;
-                }
-                if (c == '&')
-                {
-                    if (!skipReference())
-                        return false;
-                    continue;
-                }
-                ++position;
-            }
+            if (!skipCharactersUntil (quote))
+                return false;
+            ++position;
         }
     }
 
@@ -275,27 +281,13 @@ private:
             // A run of text, with the comments inside it; it ends at markup.
             for (;;)
             {
-                const auto c = *position;
-                if (c == 0)
+                if (!skipCharactersUntil ('<'))
                     return false;
-                if (c == '<')
-                {
-                    if (position[1] == '!' && position[2] == '-' && position[3] == '-')
-                    {
-                        position += 4;
-                        if (!skipPast ("-->"))
-                            return false;
-                        continue;
-                    }
+                if (!(position[1] == '!' && position[2] == '-' && position[3] == '-'))
                     break;
-                }
-                if (c == '&')
-                {
-                    if (!skipReference())
-                        return false;
-                    continue;
-                }
-                ++position;
+                position += 4;
+                if (!skipPast ("-->"))
+                    return false;
             }
         }
     }

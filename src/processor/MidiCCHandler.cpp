@@ -70,16 +70,6 @@ juce::ValueTree readMappingFile (const juce::File& file)
     return {};
 }
 
-void keepUnreadableFileAside (const juce::File& file)
-{
-    if (const auto aside = keepFileAside (file); aside != juce::File())
-        juce::Logger::writeToLog ("MIDI controller mappings: " + file.getFullPathName() +
-                                  " could not be read; it was kept as " + aside.getFileName() +
-                                  " and the default mappings are used.");
-    else
-        juce::Logger::writeToLog ("MIDI controller mappings: " + file.getFullPathName() +
-                                  " could not be read nor moved aside; the default mappings are used.");
-}
 } // namespace
 
 MidiCCHandler::MidiCCHandler (juce::AudioProcessorValueTreeState& state) : parameterState (state)
@@ -127,7 +117,7 @@ void MidiCCHandler::initialiseMappings (juce::AudioProcessorValueTreeState& stat
             return;
         }
 
-        keepUnreadableFileAside (file);
+        keepFileAsideAndLog (file, "MIDI controller mappings", "mappings");
     }
 
     auto mappings = state.state.getOrCreateChildWithName (mappingsType, nullptr);

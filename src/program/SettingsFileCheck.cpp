@@ -39,14 +39,6 @@ juce::File setAsideUnusableSettingsFile (const juce::File& settingsFile)
     if (checkSettingsFile (settingsFile) != SettingsFileVerdict::unusable)
         return {};
 
-    const auto aside = keepFileAside (settingsFile);
-    if (aside != juce::File())
-        juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() +
-                                  " could not be read; it was kept as " + aside.getFileName() +
-                                  " and the default settings are used.");
-    else
-        juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() +
-                                  " could not be read nor moved aside; the default settings are used.");
-    return aside;
+    return keepFileAsideAndLog (settingsFile, "Settings", "settings");
 }
 } // namespace tavrin

@@ -28,6 +28,18 @@ protected:
             mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys::leftButtonModifier, start));
         knob.mouseUp (mouseEvent (knob, start.translated (0.0f, -pixels), juce::ModifierKeys{}, start));
     }
+
+    // Each module's pulse width before an offset turn; module 1 reaches its limit 0.1 above.
+    static constexpr float pulseWidths[] = {0.9f, 0.5f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f, 0.5f};
+
+    // Offset editing, with module 3's pulse knob turned 0.2 up from the widths above.
+    void turnModuleThreeUpInOffsetEditing()
+    {
+        for (int n = 1; n <= 8; ++n)
+            rig.set (id (n, "vco2pulse"), pulseWidths[n - 1]);
+        rig.setEditMode (2);
+        EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.7f);
+    }
 };
 
 TEST_F (GroupEditingTest, GroupDragOnOneModuleMovesEveryUnlockedModulesParameterAndKnob)
@@ -53,16 +65,11 @@ TEST_F (GroupEditingTest, GroupDragOnOneModuleMovesEveryUnlockedModulesParameter
 
 TEST_F (GroupEditingTest, OffsetDragMovesEveryModuleByTheSameStepAndAClampedSiblingShowsItsLimit)
 {
-    const float start[] = {0.9f, 0.5f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f, 0.5f};
-    for (int n = 1; n <= 8; ++n)
-        rig.set (id (n, "vco2pulse"), start[n - 1]);
-    rig.setEditMode (2);
-
-    EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.7f);
+    turnModuleThreeUpInOffsetEditing();
     for (int n = 1; n <= 8; ++n)
     {
         SCOPED_TRACE ("module " + std::to_string (n));
-        const float expected = std::min (1.0f, start[n - 1] + 0.2f);
+        const float expected = std::min (1.0f, pulseWidths[n - 1] + 0.2f);
         EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), expected, 1.0e-4f);
         EXPECT_NEAR (rig.front (n).vco2PulseKnob.getValue(), expected, 1.0e-4f);
     }
@@ -75,7 +82,7 @@ TEST_F (GroupEditingTest, OffsetDragMovesEveryModuleByTheSameStepAndAClampedSibl
         SCOPED_TRACE ("module " + std::to_string (n));
         if (n != 1)
         {
-            EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), start[n - 1], 1.0e-4f);
+            EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), pulseWidths[n - 1], 1.0e-4f);
         }
         EXPECT_NEAR (rig.front (n).vco2PulseKnob.getValue(), rig.plain (id (n, "vco2pulse")), 1.0e-4f);
     }
@@ -86,11 +93,7 @@ TEST_F (GroupEditingTest, OffsetDragMovesEveryModuleByTheSameStepAndAClampedSibl
 // rest, and leaves a clamped module's remembered overshoot in place.
 TEST_F (GroupEditingTest, TellingTheHostOfTheMovedModulesChangesNothingTheEditorShows)
 {
-    const float start[] = {0.9f, 0.5f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f, 0.5f};
-    for (int n = 1; n <= 8; ++n)
-        rig.set (id (n, "vco2pulse"), start[n - 1]);
-    rig.setEditMode (2);
-    EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.7f);
+    turnModuleThreeUpInOffsetEditing();
 
     // Every parameter change the host hears from here on.
     struct HostCount : juce::AudioProcessorListener
@@ -124,7 +127,7 @@ TEST_F (GroupEditingTest, TellingTheHostOfTheMovedModulesChangesNothingTheEditor
     EditorTestRig::turn (rig.front (3).vco2PulseKnob, 0.5f);
     EXPECT_NEAR (rig.plain (id (1, "vco2pulse")), 1.0f, 1.0e-4f) << "module 1 uses up its overshoot first";
     for (int n = 2; n <= 8; ++n)
-        EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), start[n - 1], 1.0e-4f) << "module " << n;
+        EXPECT_NEAR (rig.plain (id (n, "vco2pulse")), pulseWidths[n - 1], 1.0e-4f) << "module " << n;
 }
 
 // Counts a component's repaint requests in place of its buffered image.
