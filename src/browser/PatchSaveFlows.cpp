@@ -3,6 +3,7 @@
 #include "browser/BrowserIds.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
+#include "widgets/ReplaceQuestion.h"
 
 namespace
 {
@@ -186,6 +187,20 @@ void PatchSaveFlows::handleSaveAsResult (const juce::File& chosen)
     if (name.isEmpty())
         return;
 
+    // The dialogue asked about the name as typed; the file written is the name with ".xml". A name
+    // the patch layer refuses is not asked about: the save says why it writes nothing.
+    const auto finish = whileAlive ([this, folder] (int) { finishSaveAs (folder); });
+    const auto target = makePatchFileTarget (folder.getFullPathName(), name);
+    if (target.result.failed())
+    {
+        finish (0);
+        return;
+    }
+    writeAskingBeforeReplacing (alerts, target.file, chosen, [finish] { finish (0); });
+}
+
+void PatchSaveFlows::finishSaveAs (const juce::File& folder)
+{
     // A refused or failed save has shown why; the form stays up to put it right.
     if (!saveToFile (folder))
         return;

@@ -60,7 +60,8 @@ public:
 
     // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel".
     void handleQuickSaveConfirmation (int buttonIndex);
-    // The save-as dialogue closed on this file (an empty File when cancelled).
+    // The save-as dialogue closed on this file (an empty File when cancelled). A patch file of that
+    // name the dialogue did not ask about is asked about before it is written over.
     void handleSaveAsResult (const juce::File& chosen);
 
     // The texts reportNotSaved hears.
@@ -71,6 +72,8 @@ private:
     // The folder of the current patch file when a quick save may overwrite it; otherwise the
     // reason is shown and nothing is returned.
     std::optional<juce::File> checkQuickSaveTarget();
+    // Save-as once the file may be written: the save, the library view, the offer of an unscanned folder.
+    void finishSaveAs (const juce::File& folder);
     bool isAnyAlertShowing() const;
     bool isProgressAlertShowing() const;
     void warn (const juce::String& message);

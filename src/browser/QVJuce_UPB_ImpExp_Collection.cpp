@@ -3,6 +3,7 @@
 #include "browser/CollectionName.h"
 #include "patches/PatchTree.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
+#include "widgets/ReplaceQuestion.h"
 #include "widgets/UPB_StyleSheet.h"
 
 namespace
@@ -148,13 +149,22 @@ juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPat
         return name;
     }
 
+    // The dialogue asked about the path as chosen; the file written carries the collection extension.
     const auto target = collectionFileFor (chosenPath, fileExtension);
-    if (writeCollectionFile (collectCollectionFiles (manager.getLibrary(), selectedCollection), target))
-        return juce::Result::ok();
+    const auto collection = selectedCollection;
+    writeAskingBeforeReplacing (alertManager, target, chosenPath,
+                                [this, target, collection] { writeExport (target, collection); });
+    return juce::Result::ok();
+}
 
-    const auto failure = "The collection could not be written to \"" + target.getFullPathName() + "\".";
-    alertManager.presentAlert ([] (int) {}, "WARNING", failure, "OK", {}, {}, false, false);
-    return juce::Result::fail (failure);
+void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const juce::String& collection)
+{
+    if (writeCollectionFile (collectCollectionFiles (manager.getLibrary(), collection), target))
+        return;
+
+    alertManager.presentAlert ([] (int) {}, "WARNING",
+                               "The collection could not be written to \"" + target.getFullPathName() + "\".", "OK", {},
+                               {}, false, false);
 }
 
 void QVJuce_UPB_ImpExp_Collection::chooseImportFile()

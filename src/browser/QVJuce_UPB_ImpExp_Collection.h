@@ -25,7 +25,8 @@ public:
     void refreshCollectionList();
 
     // Export: with force false only while a row is selected. Opens the save chooser; its answer
-    // goes to exportTo, which refuses a base name checkCollectionName refuses.
+    // goes to exportTo, which refuses a base name checkCollectionName refuses and asks before it
+    // writes over a collection file the dialogue did not ask about.
     void exportCollection (bool force);
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
@@ -69,6 +70,9 @@ public:
     juce::TextButton exportButton{"Export"}, importButton{"Import"}, deleteButton{"Delete"};
 
 private:
+    // Writes the collection's patches into the file; a failure is said.
+    void writeExport (const juce::File& target, const juce::String& collection);
+
     QVJuce_UniversalPatchManager& manager;
     AlertManager& alertManager;
     PresetChooserFactory& choosers;

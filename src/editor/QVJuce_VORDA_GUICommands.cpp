@@ -7,6 +7,7 @@
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/ActionMessages.h"
+#include "widgets/ReplaceQuestion.h"
 
 namespace
 {
@@ -232,26 +233,15 @@ void QVJuce_VORDA_GUI::savePresetFile (const juce::File& target, const juce::Fil
                                        const juce::String& failureTitle,
                                        std::function<juce::Result (const juce::File&)> save)
 {
-    const auto saveAndReport = [this, target, failureTitle, save]
-    {
-        if (const auto result = save (target); result.failed())
-            showFileError (failureTitle, result);
-    };
-
     // The dialogue asked about the name as typed; a preset the added extension names is asked about here.
-    if (target == chosen || !target.exists())
-    {
-        saveAndReport();
-        return;
-    }
-    alertManager.showAlert (
-        [saveAndReport] (int answer)
+    writeAskingBeforeReplacing (
+        alertManager, target, chosen,
+        [this, target, failureTitle, save]
         {
-            if (answer == 0)
-                saveAndReport();
+            if (const auto result = save (target); result.failed())
+                showFileError (failureTitle, result);
         },
-        "WARNING", "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?", &alertLookAndFeel,
-        "Replace", "Cancel");
+        &alertLookAndFeel);
 }
 
 void QVJuce_VORDA_GUI::exportSequenceAsMidiDrag()

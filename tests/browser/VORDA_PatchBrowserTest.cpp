@@ -659,6 +659,167 @@ TEST_F (PatchBrowserTest, SavesGoThroughTheSaveFlowsAndKeepTheColumnSelections)
     browser->alertManager.clear();
 }
 
+// The browser's newest alert still waiting for an answer, or null.
+QVJuce_UPB_Alert* openAlertOf (VORDA_PatchBrowser& browser)
+{
+    for (auto it = browser.alertManager.getAlerts().rbegin(); it != browser.alertManager.getAlerts().rend(); ++it)
+        if (!(*it)->isDismissed())
+            return it->get();
+    return nullptr;
+}
+
+juce::StringArray alertButtonTexts (QVJuce_UPB_Alert& alert)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < 3; ++i)
+        if (alert.getButton (i).getButtonText().isNotEmpty())
+            texts.add (alert.getButton (i).getButtonText());
+    return texts;
+}
+
+// The question a save asks before it writes over a file the dialogue did not ask about: it names
+// the file and offers Replace and Cancel. Answered as a click would.
+void expectReplaceQuestionAndAnswer (VORDA_PatchBrowser& browser, const juce::String& fileName, int answer)
+{
+    auto* alert = openAlertOf (browser);
+    ASSERT_NE (alert, nullptr) << "nothing asked before writing over " << fileName;
+    EXPECT_EQ (alert->getTitle(), "WARNING");
+    EXPECT_EQ (alert->getMessage(), "\"" + fileName + "\" already exists.\nDo you want to replace it?");
+    EXPECT_EQ (alertButtonTexts (*alert), juce::StringArray ("Replace", "Cancel"));
+    alert->getButton (answer).onClick();
+    runMessageLoop();
+}
+
+// The dialogue asks about the name as typed ("Test B"); the file written is "Test B.xml". Whatever
+// the dialogue did, the browser asks before it writes over that file, and Cancel leaves it whole.
+TEST_F (PatchBrowserTest, SavingAsTheNameOfAnExistingPatchFileAsksBeforeReplacingIt)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const auto file = rig.user.getChildFile ("Test B.xml");
+    const auto savedLevel = [&file]
+    {
+        const auto data = readPatchFile (file).getChildWithName (PatchIds::parameterData);
+        return static_cast<double> (data.getChildWithProperty (PatchIds::id, "level")[PatchIds::value]);
+    };
+    // The strip's SAVE, the name typed into the form, the bar's "Save", the name in the dialogue.
+    const auto saveAs = [&] (const juce::String& typedInDialogue, float level)
+    {
+        rig.host.state.getParameter ("level")->setValueNotifyingHost (level);
+        browser->showSaveView();
+        browser->saveForm.nameField.setText ("Test B", true);
+        browser->bottomBar.saveButton.onClick();
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (rig.user.getChildFile (typedInDialogue));
+        runMessageLoop();
+    };
+
+    saveAs ("Test B", 0.2f);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "a new file needs no question";
+    juce::MemoryBlock first;
+    ASSERT_TRUE (file.loadFileAsData (first));
+
+    rig.manager->selectPatchByName ("Patch 07");
+    runMessageLoop();
+    for (const auto* typed : {"Test B", "Test B.syx"})
+    {
+        SCOPED_TRACE (typed);
+        saveAs (typed, 0.8f);
+        expectReplaceQuestionAndAnswer (*browser, "Test B.xml", 1);
+        juce::MemoryBlock now;
+        ASSERT_TRUE (file.loadFileAsData (now));
+        EXPECT_EQ (now, first) << "Cancel writes nothing";
+        EXPECT_EQ (openAlertOf (*browser), nullptr);
+    }
+
+    saveAs ("Test B", 0.8f);
+    expectReplaceQuestionAndAnswer (*browser, "Test B.xml", 0);
+    EXPECT_NEAR (savedLevel(), 0.8, 1e-6) << "Replace writes the sound of now";
+    EXPECT_EQ (rig.manager->getCurrentPatchFile(), file.getFullPathName());
+}
+
+// The export writes the chosen name with the collection extension: over an existing collection
+// file it asks first, the same way.
+TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplacingIt)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const auto desktop = rig.folders.root.getChildFile ("Desktop");
+    const auto target = desktop.getChildFile ("Mine.tvrdCol");
+    const auto exportAs = [&] (const juce::String& collection)
+    {
+        browser->library.collectionList.onExport (collection);
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (desktop.getChildFile ("Mine"));
+        runMessageLoop();
+    };
+
+    exportAs ("User");
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "a new file needs no question";
+    juce::MemoryBlock first;
+    ASSERT_TRUE (target.loadFileAsData (first));
+
+    exportAs ("Factory");
+    expectReplaceQuestionAndAnswer (*browser, "Mine.tvrdCol", 1);
+    juce::MemoryBlock now;
+    ASSERT_TRUE (target.loadFileAsData (now));
+    EXPECT_EQ (now, first) << "Cancel writes nothing";
+
+    exportAs ("Factory");
+    expectReplaceQuestionAndAnswer (*browser, "Mine.tvrdCol", 0);
+    EXPECT_EQ (loadCompressedTree (target).getNumChildren(), 30);
+}
+
+// The collection panel of the directory menu: a row clicked with the mouse, then "Delete" and its
+// question answered "Delete".
+void deleteCollectionOnRow (VORDA_PatchBrowser& browser, int row)
+{
+    browser.showDirectoryView();
+    runMessageLoop (20);
+    auto& panel = browser.directoryMenu.collectionPanel;
+    // The row as the pointer finds it in the list's content.
+    auto* content = panel.listBox.getViewport()->getViewedComponent();
+    const auto rowHeight = panel.listBox.getRowHeight();
+    auto* rowComponent = content->getComponentAt (juce::Point<int> (10, row * rowHeight + rowHeight / 2));
+    ASSERT_TRUE (rowComponent != nullptr && rowComponent != content);
+    const auto centre = rowComponent->getLocalBounds().getCentre().toFloat();
+    rowComponent->mouseDown (vorda::test::mouseEvent (*rowComponent, centre));
+    rowComponent->mouseUp (vorda::test::mouseEvent (*rowComponent, centre));
+    ASSERT_EQ (panel.listBox.getSelectedRow(), row);
+    panel.deleteButton.onClick();
+    auto* question = openAlertOf (browser);
+    ASSERT_NE (question, nullptr);
+    question->getButton (0).onClick();
+    runMessageLoop (20);
+}
+
+// Deleting the collection on the first row: the row under it moves up, but no row stays
+// highlighted, and "Export" and "Delete" have nothing to act on.
+TEST_F (PatchBrowserTest, DeletingTheFirstCollectionLeavesNoRowHighlightedForTheButtons)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    auto& panel = browser->directoryMenu.collectionPanel;
+    browser->showDirectoryView();
+    ASSERT_EQ (rowTextsOf (panel.collectionRows), juce::StringArray ({"Factory", "User"}));
+
+    deleteCollectionOnRow (*browser, 0);
+    ASSERT_FALSE (rig.factory.getChildFile ("Patch 00.xml").exists());
+    ASSERT_EQ (rowTextsOf (panel.collectionRows), juce::StringArray ({"User"}));
+    EXPECT_EQ (panel.listBox.getNumSelectedRows(), 0) << "\"User\" looks chosen";
+
+    panel.exportButton.onClick();
+    EXPECT_TRUE (choosers.titles.isEmpty()) << "an export of nothing";
+    panel.deleteButton.onClick();
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "a question about nothing";
+    EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").existsAsFile());
+}
+
 TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
 {
     VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);

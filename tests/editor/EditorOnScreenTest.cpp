@@ -177,4 +177,47 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
     editor.removeFromDesktop();
     rig.close();
 }
+
+// Ctrl+SAVE while a dialogue of the editor's own holds it (a module preset's question): the press is
+// kept from SAVE and is no quick save of the browser's, which has nothing to say and stays shut.
+TEST_F (EditorOnScreen, ACtrlPressOnSaveBehindTheEditorsOwnDialogueIsNoQuickSave)
+{
+    EditorShellRig rig ({}, std::nullopt);
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    vorda::test::runMessageLoop (300);
+    auto& root = editor.getRootView();
+    auto& display = root.keyPatchView.parameterDisplay;
+    const auto shownBefore = display.getPatchNameText();
+
+    root.alertManager.showAlert ([] (int) {}, "WARNING", "\"M1.kvo\" already exists.\nDo you want to replace it?",
+                                 &root.alertLookAndFeel, "Replace", "Cancel");
+    vorda::test::runMessageLoop (100);
+    ASSERT_TRUE (root.alertManager.getAlerts().back()->isCurrentlyModal (false));
+
+    auto& save = root.keyPatchView.saveButton;
+    const auto inWindow = editor.getLocalPoint (&save, save.getLocalBounds().getCentre()).toFloat();
+    auto* hit = editor.getComponentAt (inWindow.roundToInt());
+    ASSERT_TRUE (hit == &save || save.isParentOf (hit)) << "SAVE is in sight";
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    for (const auto& keys : {ctrl, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier), ctrl})
+    {
+        juce::ModifierKeys::currentModifiers = keys;
+        editor.getPeer()->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, inWindow, keys, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+    juce::ModifierKeys::currentModifiers = {};
+    vorda::test::runMessageLoop (20);
+
+    EXPECT_TRUE (root.patchBrowser.alertManager.getAlerts().empty()) << "the browser was asked to quick-save";
+    EXPECT_FALSE (root.patchBrowser.isVisible());
+    EXPECT_EQ (display.getPatchNameText(), shownBefore);
+    EXPECT_EQ (root.alertManager.getAlerts().size(), 1u);
+
+    root.alertManager.getAlerts().back()->dismiss();
+    editor.removeFromDesktop();
+    rig.close();
+}
 } // namespace
