@@ -262,8 +262,10 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
             continue;
         }
 
-        if (const auto collection = checkCollectionName (metadata[PatchIds::collection].toString());
-            collection.failed())
+        // The collection is kept without the spaces around it, as one typed in the browser is.
+        const auto collectionName = tidyCollectionName (metadata[PatchIds::collection].toString());
+        metadata.setProperty (PatchIds::collection, collectionName, nullptr);
+        if (const auto collection = checkCollectionName (collectionName); collection.failed())
         {
             ++outcome.failed;
             outcome.failures.add ("\"" + baseName + "\": " + collection.getErrorMessage());

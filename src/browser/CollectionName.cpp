@@ -3,15 +3,25 @@
 #include "browser/BrowserIds.h"
 #include "patches/PatchFileName.h"
 
+juce::String tidyCollectionName (const juce::String& typed)
+{
+    return typed.trim();
+}
+
 juce::Result checkCollectionName (const juce::String& name)
 {
-    if (name.trim().isEmpty())
+    const auto tidied = tidyCollectionName (name);
+    if (tidied.isEmpty())
         return juce::Result::fail ("A collection needs a name.");
 
-    if (name == BrowserIds::allRow || name == BrowserIds::initRow)
-        return juce::Result::fail ("\"" + name +
-                                   "\" is kept for the Collection column's own row: please choose "
-                                   "another collection name.");
+    // "all" or " Init " would stand in the lists beside the rows they look like.
+    if (tidied.equalsIgnoreCase (BrowserIds::allRow))
+        return juce::Result::fail ("A collection cannot be called \"ALL\": that is the Collection column's row that "
+                                   "lists every patch. Please choose another name.");
+    if (tidied.equalsIgnoreCase (BrowserIds::initRow))
+        return juce::Result::fail (
+            "A collection cannot be called \"Init\": patches saved with NO TAG as their collection are kept under "
+            "that name, and the Collection column never lists it. Please choose another name.");
 
     if (name.contains (".."))
         return juce::Result::fail ("A collection name cannot contain \"..\".");

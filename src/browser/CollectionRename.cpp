@@ -11,9 +11,10 @@ constexpr int filesNamedInReport = 10;
 } // namespace
 
 juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const juce::String& oldName,
-                                   const juce::String& newName, CollectionRenamePlan& plan)
+                                   const juce::String& typedName, CollectionRenamePlan& plan)
 {
     plan = {};
+    const auto newName = tidyCollectionName (typedName);
     if (auto check = checkCollectionName (newName); check.failed())
         return check;
     if (newName == oldName)
@@ -132,7 +133,7 @@ juce::Result startCollectionRename (ThreadTasks::RenameCollectionTask& task, QVJ
         return planned;
 
     task.oldCollectionName = oldName;
-    task.newCollectionName = newName;
+    task.newCollectionName = plan->newName;
     task.job = [plan, &task] { rewriteCollectionFiles (*plan, &task, task.afterEachFile); };
     task.completion = [plan, &library, finished = std::move (finished)]
     {

@@ -22,8 +22,9 @@ struct CollectionRenamePlan
     bool stopped = false;
 };
 
-// Message thread. Fails for a name checkCollectionName refuses or one equal to the old; otherwise
-// lists the records whose "collection" is the old name. A record whose file lies outside the
+// Message thread. The new name is taken without the spaces around it (tidyCollectionName). Fails for
+// a name checkCollectionName refuses or one equal to the old; otherwise lists the records whose
+// "collection" is the old name. A record whose file lies outside the
 // library's listed folders is left out of the rewrite and named among the failures.
 juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const juce::String& oldName,
                                    const juce::String& newName, CollectionRenamePlan& plan);

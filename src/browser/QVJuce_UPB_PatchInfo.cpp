@@ -56,11 +56,17 @@ void QVJuce_UPB_PatchInfo::patchSelected (const juce::ValueTree& record)
 
 void QVJuce_UPB_PatchInfo::patchRecordRemoved (const juce::ValueTree&)
 {
-    clearInfo();
+    // Looked up by name: a removal reloads the library, whose records are new trees afterwards.
+    const auto stillThere = shownPatchName.isNotEmpty() ? manager.findRecord (shownPatchName) : juce::ValueTree();
+    if (stillThere.isValid())
+        showPatch (stillThere);
+    else
+        clearInfo();
 }
 
 void QVJuce_UPB_PatchInfo::clearInfo()
 {
+    shownPatchName.clear();
     for (auto* label : {&nameLabel, &authorLabel, &notesLabel})
         label->setText ({}, juce::dontSendNotification);
     clearTags();
@@ -75,7 +81,8 @@ void QVJuce_UPB_PatchInfo::clearTags()
 void QVJuce_UPB_PatchInfo::showPatch (const juce::ValueTree& record)
 {
     clearInfo();
-    nameLabel.setText (record[PatchIds::name].toString(), juce::dontSendNotification);
+    shownPatchName = record[PatchIds::name].toString();
+    nameLabel.setText (shownPatchName, juce::dontSendNotification);
     authorLabel.setText (record[PatchIds::author].toString(), juce::dontSendNotification);
     notesLabel.setText (record[PatchIds::notes].toString(), juce::dontSendNotification);
     notesOverlay.setText (record[PatchIds::notes].toString(), juce::dontSendNotification);

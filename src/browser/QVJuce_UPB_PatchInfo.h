@@ -1,7 +1,8 @@
 // The patch info panel of the browser: the name, author, notes and tags (as chips) of the patch
 // selected in the metadata library, in four captioned columns; notes too long for their label show
-// in full in an overlay while the pointer rests on them. It empties itself whenever the library loses
-// records. VORDA_PatchBrowser_PatchInfoDisplay is the instrument's layout. Message thread only.
+// in full in an overlay while the pointer rests on them. It empties itself when the patch it shows
+// leaves the library; other removals (a collection deleted) leave that patch shown. VORDA_PatchBrowser_PatchInfoDisplay
+// is the instrument's layout. Message thread only.
 #pragma once
 
 #include "patches/QVJuce_UPB_MDL_Manager.h"
@@ -67,6 +68,8 @@ public:
     std::array<InfoLabel, 20> tagLabels;
 
 protected:
+    // The name of the patch shown; empty while the panel is empty.
+    juce::String shownPatchName;
     // Lays out the chips from (x, y) in rows of height h, hiding those that pass the right edge.
     void layoutTagRow (int x, int y, int h);
     bool notesAreWiderThanTheirLabel() const;

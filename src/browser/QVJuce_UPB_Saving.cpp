@@ -236,7 +236,8 @@ void QVJuce_UPB_Saving::textEditorReturnKeyPressed (juce::TextEditor& field)
 void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
 {
     auto& field = column.adder.field;
-    const auto text = field.getText();
+    // A collection is kept without the spaces around it, as a rename or an import keeps it.
+    const auto text = column.property == PatchIds::collection ? tidyCollectionName (field.getText()) : field.getText();
     if (text.trim().isEmpty() || text.contains (","))
     {
         alerts.presentAlert ([] (int) {}, "WARNING", "Invalid text, please use valid characters.", "OK", {}, {}, false,

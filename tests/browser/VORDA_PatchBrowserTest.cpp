@@ -820,6 +820,132 @@ TEST_F (PatchBrowserTest, DeletingTheFirstCollectionLeavesNoRowHighlightedForThe
     EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").existsAsFile());
 }
 
+// The info panel shows the current patch through a deletion of another collection.
+TEST_F (PatchBrowserTest, AfterACollectionIsDeletedTheInfoPanelShowsTheCurrentPatch)
+{
+    auto browser = open();
+    rig.manager->selectPatchByName ("Pad D");
+    runMessageLoop();
+    ASSERT_EQ (browser->infoPanel.nameLabel.getText(), "Pad D");
+    const auto author = browser->infoPanel.authorLabel.getText();
+
+    deleteCollectionOnRow (*browser, 0);
+    ASSERT_FALSE (rig.factory.getChildFile ("Patch 00.xml").exists());
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Pad D");
+    EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray ({"Pad D"}));
+    EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Pad D");
+    EXPECT_EQ (browser->infoPanel.authorLabel.getText(), author);
+
+    // Its own collection deleted, the current patch has no record left to show.
+    deleteCollectionOnRow (*browser, 0);
+    EXPECT_TRUE (browser->infoPanel.nameLabel.getText().isEmpty());
+}
+
+// "ALL" and "Init" are the Collection column's own: whatever their case and the spaces around them,
+// no collection takes them, be it typed into the save form, given in a rename or brought by an
+// import. Any other name is kept without the spaces around it, as a patch name is.
+TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirCaseAndSpaces)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const juce::String initRefusal{"A collection cannot be called \"Init\": patches saved with NO TAG as their "
+                                   "collection are kept under that name, and the Collection column never lists "
+                                   "it. Please choose another name."};
+    const auto expectRefusal = [&browser, &initRefusal] (const juce::String& typed)
+    {
+        auto* alert = openAlertOf (*browser);
+        ASSERT_NE (alert, nullptr) << typed << " was taken";
+        EXPECT_EQ (alert->getTitle(), "WARNING");
+        if (typed.trim().equalsIgnoreCase ("Init"))
+            EXPECT_EQ (alert->getMessage(), initRefusal);
+        else
+            EXPECT_TRUE (alert->getMessage().contains ("\"ALL\"")) << alert->getMessage();
+        alert->getButton (0).onClick();
+        runMessageLoop();
+    };
+    const juce::StringArray reserved{"all", " ALL ", "All", " Init ", "init", "INIT "};
+
+    // The save form's collection field and its add button.
+    browser->showSaveView();
+    auto& form = browser->saveForm;
+    for (const auto& typed : reserved)
+    {
+        SCOPED_TRACE (typed);
+        form.collectionAdder.field.setText (typed, true);
+        form.collectionAdder.addButton.onClick();
+        expectRefusal (typed);
+        EXPECT_LT (form.collectionList.indexOfRow (typed), 0);
+        EXPECT_LT (form.collectionList.indexOfRow (typed.trim()), 0);
+    }
+    form.collectionAdder.field.setText ("  Night Pads ", true);
+    form.collectionAdder.addButton.onClick();
+    EXPECT_EQ (openAlertOf (*browser), nullptr);
+    EXPECT_GE (form.collectionList.indexOfRow ("Night Pads"), 0);
+    EXPECT_EQ (form.formTree[PatchIds::collection].toString(), "Night Pads");
+
+    // The Collection column's rename, typed into its question.
+    browser->showLibraryView();
+    const auto rename = [&browser] (const juce::String& typed)
+    {
+        select (browser->library.collectionList, "User");
+        browser->library.collectionList.showRenameDialog();
+        auto* question = openAlertOf (*browser);
+        ASSERT_NE (question, nullptr);
+        ASSERT_NE (question->getTextEntry(), nullptr);
+        question->getTextEntry()->setText (typed, true);
+        question->getButton (0).onClick();
+        runMessageLoop();
+    };
+    for (const auto& typed : reserved)
+    {
+        SCOPED_TRACE (typed);
+        rename (typed);
+        ASSERT_TRUE (waitForTasks (*browser));
+        expectRefusal (typed);
+        EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"User\""));
+    }
+    rename ("  Mine ");
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
+    EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"Mine"}));
+
+    // An import: each patch keeps its collection, without the spaces around it; none takes a
+    // reserved name.
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    int number = 0;
+    for (const auto& name : reserved)
+        collection.appendChild (
+            readPatchFile (vorda::test::writeTextFile (
+                rig.folders.root.getChildFile ("Source/" + juce::String (++number) + ".xml"),
+                vorda::test::patchText (vorda::test::standardMetadata ("Brought " + juce::String (number), name)))),
+            nullptr);
+    collection.appendChild (readPatchFile (vorda::test::writeTextFile (
+                                rig.folders.root.getChildFile ("Source/Spaced.xml"),
+                                vorda::test::patchText (vorda::test::standardMetadata ("Spaced", " Far Pads  ")))),
+                            nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (collection, file));
+
+    browser->showDirectoryView();
+    browser->directoryMenu.collectionPanel.importButton.onClick();
+    ASSERT_TRUE (static_cast<bool> (choosers.answer));
+    choosers.answer (file);
+    runMessageLoop();
+    auto* summary = openAlertOf (*browser);
+    ASSERT_NE (summary, nullptr);
+    EXPECT_TRUE (summary->getMessage().startsWith ("Imported 1 patches.\n")) << summary->getMessage();
+    EXPECT_TRUE (summary->getMessage().contains (juce::String (reserved.size()) + " patches could not be written"))
+        << summary->getMessage();
+    EXPECT_TRUE (rig.user.getChildFile ("Spaced.xml").loadFileAsString().contains ("collection=\"Far Pads\""));
+    for (int i = 1; i <= reserved.size(); ++i)
+        EXPECT_FALSE (rig.user.getChildFile ("Brought " + juce::String (i) + ".xml").exists());
+    summary->getButton (0).onClick();
+    ASSERT_TRUE (waitForTasks (*browser));
+}
+
 TEST_F (PatchBrowserTest, TheVst3BrowserOffersNoProgramChangeColumn)
 {
     VORDA_PatchBrowser browser (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>(), false);
