@@ -3,6 +3,7 @@
 #include "RenderPictures.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/CollectionName.h"
 #include "browser/PatchSaveFlows.h"
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
@@ -121,6 +122,15 @@ int renderSaveFlows (QVJuce_UniversalPatchManager& manager, const juce::File& ou
     elsewhere.createDirectory();
     flows.handleSaveAsResult (elsewhere.getChildFile ("Night Drive Sketch.xml"));
     picture ("save_as_add_folder");
+
+    // The dialogue asked about "Night Drive"; the save would write over "Night Drive.xml", so it asks.
+    flows.handleSaveAsResult (user.getChildFile ("Night Drive"));
+    picture ("save_as_replace_question");
+
+    // A collection typed as "init": refused, with the reason.
+    stage.alerts.presentAlert ([] (int) {}, "WARNING", checkCollectionName ("init").getErrorMessage(), "OK", {}, {},
+                               false, false);
+    picture ("collection_name_init_refused");
 
     // The loaded file keeps its odd name; the quick save writes "Night Drive.xml" beside it.
     const auto oddlyNamed = user.getChildFile ("Night Drive v1.xml");
