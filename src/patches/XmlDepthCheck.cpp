@@ -24,7 +24,10 @@ bool isNameCharacter (juce::juce_wchar c) noexcept
 class NestingWalk
 {
 public:
-    NestingWalk (const juce::String& text, int deepest) : position (text.getCharPointer()), deepestNesting (deepest) {}
+    NestingWalk (const juce::String& text, int deepest, bool outerTagOnly = false)
+        : position (text.getCharPointer()), deepestNesting (deepest), outerElementTagOnly (outerTagOnly)
+    {
+    }
 
     bool isSafe()
     {
@@ -192,6 +195,8 @@ private:
             bool empty = false;
             if (!walkAttributes (empty))
                 return false;
+            if (outerElementTagOnly)
+                return true; // what an outer-element read takes of the text
             if (empty && --depth == 0)
                 return true;
 
@@ -341,6 +346,7 @@ private:
 
     Text position;
     const int deepestNesting;
+    const bool outerElementTagOnly;
     juce::int64 attributeValueWork = 0;
 };
 } // namespace
@@ -359,7 +365,7 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text)
 {
-    if (!isWithinXmlDepth (text))
+    if (!NestingWalk (text, deepestXmlNesting, true).isSafe())
         return nullptr;
     return juce::XmlDocument (text).getDocumentElement (true);
 }

@@ -42,5 +42,6 @@ bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXml
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text);
 
 // The document element with its attributes but nothing it holds (the framework's outer-element
-// read, for a quick look at a document's kind), when the text passes isWithinXmlDepth; else nullptr.
+// read, for a quick look at a document's kind), when the text up to the end of that element's tag
+// passes the check as above; else nullptr. What the element holds is neither walked nor parsed.
 std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text);

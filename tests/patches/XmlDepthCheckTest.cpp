@@ -117,6 +117,23 @@ TEST (XmlDepthCheck, ADocumentDeeperThanTheLimitIsRefusedAndAnyOtherTextIsNoDocu
     }
 }
 
+// A quick look at a document's kind reads its outer element alone, through the same check up to
+// the end of that element's tag: what the element holds is not walked, but a document type (whose
+// entities the framework may expand into themselves until the stack is gone) is refused there too.
+TEST (XmlDepthCheck, TheOuterElementAloneIsReadThroughTheSameCheck)
+{
+    const auto outer = parseOuterXmlElementWithinDepth ("<savedParams a='1'>" + nested (50000));
+    ASSERT_NE (outer, nullptr);
+    EXPECT_TRUE (outer->hasTagName ("savedParams"));
+    EXPECT_EQ (outer->getNumChildElements(), 0);
+
+    EXPECT_EQ (parseOuterXmlElementWithinDepth (
+                   "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"&xa;\">]><savedParams v=\"&a;\"/>"),
+               nullptr);
+    EXPECT_EQ (parseOuterXmlElementWithinDepth ("<r v=\"" + juce::String::repeatedString ("&lt;", 1 << 20) + "\"/>"),
+               nullptr);
+}
+
 // The framework's parser appends every reference of an attribute value to what it holds so far and
 // copies it all each time: a value of a megabyte of references would take minutes (a settings file,
 // a data file or a chunk in the host's hands). Such values are refused at once; long values of text,
