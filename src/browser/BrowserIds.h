@@ -3,6 +3,8 @@
 // descriptions between the patch list and the program-change slots, and the fixed row texts.
 #pragma once
 
+#include "patches/PatchTree.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace BrowserIds
@@ -29,7 +31,7 @@ inline const juce::Identifier multiDragTree{"multidragVT"};
 inline const juce::Identifier selected{"selected"};
 inline const juce::Identifier path{"path"};
 inline const juce::Identifier favourite{"favourite"};
-inline const juce::Identifier alpha{"alpha"};
+inline const juce::Identifier& alpha = PatchIds::alpha;
 inline const juce::Identifier multiDrag{"multidrag"};
 inline const juce::Identifier collectionOrder{"colOrder"};
 
@@ -65,10 +67,10 @@ inline const juce::Identifier editCollectionRows{"Edit_Col_VT"};
 inline const juce::Identifier editCategoryRows{"Edit_Cat_VT"};
 inline const juce::Identifier editTypeRows{"Edit_Type_VT"};
 inline const juce::Identifier editTimbreRows{"Edit_Timbre_VT"};
-inline const juce::Identifier macroLabel1{"macro_label1"};
-inline const juce::Identifier macroLabel2{"macro_label2"};
-inline const juce::Identifier macroLabel3{"macro_label3"};
-inline const juce::Identifier macroLabel4{"macro_label4"};
+inline const juce::Identifier& macroLabel1 = PatchIds::macroLabel1;
+inline const juce::Identifier& macroLabel2 = PatchIds::macroLabel2;
+inline const juce::Identifier& macroLabel3 = PatchIds::macroLabel3;
+inline const juce::Identifier& macroLabel4 = PatchIds::macroLabel4;
 // "types0" .. "types9", "timbres0" .. "timbres9", "macro_label1" .. "macro_label4".
 inline juce::Identifier numberedTag (const juce::Identifier& property, int slot)
 {

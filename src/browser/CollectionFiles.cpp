@@ -5,6 +5,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -32,8 +33,8 @@ bool nestsDeeperThan (const juce::ValueTree& tree, int levels)
 }
 
 // The patch file's text, when the library and a load will be able to read it back as this patch:
-// property names that are no XML names, or a file larger than a patch file may be, would give a
-// file nothing reads.
+// property names that are no XML names, a file larger than a patch file may be, or one the readers'
+// check refuses (values too costly to parse) would give a file nothing reads.
 juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& text)
 {
     const auto unreadable =
@@ -46,7 +47,7 @@ juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& 
     if (text.isEmpty() || static_cast<juce::int64> (text.getNumBytesAsUTF8()) > largestDataFileBytes)
         return unreadable;
 
-    const auto parsed = juce::parseXML (text);
+    const auto parsed = parseXmlWithinDepth (text);
     if (parsed == nullptr || !parsed->hasTagName (PatchIds::patch.toString()) ||
         !juce::ValueTree::fromXml (*parsed).isEquivalentTo (patch))
         return unreadable;
@@ -248,6 +249,7 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
         }
 
         auto patch = child.createCopy();
+        limitMetadataProperties (patch);
         auto metadata = patch.getChildWithName (PatchIds::metadata);
         const auto baseName = metadata[PatchIds::name].toString();
         if (names.isInLibrary (baseName))

@@ -254,10 +254,11 @@ juce::ValueTree readSavedParamsFile (const juce::File& file)
     // A library scan asks this of every ".xml" file, and nearly all are patches: the outer element
     // alone rules them out, before the whole document (hundreds of parameters) is parsed. The
     // framework's parser reads that element the same way in both passes, so the answer is the one a
-    // whole parse would give. The outer element alone is read without descending, so only the
-    // whole parse needs the depth check.
+    // whole parse would give. Even that element is read only through the check: the framework
+    // expands a document type's entities in its attributes, some into themselves until the stack
+    // is gone.
     const auto text = content.asText();
-    const auto outer = juce::XmlDocument (text).getDocumentElement (true);
+    const auto outer = parseOuterXmlElementWithinDepth (text);
     if (outer == nullptr || outer->getTagName() != LegacyIds::savedParams.toString())
         return {};
 

@@ -4,6 +4,8 @@
 #include "patches/ParameterElementsCut.h"
 #include "patches/XmlDepthCheck.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int numberOfJoinedTags = 10;
@@ -80,6 +82,8 @@ void splitListIntoNumberedProperties (juce::ValueTree& tree, const juce::String&
     {
         if (piece.isEmpty())
             continue;
+        if (index >= mostNumberedTags)
+            break;
 
         // A piece of blanks uses up its index, leaving a gap in the numbering.
         const auto tag = piece.trim();
@@ -142,6 +146,31 @@ void setPatchMetadataFromRecord (juce::ValueTree& patch, juce::ValueTree recordC
     }
 }
 
+void limitMetadataProperties (juce::ValueTree& patch)
+{
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    if (metadata.getNumProperties() <= mostOtherMetadataProperties)
+        return;
+
+    static const juce::Identifier* const named[] = {
+        &PatchIds::name,        &PatchIds::author,     &PatchIds::collection,  &PatchIds::notes,
+        &PatchIds::category,    &PatchIds::types,      &PatchIds::timbres,     &PatchIds::favourite,
+        &PatchIds::instrument,  &PatchIds::alpha,      &PatchIds::macroLabel1, &PatchIds::macroLabel2,
+        &PatchIds::macroLabel3, &PatchIds::macroLabel4};
+    const auto isNamed = [] (const juce::Identifier& property)
+    { return std::any_of (std::begin (named), std::end (named), [&] (const auto* n) { return *n == property; }); };
+
+    int others = 0;
+    for (int i = 0; i < metadata.getNumProperties();)
+    {
+        const auto property = metadata.getPropertyName (i);
+        if (isNamed (property) || ++others <= mostOtherMetadataProperties)
+            ++i;
+        else
+            metadata.removeProperty (property, nullptr);
+    }
+}
+
 juce::String createPatchFileText (const juce::ValueTree& patch)
 {
     const auto xml = patch.createXml();
@@ -170,7 +199,9 @@ juce::ValueTree readPatchFile (const juce::File& file)
     if (xml == nullptr)
         return {};
 
-    return juce::ValueTree::fromXml (*xml);
+    auto patch = juce::ValueTree::fromXml (*xml);
+    limitMetadataProperties (patch);
+    return patch;
 }
 
 juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)
@@ -196,5 +227,6 @@ juce::ValueTree parsePatchTextWithoutParameters (const juce::String& text)
                                ? juce::ValueTree (PatchIds::parameterData)
                                : juce::ValueTree::fromXml (*child),
                            nullptr);
+    limitMetadataProperties (patch);
     return patch;
 }

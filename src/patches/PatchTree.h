@@ -25,6 +25,12 @@ inline const juce::Identifier types{"types"};
 inline const juce::Identifier timbres{"timbres"};
 inline const juce::Identifier favourite{"favourite"};
 inline const juce::Identifier instrument{"instrument"};
+// Written by the factory patches and the browser's save form.
+inline const juce::Identifier alpha{"alpha"};
+inline const juce::Identifier macroLabel1{"macro_label1"};
+inline const juce::Identifier macroLabel2{"macro_label2"};
+inline const juce::Identifier macroLabel3{"macro_label3"};
+inline const juce::Identifier macroLabel4{"macro_label4"};
 
 inline const juce::Identifier path{"path"};
 inline const juce::Identifier selected{"selected"};
@@ -45,8 +51,13 @@ bool isInvalidPatchTree (const juce::ValueTree& patch, const juce::String& fileP
 // accepts.
 bool hasPatchStructure (const juce::ValueTree& tree);
 
+// The numbered tags a list gives at most: nothing reads more than ten, and each property costs a
+// search among those before it, so a list of a million pieces would stop a scan for hours.
+constexpr int mostNumberedTags = 64;
+
 // "Dirty, ,Warm," under "timbres" becomes timbres0 = "Dirty", timbres2 = "Warm" (a blank piece
-// uses up its index); the plain "timbres" property is removed.
+// uses up its index); the plain "timbres" property is removed. Pieces past mostNumberedTags are
+// dropped.
 void splitListIntoNumberedProperties (juce::ValueTree& tree, const juce::String& tagList,
                                       const juce::Identifier& listName);
 
@@ -70,8 +81,18 @@ juce::String createPatchFileText (const juce::ValueTree& patch);
 // old file as it was. Returns false when nothing was written.
 bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 
+// The metadata properties a patch keeps besides those the format names (the nine standard ones,
+// "alpha" and the four macro labels): a patch from elsewhere may carry properties of its own, but
+// every save and every library record would carry them on, each a search on every write.
+constexpr int mostOtherMetadataProperties = 32;
+
+// Keeps in the patch's metadata the properties the format names and the first
+// mostOtherMetadataProperties others, in their order; the rest are dropped. Every reader of a
+// patch from outside (a file, a host's chunk) applies it.
+void limitMetadataProperties (juce::ValueTree& patch);
+
 // Parses a patch file into a tree, whatever its root; an invalid tree when the file is missing, a
-// folder or not well-formed XML.
+// folder or not well-formed XML. Its metadata is limited as above.
 juce::ValueTree readPatchFile (const juce::File& file);
 
 // The same file as the library's scan needs it: "parameter_data" comes back without its children,

@@ -22,6 +22,12 @@ enum VariantMarker : std::uint8_t
 // Deeper than any tree the instrument writes; keeps a hostile file from exhausting the stack.
 constexpr int maximumDepth = 200;
 
+// The framework's reader looks each property up among those the tree has read before it, so a tree
+// of n properties costs n * (n - 1) / 2 comparisons. The instrument's trees hold a few dozen each
+// (a library of ten thousand records costs some three million); a hundred thousand properties on
+// one tree would cost five billion.
+constexpr std::int64_t mostPropertyComparisons = std::int64_t (1) << 26;
+
 class Reader
 {
 public:
@@ -82,6 +88,7 @@ public:
 
     const std::uint8_t* position;
     const std::uint8_t* end;
+    std::int64_t propertyComparisons = 0;
 };
 
 bool readVariant (Reader& reader, int depth);
@@ -160,6 +167,10 @@ bool readTree (Reader& reader, int depth, bool allowInvalidTree)
     std::int64_t numProperties = 0;
     if (!reader.readCompressedInt (numProperties) || numProperties < 0 ||
         static_cast<std::uint64_t> (numProperties) > reader.remaining())
+        return false;
+
+    reader.propertyComparisons += numProperties * (numProperties - 1) / 2;
+    if (reader.propertyComparisons > mostPropertyComparisons)
         return false;
 
     for (std::int64_t i = 0; i < numProperties; ++i)

@@ -9,5 +9,7 @@
 #include <cstddef>
 
 // True when the bytes hold one whole tree (or the framework's form of an invalid tree) and nothing
-// after it, with every count and length inside the block.
+// after it, with every count and length inside the block, nested no deeper than 200 levels (trees
+// and array values alike) and with no more properties than the framework's reader, which looks
+// each one up among those before it, takes in well under a second.
 bool isOneCompleteValueTree (const void* data, std::size_t size);

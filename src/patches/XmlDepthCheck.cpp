@@ -24,7 +24,10 @@ bool isNameCharacter (juce::juce_wchar c) noexcept
 class NestingWalk
 {
 public:
-    NestingWalk (const juce::String& text, int deepest) : position (text.getCharPointer()), deepestNesting (deepest) {}
+    NestingWalk (const juce::String& text, int deepest, bool outerTagOnly = false)
+        : position (text.getCharPointer()), deepestNesting (deepest), outerElementTagOnly (outerTagOnly)
+    {
+    }
 
     bool isSafe()
     {
@@ -109,8 +112,9 @@ private:
     // A reference after "&": the five named ones, another name (which the parser keeps as its
     // text), or a character number. The parser reads a name up to the next ";" wherever that is, and
     // a number up to its first odd character, which it then skips: either could swallow markup, so
-    // only references of the plain forms pass.
-    bool skipReference() noexcept
+    // only references of the plain forms pass. `expandedBytes` is at least what the parser makes of
+    // it in UTF-8.
+    bool skipReference (juce::int64& expandedBytes) noexcept
     {
         ++position; // "&"
         if (*position == '#')
@@ -129,16 +133,25 @@ private:
                     return false;
             }
             ++position;
+            expandedBytes = 4;
             return digits > 0 && digits <= (hexadecimal ? 8 : 12);
         }
 
         if (!isNameCharacter (*position))
             return false;
+        const auto nameStart = position;
         skipName();
         if (*position != ';')
             return false;
+        expandedBytes = static_cast<juce::int64> (position.getAddress() - nameStart.getAddress());
         ++position;
         return true;
+    }
+
+    bool skipReference() noexcept
+    {
+        juce::int64 expandedBytes = 0;
+        return skipReference (expandedBytes);
     }
 
     // Characters up to (not past) the first `stop`, each reference among them of a plain form; false
@@ -182,6 +195,8 @@ private:
             bool empty = false;
             if (!walkAttributes (empty))
                 return false;
+            if (outerElementTagOnly)
+                return true; // what an outer-element read takes of the text
             if (empty && --depth == 0)
                 return true;
 
@@ -196,6 +211,7 @@ private:
     // After the tag's name up to its ">" (empty false) or "/>" (empty true).
     bool walkAttributes (bool& empty)
     {
+        int attributes = 0;
         for (;;)
         {
             if (!skipBlanksCommentsAndInstructions())
@@ -223,13 +239,49 @@ private:
             if (!skipBlanksCommentsAndInstructions())
                 return false;
 
+            if (++attributes > mostXmlAttributes)
+                return false;
+
             const auto quote = *position;
             if (quote != '"' && quote != '\'')
                 return false;
             ++position;
-            if (!skipCharactersUntil (quote))
+            if (!skipAttributeValue (quote))
                 return false;
             ++position;
+        }
+    }
+
+    // A quoted value up to (not past) its closing quote. The parser appends each run of plain
+    // characters and each reference to the value in turn, and every append measures and copies
+    // what the value holds so far: a value of many references costs about the square of its
+    // length. That cost is added up here for the whole document.
+    bool skipAttributeValue (juce::juce_wchar quote) noexcept
+    {
+        juce::int64 valueBytes = 0;
+        for (;;)
+        {
+            const auto c = *position;
+            if (c == 0)
+                return false;
+            if (c == quote)
+                return true;
+
+            attributeValueWork += valueBytes + 1;
+            if (attributeValueWork > mostXmlAttributeValueWork)
+                return false;
+
+            if (c == '&')
+            {
+                juce::int64 expandedBytes = 0;
+                if (!skipReference (expandedBytes))
+                    return false;
+                valueBytes += expandedBytes;
+                continue;
+            }
+
+            for (auto run = *position; run != 0 && run != quote && run != '&'; run = *++position)
+                valueBytes += static_cast<juce::int64> (juce::CharPointer_UTF8::getBytesRequiredFor (run));
         }
     }
 
@@ -294,6 +346,8 @@ private:
 
     Text position;
     const int deepestNesting;
+    const bool outerElementTagOnly;
+    juce::int64 attributeValueWork = 0;
 };
 } // namespace
 
@@ -307,4 +361,11 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
     if (!isWithinXmlDepth (text))
         return nullptr;
     return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text)
+{
+    if (!NestingWalk (text, deepestXmlNesting, true).isSafe())
+        return nullptr;
+    return juce::XmlDocument (text).getDocumentElement (true);
 }

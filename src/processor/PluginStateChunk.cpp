@@ -144,6 +144,7 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
     auto patch = state.getChildWithName (PatchIds::patch).createCopy();
     if (!patch.getChildWithName (PatchIds::parameterData).isValid())
         return false;
+    limitMetadataProperties (patch);
 
     // A project saved before the instance had a current patch holds the values without metadata.
     if (!patch.getChildWithName (PatchIds::metadata).isValid())

@@ -116,6 +116,30 @@ TEST_F (LibraryRescanConcurrency, ARescanReportsDuplicatesAndTrashesOnlyThePrese
     EXPECT_TRUE (letter.existsAsFile());
 }
 
+// The start-up scan takes no older-format files, but every rescan asks of each ".xml" file whether it
+// is one. That question reads the outer element through the same check as every parse: a document
+// type whose entity the framework expands into itself for ever (in that very element, until the
+// stack is gone) and an older-format file nested 50,000 deep are invalid files like any that does
+// not parse, and the rescan goes on.
+TEST_F (LibraryRescanConcurrency, ARescanReportsSelfExpandingAndDeeplyNestedFilesAsInvalid)
+{
+    writeTextFile (user.getChildFile ("Mine.xml"), patchText (standardMetadata ("Mine", "Mine")));
+    const auto selfNaming =
+        writeTextFile (user.getChildFile ("Self.xml"),
+                       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"&xa;\">]><savedParams v=\"&a;\"/>");
+    const auto deep = writeTextFile (user.getChildFile ("Deep.xml"),
+                                     "<savedParams>" + juce::String::repeatedString ("<PARAM>", 50000) +
+                                         juce::String::repeatedString ("</PARAM>", 50000) + "</savedParams>");
+
+    runRescan();
+
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Mine").isValid());
+    EXPECT_TRUE (manager.getLibrary().getLegacyFiles().isEmpty());
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].toTrash.contains (selfNaming));
+    EXPECT_TRUE (reports[0].toTrash.contains (deep));
+}
+
 TEST_F (LibraryRescanConcurrency, AConversionBacksUpIntoAFreeFolderAndNeverOverwritesAUserPatch)
 {
     const auto legacyFile = writeLegacy (factory.getChildFile ("Old/Old Brass.aupreset"));

@@ -150,6 +150,48 @@ TEST_F (MetadataLibrary, DeepUnreadableAndInvalidFilesAreReportedApartAndOnlyInv
     EXPECT_TRUE (pipe.exists());
 }
 
+// A downloaded patch whose metadata carries attributes of its own, or a tag list of thousands of
+// tags: its record keeps what the patch format names and a bounded number of the rest, so every
+// later save of the library (and of the patch) stays small. A patch of a hundred thousand
+// attributes is a file that does not parse.
+TEST_F (MetadataLibrary, ARecordHoldsABoundedNumberOfPropertiesWhateverThePatchCarries)
+{
+    juce::MemoryOutputStream extras, manyTags;
+    for (int i = 0; i < 200; ++i)
+        extras << " extra" << i << "=\"" << i << "\"";
+    for (int i = 0; i < 100000; ++i)
+        manyTags << "Tag" << i << ",";
+    write (user, "Extras.xml",
+           "alpha=\"2\"" + extras.toString() + " " + standardMetadata ("Extras", "Mine") + " macro_label4=\"Drive\"");
+    write (user, "Tags.xml", standardMetadata ("Tags", "Mine", manyTags.toString(), manyTags.toString()));
+    juce::MemoryOutputStream tooMany;
+    for (int i = 0; i < 100000; ++i)
+        tooMany << " extra" << i << "=\"" << i << "\"";
+    write (user, "Too Many.xml", standardMetadata ("Too Many", "Mine") + tooMany.toString());
+
+    scan();
+
+    const auto extrasRecord = library.findRecord ("Extras");
+    ASSERT_TRUE (extrasRecord.isValid());
+    // Eleven named (the nine, "alpha", one macro label) less the two tag lists, the path, one tag of each.
+    EXPECT_EQ (extrasRecord.getNumProperties(), 12 + mostOtherMetadataProperties);
+    EXPECT_EQ (extrasRecord[PatchIds::alpha].toString(), "2");
+    EXPECT_EQ (extrasRecord[PatchIds::macroLabel4].toString(), "Drive");
+    EXPECT_EQ (extrasRecord["extra31"].toString(), "31");
+    EXPECT_FALSE (extrasRecord.hasProperty ("extra32"));
+    EXPECT_EQ (
+        readPatchFile (user.getChildFile ("Extras.xml")).getChildWithName (PatchIds::metadata).getNumProperties(),
+        11 + mostOtherMetadataProperties);
+
+    const auto tagsRecord = library.findRecord ("Tags");
+    ASSERT_TRUE (tagsRecord.isValid());
+    EXPECT_EQ (tagsRecord.getNumProperties(), 8 + 2 * mostNumberedTags);
+    EXPECT_EQ (tagsRecord["types63"].toString(), "Tag63");
+
+    EXPECT_FALSE (library.findRecord ("Too Many").isValid());
+    EXPECT_TRUE (fileNames (library.getInvalidFiles()).contains ("User/Too Many.xml"));
+}
+
 TEST_F (MetadataLibrary, TheAcceptFunctionSetsOlderFilesAsideAndAMissingFolderAddsNothing)
 {
     scan ([] (const juce::File& file) { return file.loadFileAsString().contains ("<savedParams"); }, nullptr,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 juce::String nested (int depth, const juce::String& inside = {})
@@ -112,6 +114,91 @@ TEST (XmlDepthCheck, ADocumentDeeperThanTheLimitIsRefusedAndAnyOtherTextIsNoDocu
         EXPECT_EQ (isWithinXmlDepth (c.text), c.passes) << c.what;
         if (!c.passes)
             EXPECT_EQ (parseXmlWithinDepth (c.text), nullptr) << c.what;
+    }
+}
+
+// A quick look at a document's kind reads its outer element alone, through the same check up to
+// the end of that element's tag: what the element holds is not walked, but a document type (whose
+// entities the framework may expand into themselves until the stack is gone) is refused there too.
+TEST (XmlDepthCheck, TheOuterElementAloneIsReadThroughTheSameCheck)
+{
+    const auto outer = parseOuterXmlElementWithinDepth ("<savedParams a='1'>" + nested (50000));
+    ASSERT_NE (outer, nullptr);
+    EXPECT_TRUE (outer->hasTagName ("savedParams"));
+    EXPECT_EQ (outer->getNumChildElements(), 0);
+
+    EXPECT_EQ (parseOuterXmlElementWithinDepth (
+                   "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"&xa;\">]><savedParams v=\"&a;\"/>"),
+               nullptr);
+    EXPECT_EQ (parseOuterXmlElementWithinDepth ("<r v=\"" + juce::String::repeatedString ("&lt;", 1 << 20) + "\"/>"),
+               nullptr);
+}
+
+// The framework's parser appends every reference of an attribute value to what it holds so far and
+// copies it all each time: a value of a megabyte of references would take minutes (a settings file,
+// a data file or a chunk in the host's hands). Such values are refused at once; long values of text,
+// the references a patch's notes hold, and text between elements (which the parser reads in linear
+// time) still read as they were written. A document of more attributes on one element than any of
+// ours holds is refused too: every tree made of it looks each one up among those before it.
+TEST (XmlDepthCheck, ValuesThatWouldCostTheParserMinutesAreRefusedAndLongPlainValuesRead)
+{
+    constexpr int megabyte = 1024 * 1024;
+    const auto repeated = [] (const char* piece, int bytes)
+    { return juce::String::repeatedString (piece, bytes / static_cast<int> (std::strlen (piece))); };
+    const auto inAttribute = [] (const juce::String& value) { return "<r v=\"" + value + "\"/>"; };
+
+    // Notes of 40 KB over a thousand lines, as the save form writes them.
+    const auto noteLine = juce::String::repeatedString ("x", 38) + "&amp;&#10;";
+    const auto manyAttributes = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r";
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "=\"" << i << "\"";
+        text << "/>";
+        return text.toString();
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int expectedLength; // of the attribute value (or the text) read, -1 when refused
+    };
+    const Case cases[] = {
+        {"1 MB of \"&lt;\"", inAttribute (repeated ("&lt;", megabyte)), -1},
+        {"4 MB of \"&lt;\"", inAttribute (repeated ("&lt;", 4 * megabyte)), -1},
+        {"1 MB of \"&amp;\"", inAttribute (repeated ("&amp;", megabyte)), -1},
+        {"4 MB of \"&amp;\"", inAttribute (repeated ("&amp;", 4 * megabyte)), -1},
+        {"4 MB of \"&#10;\"", inAttribute (repeated ("&#10;", 4 * megabyte)), -1},
+        {"1 MB with a reference every kilobyte",
+         inAttribute (repeated ((juce::String::repeatedString ("y", 1020) + "&lt;").toRawUTF8(), megabyte)), -1},
+        {"4 MB of \"&lt;\" split among 256 attributes",
+         "<r " + juce::String::repeatedString ("v=\"" + repeated ("&lt;", megabyte / 64) + "\" ", 256) + "/>", -1},
+        {"1 MB of text", inAttribute (repeated ("x", megabyte)), megabyte},
+        {"4 MB of text", inAttribute (repeated ("x", 4 * megabyte)), 4 * megabyte},
+        {"4 MB of text and a reference every 256 KB",
+         inAttribute (repeated ((juce::String::repeatedString ("y", 262140) + "&lt;").toRawUTF8(), 4 * megabyte)),
+         4 * megabyte - 16 * 3},
+        {"notes of 40 KB over a thousand lines", inAttribute (juce::String::repeatedString (noteLine, 1000)), 40000},
+        {"4 MB of \"&lt;\" as text", "<r>" + repeated ("&lt;", 4 * megabyte) + "</r>", megabyte},
+        {"attributes as many as allowed", manyAttributes (mostXmlAttributes), 1},
+        {"one attribute more", manyAttributes (mostXmlAttributes + 1), -1},
+        {"100,000 attributes", manyAttributes (100000), -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto xml = parseXmlWithinDepth (c.text);
+        if (c.expectedLength < 0)
+        {
+            EXPECT_EQ (xml, nullptr) << c.what;
+            continue;
+        }
+
+        ASSERT_NE (xml, nullptr) << c.what;
+        const auto read = xml->getNumAttributes() > 0 ? xml->getAttributeValue (0) : xml->getAllSubText();
+        EXPECT_EQ (read.length(), c.expectedLength) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "patches/LegacyFixtures.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
+#include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
 
 #include <gtest/gtest.h>
@@ -795,6 +796,60 @@ TEST_F (PluginStateChunkTest, DeeplyNestedXmlInAChunkIsRefusedAsXmlThatDoesNotPa
     ASSERT_TRUE (host.startThread());
     ASSERT_TRUE (host.waitForThreadToExit (-1));
     EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.25f, 1.0e-6f);
+}
+
+// A project whose patch metadata carries attributes of its own: two hundred come back with the
+// patch, but only the ones the patch format names and a bounded few others stay, so no later save
+// has to carry them all (each costs a search per attribute on every save). A hundred thousand are
+// refused with the chunk, which then changes nothing.
+TEST_F (PluginStateChunkTest, AChunkKeepsOnlyABoundedNumberOfUnknownMetadataAttributes)
+{
+    makeASound (*processor);
+    const auto good = chunkOf (*processor);
+    const auto goodText = juce::AudioProcessor::getXmlFromBinary (good.getData(), static_cast<int> (good.getSize()))
+                              ->toString (juce::XmlElement::TextFormat().singleLine());
+    ASSERT_TRUE (goodText.contains ("<metadata name="));
+
+    for (const int extras : {200, 100000})
+    {
+        nameCurrentPatch (*processor, "Current");
+        const auto before = observe (*processor);
+
+        // Unknown attributes before and after the named ones.
+        juce::MemoryOutputStream attributes;
+        for (int i = 0; i < extras; ++i)
+            attributes << "extra" << i << "=\"" << i << "\" ";
+        const auto text = goodText
+                              .replace ("<metadata name=", "<metadata " + attributes.toString() +
+                                                               "alpha=\"3\" "
+                                                               "macro_label2=\"Wah\" name=")
+                              .replace ("/><parameter_data>", " late=\"1\"/><parameter_data>");
+        juce::MemoryOutputStream bytes;
+        bytes.write ("VC2!", 4);
+        bytes.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+        bytes.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        bytes.writeByte (0);
+        restore (*processor, bytes.getMemoryBlock());
+
+        if (extras > mostXmlAttributes)
+            EXPECT_EQ (observe (*processor), before) << extras;
+        else
+            EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "Night Bus") << extras;
+
+        const auto saved = chunkOf (*processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto metadata =
+            juce::ValueTree::fromXml (*xml).getChildWithName (PatchIds::patch).getChildWithName (PatchIds::metadata);
+        EXPECT_LE (metadata.getNumProperties(), 14 + mostOtherMetadataProperties) << extras;
+        if (extras <= mostXmlAttributes)
+        {
+            EXPECT_EQ (metadata[PatchIds::alpha].toString(), "3");
+            EXPECT_EQ (metadata[PatchIds::macroLabel2].toString(), "Wah");
+            EXPECT_EQ (metadata["extra0"].toString(), "0");
+            EXPECT_FALSE (metadata.hasProperty ("late"));
+        }
+    }
 }
 
 TEST_F (PluginStateChunkTest, AChunkWithoutAWholeLockTreeKeepsTheInstancesLocks)

@@ -1,6 +1,7 @@
 // What an instance makes of a strange file in the place of one of its data files: a damaged or
 // foreign file, a file far too large, one that inflates to far too much, one nested tens of
-// thousands of levels deep, a pipe. It starts at once with the defaults, and the file is set aside
+// thousands of levels deep (in elements, in child trees or in one value of arrays), one tree of a
+// hundred thousand properties, a pipe. It starts at once with the defaults, and the file is set aside
 // as "<name>.bad" so that nothing the instance writes replaces what the user had.
 #include "processor/VordaAudioProcessor.h"
 
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -24,7 +26,9 @@ enum class Strange
     pipe,
     tooLarge,
     inflatesTooFar,
-    nestedTooDeep
+    nestedTooDeep,
+    valueNestedTooDeep,
+    tooManyProperties
 };
 
 struct DataFileCase
@@ -48,6 +52,61 @@ juce::MemoryBlock deepBinaryTree (int depth)
         bytes.writeCompressedInt (level + 1 < depth ? 1 : 0);
     }
     return bytes.getMemoryBlock();
+}
+
+// A tree "props" whose one property is an array nested `depth` levels deep (each array holding the
+// next, the innermost empty) in the framework's binary form, written without its recursive writer.
+juce::MemoryBlock deepArrayValueTree (int depth)
+{
+    const auto compressedIntSize = [] (int value)
+    {
+        int size = 1;
+        for (auto rest = static_cast<unsigned> (value); rest > 0; rest >>= 8)
+            ++size;
+        return size;
+    };
+
+    // Each level's length (its marker and content), from the innermost out.
+    std::vector<int> lengths (static_cast<size_t> (depth));
+    lengths[0] = 1 + compressedIntSize (0);
+    for (size_t level = 1; level < lengths.size(); ++level)
+        lengths[level] = 1 + compressedIntSize (1) + compressedIntSize (lengths[level - 1]) + lengths[level - 1];
+
+    juce::MemoryOutputStream bytes;
+    bytes.write ("props", 6);
+    bytes.writeCompressedInt (1);
+    bytes.write ("v", 2);
+    for (auto level = lengths.size(); level-- > 0;)
+    {
+        bytes.writeCompressedInt (lengths[level]);
+        bytes.writeByte (7); // an array
+        bytes.writeCompressedInt (level > 0 ? 1 : 0);
+    }
+    bytes.writeCompressedInt (0); // no children
+    return bytes.getMemoryBlock();
+}
+
+// A tree "props" of `count` properties without values.
+juce::MemoryBlock manyPropertiesTree (int count)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.write ("props", 6);
+    bytes.writeCompressedInt (count);
+    for (int i = 0; i < count; ++i)
+    {
+        bytes << "p" << i;
+        bytes.writeByte (0);
+        bytes.writeCompressedInt (0);
+    }
+    bytes.writeCompressedInt (0);
+    return bytes.getMemoryBlock();
+}
+
+void writeCompressed (const juce::File& file, const juce::MemoryBlock& tree)
+{
+    juce::FileOutputStream output (file);
+    juce::GZIPCompressorOutputStream zlib (output, 9, 15);
+    zlib.write (tree.getData(), tree.getSize());
 }
 
 void makeStrangeFile (const juce::File& file, Strange kind)
@@ -79,11 +138,14 @@ void makeStrangeFile (const juce::File& file, Strange kind)
         }
         else
         {
-            juce::FileOutputStream output (file);
-            juce::GZIPCompressorOutputStream zlib (output, 9, 15);
-            const auto tree = deepBinaryTree (100000);
-            zlib.write (tree.getData(), tree.getSize());
+            writeCompressed (file, deepBinaryTree (100000));
         }
+        break;
+    case Strange::valueNestedTooDeep:
+        writeCompressed (file, deepArrayValueTree (400000));
+        break;
+    case Strange::tooManyProperties:
+        writeCompressed (file, manyPropertiesTree (100000));
         break;
     case Strange::inflatesTooFar:
     {
@@ -146,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P (
                        DataFileCase{"settings a pipe", getGlobalDataFile, Strange::pipe},
                        DataFileCase{"settings inflating to 64 MB", getGlobalDataFile, Strange::inflatesTooFar},
                        DataFileCase{"settings nested 100,000 deep", getGlobalDataFile, Strange::nestedTooDeep},
+                       DataFileCase{"settings with a value nested 400,000 deep", getGlobalDataFile,
+                                    Strange::valueNestedTooDeep},
+                       DataFileCase{"settings of 100,000 properties", getGlobalDataFile, Strange::tooManyProperties},
                        DataFileCase{"quick slots of 100 MB", getQuickSlotsFile, Strange::tooLarge},
                        DataFileCase{"quick slots nested 50,000 deep", getQuickSlotsFile, Strange::nestedTooDeep},
                        DataFileCase{"quick slots a pipe", getQuickSlotsFile, Strange::pipe},
