@@ -90,16 +90,19 @@ if [ "$run_asan" -eq 1 ]; then
     cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
     pass_done "AddressSanitizer build"
     # The editor tests spend most of their time waiting on timers and message loops, so the program
-    # runs as several shards side by side, each taking every shards-th test suite (each test has user
-    # folders of its own). Shards are chosen by filter, not by the test framework's sharding
+    # runs as several shards side by side, each taking every shards-th test (each test has user
+    # folders of its own). Dealt out test by test, not suite by suite: the long suites (the editor's,
+    # the standalone program's on screen) are spread over every shard instead of making one shard
+    # the last to finish. Shards are chosen by filter, not by the test framework's sharding
     # variables, which the child processes some tests start would inherit. Every shard must pass and
     # run at least one test.
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
-    mapfile -t suites < <("$asan/tests/vorda_editor_tests" --gtest_list_tests | sed -n 's/^\([^ ][^ ]*\)\. *\(#.*\)\{0,1\}$/\1/p')
+    mapfile -t tests < <("$asan/tests/vorda_editor_tests" --gtest_list_tests |
+        awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }' | grep -v 'DISABLED_')
     shards=$((jobs > 4 ? jobs : 4))
     filters=()
-    for index in "${!suites[@]}"; do
-        filters[index % shards]+="${suites[index]}.*:"
+    for index in "${!tests[@]}"; do
+        filters[index % shards]+="${tests[index]}:"
     done
     # Each shard has a virtual display of its own, so the tests of windows on screen run here too
     # (side by side on one display, their windows would take each other's keyboard focus). The

@@ -8,9 +8,9 @@ QVJuce_AlertWithThread::QVJuce_AlertWithThread (juce::String titleToShow, AlertM
 QVJuce_AlertWithThread::~QVJuce_AlertWithThread()
 {
     stopWorker();
-
-    if (auto* shown = alert.getComponent())
-        shown->dismiss();
+    // The alert goes with its task: its progress bar reads shownProgress on a timer of its own, which
+    // keeps running while a dismissed alert waits for the next turn of the message loop to be removed.
+    closeAlert();
 }
 
 void QVJuce_AlertWithThread::stopWorker()
@@ -83,14 +83,11 @@ void QVJuce_AlertWithThread::timerCallback()
     finish();
 }
 
-void QVJuce_AlertWithThread::finish()
+void QVJuce_AlertWithThread::closeAlert()
 {
-    stopTimer();
-    stopThread (-1); // already returned: this only tidies up
-
-    // Removed at once (not on the next message-loop turn, as after a click): the completion may show a
-    // new alert on the same manager and must find this one gone. The manager outlives its alerts, so
-    // it is still there while the alert is.
+    // Removed at once, not on the next message-loop turn as after a click (the alert has no button
+    // whose click could still be running). The manager outlives its alerts, so it is still there
+    // while the alert is.
     if (auto* shown = alert.getComponent())
     {
         shown->dismiss();
@@ -99,6 +96,15 @@ void QVJuce_AlertWithThread::finish()
         }
     }
     alert = nullptr;
+}
+
+void QVJuce_AlertWithThread::finish()
+{
+    stopTimer();
+    stopThread (-1); // already returned: this only tidies up
+
+    // The completion may show a new alert on the same manager and must find this one gone.
+    closeAlert();
     stopRequested = false;
 
     threadComplete (wasCancelled);

@@ -18,7 +18,8 @@ class QVJuce_AlertWithThread : public juce::Thread, public juce::Timer, public B
 {
 public:
     QVJuce_AlertWithThread (juce::String title, AlertManager& manager);
-    // Stops the worker (stopWorker) and closes the alert without completion.
+    // Stops the worker (stopWorker) and removes the alert at once, without completion: nothing of it
+    // (its progress bar reads this object) is left for a later turn of the message loop.
     ~QVJuce_AlertWithThread() override;
 
     // Asks a running job to stop and waits until it has returned, however long its next poll takes;
@@ -60,6 +61,8 @@ protected:
     const juce::String title;
 
 private:
+    // Dismisses the alert and has the manager remove it now.
+    void closeAlert();
     void finish();
 
     AlertManager& alertManager;

@@ -4,8 +4,12 @@
 // opens the plug-in's editor in a window and closes it again, three times (this needs a display);
 // with --state-round-trip it restores one instance's saved state into a second one; with
 // --deep-state it restores states nested tens of thousands of levels deep and then plays; with
-// --stress N it runs N cycles of a busy host (see Vst3Stress.h), for long runs by hand.
+// --stress N it runs N cycles of a busy host (see Vst3Stress.h), for long runs by hand; with
+// --parameter-queries N it times a validating host's queries of every parameter on N instances (see
+// Vst3ParameterQueries.h; with a display, after showing each instance's editor), for measurements
+// by hand.
 // Exit code 0 on success.
+#include "Vst3ParameterQueries.h"
 #include "Vst3StateFuzz.h"
 #include "Vst3StateRoundTrip.h"
 #include "Vst3Stress.h"
@@ -51,19 +55,24 @@ int checkPublishedParametersAndNote (juce::AudioPluginInstance& plugin)
     return 0;
 }
 
+// Hosts report X errors instead of dying of them; a bare virtual server lacks the window manager's
+// atoms that the framework's window set-up asks for.
+void ignoreXErrors()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 // As a host does: the editor in a window of its own, shown for a moment, then closed.
 int openAndCloseEditor (juce::AudioPluginInstance& plugin, int times)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return fail ("the editor check needs a display");
 
-    // Hosts report X errors instead of dying of them; a bare virtual server lacks the window
-    // manager's atoms that the framework's window set-up asks for.
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
+    ignoreXErrors();
 
     for (int i = 0; i < times; ++i)
     {
@@ -94,10 +103,12 @@ int main (int argc, char* argv[])
     const bool deepState = argc == 3 && juce::String (argv[2]) == "--deep-state";
     const int stressCycles =
         argc == 4 && juce::String (argv[2]) == "--stress" ? juce::String (argv[3]).getIntValue() : 0;
+    const int queryInstances =
+        argc == 4 && juce::String (argv[2]) == "--parameter-queries" ? juce::String (argv[3]).getIntValue() : 0;
     if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState) ||
-        (argc == 4 && stressCycles <= 0) || argc > 4)
+        (argc == 4 && stressCycles <= 0 && queryInstances <= 0) || argc > 4)
         return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
-                     "--state-round-trip | --deep-state | --stress <cycles>]");
+                     "--state-round-trip | --deep-state | --stress <cycles> | --parameter-queries <instances>]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -111,6 +122,13 @@ int main (int argc, char* argv[])
 
     if (stressCycles > 0)
         return vorda::plugincheck::runStress (format, description, stressCycles);
+    if (queryInstances > 0)
+    {
+        const bool display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+        if (display)
+            ignoreXErrors();
+        return vorda::plugincheck::runParameterQueries (format, description, queryInstances, display);
+    }
 
     juce::String error;
     auto plugin = vorda::plugincheck::createPreparedInstance (format, description, error);

@@ -187,6 +187,28 @@ TEST_F (AlertWithThreadConcurrency, DestroyingTheTaskWaitsForTheJobAndClosesTheA
     EXPECT_TRUE (owner.manager.getAlerts().empty());
 }
 
+// The progress bar reads the value it was bound to on a timer of its own, which keeps running after
+// its alert is dismissed. A task destroyed mid-job (the editor closing) must not leave a bar behind
+// that reads the destroyed task on the next turn of the message loop.
+TEST_F (AlertWithThreadConcurrency, NoProgressBarOutlivesTheTaskItShows)
+{
+    auto doomed = std::make_unique<Job> (owner.manager, [] (Job& self) { self.pollUntilAsked(); });
+    doomed->launchThread();
+    ASSERT_TRUE (
+        loopUntil ([&] { return doomed->getAlert() != nullptr && doomed->getAlert()->isCurrentlyModal (false); }));
+    ASSERT_NE (doomed->getAlert()->getProgressBar(), nullptr);
+    doomed.reset();
+
+    for (const auto& left : owner.manager.getAlerts())
+    {
+        auto* bar = left->getProgressBar();
+        EXPECT_EQ (bar, nullptr) << "a bar is left that reads the destroyed task";
+        // What the bar's timer does at its next tick, now (under AddressSanitizer a read of freed memory).
+        if (bar != nullptr)
+            ((juce::Timer*)bar)->timerCallback();
+    }
+}
+
 TEST_F (AlertWithThreadConcurrency, WithoutAProgressBarTheAlertHasNothingToAnswer)
 {
     Job job (owner.manager, [] (Job& self) { self.pollUntilAsked(); });
