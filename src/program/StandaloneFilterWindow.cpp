@@ -70,6 +70,14 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 
 void StandaloneFilterWindow::closeButtonPressed()
 {
+    // The close button may be pressed while an alert of the editor is open (a rescan's progress, a
+    // question): the program quits as on a system request, which saves the state and dismisses the
+    // alert without answering it; a running job stops when its task goes.
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+    {
+        application->systemRequestedQuit();
+        return;
+    }
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
 }

@@ -168,11 +168,12 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     titleLabel.setText (titleFor (juce::PluginHostType::jucePlugInClientCurrentWrapperType),
                         juce::dontSendNotification);
 
-    const auto manual = UserManual::find();
+    const auto& manual = manualOpener.manual;
     manualButton.setEnabled (manual.existsAsFile());
     manualButton.setTooltip (manual.existsAsFile() ? manual.getFullPathName()
                                                    : juce::String ("The manual is not installed beside the program"));
-    manualButton.onClick = [manual] { UserManual::open (manual); };
+    manualButton.onClick = [this] { manualOpener.open(); };
+    manualOpener.onFailed = [this] { showManualNotOpened(); };
 
     addAndMakeVisible (titleLabel);
     addAndMakeVisible (manualButton);
@@ -194,6 +195,17 @@ PluginSettingsDialogue::~PluginSettingsDialogue()
 {
     viewport.setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
+}
+
+void PluginSettingsDialogue::showManualNotOpened()
+{
+    // The path in a text block, so that it can be selected and copied.
+    auto* message =
+        new juce::AlertWindow ("Manual", UserManual::notOpenedMessage, juce::MessageBoxIconType::WarningIcon, this);
+    message->addTextBlock (manualOpener.manual.getFullPathName());
+    message->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
+                        juce::KeyPress (juce::KeyPress::escapeKey));
+    message->enterModalState (true, nullptr, true);
 }
 
 void PluginSettingsDialogue::paint (juce::Graphics& g)
