@@ -47,11 +47,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     const auto* storedDisplay = displays.getDisplayForRect (storedBounds);
     const auto storedArea = storedDisplay != nullptr ? storedDisplay->userArea : primaryArea;
 
-    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
-    setBoundsConstrained (getBounds().withPosition (position));
-
+    // Resizable before the placement: the resizable border makes the window larger, and the whole
+    // window must fit into the area.
     if (auto* editor = pluginHolder->processor->getActiveEditor())
         setResizable (editor->isResizable(), false);
+
+    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
+    setBoundsConstrained (getBounds().withPosition (position));
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()

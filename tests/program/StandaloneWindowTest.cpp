@@ -149,6 +149,18 @@ TEST_F (StandaloneOnScreen, TheWindowKeepsItsPlaceFromOneRunToTheNext)
     EXPECT_EQ (openWindow().getPosition(), juce::Point<int> (37, 61));
 }
 
+// The whole window, its resizable border included, comes back inside the display's user area.
+TEST_F (StandaloneOnScreen, AStoredPositionOffTheDisplayBringsTheWholeWindowBack)
+{
+    settings->setValue ("windowX", 5000);
+    settings->setValue ("windowY", 5000);
+    auto& shown = openWindow();
+    runPendingMessages();
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shown.getBounds())->userArea;
+    EXPECT_TRUE (area.contains (shown.getBounds())) << shown.getBounds().toString() << " in " << area.toString();
+    EXPECT_EQ (shown.getBounds().getBottomRight(), area.getBottomRight());
+}
+
 TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
 {
     openWindow();
