@@ -199,13 +199,14 @@ PluginSettingsDialogue::~PluginSettingsDialogue()
 
 void PluginSettingsDialogue::showManualNotOpened()
 {
-    // The path in a text block, so that it can be selected and copied.
-    auto* message =
-        new juce::AlertWindow ("Manual", UserManual::notOpenedMessage, juce::MessageBoxIconType::WarningIcon, this);
-    message->addTextBlock (manualOpener.manual.getFullPathName());
-    message->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
-                        juce::KeyPress (juce::KeyPress::escapeKey));
-    message->enterModalState (true, nullptr, true);
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::WarningIcon)
+            .withTitle ("Manual")
+            .withMessage (juce::String (UserManual::notOpenedMessage) + "\n\n" + manualOpener.manual.getFullPathName())
+            .withButton ("OK")
+            .withAssociatedComponent (this),
+        nullptr);
 }
 
 void PluginSettingsDialogue::paint (juce::Graphics& g)

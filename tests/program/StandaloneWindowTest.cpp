@@ -226,9 +226,9 @@ TEST_F (StandaloneOnScreen, AManualNoProgramOpensIsSaidWithItsPlace)
     };
     ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return findMessage() != nullptr; })) << "nothing was said";
     auto* message = findMessage();
-    auto* path = vorda::test::findFirstOfClass<juce::TextEditor> (*message);
-    ASSERT_NE (path, nullptr);
-    EXPECT_EQ (path->getText(), manual.getFile().getFullPathName());
+    auto* text = vorda::test::findFirstOfClass<juce::Label> (*message); // the message as read out
+    ASSERT_NE (text, nullptr);
+    EXPECT_TRUE (text->getText().contains (manual.getFile().getFullPathName())) << text->getText();
     message->exitModalState (0);
     runPendingMessages();
 }
