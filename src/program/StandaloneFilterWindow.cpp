@@ -1,6 +1,7 @@
 #include "program/StandaloneFilterWindow.h"
 
 #include "program/AudioMidiSettingsWindow.h"
+#include "program/WindowFrame.h"
 
 namespace tavrin
 {
@@ -58,10 +59,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    // The position that, asked again, puts the window where it is now: under a window manager the
+    // frame's, which the framework does not follow.
     if (auto* settings = pluginHolder->settings.get())
     {
-        settings->setValue ("windowX", getX());
-        settings->setValue ("windowY", getY());
+        const auto position = getFramePosition (*this).value_or (getPosition());
+        settings->setValue ("windowX", position.x);
+        settings->setValue ("windowY", position.y);
     }
 
     pluginHolder->stopPlaying();
@@ -82,6 +86,23 @@ void StandaloneFilterWindow::closeButtonPressed()
     }
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneFilterWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    // The framework asks for the window's position again at its first paint. Painted now, before any
+    // event of the window manager has reached the framework, that is the position placed here: later,
+    // it would be the position of our window inside the manager's frame, which the manager would take
+    // for the frame's and move the window down by its title bar.
+    if (!firstPaintDone && isShowing())
+        if (auto* peer = getPeer())
+        {
+            firstPaintDone = true;
+            repaint();
+            peer->performAnyPendingRepaintsNow();
+        }
 }
 
 void StandaloneFilterWindow::resized()
