@@ -182,10 +182,7 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
 
     patchBrowser.setChooserFactory (&choosers);
     patchBrowser.onNotSaved = [this] (const juce::String& reason)
-    {
-        keyPatchView.parameterDisplay.showPatchName (reason);
-        keyPatchView.startTimer (QVJuce_VORDA_KeyPatchView::presetNameMilliseconds);
-    };
+    { keyPatchView.parameterDisplay.showNotice (reason); };
     addChildComponent (patchBrowser);
     addChildComponent (infoView);
 }

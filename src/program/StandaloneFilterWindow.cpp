@@ -1,6 +1,7 @@
 #include "program/StandaloneFilterWindow.h"
 
 #include "program/AudioMidiSettingsWindow.h"
+#include "program/WindowFrame.h"
 
 namespace tavrin
 {
@@ -47,19 +48,24 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     const auto* storedDisplay = displays.getDisplayForRect (storedBounds);
     const auto storedArea = storedDisplay != nullptr ? storedDisplay->userArea : primaryArea;
 
-    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
-    setBoundsConstrained (getBounds().withPosition (position));
-
+    // Resizable before the placement: the resizable border makes the window larger, and the whole
+    // window must fit into the area.
     if (auto* editor = pluginHolder->processor->getActiveEditor())
         setResizable (editor->isResizable(), false);
+
+    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
+    setBoundsConstrained (getBounds().withPosition (position));
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    // The position that, asked again, puts the window where it is now: under a window manager the
+    // frame's, which the framework does not follow.
     if (auto* settings = pluginHolder->settings.get())
     {
-        settings->setValue ("windowX", getX());
-        settings->setValue ("windowY", getY());
+        const auto position = getFramePosition (*this).value_or (getPosition());
+        settings->setValue ("windowX", position.x);
+        settings->setValue ("windowY", position.y);
     }
 
     pluginHolder->stopPlaying();
@@ -70,8 +76,33 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 
 void StandaloneFilterWindow::closeButtonPressed()
 {
+    // The close button may be pressed while an alert of the editor is open (a rescan's progress, a
+    // question): the program quits as on a system request, which saves the state and dismisses the
+    // alert without answering it; a running job stops when its task goes.
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+    {
+        application->systemRequestedQuit();
+        return;
+    }
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneFilterWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    // The framework asks for the window's position again at its first paint. Painted now, before any
+    // event of the window manager has reached the framework, that is the position placed here: later,
+    // it would be the position of our window inside the manager's frame, which the manager would take
+    // for the frame's and move the window down by its title bar.
+    if (!firstPaintDone && isShowing())
+        if (auto* peer = getPeer())
+        {
+            firstPaintDone = true;
+            repaint();
+            peer->performAnyPendingRepaintsNow();
+        }
 }
 
 void StandaloneFilterWindow::resized()

@@ -41,6 +41,7 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    void visibilityChanged() override;
 
     // The program's own settings section (AudioMidiSettingsSource).
     std::unique_ptr<gui::AudioMidiSettingsSection> createAudioMidiSettings() override;
@@ -53,6 +54,7 @@ public:
 private:
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     DecoratorConstrainer decoratorConstrainer{*this};
+    bool firstPaintDone = false;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };

@@ -168,11 +168,12 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     titleLabel.setText (titleFor (juce::PluginHostType::jucePlugInClientCurrentWrapperType),
                         juce::dontSendNotification);
 
-    const auto manual = UserManual::find();
+    const auto& manual = manualOpener.manual;
     manualButton.setEnabled (manual.existsAsFile());
     manualButton.setTooltip (manual.existsAsFile() ? manual.getFullPathName()
                                                    : juce::String ("The manual is not installed beside the program"));
-    manualButton.onClick = [manual] { UserManual::open (manual); };
+    manualButton.onClick = [this] { manualOpener.open(); };
+    manualOpener.onFailed = [this] { showManualNotOpened(); };
 
     addAndMakeVisible (titleLabel);
     addAndMakeVisible (manualButton);
@@ -194,6 +195,18 @@ PluginSettingsDialogue::~PluginSettingsDialogue()
 {
     viewport.setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
+}
+
+void PluginSettingsDialogue::showManualNotOpened()
+{
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::WarningIcon)
+            .withTitle ("Manual")
+            .withMessage (juce::String (UserManual::notOpenedMessage) + "\n\n" + manualOpener.manual.getFullPathName())
+            .withButton ("OK")
+            .withAssociatedComponent (this),
+        nullptr);
 }
 
 void PluginSettingsDialogue::paint (juce::Graphics& g)

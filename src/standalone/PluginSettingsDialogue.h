@@ -7,6 +7,7 @@
 #pragma once
 
 #include "standalone/AudioMidiSettingsSource.h"
+#include "standalone/UserManual.h"
 #include "widgets/QVDialogLF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +104,7 @@ public:
     QVDialogLF& getDialogLookAndFeel() noexcept { return lookAndFeel; }
     juce::String getTitleText() const { return titleLabel.getText(); }
     juce::TextButton& getManualButton() noexcept { return manualButton; }
+    UserManual::Opener& getManualOpener() noexcept { return manualOpener; }
     // The scrolling view around the settings (standalone program only), or null.
     juce::Viewport* getViewport() noexcept { return usesViewport ? &viewport : nullptr; }
 
@@ -110,10 +112,14 @@ public:
     static juce::String titleFor (juce::AudioProcessor::WrapperType wrapperType);
 
 private:
+    // Says that the manual could not be opened, and where it is.
+    void showManualNotOpened();
+
     QVDialogLF lookAndFeel;
     juce::Image logo;
     juce::Label titleLabel;
     juce::TextButton manualButton{"Manual"};
+    UserManual::Opener manualOpener{UserManual::find()};
     PluginSettingsWindow settingsWindow;
     juce::Viewport viewport{"viewport"};
     const bool usesViewport;

@@ -18,11 +18,51 @@ juce::File find()
     return findFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 }
 
-bool open (const juce::File& manual)
+Opener::~Opener()
+{
+    stopTimer();
+}
+
+void Opener::open()
 {
     if (!manual.existsAsFile())
-        return false;
-    juce::ChildProcess opener;
-    return opener.start (juce::StringArray{"xdg-open", manual.getFullPathName()}, 0);
+        return;
+
+    auto arguments = command;
+    arguments.add (manual.getFullPathName());
+    process = std::make_unique<juce::ChildProcess>();
+    watchedSince = juce::Time::getMillisecondCounter();
+    if (!process->start (arguments, 0))
+    {
+        process.reset();
+        stopTimer();
+        if (onFailed)
+            onFailed();
+        return;
+    }
+    startTimer (checkMilliseconds);
+}
+
+void Opener::timerCallback()
+{
+    if (process == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    // An opener that cannot run its program (none installed) ends at once with an error.
+    if (!process->isRunning())
+    {
+        stopTimer();
+        const bool failed = process->getExitCode() != 0;
+        process.reset();
+        if (failed && onFailed)
+            onFailed();
+        return;
+    }
+
+    if (juce::Time::getMillisecondCounter() - watchedSince >= static_cast<juce::uint32> (watchMilliseconds))
+        stopTimer();
 }
 } // namespace tavrin::UserManual

@@ -4,7 +4,10 @@
 // (xdg-open); nothing is fetched from a network. Message thread.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
 
 namespace tavrin::UserManual
 {
@@ -15,6 +18,35 @@ inline constexpr const char* fileName = "Vorda Manual.md";
 juce::File findFor (const juce::File& binary);
 juce::File find();
 
-// Hands the file to xdg-open as one argument (no shell); whether it could be started.
-bool open (const juce::File& manual);
+// What the settings dialogue says, above the manual's path, when no program could open the manual.
+inline constexpr const char* notOpenedMessage =
+    "No program on this computer could open the manual. You can open it yourself; it is here:";
+
+// Hands the manual to the desktop's opener (one argument, no shell) and watches the opener from the
+// message thread: onFailed runs when it could not be started or ended with an error (no program
+// opens the file). An opener still running after watchMilliseconds has started a program that
+// shows the file, and is no longer watched.
+class Opener : private juce::Timer
+{
+public:
+    explicit Opener (juce::File manualToOpen) : manual (std::move (manualToOpen)) {}
+    ~Opener() override;
+
+    void open();
+    bool isWatching() const { return isTimerRunning(); }
+
+    juce::File manual;
+    // The opener and any arguments before the file's path.
+    juce::StringArray command{"xdg-open"};
+    std::function<void()> onFailed;
+
+    static constexpr int watchMilliseconds = 10000;
+    static constexpr int checkMilliseconds = 100;
+
+private:
+    void timerCallback() override;
+
+    std::unique_ptr<juce::ChildProcess> process;
+    juce::uint32 watchedSince = 0;
+};
 } // namespace tavrin::UserManual

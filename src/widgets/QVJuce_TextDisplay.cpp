@@ -11,6 +11,7 @@ namespace
 const juce::Identifier userSettingsType ("user");
 const juce::Identifier displayTimerLengthProperty ("parameterDisplayTimerLength");
 const juce::Identifier metadataType ("metadata");
+constexpr const char* greeting = "Welcome to Vorda";
 
 // Seconds from the settings to the time a parameter stays shown: two seconds more than the setting.
 int displayTimeFromSetting (const juce::var& seconds)
@@ -50,7 +51,7 @@ QVJuce_TextDisplay::QVJuce_TextDisplay (VordaAudioProcessor& processorToUse, Pat
         patchNameSource->addListener (this);
 
     const auto currentName = patchNameSource != nullptr ? patchNameSource->getCurrentPatchName() : juce::String();
-    showPatchName (currentName.isNotEmpty() ? currentName : juce::String ("Welcome to Vorda"));
+    showPatchName (currentName.isNotEmpty() ? currentName : juce::String (greeting));
 
     settings = processor.getUserSettings();
     settings.addListener (this);
@@ -59,7 +60,7 @@ QVJuce_TextDisplay::QVJuce_TextDisplay (VordaAudioProcessor& processorToUse, Pat
 
     restoreTimer.callback = [this]
     {
-        showPatchName (storedPatchName);
+        showPatchName (nameAfterNotice());
         return true;
     };
 }
@@ -160,8 +161,22 @@ void QVJuce_TextDisplay::patchChanged()
 
 void QVJuce_TextDisplay::currentPatchSaved()
 {
-    showPatchName ("Patch Quick Saved");
+    showNotice ("Patch Quick Saved");
+}
+
+void QVJuce_TextDisplay::showNotice (const juce::String& text)
+{
+    showPatchName (text);
     restoreTimer.startTimer (quickSaveMessageMilliseconds);
+}
+
+juce::String QVJuce_TextDisplay::nameAfterNotice() const
+{
+    if (storedPatchName.isNotEmpty())
+        return storedPatchName;
+    // No patch has changed since the display was made: the name it showed then.
+    const auto current = patchNameSource != nullptr ? patchNameSource->getCurrentPatchName() : juce::String();
+    return current.isNotEmpty() ? current : juce::String (greeting);
 }
 
 void QVJuce_TextDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

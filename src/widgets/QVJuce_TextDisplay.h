@@ -1,6 +1,7 @@
 // The one-line display of the keyboard and patch strip. At rest it shows the current patch name;
 // while a control moves it shows the parameter's name and value (the value can be typed over) for the
-// display time the settings give; after a quick save it shows "Patch Quick Saved" for four seconds.
+// display time the settings give; after a quick save it shows "Patch Quick Saved", and after a save
+// that did not happen the reason, for four seconds.
 // Every attachment reports to it, and through it reaches the processor's MIDI-learn functions.
 // Message thread only.
 #pragma once
@@ -36,6 +37,9 @@ public:
 
     // Shows a text in place of the patch name and hides a shown parameter; the timers run on.
     void showPatchName (const juce::String& name);
+    // Shows a notice (a save that did not happen) in place of the patch name for as long as the quick
+    // save's notice, then the patch name again.
+    void showNotice (const juce::String& text);
     // An attachment's control changed: shows the parameter and its value for the display time, unless
     // a state load is being applied (then parameters stay hidden for the hold-off time).
     void showParameterValue (const juce::String& valueText, juce::RangedAudioParameter& parameter);
@@ -62,6 +66,8 @@ private:
     void layOutParameterLabels();
     void fitParameterLine();
     juce::Font lineFont (const juce::String& line) const;
+    // The name a notice gives way to: the stored one, else the source's current one, else the greeting.
+    juce::String nameAfterNotice() const;
 
     VordaAudioProcessor& processor;
     PatchNameSource* patchNameSource;

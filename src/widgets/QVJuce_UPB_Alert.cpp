@@ -97,6 +97,13 @@ void QVJuce_UPB_Alert::dismiss()
         onDismissed();
 }
 
+bool QVJuce_UPB_Alert::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+    return window != nullptr && target != nullptr &&
+           (target == window->getCloseButton() || target == window->getMinimiseButton());
+}
+
 void QVJuce_UPB_Alert::handleAsyncUpdate()
 {
     if (dismissed)

@@ -30,6 +30,9 @@ public:
     // A new look may draw a box of another size: the children follow it.
     void lookAndFeelChanged() override { resized(); }
     void parentHierarchyChanged() override { resized(); }
+    // The alert holds the editor, not the frame of the window it is shown in: the title bar's close
+    // and minimise buttons still answer (the standalone program's close quits without answering it).
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
     // The text the box shows from its next repaint on.
     void setMessage (juce::String text);

@@ -48,6 +48,16 @@ void TextBar::refresh()
     repaint();
 }
 
+bool TextBar::keyPressed (const juce::KeyPress& key)
+{
+    // Ctrl with Alt is AltGr on some systems, which types characters.
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isAltDown() && !modifiers.isCtrlDown() && key.getTextCharacter() >= ' ')
+        return juce::Component::getNumCurrentlyModalComponents() > 0 && !isCurrentlyBlockedByAnotherModalComponent();
+
+    return juce::TextEditor::keyPressed (key);
+}
+
 void TextBar::resized()
 {
     if (clearButton.isVisible())

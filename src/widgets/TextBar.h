@@ -1,7 +1,7 @@
 // The patch browser's text field: a framework text editor that shows a placeholder while it is empty
 // and, where the owner asks for one, a clear button at its right end. Return and Escape hand the
-// keyboard focus back; the field has no right-click menu. The save form, the column search and the
-// in-editor alerts' text entry use it. Message thread only.
+// keyboard focus back; a key with Alt types nothing; the field has no right-click menu. The save
+// form, the column search and the in-editor alerts' text entry use it. Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +13,9 @@ public:
     ~TextBar() override;
 
     void resized() override;
+    // A key with Alt is one of the editor's commands, never text: it travels on to the window's key
+    // mappings. Inside an alert, which holds the editor, it does nothing.
+    bool keyPressed (const juce::KeyPress& key) override;
     // No entries: the field's own cut-and-paste menu would cover the browser's lists.
     void addPopupMenuItems (juce::PopupMenu&, const juce::MouseEvent*) override {}
     void performPopupMenuAction (int) override {}

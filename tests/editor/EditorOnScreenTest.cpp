@@ -4,7 +4,9 @@
 #include "EditorShellRig.h"
 
 #include "browser/PatchSaveFlows.h"
+#include "browser/VORDA_PatchBrowser.h"
 #include "processor/VordaAudioProcessor.h"
+#include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,10 @@
 
 namespace
 {
+using vorda::test::clickOn;
 using vorda::test::EditorShellRig;
+using vorda::test::typeKey;
+using vorda::test::waitOnMessageLoopUntil;
 
 bool haveDisplay()
 {
@@ -97,6 +102,63 @@ TEST_F (EditorOnScreen, TwoOpeningsLeaveOneSettingsWindowSizedForItsRows)
     rig.close();
 }
 
+// Alt with a key is one of the editor's commands, also while a text field of the browser has the
+// keyboard focus: Alt+. loads the next patch, Alt+L closes the browser, and neither types anything.
+TEST_F (EditorOnScreen, AltKeysInTheBrowsersTextFieldsAreCommandsNotText)
+{
+    EditorShellRig rig (vorda::test::addLibraryPatches ({"Bell One", "Bell Two", "Bell Three"}), std::nullopt);
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+    auto& browser = editor.getRootView().patchBrowser;
+    auto& peer = *editor.getPeer();
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+
+    struct Field
+    {
+        const char* what;
+        TextBar& field;
+        bool saveView;
+    };
+    for (const auto& [what, field, saveView] :
+         {Field{"the Patch column's search", browser.library.patchHeader.searchBar, false},
+          Field{"the save form's name", browser.saveForm.nameField, true}})
+    {
+        SCOPED_TRACE (what);
+        typeKey (peer, 'l', alt);
+        ASSERT_TRUE (browser.isVisible()) << "Alt+L opens the browser";
+        if (saveView)
+            browser.showSaveView();
+        vorda::test::runMessageLoop (50);
+        clickOn (editor, field);
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        field.setText ({}, true);
+        for (const auto letter : juce::String ("bell"))
+            typeKey (peer, letter);
+        EXPECT_EQ (field.getText(), "bell");
+
+        if (!saveView)
+        {
+            // The next patch in the list after the current one.
+            auto& manager = rig.processor->getPatchManager();
+            manager.selectPatchByName ("Bell One");
+            ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return manager.getCurrentPatchName() == "Bell One"; }));
+            typeKey (peer, '.', alt);
+            EXPECT_TRUE (waitOnMessageLoopUntil ([&] { return manager.getCurrentPatchName() != "Bell One"; }))
+                << "Alt+. loads the next patch";
+            EXPECT_EQ (field.getText(), "bell");
+        }
+
+        typeKey (peer, 'l', alt);
+        EXPECT_FALSE (browser.isVisible()) << "Alt+L closes the browser";
+        EXPECT_EQ (field.getText(), "bell") << "nothing typed";
+    }
+
+    editor.removeFromDesktop();
+    rig.close();
+}
+
 TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
 {
     EditorShellRig rig ({}, std::nullopt);
@@ -136,6 +198,7 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
     vorda::test::runMessageLoop (300);
     auto& root = editor.getRootView();
     auto& display = root.keyPatchView.parameterDisplay;
+    const auto patchName = display.getPatchNameText();
 
     double progress = 0.3;
     auto& alerts = root.patchBrowser.alertManager;
@@ -171,6 +234,18 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
     }
     juce::ModifierKeys::currentModifiers = {};
     EXPECT_EQ (alerts.getAlerts().size(), 1u) << "nothing more is asked";
+
+    // The notice gives way to the patch name as the quick save's own notice does, also after a
+    // parameter shown meanwhile (a control touched in MIDI learn) has gone again.
+    auto& restore = display.getQuickSaveRestoreTimer();
+    ASSERT_TRUE (restore.isTimerRunning()) << "the notice stays for good";
+    EXPECT_EQ (restore.getTimerInterval(), QVJuce_TextDisplay::quickSaveMessageMilliseconds);
+    auto& cutoff = *rig.state().getParameter ("voice1vcfcutoff");
+    display.showParameterValue (cutoff.getCurrentValueAsText(), cutoff);
+    display.timerCallback();
+    restore.timerCallback();
+    EXPECT_EQ (display.getPatchNameText(), patchName);
+    EXPECT_FALSE (display.isShowingParameter());
     EXPECT_FALSE (root.patchBrowser.saveForm.isVisible());
 
     alerts.getAlerts().back()->dismiss();

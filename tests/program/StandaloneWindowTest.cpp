@@ -2,11 +2,14 @@
 // (the audio and MIDI section, the channel box, the selector's layout) and quitting with a question
 // open. The window tests need a display; without one they skip, and CTest runs them again under a
 // virtual X server.
+#include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
 #include "standalone/PluginSettingsDialogue.h"
+#include "support/ComponentSearch.h"
+#include "support/WindowEvents.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 namespace
 {
 using tavrin::StandaloneFilterWindow;
+using vorda::test::clickOn;
 
 struct PlacementCase
 {
@@ -145,6 +149,18 @@ TEST_F (StandaloneOnScreen, TheWindowKeepsItsPlaceFromOneRunToTheNext)
     EXPECT_EQ (openWindow().getPosition(), juce::Point<int> (37, 61));
 }
 
+// The whole window, its resizable border included, comes back inside the display's user area.
+TEST_F (StandaloneOnScreen, AStoredPositionOffTheDisplayBringsTheWholeWindowBack)
+{
+    settings->setValue ("windowX", 5000);
+    settings->setValue ("windowY", 5000);
+    auto& shown = openWindow();
+    runPendingMessages();
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shown.getBounds())->userArea;
+    EXPECT_TRUE (area.contains (shown.getBounds())) << shown.getBounds().toString() << " in " << area.toString();
+    EXPECT_EQ (shown.getBounds().getBottomRight(), area.getBottomRight());
+}
+
 TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
 {
     openWindow();
@@ -187,6 +203,36 @@ TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
     runPendingMessages();
 }
 
+// "Manual" where no program opens the manual (no desktop opener installed): the user is told so,
+// and where the manual is.
+TEST_F (StandaloneOnScreen, AManualNoProgramOpensIsSaidWithItsPlace)
+{
+    openWindow();
+    auto& dialogue = openSettings();
+    juce::TemporaryFile manual (".md");
+    ASSERT_TRUE (manual.getFile().replaceWithText ("# Playing Vorda\n"));
+    auto& opener = dialogue.getManualOpener();
+    opener.manual = manual.getFile();
+    opener.command = {"/nonexistent/vorda-opener"};
+    dialogue.getManualButton().setEnabled (true); // as where the manual is installed
+
+    clickOn (*rootView().getSettingsWindow(), dialogue.getManualButton());
+    const auto findMessage = []() -> juce::AlertWindow*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                return alert;
+        return nullptr;
+    };
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return findMessage() != nullptr; })) << "nothing was said";
+    auto* message = findMessage();
+    auto* text = vorda::test::findFirstOfClass<juce::Label> (*message); // the message as read out
+    ASSERT_NE (text, nullptr);
+    EXPECT_TRUE (text->getText().contains (manual.getFile().getFullPathName())) << text->getText();
+    message->exitModalState (0);
+    runPendingMessages();
+}
+
 TEST_F (StandaloneOnScreen, TheChannelBoxShowsAndStoresTheChannel)
 {
     openWindow();
@@ -220,6 +266,49 @@ TEST_F (StandaloneOnScreen, TheChannelBoxShowsAndStoresTheChannel)
     // Someone else's change reaches the box.
     user.setProperty ("activeMidiChannel", 12, nullptr);
     EXPECT_EQ (box->getText(), "12");
+}
+
+// The window's own close button in place of quitting: the test has no application to quit.
+class CloseCountingWindow : public StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+    void closeButtonPressed() override { ++closes; }
+    int closes = 0;
+};
+
+// A rescan's progress alert holds the editor, not the window around it: the title bar's close
+// button still closes the program.
+TEST_F (StandaloneOnScreen, TheCloseButtonClosesWhileABrowserAlertHoldsTheEditor)
+{
+    auto counting = std::make_unique<CloseCountingWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+    auto& shown = *counting;
+    window = std::move (counting);
+    window->setVisible (true);
+    runPendingMessages();
+
+    auto& browser = rootView().patchBrowser;
+    browser.setVisible (true);
+    auto& alerts = browser.alertManager;
+    double progress = 0.34;
+    alerts.presentAlert ([] (int) {}, "REFRESHING...", {}, {}, {}, {}, true, false);
+    alerts.getAlerts().back()->setProgressBar (std::make_unique<juce::ProgressBar> (progress));
+    runPendingMessages();
+    ASSERT_TRUE (alerts.getAlerts().back()->isCurrentlyModal (false));
+
+    // The editor under the alert stays held...
+    auto& save = rootView().keyPatchView.saveButton;
+    const auto saveValue = save.getValue();
+    clickOn (shown, save);
+    EXPECT_EQ (save.getValue(), saveValue);
+
+    // ...the close button answers.
+    ASSERT_NE (shown.getCloseButton(), nullptr);
+    clickOn (shown, *shown.getCloseButton());
+    EXPECT_EQ (shown.closes, 1);
+
+    alerts.getAlerts().back()->dismiss();
+    runPendingMessages();
 }
 
 TEST_F (StandaloneOnScreen, QuittingWithAQuestionOpenRunsNoneOfItsAnswers)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Three runs of the real program under a virtual display with a reparenting window manager (twm, its
+# title bar around the window): each run starts from the position the last one saved, and the
+# window must come back where it was, not one title bar lower each time.
+set -u
+program="$1"
+home=$(mktemp -d)
+server=""
+manager=""
+cleanup() {
+    [ -n "$manager" ] && kill "$manager" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+settings="$home/config/Tavrin/Vorda/Vorda.settings"
+mkdir -p "$(dirname "$settings")"
+# Where a user left the window: well inside the screen.
+cat > "$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="windowX" val="300"/>
+  <VALUE name="windowY" val="219"/>
+</PROPERTIES>
+XML
+
+# The server picks a free display number and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 200); do [ -s "$home/display" ] && break; sleep 0.05; done
+[ -s "$home/display" ] || fail "the virtual display did not start"
+export DISPLAY=":$(head -n 1 "$home/display")"
+
+# twm's default fonts are not installed with it: the "fixed" font of xfonts-base.
+printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' > "$home/twmrc"
+LANG=C twm -f "$home/twmrc" >/dev/null 2>&1 &
+manager=$!
+# twm sets this property on the root window once it manages the screen.
+for _ in $(seq 200); do xprop -root _MIT_PRIORITY_COLORS 2>/dev/null | grep -q CARDINAL && break; sleep 0.05; done
+kill -0 "$manager" 2>/dev/null || fail "twm did not start"
+
+# The program's window once twm has framed it and shows it, as "x y" of its client area on the screen.
+window_position() {
+    local id
+    id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorda": \("Vorda"/ { print $1; exit }')
+    [ -n "$id" ] || return 1
+    xwininfo -id "$id" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Relative upper-left Y/ { framed = ($4 > 0) } /Map State: IsViewable/ { shown = 1 }
+        END { if (framed && shown) print x, y; else exit 1 }'
+}
+
+saved=()
+for run in 1 2 3; do
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" "$program" > "$home/run$run.log" 2>&1 &
+    vorda=$!
+    position=""
+    for _ in $(seq 400); do
+        position=$(window_position) && break
+        kill -0 "$vorda" 2>/dev/null || fail "run $run: the program ended"
+        sleep 0.05
+    done
+    [ -n "$position" ] || fail "run $run: the window was not framed by the window manager"
+    kill -TERM "$vorda"
+    wait "$vorda" || fail "run $run: exited with status $? after SIGTERM"
+    saved+=("$(grep -o 'name="window[XY]" val="[-0-9]*"' "$settings" | tr '\n' ' ')")
+    echo "run $run: window at $position, saved ${saved[-1]}"
+done
+
+# What each run saved is where the next one puts the window: where the user left it.
+left='name="windowX" val="300" name="windowY" val="219" '
+for run in 0 1 2; do
+    [ "${saved[$run]}" = "$left" ] || fail "the window moved from run to run: saved ${saved[*]}"
+done
+echo "three runs under twm: the window came back where it was"

@@ -1,0 +1,40 @@
+// Keys and mouse clicks as the window system delivers them to a window on screen, and a wait on the
+// message loop for what they set off. Message thread (the test's thread).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vorda::test
+{
+// The modifiers are held, then the key comes with the character it types.
+inline void typeKey (juce::ComponentPeer& peer, juce::juce_wchar character, juce::ModifierKeys held = {})
+{
+    juce::ModifierKeys::currentModifiers = held;
+    peer.handleKeyPress (static_cast<int> (character), character);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+// A left click in the middle of `target`, a component of the window: the pointer moves there, goes
+// down and comes up.
+inline void clickOn (juce::Component& window, juce::Component& target)
+{
+    const auto inWindow = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    for (const auto buttons :
+         {juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+    {
+        juce::ModifierKeys::currentModifiers = buttons;
+        window.getPeer()->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, inWindow, buttons, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+}
+
+// Runs the message loop until `done` holds; the cap only ends a test whose event never comes.
+template <typename Predicate> bool waitOnMessageLoopUntil (Predicate done)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (!done() && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+} // namespace vorda::test
