@@ -5,6 +5,7 @@
 // "Vorda.settings.bad", and the program starts with its defaults instead of losing the user's file
 // to the next save. One that cannot be set aside is never read: the run keeps its own settings.
 #include "program/SettingsFileCheck.h"
+#include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
 #include "program/StandalonePluginHolder.h"
 
@@ -199,6 +200,12 @@ TEST_F (StandaloneSettingsFile, AFileThatCannotBeSetAsideIsNeverRead)
             auto* detune = holder.processor->getParameterState().getParameter ("GlobalDetune");
             EXPECT_EQ (detune->getValue(), detune->getDefaultValue()) << "the defaults stand";
             EXPECT_EQ (holder.getSettingsProblem(), settings.getProblem());
+            // Said where the settings say what went wrong with the device.
+            tavrin::gui::AudioMidiSettingsWindow section (
+                holder, holder.deviceManager, holder.getMaximumInputChannels(), holder.getMaximumOutputChannels());
+            const auto& label = section.getSelector().getDeviceProblemLabel();
+            EXPECT_TRUE (label.isVisible());
+            EXPECT_TRUE (label.getText().contains (settings.getProblem())) << label.getText();
             holder.savePluginState();
         }
         settings.getSettings()->setValue ("windowX", 12);
