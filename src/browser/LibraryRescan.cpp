@@ -85,7 +85,9 @@ void LibraryRescan::onConversionFinished()
 {
     // The conversion rescans on its worker; that library waits for the message thread.
     manager.getLibrary().installPendingScan();
-    if (!legacyTask.getWasCancelled())
+    // The marker goes once the library file holds what the conversion wrote: a file that cannot
+    // be written leaves it for the next start's rescan.
+    if (!legacyTask.getWasCancelled() && manager.getLibrary().saveLibrary())
         RescanMarker::withdraw();
     if (onLibraryRebuilt)
         onLibraryRebuilt();

@@ -330,8 +330,9 @@ void QVJuce_UniversalPatchBrowser::toggleProgramChangeColumn()
 
 void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
 {
+    // The record of the patch that is current already: nothing the user could undo.
     if (const auto name = patchManager.getCurrentPatchName(); name.isNotEmpty())
-        metadataLibrary.selectPatch (name, false);
+        metadataLibrary.selectPatch (name, false, false);
     const auto record = metadataLibrary.adoptMarkedSelection();
     if (!record.isValid())
         return;

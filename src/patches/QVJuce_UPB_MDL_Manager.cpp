@@ -622,9 +622,9 @@ void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
     listeners.call ([&record] (Listener& l) { l.patchRecordAdded (record); });
 }
 
-bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
+bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify, bool isUndoable)
 {
-    auto* undo = ownUndoManager (undoManager);
+    auto* undo = isUndoable ? ownUndoManager (undoManager) : nullptr;
     if (undo != nullptr)
         undo->beginNewTransaction();
 

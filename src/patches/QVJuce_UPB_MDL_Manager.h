@@ -127,9 +127,10 @@ public:
     void replaceRecord (const juce::ValueTree& record);
 
     // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
-    // outside the undo history); with notify the listeners hear patchSelected. False when no
-    // record has the name.
-    bool selectPatch (const juce::String& name, bool notify);
+    // outside the undo history); with notify the listeners hear patchSelected. A selection that
+    // only shows which record the current patch is (no choice of the user's) stays outside the
+    // history: undoing it would load the record selected before. False when no record has the name.
+    bool selectPatch (const juce::String& name, bool notify, bool isUndoable = true);
     bool containsPatchName (const juce::ValueTree& treeWithName) const;
     juce::ValueTree findRecord (const juce::String& name) const;
 

@@ -5,6 +5,7 @@
 #include "patches/ModuleLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 
+#include "engine/ParameterStateSync.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
@@ -160,6 +161,7 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
 
     if (const auto locks = readLockTree (state.getChildWithName (lockTreeType)); locks.isValid())
         setPerInstanceState (locks);
+    startHistoryAtRestoredState();
     return true;
 }
 
@@ -237,7 +239,23 @@ void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
 
     // Those versions' tuning values were never read back: they stay out, as they always did.
     stateLoading.store (true);
-    patchManager->loadPatch (patch);
+    if (patchManager->loadPatch (patch))
+        startHistoryAtRestoredState();
+}
+
+// A restored project is where the musician's history begins: nothing from before it may be undone
+// (the sound it replaced, and a tuning no patch holds, could never be had back). The parameter
+// state copies the restored values into its tree, and so into the history, only on its own timer:
+// they go in first, then the history is emptied, on the message thread after the restore's own
+// tree edits.
+void VordaAudioProcessor::startHistoryAtRestoredState()
+{
+    messageThreadWork.run (
+        [this]
+        {
+            ParameterStateSync::writePendingValuesToTree (parameterState);
+            undoManager.clearUndoHistory();
+        });
 }
 
 void VordaAudioProcessor::takeLegacyControllerMappings (const juce::ValueTree& mappings)

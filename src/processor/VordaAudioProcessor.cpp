@@ -302,6 +302,8 @@ void VordaAudioProcessor::patchAboutToLoad (QVJuce_UniversalPatchManager&)
 {
     stateLoading.exchange (true);
     patchLoading.exchange (true);
+    // After the flag: the writes the audio thread asked for until now are left out after this load.
+    loadCount.fetch_add (1);
     // The sequencer's key belongs to the audio thread; it drops it at its next block.
     transposeKeyResetRequested.store (true);
 }
@@ -456,6 +458,9 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         allocator->releaseAll();
     }
 
+    // Read before the loading flag: a load that starts after this read raises the count, so what
+    // this block's actions ask of the message thread is known to come from before that load.
+    blockLoadCount = loadCount.load();
     if (!patchLoading.load())
     {
         // Until a note has sounded the group and module levels take their values at once: a new
@@ -821,17 +826,28 @@ void VordaAudioProcessor::setHoldMode (int mode) noexcept
 }
 
 // The rhythm presets and the reset buttons write other host parameters, with an undo step for the
-// resets: the message thread does that, the audio thread only records the request.
+// resets: the message thread does that, the audio thread only records the request, together with
+// the count of patch loads its block began after (a load that comes before the message thread's
+// turn must come out as loaded).
 void VordaAudioProcessor::requestRhythm (float rhythm) noexcept
 {
     if (SequencerRhythms::applyRhythm (rhythm) != nullptr)
-        requestedRhythm.store (static_cast<int> (rhythm));
+        requestedRhythm.store (stampRequest (blockLoadCount, static_cast<std::uint32_t> (rhythm) + 1));
 }
 
 void VordaAudioProcessor::requestReset (ResetRequest request, float buttonValue) noexcept
 {
-    if (buttonValue == 1.0f)
-        requestedResets.fetch_or (request);
+    if (buttonValue != 1.0f)
+        return;
+
+    // Requests stamped before a later load are stale: they go, this one starts afresh.
+    auto requested = requestedResets.load();
+    std::uint64_t wanted = 0;
+    do
+    {
+        const auto kept = stampOf (requested) == blockLoadCount ? requestOf (requested) : 0u;
+        wanted = stampRequest (blockLoadCount, kept | static_cast<std::uint32_t> (request));
+    } while (!requestedResets.compare_exchange_weak (requested, wanted));
 }
 
 //==============================================================================
@@ -1018,8 +1034,18 @@ void VordaAudioProcessor::playProgramChanges()
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
 {
-    const int rhythm = requestedRhythm.exchange (-1);
-    const int resets = requestedResets.exchange (0);
+    if (requestedRhythm.load() == 0 && requestedResets.load() == 0)
+        return;
+
+    // No load may start on another thread while the writes go in, and requests made before the
+    // last load began are dropped: what a load or a restore set stays as it set it.
+    const auto exclusive = patchManager->lockLoadsAndCaptures();
+    const auto loads = loadCount.load();
+    const auto rhythmRequest = requestedRhythm.exchange (0);
+    const auto resetRequest = requestedResets.exchange (0);
+    const int rhythm =
+        rhythmRequest != 0 && stampOf (rhythmRequest) == loads ? static_cast<int> (requestOf (rhythmRequest)) - 1 : -1;
+    const int resets = stampOf (resetRequest) == loads ? static_cast<int> (requestOf (resetRequest)) : 0;
     if (rhythm < 0 && resets == 0)
         return;
 

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -307,6 +308,7 @@ private:
     void restoreGroupSwitches (const juce::ValueTree& parameterData);
     void restoreGlobalTune (const juce::ValueTree& parameterData);
     void takeLegacyControllerMappings (const juce::ValueTree& mappings);
+    void startHistoryAtRestoredState();
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
@@ -405,10 +407,27 @@ private:
 
     std::unique_ptr<KeyboardInput> keyboardInput;
 
-    // Host-parameter writes the audio thread asks the message thread to make: a rhythm preset
-    // (-1 none) and the reset buttons (bit per target).
-    std::atomic<int> requestedRhythm{-1};
-    std::atomic<int> requestedResets{0};
+    // Host-parameter writes the audio thread asks the message thread to make, each stamped with the
+    // count of patch loads begun when its block began: a rhythm preset (its number + 1, 0 none) and
+    // the reset buttons (bit per target).
+    static constexpr std::uint64_t stampRequest (std::uint32_t loads, std::uint32_t request) noexcept
+    {
+        return (static_cast<std::uint64_t> (loads) << 32) | request;
+    }
+    static constexpr std::uint32_t stampOf (std::uint64_t stamped) noexcept
+    {
+        return static_cast<std::uint32_t> (stamped >> 32);
+    }
+    static constexpr std::uint32_t requestOf (std::uint64_t stamped) noexcept
+    {
+        return static_cast<std::uint32_t> (stamped);
+    }
+    std::atomic<std::uint64_t> requestedRhythm{0};
+    std::atomic<std::uint64_t> requestedResets{0};
+    // Patch loads (state restores among them) begun, and the count when the audio thread's block
+    // began.
+    std::atomic<std::uint32_t> loadCount{0};
+    std::uint32_t blockLoadCount = 0;
 
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};

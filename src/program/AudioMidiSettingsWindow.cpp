@@ -11,7 +11,12 @@ AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder
 {
     setOpaque (true);
     selector.setJackMidiInputEnabled = [this] (bool enabled) { holder.setJackMidiInputEnabled (enabled); };
-    selector.describeDeviceProblem = [this] { return holder.getDeviceProblem(); };
+    selector.describeDeviceProblem = [this]
+    {
+        juce::StringArray problems{holder.getDeviceProblem(), holder.getSettingsProblem()};
+        problems.removeEmptyStrings();
+        return problems.joinIntoString ("\n");
+    };
     selector.updateAllControls();
 
     muteToggle.setClickingTogglesState (true);

@@ -28,11 +28,10 @@ extern "C" void requestQuitFromSignal (int)
 PluginStandalone::PluginStandalone()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    appProperties.setStorageParameters (settingsOptions());
 
     // Before the framework opens the file: a pipe there would hold the program before its window for
     // ever, and a file it cannot read it would write over.
-    setAsideUnusableSettingsFile (settingsOptions().getDefaultFile());
+    settings = std::make_unique<StandaloneSettings> (settingsOptions());
 }
 
 juce::PropertiesFile::Options PluginStandalone::settingsOptions()
@@ -65,7 +64,7 @@ StandaloneFilterWindow* PluginStandalone::createWindow()
     return new StandaloneFilterWindow (
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false);
+        settings->getSettings(), false);
 }
 
 void PluginStandalone::initialise (const juce::String&)
@@ -78,7 +77,7 @@ void PluginStandalone::initialise (const juce::String&)
 void PluginStandalone::shutdown()
 {
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    settings->saveIfNeeded();
     removeQuitSignals();
 }
 

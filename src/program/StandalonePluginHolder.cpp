@@ -276,6 +276,13 @@ void StandalonePluginHolder::reloadAudioDeviceState (
     }
 }
 
+juce::String StandalonePluginHolder::getSettingsProblem() const
+{
+    if (const auto* runOnly = dynamic_cast<const RunOnlySettings*> (settings.get()))
+        return runOnly->reason;
+    return {};
+}
+
 void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (auto* device = deviceManager.getCurrentAudioDevice())

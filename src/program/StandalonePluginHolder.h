@@ -7,6 +7,7 @@
 #pragma once
 
 #include "program/JackAudioIODeviceType.h"
+#include "program/SettingsFileCheck.h"
 #include "program/StandaloneProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -98,6 +99,9 @@ public:
     // What went wrong with the audio device, for the settings to show; empty while the chosen
     // device plays.
     juce::String getDeviceProblem() const { return deviceProblem; }
+    // Why the settings of this run will not be kept (its settings file could neither be read nor
+    // set aside), for the settings to show; empty when they will.
+    juce::String getSettingsProblem() const;
 
     // The JACK MIDI port's choice, remembered with the device setup.
     void setJackMidiInputEnabled (bool enabled);

@@ -232,6 +232,50 @@ TEST_F (LibraryRescanConcurrency, TheRescanMarkerStandsThroughAConversionAndGoes
     EXPECT_FALSE (marker.exists());
 }
 
+// The marker goes only once the library file agrees with the folders: when the file cannot be
+// written (a folder in its place here; root writes anywhere else), the next start rescans.
+TEST_F (LibraryRescanConcurrency, ARescanOrAConversionWhoseLibraryFileCannotBeWrittenLeavesTheMarker)
+{
+    const auto marker = getScanMarkerFile();
+    const auto libraryFile = getMetadataLibraryFile();
+    writeLegacy (factory.getChildFile ("Old/Old Harp.aupreset"));
+    rescan.getSaveLocation = [this] { return user.getFullPathName(); };
+
+    // Each rescan offers the legacy file for conversion.
+    const std::pair<const char*, std::function<void()>> jobs[] = {
+        {"rescan",
+         [this]
+         {
+             runRescan();
+             answer (1); // not converted
+         }},
+        {"conversion",
+         [this]
+         {
+             runRescan();
+             answer (0);
+             answer (1); // converted without a backup
+             ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));
+             vorda::test::runMessageLoop (20);
+         }},
+    };
+    for (const auto& [what, job] : jobs)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (libraryFile.deleteFile());
+        ASSERT_TRUE (libraryFile.getChildFile ("in the way").create().wasOk());
+        ASSERT_TRUE (marker.create().wasOk());
+
+        job();
+        EXPECT_TRUE (marker.existsAsFile()) << "the next start must rescan";
+
+        ASSERT_TRUE (libraryFile.deleteRecursively());
+        job();
+        EXPECT_FALSE (marker.exists()) << "written: no rescan owed";
+    }
+    EXPECT_TRUE (manager.getLibrary().findRecord ("Old Harp").isValid());
+}
+
 TEST_F (LibraryRescanConcurrency, NoAndHideKeepsTheLegacyQuestionAwayFromLaterRescans)
 {
     writeLegacy (factory.getChildFile ("Old/Old Strings.aupreset"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual display with something it cannot use in place of its
 # settings file: a pipe (which it once waited on for ever before its window, deaf to SIGTERM), a
-# 460 MB file (sparse), garbage, and XML nested 50,000 levels deep (which ended it on the stack).
+# 460 MB file (sparse), garbage, XML nested 50,000 levels deep (which ended it on the stack), and a
+# folder (which took no save: no run's settings were ever kept).
 # Each time it must come up (its instance is built: the factory bank's note is written), keep the
 # file as "Vorda.settings.bad", quit on SIGTERM and leave a new settings file with its sound and
 # its window position, which only a window that was there writes.
@@ -39,6 +40,7 @@ make_settings() {
         truncate -s 460M "$settings"
         ;;
     garbage) printf 'not a settings file <' > "$settings" ;;
+    folder) mkdir "$settings" ;;
     deep)
         {
             printf '<PROPERTIES><VALUE name="x">'
@@ -84,6 +86,6 @@ run_with() {
     echo "$1: set aside, came up and quit, new settings written"
 }
 
-for kind in pipe large garbage deep; do
+for kind in pipe large garbage deep folder; do
     run_with "$kind"
 done

@@ -618,6 +618,48 @@ TEST_F (PluginStateChunkTest, OnlyAProjectOfThisVersionBringsItsTuningBack)
     EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 443.0f) << "an earlier version's chunk";
 }
 
+// A restored project is where the musician's history begins: undo cannot step back past it to the
+// sound the instance had before (a patch loaded in this run, the default tuning), neither at once
+// nor once the parameter state has copied the restored values into its tree. Patch loads within a
+// run stay undoable.
+TEST_F (PluginStateChunkTest, UndoNeverStepsBackPastARestoredProject)
+{
+    auto project = makeProcessor (48000.0, 256);
+    makeASound (*project);
+    setParameter (*project, "GlobalTune", 443.0f);
+    const auto chunk = chunkOf (*project);
+
+    auto& undoManager = *processor->getParameterState().undoManager;
+    processor->getPatchManager().loadPatch (patchWithValues ("Round Sub", {{"voice1vcfcutoff", 0.8}}));
+    processor->getParameterState().copyState(); // the state's timer takes the load into the history
+    undoManager.beginNewTransaction();
+    ASSERT_TRUE (undoManager.canUndo()) << "a patch load of this run is undoable";
+
+    // Undo once at once, once after the parameter state's timer would have had its turn.
+    restore (*processor, chunk);
+    undoManager.undo();
+    processor->getParameterState().copyState();
+    undoManager.beginNewTransaction();
+    undoManager.undo();
+
+    EXPECT_FALSE (undoManager.canUndo());
+    EXPECT_EQ (plainValue (*processor, "GlobalTune"), 443.0f);
+    EXPECT_NEAR (plainValue (*processor, "voice1vcfcutoff"), 0.3f, 1.0e-5f);
+    EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.4f, 1.0e-5f);
+    EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), "Night Bus");
+
+    // The same for an earlier version's chunk, which brings no tuning.
+    processor->getPatchManager().loadPatch (patchWithValues ("Round Sub", {{"voice1vcfcutoff", 0.8}}));
+    processor->getParameterState().copyState();
+    undoManager.beginNewTransaction();
+    restore (*processor, legacy::shortChunk (spotValues (true)));
+    const auto restored = observe (*processor);
+    processor->getParameterState().copyState();
+    undoManager.beginNewTransaction();
+    undoManager.undo();
+    EXPECT_TRUE (observe (*processor) == restored) << "an earlier version's chunk";
+}
+
 TEST_F (PluginStateChunkTest, ALongEarlierChunkAlsoBringsItsPatchNameAndControllerMappings)
 {
     const auto mappingFile = juce::File (getMidiMappingFile());

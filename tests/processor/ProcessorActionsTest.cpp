@@ -4,12 +4,14 @@
 #include "processor/VordaAudioProcessor.h"
 
 #include "engine/vordavoice.h"
+#include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -257,6 +259,57 @@ TEST (ProcessorActionsTest, ResetButtonsAreOneUndoStepAndSpringBack)
         for (const auto& [id, value] : testCase.before)
             EXPECT_NEAR (plainValue (*processor, id), testCase.resetValue, 1.0e-5f) << id << " second press";
     }
+}
+
+// A rhythm or a reset the audio thread asked for before a state restore or a patch load is written
+// on the message thread's next turn, after the load: it must not write over what the load brought.
+TEST (ProcessorActionsTest, ARestoreOrAPatchLoadAfterARhythmOrResetComesOutAsLoaded)
+{
+    const Values loaded = merged (merged (eachStep ("Velo", {64, 70, 80, 90, 100, 110, 120, 127}),
+                                          eachStep ("Gate", {0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f})),
+                                  swings ({0.8f, 0.3f, 0.6f, 0.9f}));
+    auto source = makeProcessor (hostSampleRate);
+    for (const auto& [id, value] : loaded)
+        setParameter (*source, id, value);
+    auto named = createEmptyPatchTree();
+    named.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, "Steps", nullptr);
+    source->getPatchManager().setCurrentPatch (named);
+    juce::MemoryBlock chunk;
+    source->getStateInformation (chunk);
+    const auto patch = source->getPatchManager().getCurrentPatchTree();
+
+    struct Request
+    {
+        const char* id;
+        float value;
+    };
+    const Request requests[] = {{"SequencerRhythm", 7.0f},
+                                {"SequencerVelosReset", 1.0f},
+                                {"SequencerGatesReset", 1.0f},
+                                {"SequencerSwingReset", 1.0f}};
+    const std::pair<const char*, std::function<void (VordaAudioProcessor&)>> loads[] = {
+        {"state restore",
+         [&] (VordaAudioProcessor& p) { p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())); }},
+        {"patch load", [&] (VordaAudioProcessor& p) { ASSERT_TRUE (p.getPatchManager().loadPatch (patch)); }},
+    };
+
+    for (const auto& request : requests)
+        for (const auto& [loadName, load] : loads)
+        {
+            SCOPED_TRACE (juce::String (request.id) + " then " + loadName);
+            auto processor = makeProcessor (hostSampleRate);
+            setParameter (*processor, request.id, request.value);
+            run (*processor, 512, 512); // the audio thread asks for the writes
+
+            load (*processor);
+            processor->applyRequestedParameterWrites(); // the message thread's next turn
+            for (const auto& [id, value] : loaded)
+                EXPECT_NEAR (plainValue (*processor, id), value, 1.0e-5f) << id;
+
+            settle (*processor);
+            for (const auto& [id, value] : loaded)
+                EXPECT_NEAR (plainValue (*processor, id), value, 1.0e-5f) << id << " later";
+        }
 }
 
 TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)

@@ -201,6 +201,55 @@ TEST (ProcessorHostThreadConcurrency, ChunksRestoredOnAHostThreadWhileTheMessage
     runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
 }
 
+// A host reopening a project into a running instance on its own thread: once the message thread
+// has taken what the restore handed it, undo cannot step back to the sound before the project,
+// however the parameter state's timer and the restore's hand-over fell on the message thread.
+TEST (ProcessorHostThreadConcurrency, UndoAfterARestoreOnAHostThreadKeepsTheRestoredProject)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto project = makeProcessor (48000.0, 256);
+    vorda::test::setParameter (*project, "GlobalTune", 443.0f);
+    vorda::test::setParameter (*project, "voice1vcfcutoff", 0.3f);
+    vorda::test::setParameter (*project, "SequencerSteps", 5.0f);
+    juce::MemoryBlock chunk;
+    project->getStateInformation (chunk);
+
+    auto processor = makeProcessor (48000.0, 256);
+    auto& state = processor->getParameterState();
+    auto& undoManager = *state.undoManager;
+    // What the musician did in this run: one edit in the history.
+    vorda::test::setParameter (*processor, "voice1vcfcutoff", 0.8f);
+    state.copyState();
+    undoManager.beginNewTransaction();
+    ASSERT_TRUE (undoManager.canUndo());
+
+    runOnHostThread (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            renderBlock (*processor, buffer);
+            processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+            renderBlock (*processor, buffer);
+        },
+        [&] { state.copyState(); });
+
+    // Whatever the restore handed to the message thread was posted before this.
+    std::atomic<bool> handedOver{false};
+    juce::MessageManager::callAsync ([&] { handedOver = true; });
+    while (!handedOver.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    state.copyState();
+    undoManager.beginNewTransaction();
+    undoManager.undo();
+    EXPECT_FALSE (undoManager.canUndo());
+    EXPECT_EQ (plainValueOf (*processor, "GlobalTune"), 443.0f);
+    EXPECT_NEAR (plainValueOf (*processor, "voice1vcfcutoff"), 0.3f, 1.0e-5f);
+    EXPECT_EQ (plainValueOf (*processor, "SequencerSteps"), 5.0f);
+
+    runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });
+}
+
 // A host saving the project (an auto-save) while automation presses the sequencer's rhythm and
 // reset switches: the message thread answers each press with parameter writes meanwhile.
 TEST (ProcessorHostThreadConcurrency, SavesOnAHostThreadWhileTheRhythmAndResetSwitchesAreAutomated)

@@ -4,6 +4,7 @@
 // back) still plays the notes it is sent.
 #include "processor/VordaAudioProcessor.h"
 
+#include "patches/FolderScheme.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/SignalAnalysis.h"
 
@@ -57,6 +58,24 @@ juce::MemoryBlock stateOf (VordaAudioProcessor& processor)
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     return chunk;
+}
+
+// The folders the user saves patches and module and sequencer presets into are there from the first
+// start on a new home, so the save choosers open in them.
+TEST (ProcessorLifecycle, ANewInstanceOnAFreshHomeMakesTheFoldersTheUserSavesInto)
+{
+    const std::pair<const char*, juce::String (*)()> folders[] = {{"Presets/User", getUserPresetsDirectory},
+                                                                  {"Presets/KVOPresets", getModulePresetsDirectory},
+                                                                  {"Presets/SEQPresets", getSequencerPresetsDirectory}};
+    for (const auto& [name, folder] : folders)
+        ASSERT_FALSE (juce::File (folder()).exists()) << name << ": the home is fresh";
+
+    const auto processor = std::make_unique<VordaAudioProcessor>();
+    for (const auto& [name, folder] : folders)
+    {
+        EXPECT_TRUE (juce::File (folder()).isDirectory()) << name;
+        EXPECT_TRUE (folder().endsWith (name)) << folder();
+    }
 }
 
 TEST (ProcessorLifecycle, ARestoredSoundIsTheSoundANewInstancePlays)

@@ -207,4 +207,37 @@ TEST_F (NewUserSession, AfterARestartThePatchLeftCurrentIsTheBrowsersCurrentPatc
     EXPECT_EQ (manager().getCurrentPatchName(), "Alpha Pad");
     quit();
 }
+
+// The last run's sound is where a run's history begins: UNDO right after the start (and again once
+// the parameter state's timer has had its turn) keeps the patch and the tuning the program came
+// back with, though this run started on the start-up patch and the browser then showed the
+// restored one.
+TEST_F (NewUserSession, UndoAfterARestartKeepsTheLastRunsPatchAndTuning)
+{
+    vorda::test::writeTextFile (
+        factory.getChildFile ("Factory/" + getDefaultPatchName() + ".xml"),
+        vorda::test::patchText (vorda::test::standardMetadata (getDefaultPatchName(), "Factory"),
+                                "<PARAM id=\"voice1vcfcutoff\" value=\"0.95\"/>"));
+    start();
+    ASSERT_EQ (manager().getCurrentPatchName(), getDefaultPatchName());
+    ASSERT_TRUE (manager().selectPatchByName ("Bravo Bass"));
+    set ("GlobalTune", 443.0f);
+    runMessageLoop (20);
+    quit();
+
+    start();
+    ASSERT_EQ (manager().getCurrentPatchName(), "Bravo Bass");
+    auto& state = holder->processor->getParameterState();
+    for (int press = 0; press < 2; ++press)
+    {
+        root().globalView.undoButton.onClick (1.0f);
+        runMessageLoop (20);
+        state.copyState(); // what the state's timer does
+        state.undoManager->beginNewTransaction();
+    }
+    EXPECT_EQ (manager().getCurrentPatchName(), "Bravo Bass");
+    EXPECT_NEAR (plain ("voice1vcfcutoff"), 0.5f, 1.0e-3f) << "the restored patch's sound";
+    EXPECT_EQ (plain ("GlobalTune"), 443.0f);
+    quit();
+}
 } // namespace

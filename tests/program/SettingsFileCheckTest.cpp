@@ -1,10 +1,13 @@
 // The standalone program's settings file is looked at before the framework reads it: a pipe in its
-// place (which the framework would wait on for ever), a file far too large, one that does not parse
-// or is nested tens of thousands deep (which would end the framework's parser on the stack), or
-// that holds such XML in a value, is set aside as "Vorda.settings.bad", and the program starts with
-// its defaults instead of losing the user's file to the next save.
+// place (which the framework would wait on for ever), a folder (which would take no save), a file
+// far too large, one that does not parse or is nested tens of thousands deep (which would end the
+// framework's parser on the stack), or that holds such XML in a value, is set aside as
+// "Vorda.settings.bad", and the program starts with its defaults instead of losing the user's file
+// to the next save. One that cannot be set aside is never read: the run keeps its own settings.
 #include "program/SettingsFileCheck.h"
+#include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
+#include "program/StandalonePluginHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,7 @@ TEST_F (StandaloneSettingsFile, AFileTheProgramCannotUseIsSetAsideAndTheDefaults
              write ("<?xml version=\"1.0\"?>\n<PROPERTIES/>\n");
              ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 460LL * 1024 * 1024), 0);
          }},
+        {"a folder", [this] { ASSERT_TRUE (file.createDirectory().wasOk()); }},
         {"garbage", [this] { write ("\x01\x02 not a settings file <"); }},
         {"empty", [this] { write (""); }},
         {"another document", [this] { write ("<ShoppingList><Item name=\"tea\"/></ShoppingList>"); }},
@@ -117,5 +121,105 @@ TEST_F (StandaloneSettingsFile, AFileTheProgramCannotUseIsSetAsideAndTheDefaults
         ASSERT_TRUE (aside.deleteFile());
         ASSERT_TRUE (file.deleteFile());
     }
+}
+
+// A settings folder the user may not write to (root, who runs the tests, may write anywhere: the
+// move is made to fail instead): the unusable file stays where it is, unread and unchanged, and the
+// holder starts with the defaults, keeps this run's settings and says they will not be kept.
+TEST_F (StandaloneSettingsFile, AFileThatCannotBeSetAsideIsNeverRead)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    // The stored sound of a run with its detune at 0.6.
+    juce::String storedSound;
+    {
+        juce::PropertiesFile earlier (options);
+        {
+            tavrin::StandalonePluginHolder holder (&earlier, false);
+            auto* detune = holder.processor->getParameterState().getParameter ("GlobalDetune");
+            detune->setValueNotifyingHost (detune->convertTo0to1 (0.6f));
+            holder.savePluginState();
+        }
+        storedSound = earlier.getValue ("filterState");
+        ASSERT_TRUE (storedSound.isNotEmpty());
+    }
+    ASSERT_TRUE (file.deleteFile());
+
+    const auto settingsWith = [&] (const juce::String& padding, const juce::String& setup)
+    {
+        return "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"321\"/>\n  <VALUE "
+               "name=\"filterState\" val=\"" +
+               storedSound + "\"/>\n  <VALUE name=\"audioSetup\" val=\"" + setup + "\"/>\n" + padding +
+               "</PROPERTIES>\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"over 4 MB", [&] { write (settingsWith (juce::String::repeatedString (" ", 5 * 1024 * 1024), {})); }},
+        {"a value holding XML nested 50,000 deep",
+         [&]
+         {
+             write (settingsWith ({}, juce::String::repeatedString ("&lt;a&gt;", 50000) +
+                                          juce::String::repeatedString ("&lt;/a&gt;", 50000)));
+         }},
+        {"a folder", [&] { ASSERT_TRUE (file.createDirectory().wasOk()); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.make();
+        const auto sizeBefore = file.getSize();
+        const auto modifiedBefore = file.getLastModificationTime();
+
+        struct Capture : juce::Logger
+        {
+            void logMessage (const juce::String& message) override { lines.add (message); }
+            juce::StringArray lines;
+        } log;
+        juce::Logger::setCurrentLogger (&log);
+        int moves = 0;
+        tavrin::StandaloneSettings settings (options,
+                                             [&] (const juce::File&)
+                                             {
+                                                 ++moves;
+                                                 return juce::File();
+                                             });
+        juce::Logger::setCurrentLogger (nullptr);
+
+        EXPECT_EQ (moves, 1);
+        EXPECT_TRUE (settings.getProblem().isNotEmpty());
+        ASSERT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].contains (file.getFullPathName())) << log.lines[0];
+        EXPECT_FALSE (settings.getSettings()->containsKey ("windowX")) << "nothing was read from the file";
+        {
+            tavrin::StandalonePluginHolder holder (settings.getSettings(), false);
+            auto* detune = holder.processor->getParameterState().getParameter ("GlobalDetune");
+            EXPECT_EQ (detune->getValue(), detune->getDefaultValue()) << "the defaults stand";
+            EXPECT_EQ (holder.getSettingsProblem(), settings.getProblem());
+            // Said where the settings say what went wrong with the device.
+            tavrin::gui::AudioMidiSettingsWindow section (
+                holder, holder.deviceManager, holder.getMaximumInputChannels(), holder.getMaximumOutputChannels());
+            const auto& label = section.getSelector().getDeviceProblemLabel();
+            EXPECT_TRUE (label.isVisible());
+            EXPECT_TRUE (label.getText().contains (settings.getProblem())) << label.getText();
+            holder.savePluginState();
+        }
+        settings.getSettings()->setValue ("windowX", 12);
+        settings.saveIfNeeded();
+
+        EXPECT_EQ (file.getSize(), sizeBefore) << "left as it was";
+        EXPECT_EQ (file.getLastModificationTime(), modifiedBefore);
+        EXPECT_FALSE (aside.exists());
+        ASSERT_TRUE (file.isDirectory() ? file.deleteRecursively() : file.deleteFile());
+    }
+
+    // A usable file, or none, is the settings file itself, and nothing is said.
+    tavrin::StandaloneSettings none (options, [] (const juce::File&) { return juce::File(); });
+    EXPECT_EQ (none.getProblem(), "");
+    EXPECT_NE (dynamic_cast<juce::PropertiesFile*> (none.getSettings()), nullptr);
 }
 } // namespace

@@ -183,6 +183,34 @@ TEST_F (HolderTest, TheSoundOfOneRunIsTheSoundOfTheNext)
     EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
 }
 
+// The last run's sound is where this run's history begins: UNDO right after the start, or after the
+// parameter state's timer has copied the restored values into its tree, keeps that sound.
+TEST_F (HolderTest, UndoAtTheStartKeepsTheLastRunsSoundAndTuning)
+{
+    auto settings = openSettings();
+    {
+        StandalonePluginHolder first (settings.get(), false);
+        for (const auto& [id, value] : {std::pair<const char*, float>{"GlobalTune", 443.0f}, {"GlobalDetune", 0.6f}})
+        {
+            auto* parameter = first.processor->getParameterState().getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+        first.savePluginState();
+    }
+
+    StandalonePluginHolder second (settings.get(), false);
+    auto& state = second.processor->getParameterState();
+    for (int press = 0; press < 2; ++press)
+    {
+        state.undoManager->undo();
+        state.copyState(); // what the state's timer does
+        state.undoManager->beginNewTransaction();
+    }
+    EXPECT_FALSE (state.undoManager->canUndo());
+    EXPECT_EQ (plainValue (second, "GlobalTune"), 443.0f);
+    EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
+}
+
 TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
 {
     for (const auto& stored :
