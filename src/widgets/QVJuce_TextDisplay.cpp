@@ -164,9 +164,9 @@ void QVJuce_TextDisplay::currentPatchSaved()
     showNotice ("Patch Quick Saved");
 }
 
-void QVJuce_TextDisplay::showNotice (const juce::String& text)
+void QVJuce_TextDisplay::showNotice (const juce::String& notice)
 {
-    showPatchName (text);
+    showPatchName (notice);
     restoreTimer.startTimer (quickSaveMessageMilliseconds);
 }
 

@@ -39,7 +39,7 @@ public:
     void showPatchName (const juce::String& name);
     // Shows a notice (a save that did not happen) in place of the patch name for as long as the quick
     // save's notice, then the patch name again.
-    void showNotice (const juce::String& text);
+    void showNotice (const juce::String& notice);
     // An attachment's control changed: shows the parameter and its value for the display time, unless
     // a state load is being applied (then parameters stay hidden for the hold-off time).
     void showParameterValue (const juce::String& valueText, juce::RangedAudioParameter& parameter);

@@ -917,11 +917,14 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
     int number = 0;
     for (const auto& name : reserved)
+    {
+        ++number;
         collection.appendChild (
             readPatchFile (vorda::test::writeTextFile (
-                rig.folders.root.getChildFile ("Source/" + juce::String (++number) + ".xml"),
+                rig.folders.root.getChildFile ("Source/" + juce::String (number) + ".xml"),
                 vorda::test::patchText (vorda::test::standardMetadata ("Brought " + juce::String (number), name)))),
             nullptr);
+    }
     collection.appendChild (readPatchFile (vorda::test::writeTextFile (
                                 rig.folders.root.getChildFile ("Source/Spaced.xml"),
                                 vorda::test::patchText (vorda::test::standardMetadata ("Spaced", " Far Pads  ")))),
