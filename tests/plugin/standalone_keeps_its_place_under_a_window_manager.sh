@@ -3,13 +3,17 @@
 # title bar around the window): each run starts from the position the last one saved, and the
 # window must come back where it was, not one title bar lower each time.
 set -u
+# A virtual display of its own, numbered from 99 up by xvfb-run: never :0, where the framework looks
+# when a program has no display named, so the tests beside this one that run without a display
+# never find this one's (and lose it when it closes).
+if [ -z "${VORDA_WINDOW_MANAGER_DISPLAY:-}" ]; then
+    exec env VORDA_WINDOW_MANAGER_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+fi
 program="$1"
 home=$(mktemp -d)
-server=""
 manager=""
 cleanup() {
     [ -n "$manager" ] && kill "$manager" 2>/dev/null
-    [ -n "$server" ] && kill "$server" 2>/dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -27,19 +31,12 @@ cat > "$settings" <<'XML'
 </PROPERTIES>
 XML
 
-# The server picks a free display number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 200); do [ -s "$home/display" ] && break; sleep 0.05; done
-[ -s "$home/display" ] || fail "the virtual display did not start"
-export DISPLAY=":$(head -n 1 "$home/display")"
-
 # twm's default fonts are not installed with it: the "fixed" font of xfonts-base.
 printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' > "$home/twmrc"
 LANG=C twm -f "$home/twmrc" >/dev/null 2>&1 &
 manager=$!
 # twm sets this property on the root window once it manages the screen.
-for _ in $(seq 200); do xprop -root _MIT_PRIORITY_COLORS 2>/dev/null | grep -q CARDINAL && break; sleep 0.05; done
+for _ in $(seq 1200); do xprop -root _MIT_PRIORITY_COLORS 2>/dev/null | grep -q CARDINAL && break; sleep 0.05; done
 kill -0 "$manager" 2>/dev/null || fail "twm did not start"
 
 # The program's window once twm has framed it and shows it, as "x y" of its client area on the screen.
@@ -58,7 +55,7 @@ for run in 1 2 3; do
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" "$program" > "$home/run$run.log" 2>&1 &
     vorda=$!
     position=""
-    for _ in $(seq 400); do
+    for _ in $(seq 1200); do
         position=$(window_position) && break
         kill -0 "$vorda" 2>/dev/null || fail "run $run: the program ended"
         sleep 0.05
