@@ -55,11 +55,7 @@ juce::File setAsideUnusableSettingsFile (const juce::File& settingsFile)
     if (checkSettingsFile (settingsFile) != SettingsFileVerdict::unusable)
         return {};
 
-    const auto aside = setAside (settingsFile, {});
-    if (aside == juce::File())
-        juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() +
-                                  " could not be read nor moved aside; the default settings are used.");
-    return aside;
+    return keepFileAsideAndLog (settingsFile, "Settings", "settings");
 }
 
 StandaloneSettings::StandaloneSettings (const juce::PropertiesFile::Options& optionsToUse, MoveFileAside moveAside)

@@ -57,6 +57,15 @@ protected:
             if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
                 set ([] (void*, void*) { return 0; });
     }
+
+    // The rig's editor in a window of its own on the display, as a host shows it.
+    static VordaAudioProcessorEditor& openOnDesktop (EditorShellRig& rig)
+    {
+        auto& editor = rig.open();
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        return editor;
+    }
 };
 
 juce::JUCEApplicationBase* makeNoApplication()
@@ -107,9 +116,7 @@ TEST_F (EditorOnScreen, TwoOpeningsLeaveOneSettingsWindowSizedForItsRows)
 TEST_F (EditorOnScreen, AltKeysInTheBrowsersTextFieldsAreCommandsNotText)
 {
     EditorShellRig rig (vorda::test::addLibraryPatches ({"Bell One", "Bell Two", "Bell Three"}), std::nullopt);
-    auto& editor = rig.open();
-    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
+    auto& editor = openOnDesktop (rig);
     ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
     auto& browser = editor.getRootView().patchBrowser;
     auto& peer = *editor.getPeer();
@@ -192,9 +199,7 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
 TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
 {
     EditorShellRig rig ({}, std::nullopt);
-    auto& editor = rig.open();
-    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
+    auto& editor = openOnDesktop (rig);
     vorda::test::runMessageLoop (300);
     auto& root = editor.getRootView();
     auto& display = root.keyPatchView.parameterDisplay;
@@ -258,9 +263,7 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
 TEST_F (EditorOnScreen, ACtrlPressOnSaveBehindTheEditorsOwnDialogueIsNoQuickSave)
 {
     EditorShellRig rig ({}, std::nullopt);
-    auto& editor = rig.open();
-    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
+    auto& editor = openOnDesktop (rig);
     vorda::test::runMessageLoop (300);
     auto& root = editor.getRootView();
     auto& display = root.keyPatchView.parameterDisplay;
