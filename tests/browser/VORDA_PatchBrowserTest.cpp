@@ -774,6 +774,51 @@ TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplaci
     EXPECT_EQ (loadCompressedTree (target).getNumChildren(), 30);
 }
 
+// A file chosen in the dialogue as it is written ("Test B.xml", "Mine.tvrdCol") was asked about there
+// already: the save-as and the export write over it without asking a second time.
+TEST_F (PatchBrowserTest, TheFileTheDialogueChoseIsWrittenOverWithoutAskingAgain)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const auto patchFile = rig.user.getChildFile ("Test B.xml");
+    const auto collectionFile = rig.folders.root.getChildFile ("Desktop").getChildFile ("Mine.tvrdCol");
+    const auto answerDialogue = [&] (const juce::File& chosen)
+    {
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (chosen);
+        runMessageLoop();
+    };
+    const auto saveAs = [&] (float level)
+    {
+        rig.manager->selectPatchByName ("Patch 07");
+        runMessageLoop();
+        rig.host.state.getParameter ("level")->setValueNotifyingHost (level);
+        browser->showSaveView();
+        browser->saveForm.nameField.setText ("Test B", true);
+        browser->bottomBar.saveButton.onClick();
+        answerDialogue (patchFile);
+    };
+    const auto exportCollection = [&] (const juce::String& collection)
+    {
+        browser->library.collectionList.onExport (collection);
+        answerDialogue (collectionFile);
+    };
+
+    exportCollection ("User");
+    ASSERT_TRUE (collectionFile.existsAsFile());
+    exportCollection ("Factory");
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "asked about \"Mine.tvrdCol\" twice";
+    EXPECT_EQ (loadCompressedTree (collectionFile).getNumChildren(), 30);
+
+    saveAs (0.2f);
+    ASSERT_TRUE (patchFile.existsAsFile());
+    saveAs (0.8f);
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "asked about \"Test B.xml\" twice";
+    const auto saved = readPatchFile (patchFile).getChildWithName (PatchIds::parameterData);
+    EXPECT_NEAR (static_cast<double> (saved.getChildWithProperty (PatchIds::id, "level")[PatchIds::value]), 0.8, 1e-6);
+}
+
 // The collection panel of the directory menu: a row clicked with the mouse, then "Delete" and its
 // question answered "Delete".
 void deleteCollectionOnRow (VORDA_PatchBrowser& browser, int row)

@@ -166,6 +166,41 @@ TEST_F (EditorOnScreen, AltKeysInTheBrowsersTextFieldsAreCommandsNotText)
     rig.close();
 }
 
+// The text field of a question (the collection rename's) while the question holds the editor: an
+// Alt key there types nothing and is none of the editor's commands behind the question.
+TEST_F (EditorOnScreen, AltKeysInAQuestionsTextFieldAreNeitherTextNorCommands)
+{
+    EditorShellRig rig ({}, std::nullopt);
+    auto& editor = openOnDesktop (rig);
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+    auto& browser = editor.getRootView().patchBrowser;
+    auto& peer = *editor.getPeer();
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    typeKey (peer, 'l', alt);
+    ASSERT_TRUE (browser.isVisible()) << "Alt+L opens the browser";
+
+    auto& alerts = browser.alertManager;
+    alerts.presentAlert ([] (int) {}, "RENAME COLLECTION", "Enter a new name.", "Confirm", "Cancel", {}, false, true);
+    auto& question = *alerts.getAlerts().back();
+    question.addTextEntry ("User");
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return question.isCurrentlyModal (false); }));
+    auto& field = *question.getTextEntry();
+    clickOn (editor, field);
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    field.setText ({}, true);
+    typeKey (peer, 'b');
+    ASSERT_EQ (field.getText(), "b");
+
+    typeKey (peer, 'l', alt);
+    EXPECT_TRUE (browser.isVisible()) << "Alt+L closed the browser behind the question";
+    EXPECT_EQ (field.getText(), "b") << "Alt+L typed";
+    EXPECT_FALSE (question.isDismissed());
+
+    question.dismiss();
+    editor.removeFromDesktop();
+    rig.close();
+}
+
 TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
 {
     EditorShellRig rig ({}, std::nullopt);

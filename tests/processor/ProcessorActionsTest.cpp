@@ -6,6 +6,7 @@
 #include "engine/vordavoice.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
+#include "processor/SequencerRhythms.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
 
@@ -261,22 +262,40 @@ TEST (ProcessorActionsTest, ResetButtonsAreOneUndoStepAndSpringBack)
     }
 }
 
-// A rhythm or a reset the audio thread asked for before a state restore or a patch load is written
-// on the message thread's next turn, after the load: it must not write over what the load brought.
-TEST (ProcessorActionsTest, ARestoreOrAPatchLoadAfterARhythmOrResetComesOutAsLoaded)
+// The patch "Steps": step velocities, gates and swings unlike any rhythm preset or reset, as a patch
+// tree and as the state chunk of an instance that plays it.
+struct StepsPatch
 {
-    const Values loaded = merged (merged (eachStep ("Velo", {64, 70, 80, 90, 100, 110, 120, 127}),
-                                          eachStep ("Gate", {0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f})),
-                                  swings ({0.8f, 0.3f, 0.6f, 0.9f}));
+    Values loaded;
+    juce::ValueTree patch;
+    juce::MemoryBlock chunk;
+};
+
+StepsPatch makeStepsPatch()
+{
+    StepsPatch steps;
+    steps.loaded = merged (merged (eachStep ("Velo", {64, 70, 80, 90, 100, 110, 120, 127}),
+                                   eachStep ("Gate", {0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f})),
+                           swings ({0.8f, 0.3f, 0.6f, 0.9f}));
     auto source = makeProcessor (hostSampleRate);
-    for (const auto& [id, value] : loaded)
+    for (const auto& [id, value] : steps.loaded)
         setParameter (*source, id, value);
     auto named = createEmptyPatchTree();
     named.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, "Steps", nullptr);
     source->getPatchManager().setCurrentPatch (named);
-    juce::MemoryBlock chunk;
-    source->getStateInformation (chunk);
-    const auto patch = source->getPatchManager().getCurrentPatchTree();
+    source->getStateInformation (steps.chunk);
+    steps.patch = source->getPatchManager().getCurrentPatchTree();
+    return steps;
+}
+
+// A rhythm or a reset the audio thread asked for before a state restore or a patch load is written
+// on the message thread's next turn, after the load: it must not write over what the load brought.
+TEST (ProcessorActionsTest, ARestoreOrAPatchLoadAfterARhythmOrResetComesOutAsLoaded)
+{
+    const auto steps = makeStepsPatch();
+    const auto& loaded = steps.loaded;
+    const auto& patch = steps.patch;
+    const auto& chunk = steps.chunk;
 
     struct Request
     {
@@ -310,6 +329,59 @@ TEST (ProcessorActionsTest, ARestoreOrAPatchLoadAfterARhythmOrResetComesOutAsLoa
             for (const auto& [id, value] : loaded)
                 EXPECT_NEAR (plainValue (*processor, id), value, 1.0e-5f) << id << " later";
         }
+}
+
+// An instance that has loaded a patch (as a new one loads its start-up patch): a rhythm or a reset
+// pressed after that load is written, and one asked for before it stays dropped, also when a later
+// press is written on the same turn of the message thread.
+TEST (ProcessorActionsTest, APressAfterAPatchLoadIsWrittenAndOneBeforeItStaysDropped)
+{
+    const auto steps = makeStepsPatch();
+    const auto& rhythm = *SequencerRhythms::applyRhythm (7.0f);
+    Values rhythmWrites;
+    for (int step = 0; step < SequencerRhythms::numSteps; ++step)
+        rhythmWrites[stepId (step + 1, "Velo")] =
+            static_cast<float> (rhythm.velocities[static_cast<std::size_t> (step)]);
+    for (std::size_t i = 0; i < SequencerRhythms::numSwings; ++i)
+        rhythmWrites[swingIds[i]] = rhythm.swings[i];
+
+    struct Case
+    {
+        const char* before; // pressed before the load, or none
+        const char* after;
+        float afterValue;
+        Values written;
+    };
+    const Case cases[] = {
+        {nullptr, "SequencerGatesReset", 1.0f, eachStep ("Gate", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f})},
+        {nullptr, "SequencerRhythm", 7.0f, rhythmWrites},
+        {"SequencerVelosReset", "SequencerGatesReset", 1.0f,
+         eachStep ("Gate", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f})},
+        {"SequencerSwingReset", "SequencerVelosReset", 1.0f, eachStep ("Velo", {64, 64, 64, 64, 64, 64, 64, 64})},
+        {"SequencerGatesReset", "SequencerSwingReset", 1.0f, swings ({0.5f, 0.5f, 0.5f, 0.5f})},
+        {"SequencerGatesReset", "SequencerRhythm", 7.0f, rhythmWrites},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.before != nullptr ? c.before : "nothing") + ", a load, then " + c.after);
+        auto processor = makeProcessor (hostSampleRate);
+        if (c.before != nullptr)
+        {
+            setParameter (*processor, c.before, 1.0f);
+            run (*processor, 512, 512); // the audio thread asks for the writes
+        }
+        ASSERT_TRUE (processor->getPatchManager().loadPatch (steps.patch));
+
+        setParameter (*processor, c.after, c.afterValue);
+        settle (*processor);
+        for (const auto& [id, value] : steps.loaded)
+        {
+            const auto written = c.written.find (id);
+            EXPECT_NEAR (plainValue (*processor, id), written != c.written.end() ? written->second : value, 1.0e-5f)
+                << id;
+        }
+    }
 }
 
 TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)

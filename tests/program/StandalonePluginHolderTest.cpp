@@ -1,7 +1,11 @@
 // The standalone program's holder: the block splitter, the device MIDI window, the processor state
-// kept in the settings file, and the settings file itself.
+// kept in the settings file, the settings file itself, and what the audio and MIDI settings say of
+// the device.
 #include "program/StandalonePluginHolder.h"
+#include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
+
+#include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,28 @@ public:
 
 private:
     int bufferSize;
+};
+
+// A device type whose one output device opens and plays: a sound device that works.
+class WorkingDeviceType : public juce::AudioIODeviceType
+{
+public:
+    WorkingDeviceType() : juce::AudioIODeviceType ("test") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        return wantInputNames ? juce::StringArray() : juce::StringArray ("test");
+    }
+    int getDefaultDeviceIndex (bool forInput) const override { return forInput ? -1 : 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device != nullptr && !asInput ? 0 : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        return outputName == "test" ? new AnnouncingDevice (256) : nullptr;
+    }
 };
 
 struct SplitCase
@@ -240,6 +266,27 @@ TEST_F (HolderTest, WithoutAnySoundDeviceTheHolderStartsAndSaysWhy)
     EXPECT_EQ (holder.getProcessorHasPotentialFeedbackLoop(), false);
     EXPECT_EQ (holder.getMaximumInputChannels(), 0);
     EXPECT_EQ (holder.getMaximumOutputChannels(), 2);
+}
+
+// A device that opens and plays, with settings that are kept: the audio and MIDI settings have
+// nothing to say, not even an empty row where a problem would be said.
+TEST_F (HolderTest, AWorkingDeviceLeavesNoProblemRowInTheSettings)
+{
+    auto settings = openSettings();
+    StandalonePluginHolder holder (settings.get(), false);
+    holder.deviceManager.addAudioDeviceType (std::make_unique<WorkingDeviceType>());
+    holder.deviceManager.setCurrentAudioDeviceType ("test", true);
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    // The holder hears of the device on the message loop.
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return holder.getDeviceProblem().isEmpty(); }))
+        << holder.getDeviceProblem();
+    ASSERT_EQ (holder.getSettingsProblem(), "");
+
+    tavrin::gui::AudioMidiSettingsWindow section (holder, holder.deviceManager, holder.getMaximumInputChannels(),
+                                                  holder.getMaximumOutputChannels());
+    const auto& row = section.getSelector().getDeviceProblemLabel();
+    EXPECT_FALSE (row.isVisible());
+    EXPECT_EQ (row.getText(), "");
 }
 
 TEST_F (HolderTest, ThePluginHolderCreatesTheStandaloneProcessorAt44100And512)

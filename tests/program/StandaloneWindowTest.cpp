@@ -203,8 +203,8 @@ TEST_F (StandaloneOnScreen, TheSettingsShowTheDeviceRowsAboveThePreferences)
     runPendingMessages();
 }
 
-// "Manual" where no program opens the manual (no desktop opener installed): the user is told so,
-// and where the manual is.
+// "Manual" where no program opens the manual: no desktop opener installed, or an opener that looks
+// for a program a while and ends with an error. The user is told so, and where the manual is.
 TEST_F (StandaloneOnScreen, AManualNoProgramOpensIsSaidWithItsPlace)
 {
     openWindow();
@@ -213,10 +213,7 @@ TEST_F (StandaloneOnScreen, AManualNoProgramOpensIsSaidWithItsPlace)
     ASSERT_TRUE (manual.getFile().replaceWithText ("# Playing Vorda\n"));
     auto& opener = dialogue.getManualOpener();
     opener.manual = manual.getFile();
-    opener.command = {"/nonexistent/vorda-opener"};
     dialogue.getManualButton().setEnabled (true); // as where the manual is installed
-
-    clickOn (*rootView().getSettingsWindow(), dialogue.getManualButton());
     const auto findMessage = []() -> juce::AlertWindow*
     {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
@@ -224,13 +221,23 @@ TEST_F (StandaloneOnScreen, AManualNoProgramOpensIsSaidWithItsPlace)
                 return alert;
         return nullptr;
     };
-    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return findMessage() != nullptr; })) << "nothing was said";
-    auto* message = findMessage();
-    auto* text = vorda::test::findFirstOfClass<juce::Label> (*message); // the message as read out
-    ASSERT_NE (text, nullptr);
-    EXPECT_TRUE (text->getText().contains (manual.getFile().getFullPathName())) << text->getText();
-    message->exitModalState (0);
-    runPendingMessages();
+
+    for (const auto& command : {juce::StringArray{"/nonexistent/vorda-opener"},
+                                juce::StringArray{"/bin/sh", "-c", "sleep 1.5; exit 4", "opener"}})
+    {
+        SCOPED_TRACE (command.joinIntoString (" "));
+        opener.command = command;
+        clickOn (*rootView().getSettingsWindow(), dialogue.getManualButton());
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return findMessage() != nullptr; }))
+            << "nothing was said";
+        auto* message = findMessage();
+        auto* text = vorda::test::findFirstOfClass<juce::Label> (*message); // the message as read out
+        ASSERT_NE (text, nullptr);
+        EXPECT_TRUE (text->getText().contains (manual.getFile().getFullPathName())) << text->getText();
+        message->exitModalState (0);
+        runPendingMessages();
+        ASSERT_EQ (findMessage(), nullptr);
+    }
 }
 
 TEST_F (StandaloneOnScreen, TheChannelBoxShowsAndStoresTheChannel)
@@ -268,20 +275,22 @@ TEST_F (StandaloneOnScreen, TheChannelBoxShowsAndStoresTheChannel)
     EXPECT_EQ (box->getText(), "12");
 }
 
-// The window's own close button in place of quitting: the test has no application to quit.
-class CloseCountingWindow : public StandaloneFilterWindow
+// The window's own close and minimise buttons counted in place of what they do: the test has no
+// application to quit, and a bare virtual display no window manager to minimise the window.
+class ButtonCountingWindow : public StandaloneFilterWindow
 {
 public:
     using StandaloneFilterWindow::StandaloneFilterWindow;
     void closeButtonPressed() override { ++closes; }
-    int closes = 0;
+    void minimiseButtonPressed() override { ++minimises; }
+    int closes = 0, minimises = 0;
 };
 
-// A rescan's progress alert holds the editor, not the window around it: the title bar's close
-// button still closes the program.
-TEST_F (StandaloneOnScreen, TheCloseButtonClosesWhileABrowserAlertHoldsTheEditor)
+// A rescan's progress alert holds the editor, not the window around it: the title bar's close and
+// minimise buttons still answer.
+TEST_F (StandaloneOnScreen, TheTitleBarButtonsAnswerWhileABrowserAlertHoldsTheEditor)
 {
-    auto counting = std::make_unique<CloseCountingWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+    auto counting = std::make_unique<ButtonCountingWindow> ("Vorda", juce::Colours::black, settings.get(), false);
     auto& shown = *counting;
     window = std::move (counting);
     window->setVisible (true);
@@ -302,10 +311,13 @@ TEST_F (StandaloneOnScreen, TheCloseButtonClosesWhileABrowserAlertHoldsTheEditor
     clickOn (shown, save);
     EXPECT_EQ (save.getValue(), saveValue);
 
-    // ...the close button answers.
+    // ...the title bar's buttons answer.
+    ASSERT_NE (shown.getMinimiseButton(), nullptr);
+    clickOn (shown, *shown.getMinimiseButton());
+    EXPECT_EQ (shown.minimises, 1) << "minimise";
     ASSERT_NE (shown.getCloseButton(), nullptr);
     clickOn (shown, *shown.getCloseButton());
-    EXPECT_EQ (shown.closes, 1);
+    EXPECT_EQ (shown.closes, 1) << "close";
 
     alerts.getAlerts().back()->dismiss();
     runPendingMessages();

@@ -23,6 +23,7 @@ TEST (UserManualOpener, ReportsAnOpenerThatCannotStartOrEndsWithAnError)
     const Case cases[] = {
         {"no opener installed", {"/nonexistent/vorda-opener"}, true},
         {"no program for the file", {"/bin/sh", "-c", "exit 3", "opener"}, true},
+        {"no program for the file, found after a while", {"/bin/sh", "-c", "sleep 1.5; exit 3", "opener"}, true},
         {"opened", {"/bin/sh", "-c", "exit 0", "opener"}, false},
     };
     for (const auto& c : cases)

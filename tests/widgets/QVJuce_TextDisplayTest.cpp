@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using vorda::test::mouseEvent;
@@ -124,6 +126,33 @@ TEST_F (TextDisplayTest, QuickSaveShowsItsNoticeForFourSecondsThenTheStoredName)
     patches.save();
     patches.save();
     EXPECT_TRUE (restore.isTimerRunning()) << "a second save restarts the four seconds";
+}
+
+// A display made while a patch plays (the editor opened again), before any patch changes: a notice
+// gives way to that patch's name, and to the greeting only where no patch plays.
+TEST_F (TextDisplayTest, ANoticeGivesWayToThePatchPlayingWhenTheDisplayWasMade)
+{
+    struct Case
+    {
+        const char* playing;
+        std::function<void (QVJuce_TextDisplay&)> notice;
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {"Glass Choir", [this] (QVJuce_TextDisplay&) { patches.save(); }, "Glass Choir"},
+        {"Glass Choir", [] (QVJuce_TextDisplay& d) { d.showNotice ("Not saved: the browser is busy"); }, "Glass Choir"},
+        {"", [] (QVJuce_TextDisplay& d) { d.showNotice ("Not saved: the browser is busy"); }, "Welcome to Vorda"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.playing) + " playing");
+        patches.name = c.playing;
+        QVJuce_TextDisplay reopened (*processor, &patches);
+        c.notice (reopened);
+        ASSERT_NE (reopened.getPatchNameText(), juce::String (c.shownAfter)) << "the notice is shown";
+        reopened.getQuickSaveRestoreTimer().timerCallback();
+        EXPECT_EQ (reopened.getPatchNameText(), juce::String (c.shownAfter));
+    }
 }
 
 TEST_F (TextDisplayTest, StateLoadHoldsParametersBackUntilItsTimerClearsTheFlag)
