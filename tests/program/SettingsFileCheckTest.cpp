@@ -176,7 +176,8 @@ TEST_F (StandaloneSettingsFile, AFileOfFarMoreValuesThanTheProgramWritesIsSetAsi
         {"120,000 small values", valuesFile (120000), SettingsFileVerdict::unusable},
         {"a device setup of MIDI inputs up to the bound", setupFile (tavrin::mostSettingsElements - 3, false),
          SettingsFileVerdict::usable},
-        {"a device setup of 120,000 MIDI inputs", setupFile (120000, false), SettingsFileVerdict::unusable},
+        {"a device setup of one MIDI input more", setupFile (tavrin::mostSettingsElements - 2, false),
+         SettingsFileVerdict::unusable},
         {"a device setup of a thousand MIDI inputs kept as text", setupFile (tavrin::mostSettingsElements, true),
          SettingsFileVerdict::unusable},
     };
