@@ -3,7 +3,7 @@
 # settings file: a pipe (which it once waited on for ever before its window, deaf to SIGTERM), a
 # 460 MB file (sparse), garbage, XML nested 50,000 levels deep (which ended it on the stack), and a
 # folder (which took no save: no run's settings were ever kept), and a valid file of 120,000 small
-# values, 3.4 MB (on which the framework's settings took a minute to start and another to quit,
+# values, 3.8 MB (on which the framework's settings took a minute to start and another to quit,
 # searching the values read so far for each new one).
 # Each time it must come up within 15 s (its instance is built: the factory bank's note is written),
 # keep the file as "Vorda.settings.bad", quit on SIGTERM within 15 s and leave a new settings file
