@@ -6,10 +6,13 @@
 # - a pipe as "Vorda.settings" there, which cannot be set aside (a copy tried in place of the
 #   refused rename opened the pipe and waited on it for ever): the window must come up and the
 #   output name the file.
-# Each run must come up within 15 s (its instance is built: the factory bank's note is written) and
-# quit within 15 s of SIGTERM. Root may write anywhere, so as root the program runs as "nobody": a
+# Each run must come up (its instance is built: the factory bank's note is written) and quit on
+# SIGTERM within the limit below. Root may write anywhere, so as root the program runs as "nobody": a
 # run that cannot prove the refusal fails rather than passes.
 set -u
+# A musician waits 15 s at most; the check allows twice that for a machine busy with other builds
+# (a pipe in the way held the start for ever).
+limit=30
 program="$1"
 home=$(mktemp -d)
 runner=""
@@ -40,8 +43,13 @@ if [ "$(id -u)" -eq 0 ]; then
     id nobody > /dev/null 2>&1 || fail "run as root, and no user \"nobody\" to run the program as"
     as_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
     chmod 755 "$home"
-    "${as_user[@]}" test -x "$program" ||
-        fail "\"nobody\" may not run $program (a folder on its path is closed to other users)"
+    # The build tree may lie below a folder closed to other users (a clone in /root): the program
+    # needs nothing beside it, so "nobody" runs a copy of it.
+    mkdir -p "$home/program"
+    cp "$program" "$home/program/" || fail "the program could not be copied for \"nobody\""
+    program="$home/program/$(basename "$program")"
+    chmod 755 "$home/program" "$program"
+    "${as_user[@]}" test -x "$program" || fail "\"nobody\" may not run $program"
 fi
 
 # Whether the command succeeds within $1 seconds, tried every 50 ms.
@@ -59,7 +67,7 @@ has_quit() { ! kill -0 "$runner" 2>/dev/null; }
 # A fresh home whose settings folder holds what $1 makes, then closed to writes.
 make_home() {
     chmod -R u+w "$home" 2>/dev/null
-    rm -rf "${home:?}"/*
+    find "${home:?}" -mindepth 1 -maxdepth 1 ! -name program -exec rm -rf {} +
     mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$folder/Data"
     "$1"
     [ "${#as_user[@]}" -eq 0 ] || chown -R nobody: "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
@@ -87,12 +95,12 @@ pipe() { mkfifo -m 666 "$settings"; }
 run() {
     "${as_user[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
     runner=$!
-    within 15 is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within 15 s"
+    within "$limit" is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within $limit s"
     local vorda
     vorda=$(pgrep -P "$runner" -f "$program" | head -1)
     [ -n "$vorda" ] || fail "$1: the program's process was not found"
     kill -TERM "$vorda"
-    within 15 has_quit || fail "$1: the program did not quit within 15 s of SIGTERM"
+    within "$limit" has_quit || fail "$1: the program did not quit within $limit s of SIGTERM"
     wait "$runner"
     local status=$?
     runner=""

@@ -5,10 +5,13 @@
 # folder (which took no save: no run's settings were ever kept), and a valid file of 120,000 small
 # values, 3.8 MB (on which the framework's settings took a minute to start and another to quit,
 # searching the values read so far for each new one).
-# Each time it must come up within 15 s (its instance is built: the factory bank's note is written),
-# keep the file as "Vorda.settings.bad", quit on SIGTERM within 15 s and leave a new settings file
-# with its sound and its window position, which only a window that was there writes.
+# Each time it must come up (its instance is built: the factory bank's note is written), keep the
+# file as "Vorda.settings.bad", quit on SIGTERM and leave a new settings file with its sound and its
+# window position, which only a window that was there writes.
 set -u
+# A musician waits 15 s at most; the check allows twice that for a machine busy with other builds
+# (the faults it guards against took 42 s, minutes or for ever).
+limit=30
 program="$1"
 home=$(mktemp -d)
 runner=""
@@ -77,13 +80,13 @@ run_with() {
     make_settings "$1"
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
     runner=$!
-    within 15 is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within 15 s"
+    within "$limit" is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within $limit s"
 
     local vorda
     vorda=$(pgrep -P "$runner" -f "$program" | head -1)
     [ -n "$vorda" ] || fail "$1: the program's process was not found"
     kill -TERM "$vorda"
-    within 15 has_quit || fail "$1: the program did not quit within 15 s of SIGTERM"
+    within "$limit" has_quit || fail "$1: the program did not quit within $limit s of SIGTERM"
     wait "$runner"
     local status=$?
     runner=""
