@@ -392,8 +392,26 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
 
 juce::File keepFileAside (const juce::File& file)
 {
-    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".bad", "", false);
-    return file.moveFileTo (aside) ? aside : juce::File();
+    if (file == juce::File())
+        return {};
+
+    // Only ever renamed within its folder. The framework's move copies what it cannot rename, and
+    // the copy opens the file: a pipe there holds the program for ever. Each name is taken only
+    // while it is free, so a kept file another instance made meanwhile is never replaced; past
+    // the thousandth kept file the folder is not worth more tries.
+    constexpr int mostKeptFiles = 1000;
+    const auto folder = file.getParentDirectory();
+    const auto keptName = file.getFileName() + ".bad";
+    for (int number = 1; number <= mostKeptFiles; ++number)
+    {
+        const auto aside = folder.getChildFile (number == 1 ? keptName : keptName + juce::String (number));
+        const int error = renameWithoutReplacing (file, aside);
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults)

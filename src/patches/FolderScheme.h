@@ -130,8 +130,10 @@ enum class NewFileWrite
 NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
 // Moves a file that is in the way but cannot be read to its name + ".bad" (numbered when that is
-// taken: ".bad2", ...), so what is written in its place never overwrites what the user had.
-// Returns where it went, or an empty File when it could not be moved.
+// taken: ".bad2", ...), so what is written in its place never overwrites what the user had. A
+// rename within its folder and nothing else: the file is never opened nor copied (a pipe would
+// wait), and a name another process took meanwhile is never replaced. Returns where it went, or an
+// empty File when it could not be moved (a folder the user may not write to).
 juce::File keepFileAside (const juce::File& file);
 
 // keepFileAside, with a line in the log that says so: "<subject>: <path> could not be read; it was

@@ -1,10 +1,11 @@
 // The standalone program's application object: it marks the process as the standalone build,
 // keeps the settings file ("Vorda.settings" in $XDG_CONFIG_HOME/Tavrin/Vorda; one it cannot use is
 // set aside as "Vorda.settings.bad" before anything reads it, or never read when it cannot be set
-// aside: this run's settings then stay in memory), opens the main window, and quits as
-// the close button does on a system request, Ctrl+C in the terminal (SIGINT) or SIGTERM: the
-// plug-in state is saved first, and open modal components are dismissed without running any of
-// their answers. Message thread only (the signal handler only wakes it).
+// aside: this run's settings then stay in memory; a run whose settings cannot be written says so),
+// opens the main window, and quits as the close button does on a system request, Ctrl+C in the
+// terminal (SIGINT) or SIGTERM: the plug-in state is saved first, and open modal components are
+// dismissed without running any of their answers. Message thread only (the signal handler only
+// wakes it).
 #pragma once
 
 #include "program/SettingsFileCheck.h"

@@ -3,6 +3,9 @@
 #include "patches/FolderScheme.h"
 #include "patches/XmlDepthCheck.h"
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace tavrin
 {
 namespace
@@ -23,6 +26,33 @@ juce::File setAside (const juce::File& settingsFile, const MoveFileAside& moveAs
                                   " and the default settings are used.");
     return aside;
 }
+
+// The elements an element holds, counted until there are more than `budget`; it nests no deeper
+// than the depth check let through.
+int countElementsBelow (const juce::XmlElement& element, int budget)
+{
+    int count = 0;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (count > budget)
+            break;
+        count += 1 + countElementsBelow (*child, budget - count - 1);
+    }
+    return count;
+}
+
+// Each element of XML text takes a '<' of it.
+int mostElementsInText (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return static_cast<int> (std::count (bytes, bytes + text.getNumBytesAsUTF8(), '<'));
+}
+
+void logNotKept (const juce::File& settingsFile, const juce::String& why)
+{
+    juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() + " " + why +
+                              "; this run's settings are not kept.");
+}
 } // namespace
 
 SettingsFileVerdict checkSettingsFile (const juce::File& settingsFile)
@@ -42,12 +72,28 @@ SettingsFileVerdict checkSettingsFile (const juce::File& settingsFile)
         return SettingsFileVerdict::unusable;
 
     // A value kept as text is parsed again when it is read as XML ("audioSetup") and whenever the
-    // file is written.
+    // file is written: its elements count as those the value holds as XML do.
+    int elements = 1;
     for (const auto* value : xml->getChildIterator())
-        if (value->getFirstChildElement() == nullptr && !isWithinXmlDepth (value->getStringAttribute (valueAttribute)))
+    {
+        const auto& text = value->getStringAttribute (valueAttribute);
+        if (value->getFirstChildElement() == nullptr && !isWithinXmlDepth (text))
             return SettingsFileVerdict::unusable;
 
+        elements += 1 + mostElementsInText (text) + countElementsBelow (*value, mostSettingsElements - elements);
+        if (elements > mostSettingsElements)
+            return SettingsFileVerdict::unusable;
+    }
+
     return SettingsFileVerdict::usable;
+}
+
+bool mayWriteFolder (const juce::File& folder)
+{
+    auto nearest = folder;
+    while (!nearest.isDirectory() && nearest.getParentDirectory() != nearest)
+        nearest = nearest.getParentDirectory();
+    return ::access (nearest.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
 }
 
 juce::File setAsideUnusableSettingsFile (const juce::File& settingsFile)
@@ -58,22 +104,33 @@ juce::File setAsideUnusableSettingsFile (const juce::File& settingsFile)
     return keepFileAsideAndLog (settingsFile, "Settings", "settings");
 }
 
-StandaloneSettings::StandaloneSettings (const juce::PropertiesFile::Options& optionsToUse, MoveFileAside moveAside)
+StandaloneSettings::StandaloneSettings (const juce::PropertiesFile::Options& optionsToUse, MoveFileAside moveAside,
+                                        MayWriteFolder mayWrite)
     : options (optionsToUse)
 {
     const auto settingsFile = options.getDefaultFile();
-    if (checkSettingsFile (settingsFile) != SettingsFileVerdict::unusable ||
-        setAside (settingsFile, moveAside) != juce::File())
+    if (checkSettingsFile (settingsFile) == SettingsFileVerdict::unusable &&
+        setAside (settingsFile, moveAside) == juce::File())
+    {
+        // Still in the way: the framework would open it (a pipe holds the program for ever, XML
+        // nested too deep ends it on every start) and could not write over it. This run keeps its own.
+        juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() +
+                                  " could not be read nor moved aside; the default settings are used and this "
+                                  "run's settings are not kept.");
+        runOnly = std::make_unique<RunOnlySettings> (
+            "This run's settings will not be kept: " + settingsFile.getFullPathName() +
+            " can neither be read nor moved aside.");
         return;
+    }
 
-    // Still in the way: the framework would open it (a pipe holds the program for ever, XML nested
-    // too deep ends it on every start) and could not write over it. This run keeps its own.
-    juce::Logger::writeToLog ("Settings: " + settingsFile.getFullPathName() +
-                              " could not be read nor moved aside; the default settings are used and this run's "
-                              "settings are not kept.");
-    runOnly =
-        std::make_unique<RunOnlySettings> ("This run's settings will not be kept: " + settingsFile.getFullPathName() +
-                                           " can neither be read nor moved aside.");
+    // Every save goes through a temporary file beside the settings file: a folder that takes none
+    // would lose every run's settings without a word.
+    if (mayWrite != nullptr && !mayWrite (settingsFile.getParentDirectory()))
+    {
+        logNotKept (settingsFile, "cannot be written (its folder does not let this user write to it)");
+        whyNotKept = "This run's settings will not be kept: " + settingsFile.getFullPathName() +
+                     " cannot be written (its folder does not let this user write to it).";
+    }
 }
 
 juce::PropertySet* StandaloneSettings::getSettings()
@@ -81,18 +138,26 @@ juce::PropertySet* StandaloneSettings::getSettings()
     if (runOnly != nullptr)
         return runOnly.get();
     if (file == nullptr)
-        file = std::make_unique<juce::PropertiesFile> (options);
+    {
+        file = std::make_unique<SettingsFile> (options);
+        file->whyNotKept = whyNotKept;
+    }
     return file.get();
 }
 
-void StandaloneSettings::saveIfNeeded()
+bool StandaloneSettings::saveIfNeeded()
 {
-    if (file != nullptr)
-        file->saveIfNeeded();
+    if (file == nullptr || file->saveIfNeeded())
+        return true;
+
+    logNotKept (options.getDefaultFile(), "could not be written");
+    whyNotKept = "This run's settings could not be saved to " + options.getDefaultFile().getFullPathName() + ".";
+    file->whyNotKept = whyNotKept;
+    return false;
 }
 
 juce::String StandaloneSettings::getProblem() const
 {
-    return runOnly != nullptr ? runOnly->reason : juce::String();
+    return runOnly != nullptr ? runOnly->whyNotKept : whyNotKept;
 }
 } // namespace tavrin

@@ -278,8 +278,8 @@ void StandalonePluginHolder::reloadAudioDeviceState (
 
 juce::String StandalonePluginHolder::getSettingsProblem() const
 {
-    if (const auto* runOnly = dynamic_cast<const RunOnlySettings*> (settings.get()))
-        return runOnly->reason;
+    if (const auto* keeping = dynamic_cast<const SettingsKeeping*> (settings.get()))
+        return keeping->whyNotKept;
     return {};
 }
 

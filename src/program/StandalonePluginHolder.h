@@ -100,7 +100,7 @@ public:
     // device plays.
     juce::String getDeviceProblem() const { return deviceProblem; }
     // Why the settings of this run will not be kept (its settings file could neither be read nor
-    // set aside), for the settings to show; empty when they will.
+    // set aside, or cannot be written), for the settings to show; empty when they will.
     juce::String getSettingsProblem() const;
 
     // The JACK MIDI port's choice, remembered with the device setup.

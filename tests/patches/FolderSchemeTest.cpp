@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -304,6 +312,113 @@ TEST_F (FolderScheme, APipeIsRefusedAtOnceAndNoFileIsReadPastItsCap)
 
     EXPECT_EQ (readRegularFile (folders.root.getChildFile ("missing"), 10).outcome, FileBytes::Outcome::missing);
     EXPECT_EQ (readRegularFile (folders.root, 10).outcome, FileBytes::Outcome::missing);
+}
+
+// What became of keepFileAside run by an ordinary user.
+struct KeepAsideAttempt
+{
+    bool opened = false; // the file was opened: had it been a pipe, the open would have waited
+    int exitStatus = -1; // 0: nothing was kept aside; 1: it was; 2: the user could not be taken on
+};
+
+bool anOpenWasSeen (int watch)
+{
+    alignas (inotify_event) char events[4096];
+    bool opened = false;
+    for (ssize_t length; (length = ::read (watch, events, sizeof (events))) > 0;)
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+            opened = opened || (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
+        }
+    return opened;
+}
+
+// Runs keepFileAside in a child process, as "nobody" when the tests run as root (whom no folder
+// refuses), while every open of the file is watched. The child's end and an open are both events:
+// whichever comes first ends the wait, so an open that would hang shows instead.
+KeepAsideAttempt keepAsideAsOrdinaryUser (const juce::File& file)
+{
+    KeepAsideAttempt attempt;
+    const auto* nobody = ::getpwnam ("nobody");
+    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    int ended[2] = {-1, -1};
+    if (nobody == nullptr || watch < 0 || ::pipe (ended) != 0 ||
+        ::inotify_add_watch (watch, file.getFullPathName().toRawUTF8(), IN_OPEN) < 0)
+        return attempt;
+    const uid_t user = nobody->pw_uid;
+    const gid_t group = nobody->pw_gid;
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ended[0]);
+        if (::geteuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setresgid (group, group, group) != 0 ||
+                                 ::setresuid (user, user, user) != 0))
+            ::_exit (2);
+        ::_exit (keepFileAside (file) == juce::File() ? 0 : 1);
+    }
+    ::close (ended[1]);
+
+    pollfd events[] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
+    while (child > 0 && ::poll (events, 2, -1) < 0 && errno == EINTR)
+    {
+    }
+    attempt.opened = anOpenWasSeen (watch);
+    if (attempt.opened && child > 0)
+        ::kill (child, SIGKILL);
+    int status = 0;
+    if (child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status))
+        attempt.exitStatus = WEXITSTATUS (status);
+    ::close (ended[0]);
+    ::close (watch);
+    return attempt;
+}
+
+// Setting a file aside is a rename within its folder and nothing else. Where the folder refuses the
+// rename (the user may not write to it), the file stays where it is, never opened: a copy tried in
+// the rename's place opened a pipe there and waited on it for ever.
+TEST_F (FolderScheme, AFileTheFolderWillNotLetGoIsLeftUnopened)
+{
+    const auto folder = folders.root.getChildFile ("settings");
+    const auto file = folder.getChildFile ("Vorda.settings");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_EQ (::chmod (folders.root.getFullPathName().toRawUTF8(), 0755), 0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> make;
+    };
+    // Both open to every user: the framework's move copies what it may write to.
+    const Case cases[] = {
+        {"a file", [&] { return file.replaceWithText ("<PROPERTIES>") ? 0 : -1; }},
+        {"a pipe", [&] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0666); }},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        ASSERT_EQ (testCase.make(), 0);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0666), 0);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+        {
+            // A writer holds the pipe open, so an open for reading returns (and shows) at once.
+            const int writer = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE (writer, 0);
+            const auto attempt = keepAsideAsOrdinaryUser (file);
+            ::close (writer);
+
+            EXPECT_FALSE (attempt.opened);
+            EXPECT_EQ (attempt.exitStatus, 0) << "1: set aside although the folder refuses; 2: no ordinary user";
+        }
+        EXPECT_TRUE (file.exists());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_TRUE (file.deleteFile());
+    }
 }
 
 TEST_F (FolderScheme, StaleTemporaryFilesOfInterruptedWritesGoAndYoungOnesStay)

@@ -2,11 +2,16 @@
 # Starts the real program under a virtual display with something it cannot use in place of its
 # settings file: a pipe (which it once waited on for ever before its window, deaf to SIGTERM), a
 # 460 MB file (sparse), garbage, XML nested 50,000 levels deep (which ended it on the stack), and a
-# folder (which took no save: no run's settings were ever kept).
+# folder (which took no save: no run's settings were ever kept), and a valid file of 120,000 small
+# values, 3.8 MB (on which the framework's settings took a minute to start and another to quit,
+# searching the values read so far for each new one).
 # Each time it must come up (its instance is built: the factory bank's note is written), keep the
-# file as "Vorda.settings.bad", quit on SIGTERM and leave a new settings file with its sound and
-# its window position, which only a window that was there writes.
+# file as "Vorda.settings.bad", quit on SIGTERM and leave a new settings file with its sound and its
+# window position, which only a window that was there writes.
 set -u
+# A musician waits 15 s at most; the check allows twice that for a machine busy with other builds
+# (the faults it guards against took 42 s, minutes or for ever).
+limit=30
 program="$1"
 home=$(mktemp -d)
 runner=""
@@ -41,6 +46,13 @@ make_settings() {
         ;;
     garbage) printf 'not a settings file <' > "$settings" ;;
     folder) mkdir "$settings" ;;
+    many)
+        awk 'BEGIN {
+            print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>"
+            for (i = 0; i < 120000; i++) printf "  <VALUE name=\"v%d\" val=\"%d\"/>\n", i, i % 10
+            print "</PROPERTIES>"
+        }' > "$settings"
+        ;;
     deep)
         {
             printf '<PROPERTIES><VALUE name="x">'
@@ -52,28 +64,29 @@ make_settings() {
     esac
 }
 
+# Whether the command succeeds within $1 seconds, tried every 50 ms.
+within() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+is_up() { [ -f "$folder/Data/factory-bank" ] || ! kill -0 "$runner" 2>/dev/null; }
+has_quit() { ! kill -0 "$runner" 2>/dev/null; }
+
 run_with() {
     make_settings "$1"
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
     runner=$!
-    local up=0
-    for _ in $(seq 600); do
-        if [ -f "$folder/Data/factory-bank" ]; then up=1; break; fi
-        kill -0 "$runner" 2>/dev/null || break
-        sleep 0.05
-    done
-    [ "$up" -eq 1 ] || fail "$1: the program did not come up"
+    within "$limit" is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within $limit s"
 
     local vorda
     vorda=$(pgrep -P "$runner" -f "$program" | head -1)
     [ -n "$vorda" ] || fail "$1: the program's process was not found"
     kill -TERM "$vorda"
-    local quit=0
-    for _ in $(seq 600); do
-        kill -0 "$runner" 2>/dev/null || { quit=1; break; }
-        sleep 0.05
-    done
-    [ "$quit" -eq 1 ] || fail "$1: the program did not quit on SIGTERM"
+    within "$limit" has_quit || fail "$1: the program did not quit within $limit s of SIGTERM"
     wait "$runner"
     local status=$?
     runner=""
@@ -86,6 +99,6 @@ run_with() {
     echo "$1: set aside, came up and quit, new settings written"
 }
 
-for kind in pipe large garbage deep folder; do
+for kind in pipe large garbage deep folder many; do
     run_with "$kind"
 done

@@ -3,14 +3,19 @@
 // far too large, one that does not parse or is nested tens of thousands deep (which would end the
 // framework's parser on the stack), or that holds such XML in a value, is set aside as
 // "Vorda.settings.bad", and the program starts with its defaults instead of losing the user's file
-// to the next save. One that cannot be set aside is never read: the run keeps its own settings.
+// to the next save; so is one of far more values than the program writes (the framework's work on
+// them grows with the square of their number). One that cannot be set aside is never read: the run
+// keeps its own settings. A run whose settings cannot be written says so.
 #include "program/SettingsFileCheck.h"
+#include "patches/FolderScheme.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
 #include "program/StandalonePluginHolder.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +33,15 @@ bool isPipe (const juce::File& file)
     struct stat status = {};
     return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode);
 }
+
+// Lines the program writes to its log meanwhile.
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
 
 class StandaloneSettingsFile : public ::testing::Test
 {
@@ -123,6 +137,151 @@ TEST_F (StandaloneSettingsFile, AFileTheProgramCannotUseIsSetAsideAndTheDefaults
     }
 }
 
+// The framework looks up every value it reads among those before it, and appends every element of
+// a device setup it writes by walking those before it: a settings file of far more values or
+// elements than the program writes is set aside unread, so the framework never searches more than
+// mostSettingsElements of them.
+TEST_F (StandaloneSettingsFile, AFileOfFarMoreValuesThanTheProgramWritesIsSetAsideUnread)
+{
+    const auto valuesFile = [] (int count, const juce::String& value = "1")
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+        for (int i = 0; i < count; ++i)
+            text << "  <VALUE name=\"v" << i << "\" val=\"" << value << "\"/>\n";
+        text << "</PROPERTIES>\n";
+        return text.toString();
+    };
+    const auto setupFile = [] (int midiInputs, bool asText)
+    {
+        juce::MemoryOutputStream text;
+        text << (asText ? "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;"
+                        : "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>");
+        for (int i = 0; i < midiInputs; ++i)
+            text << (asText ? "&lt;MIDIINPUT name=&quot;m" : "<MIDIINPUT name=\"m") << i
+                 << (asText ? "&quot;/&gt;" : "\"/>");
+        text << (asText ? "&lt;/DEVICESETUP&gt;\"/></PROPERTIES>" : "</DEVICESETUP></VALUE></PROPERTIES>");
+        return text.toString();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        SettingsFileVerdict verdict;
+    };
+    // The document element counts as one, a value as one, a device setup as one.
+    const Case cases[] = {
+        {"values up to the bound", valuesFile (tavrin::mostSettingsElements - 1), SettingsFileVerdict::usable},
+        {"one value more", valuesFile (tavrin::mostSettingsElements), SettingsFileVerdict::unusable},
+        {"120,000 small values", valuesFile (120000), SettingsFileVerdict::unusable},
+        {"a device setup of MIDI inputs up to the bound", setupFile (tavrin::mostSettingsElements - 3, false),
+         SettingsFileVerdict::usable},
+        {"a device setup of one MIDI input more", setupFile (tavrin::mostSettingsElements - 2, false),
+         SettingsFileVerdict::unusable},
+        {"a device setup of a thousand MIDI inputs kept as text", setupFile (tavrin::mostSettingsElements, true),
+         SettingsFileVerdict::unusable},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        write (c.text);
+        const auto size = file.getSize();
+        ASSERT_LE (size, largestDataFileBytes);
+        // Asserted: the framework would spend a minute on the file were it taken.
+        ASSERT_EQ (tavrin::checkSettingsFile (file), c.verdict);
+
+        const auto valuesInFile = tavrin::StandaloneSettings (options).getSettings()->getAllProperties().size();
+        if (c.verdict == SettingsFileVerdict::usable)
+        {
+            EXPECT_GE (valuesInFile, 1);
+            EXPECT_LE (valuesInFile, tavrin::mostSettingsElements);
+            EXPECT_FALSE (aside.exists());
+        }
+        else
+        {
+            EXPECT_EQ (valuesInFile, 0) << "the framework read nothing of it";
+            EXPECT_EQ (aside.getSize(), size) << "kept as it was";
+            ASSERT_TRUE (aside.deleteFile());
+        }
+        ASSERT_TRUE (file.deleteFile());
+    }
+}
+
+// A run whose settings cannot be written says so, naming the file: at the start when the settings
+// folder refuses writes (made to refuse here: root, who runs the tests, may write anywhere), and
+// at the end when the save fails (here on a file size limit of nothing, which binds root too).
+// The file is read all the same, and stays as it was.
+TEST_F (StandaloneSettingsFile, ARunWhoseSettingsCannotBeSavedSaysSoAndLeavesTheFile)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::String stored =
+        "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"321\"/>\n</PROPERTIES>\n";
+
+    struct Case
+    {
+        const char* what;
+        bool folderTakesWrites;
+        bool diskTakesWrites;
+    };
+    const Case cases[] = {
+        {"a folder that refuses writes", false, false},
+        {"a save that fails at the end", true, false},
+        {"a folder that takes the save", true, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const bool kept = c.folderTakesWrites && c.diskTakesWrites;
+        write (stored);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        CapturedLog log;
+        tavrin::StandaloneSettings settings (options, {}, [&] (const juce::File&) { return c.folderTakesWrites; });
+
+        EXPECT_EQ (settings.getSettings()->getIntValue ("windowX"), 321) << "the file is read";
+        if (!c.folderTakesWrites)
+        {
+            EXPECT_TRUE (settings.getProblem().contains (file.getFullPathName())) << settings.getProblem();
+            ASSERT_EQ (log.lines.size(), 1);
+            EXPECT_TRUE (log.lines[0].contains (file.getFullPathName())) << log.lines[0];
+        }
+        EXPECT_EQ (log.lines.isEmpty(), c.folderTakesWrites);
+        {
+            tavrin::StandalonePluginHolder holder (settings.getSettings(), false);
+            EXPECT_EQ (holder.getSettingsProblem(), settings.getProblem());
+            // Said where the settings say what went wrong with the device.
+            tavrin::gui::AudioMidiSettingsWindow section (
+                holder, holder.deviceManager, holder.getMaximumInputChannels(), holder.getMaximumOutputChannels());
+            EXPECT_EQ (section.getSelector().getDeviceProblemLabel().getText().contains (file.getFullPathName()),
+                       !c.folderTakesWrites);
+        }
+        settings.getSettings()->setValue ("windowX", 12);
+
+        const int linesBefore = log.lines.size();
+        {
+            std::optional<vorda::test::FileSizeLimit> diskFull;
+            if (!c.diskTakesWrites)
+                ASSERT_TRUE (diskFull.emplace (0).isActive());
+            EXPECT_EQ (settings.saveIfNeeded(), kept);
+        }
+        if (!kept)
+        {
+            ASSERT_EQ (log.lines.size(), linesBefore + 1);
+            EXPECT_TRUE (log.lines[linesBefore].contains (file.getFullPathName())) << log.lines[linesBefore];
+            juce::MemoryBlock after;
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_EQ (after, before) << "left as it was";
+        }
+        else
+        {
+            EXPECT_EQ (log.lines.size(), linesBefore);
+            EXPECT_TRUE (file.loadFileAsString().contains ("val=\"12\""));
+        }
+    }
+}
+
 // A settings folder the user may not write to (root, who runs the tests, may write anywhere: the
 // move is made to fail instead): the unusable file stays where it is, unread and unchanged, and the
 // holder starts with the defaults, keeps this run's settings and says they will not be kept.
@@ -175,20 +334,14 @@ TEST_F (StandaloneSettingsFile, AFileThatCannotBeSetAsideIsNeverRead)
         const auto sizeBefore = file.getSize();
         const auto modifiedBefore = file.getLastModificationTime();
 
-        struct Capture : juce::Logger
-        {
-            void logMessage (const juce::String& message) override { lines.add (message); }
-            juce::StringArray lines;
-        } log;
-        juce::Logger::setCurrentLogger (&log);
         int moves = 0;
+        CapturedLog log;
         tavrin::StandaloneSettings settings (options,
                                              [&] (const juce::File&)
                                              {
                                                  ++moves;
                                                  return juce::File();
                                              });
-        juce::Logger::setCurrentLogger (nullptr);
 
         EXPECT_EQ (moves, 1);
         EXPECT_TRUE (settings.getProblem().isNotEmpty());
