@@ -209,15 +209,12 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
     const float sequencerOnBefore =
         standalone && sequencerOn != nullptr ? static_cast<float> (static_cast<int> (sequencerOn->getValue())) : 0.0f;
 
-    // Which parameters the patch holds, and its values in its own order.
+    // Which parameters the patch holds, and its values in its own order: each parameter once, with
+    // the last value the patch gives it, however many entries name it.
     std::vector<bool> inPatch (hostParameters.size(), false);
-    struct PatchValue
-    {
-        juce::RangedAudioParameter* parameter;
-        float plainValue;
-    };
-    std::vector<PatchValue> values;
-    values.reserve (static_cast<std::size_t> (parameterData.getNumChildren()));
+    std::vector<std::optional<float>> plainValues (hostParameters.size());
+    std::vector<std::size_t> valueOrder;
+    valueOrder.reserve (hostParameters.size());
     std::optional<int> patchEditMode;
 
     for (const auto& child : parameterData)
@@ -249,7 +246,11 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         }
 
         if (number.has_value())
-            values.push_back ({parameter, static_cast<float> (*number)});
+        {
+            if (!plainValues[index].has_value())
+                valueOrder.push_back (index);
+            plainValues[index] = static_cast<float> (*number);
+        }
     }
 
     // What the patch lacks goes to its default. The lock switches stay as they are: a patch written
@@ -265,8 +266,8 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         PatchParameterAccess::setNormalisedNotifying (*host.parameter, host.parameter->getDefaultValue());
     }
 
-    for (const auto& value : values)
-        writePlain (*value.parameter, value.plainValue);
+    for (const auto index : valueOrder)
+        writePlain (*hostParameters[index].parameter, *plainValues[index]);
 
     for (const auto& snapshot : snapshots)
         restore (snapshot);
