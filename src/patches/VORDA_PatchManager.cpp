@@ -313,7 +313,9 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     // thread, which may itself be waiting for the job (an editor closing its alert).
     const auto listed = getLibrary().getListingForWorkers();
     const auto& files = listed.legacyFiles;
-    auto namesTaken = listed.names;
+    ImportNames names;
+    for (const auto& name : listed.names)
+        names.taken.insert (name);
 
     juce::StringArray failures;
     for (int i = 0; i < files.size(); ++i)
@@ -344,10 +346,8 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
 
         juce::File written;
-        if (writeImportedPatch (patch, folder, namesTaken, written).failed())
+        if (writeImportedPatch (patch, folder, names, written).failed())
             failures.add (file.getFullPathName());
-        else
-            namesTaken.add (patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString());
     }
 
     rescanDirectories (task);
@@ -358,20 +358,20 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
 }
 
 juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
-                                                     const juce::StringArray& namesTaken, juce::File& written)
+                                                     ImportNames& names, juce::File& written)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const auto baseName = metadata[PatchIds::name].toString();
 
     // The file is created only where none is: another program may write one between the check of
     // a name and the write, and its file must stay as it is.
-    for (int n = 0;; ++n)
+    for (auto& n = names.nextNumber[baseName];; ++n)
     {
         const auto name = n == 0 ? baseName : baseName + " (" + juce::String (n) + ")";
         const auto target = makePatchFileTarget (targetFolder, name);
         if (target.result.failed())
             return target.result;
-        if (namesTaken.contains (name) || target.file.exists())
+        if (names.taken.count (name) > 0 || target.file.exists())
             continue;
 
         metadata.setProperty (PatchIds::name, name, nullptr);
@@ -388,6 +388,7 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
             return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
 
         written = target.file;
+        names.taken.insert (name);
         return juce::Result::ok();
     }
 }
