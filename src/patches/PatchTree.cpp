@@ -77,19 +77,28 @@ bool hasPatchStructure (const juce::ValueTree& tree)
 void splitListIntoNumberedProperties (juce::ValueTree& tree, const juce::String& tagList,
                                       const juce::Identifier& listName)
 {
-    int index = 0;
-    for (const auto& piece : juce::StringArray::fromTokens (tagList.trim(), ",", {}))
+    // One walk over the pieces, up to the last that is kept: a list of a million pieces is not
+    // split whole for the first 64 to count.
+    const auto list = tagList.trim();
+    auto position = list.getCharPointer();
+    for (int index = 0; !position.isEmpty() && index < mostNumberedTags;)
     {
-        if (piece.isEmpty())
-            continue;
-        if (index >= mostNumberedTags)
-            break;
+        const auto pieceStart = position;
+        while (!position.isEmpty() && *position != ',')
+            ++position;
 
-        // A piece of blanks uses up its index, leaving a gap in the numbering.
-        const auto tag = piece.trim();
-        if (tag.isNotEmpty())
-            tree.setProperty (numberedTag (listName, index), tag, nullptr);
-        ++index;
+        // An empty piece uses up nothing; a piece of blanks uses up its index, leaving a gap in
+        // the numbering.
+        if (position != pieceStart)
+        {
+            const auto tag = juce::String (pieceStart, position).trim();
+            if (tag.isNotEmpty())
+                tree.setProperty (numberedTag (listName, index), tag, nullptr);
+            ++index;
+        }
+
+        if (!position.isEmpty())
+            ++position;
     }
 
     tree.removeProperty (listName, nullptr);

@@ -7,6 +7,7 @@
 
 #include <locale>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 namespace PresetFiles
@@ -84,7 +85,13 @@ bool isPresetLine (const juce::String& text, const juce::StringArray& fields)
 LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
 {
     const auto text = readRegularFile (file, largestDataFileBytes).asText();
-    const auto fields = splitFields (text);
+    const auto line = splitFields (text);
+    const auto& fields = line.fields;
+
+    if (line.hasMoreFields)
+        return {juce::Result::fail (quoted (file) + " is not a " + kind.description + ": its line holds more than " +
+                                    juce::String (mostPresetFields) + " fields."),
+                false};
 
     if (!isPresetLine (text, fields))
         return {juce::Result::fail (quoted (file) + " is not a " + kind.description +
@@ -164,9 +171,18 @@ LoadOutcome readElementForm (juce::AudioProcessorValueTreeState& state, const ju
     if (instrument.getAllSubText() != instrumentName || parameterData == nullptr)
         return notThisInstrument (file);
 
+    // The first element of each setting's name, found in one walk over the children.
+    std::unordered_map<juce::String, const juce::XmlElement*> elements;
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+        elements.emplace (juce::String (suffix).toUpperCase(), nullptr);
+    for (const auto* child : parameterData->getChildIterator())
+        if (const auto found = elements.find (child->getTagName().toUpperCase());
+            found != elements.end() && found->second == nullptr)
+            found->second = child;
+
     std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
     for (const char* suffix : ParameterIdTables::modulePresetTable)
-        if (const auto* element = childElement (*parameterData, suffix))
+        if (const auto* element = elements.at (juce::String (suffix).toUpperCase()))
             if (const auto number = PatchParameterAccess::numberFromText (element->getAllSubText()))
                 if (auto* parameter = state.getParameter (ModuleParameterId::compose (moduleNumber, suffix)))
                     values.emplace_back (parameter, *number);
@@ -188,10 +204,19 @@ LoadOutcome readPatchForm (juce::AudioProcessorValueTreeState& state, const juce
     if (!parameterData.isValid())
         return noModuleSettings (file);
 
+    // The first entry of each setting, found in one walk over the children.
+    std::unordered_map<juce::String, juce::ValueTree> entries;
+    for (const char* suffix : ParameterIdTables::modulePresetTable)
+        entries.emplace (suffix, juce::ValueTree());
+    for (const auto& child : parameterData)
+        if (const auto found = entries.find (child["id"].toString());
+            found != entries.end() && !found->second.isValid())
+            found->second = child;
+
     std::vector<std::pair<juce::RangedAudioParameter*, double>> values;
     for (const char* suffix : ParameterIdTables::modulePresetTable)
     {
-        const auto entry = parameterData.getChildWithProperty ("id", juce::String (suffix));
+        const auto& entry = entries.at (suffix);
         if (!entry.isValid())
             continue;
 
@@ -278,24 +303,40 @@ juce::String formatNumber (double value)
     return text.str();
 }
 
-juce::StringArray splitFields (const juce::String& text)
+PresetLine splitFields (const juce::String& text, int mostFields)
 {
-    juce::StringArray fields;
-    int start = 0;
+    PresetLine line;
+    auto position = text.getCharPointer();
+    auto fieldStart = position;
 
-    while (start < text.length())
+    for (;;)
     {
-        const int comma = text.indexOfChar (start, ',');
-        if (comma < 0)
+        const auto c = *position;
+        ++line.charactersRead;
+
+        if (c != ',' && c != 0)
         {
-            fields.add (text.substring (start));
+            ++position;
+            continue;
+        }
+
+        // Nothing after the last comma is no field.
+        if (c == 0 && position == fieldStart)
+            break;
+
+        if (line.fields.size() >= mostFields)
+        {
+            line.hasMoreFields = true;
             break;
         }
 
-        fields.add (text.substring (start, comma));
-        start = comma + 1;
+        line.fields.add (juce::String (fieldStart, position));
+        if (c == 0)
+            break;
+
+        fieldStart = ++position;
     }
 
-    return fields;
+    return line;
 }
 } // namespace PresetFiles

@@ -25,9 +25,10 @@ struct LoadOutcome
 };
 
 // Loads into module moduleNumber (1..8). Refused, changing nothing: a missing file, a text that is
-// not one line with at least one number among its fields, XML of another instrument. In the text
-// form a field that is empty, no number or missing from a short line reads as 0 (clamped into the
-// range); a setting an XML form lacks, or gives as no number, keeps its value.
+// not one line with at least one number among its fields or that holds more than mostPresetFields
+// fields, XML of another instrument. In the text form a field that is empty, no number or missing
+// from a short line reads as 0 (clamped into the range); a setting an XML form lacks, or gives as
+// no number, keeps its value.
 LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
 
 // Writes module moduleNumber's 60 values. A failure leaves any file that was there as it was.
@@ -41,6 +42,21 @@ juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, con
 // is below -4 or at least 6, no trailing zeros, a full stop as the point ("0.5", "120", "1e-05").
 juce::String formatNumber (double value);
 
+// The most fields a text preset's line is split into. The format holds 60 (a module) or 38 (the
+// sequencer), earlier versions wrote fewer, and a hand-edited line may carry a few more; 256 is
+// over four times the longest line the format has ever had, so a later version may add settings
+// and its presets still read here. A line of more is no preset: it is refused before it is split
+// (a line of a million fields would otherwise be split whole, only for the first 60 to count).
+inline constexpr int mostPresetFields = 256;
+
+struct PresetLine
+{
+    juce::StringArray fields;
+    bool hasMoreFields = false;     // the text went on past the last field split: no preset
+    juce::int64 charactersRead = 0; // what the split walked: each character of the text once at most
+};
+
 // The fields of a text preset: the pieces between commas; text after the last comma is one more.
-juce::StringArray splitFields (const juce::String& text);
+// One walk over the text; it stops at the start of field mostFields + 1.
+PresetLine splitFields (const juce::String& text, int mostFields = mostPresetFields);
 } // namespace PresetFiles

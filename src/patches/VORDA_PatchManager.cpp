@@ -209,15 +209,12 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
     const float sequencerOnBefore =
         standalone && sequencerOn != nullptr ? static_cast<float> (static_cast<int> (sequencerOn->getValue())) : 0.0f;
 
-    // Which parameters the patch holds, and its values in its own order.
+    // Which parameters the patch holds, and its values in its own order: each parameter once, with
+    // the last value the patch gives it, however many entries name it.
     std::vector<bool> inPatch (hostParameters.size(), false);
-    struct PatchValue
-    {
-        juce::RangedAudioParameter* parameter;
-        float plainValue;
-    };
-    std::vector<PatchValue> values;
-    values.reserve (static_cast<std::size_t> (parameterData.getNumChildren()));
+    std::vector<std::optional<float>> plainValues (hostParameters.size());
+    std::vector<std::size_t> valueOrder;
+    valueOrder.reserve (hostParameters.size());
     std::optional<int> patchEditMode;
 
     for (const auto& child : parameterData)
@@ -249,7 +246,11 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         }
 
         if (number.has_value())
-            values.push_back ({parameter, static_cast<float> (*number)});
+        {
+            if (!plainValues[index].has_value())
+                valueOrder.push_back (index);
+            plainValues[index] = static_cast<float> (*number);
+        }
     }
 
     // What the patch lacks goes to its default. The lock switches stay as they are: a patch written
@@ -265,8 +266,8 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         PatchParameterAccess::setNormalisedNotifying (*host.parameter, host.parameter->getDefaultValue());
     }
 
-    for (const auto& value : values)
-        writePlain (*value.parameter, value.plainValue);
+    for (const auto index : valueOrder)
+        writePlain (*hostParameters[index].parameter, *plainValues[index]);
 
     for (const auto& snapshot : snapshots)
         restore (snapshot);
@@ -312,7 +313,9 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     // thread, which may itself be waiting for the job (an editor closing its alert).
     const auto listed = getLibrary().getListingForWorkers();
     const auto& files = listed.legacyFiles;
-    auto namesTaken = listed.names;
+    ImportNames names;
+    for (const auto& name : listed.names)
+        names.taken.insert (name);
 
     juce::StringArray failures;
     for (int i = 0; i < files.size(); ++i)
@@ -343,10 +346,8 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
 
         juce::File written;
-        if (writeImportedPatch (patch, folder, namesTaken, written).failed())
+        if (writeImportedPatch (patch, folder, names, written).failed())
             failures.add (file.getFullPathName());
-        else
-            namesTaken.add (patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString());
     }
 
     rescanDirectories (task);
@@ -357,20 +358,20 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
 }
 
 juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
-                                                     const juce::StringArray& namesTaken, juce::File& written)
+                                                     ImportNames& names, juce::File& written)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const auto baseName = metadata[PatchIds::name].toString();
 
     // The file is created only where none is: another program may write one between the check of
     // a name and the write, and its file must stay as it is.
-    for (int n = 0;; ++n)
+    for (auto& n = names.nextNumber[baseName];; ++n)
     {
         const auto name = n == 0 ? baseName : baseName + " (" + juce::String (n) + ")";
         const auto target = makePatchFileTarget (targetFolder, name);
         if (target.result.failed())
             return target.result;
-        if (namesTaken.contains (name) || target.file.exists())
+        if (names.taken.count (name) > 0 || target.file.exists())
             continue;
 
         metadata.setProperty (PatchIds::name, name, nullptr);
@@ -387,6 +388,7 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
             return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
 
         written = target.file;
+        names.taken.insert (name);
         return juce::Result::ok();
     }
 }

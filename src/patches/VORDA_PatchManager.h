@@ -19,6 +19,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VORDA_PatchManager : public QVJuce_UniversalPatchManager, private juce::ValueTree::Listener
@@ -54,11 +56,21 @@ public:
     // skipped. A stop request of the task ends the loop; what was written stays.
     juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder) override;
 
+    // The names an import may not give: the library's and those it wrote. Each base name
+    // remembers how far its " (n)" got, so every file costs a look-up or two, however many the
+    // library lists and however many files share a name.
+    struct ImportNames
+    {
+        std::unordered_set<juce::String> taken;
+        std::unordered_map<juce::String, int> nextNumber;
+    };
+
     // Writes the patch into the folder under its metadata name made unique: neither a library
     // record nor a file in the folder has the name that is written, and the file is created only
-    // where none is (never replacing one another program wrote meanwhile). Returns the file written.
-    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
-                                     const juce::StringArray& namesTaken, juce::File& written);
+    // where none is (never replacing one another program wrote meanwhile). The name written is
+    // taken in `names`. Returns the file written.
+    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder, ImportNames& names,
+                                     juce::File& written);
 
     // Every parameter but the placeholders at its default, as plain values.
     juce::ValueTree createDefaultParameterData();

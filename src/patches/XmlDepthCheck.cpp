@@ -1,6 +1,7 @@
 #include "patches/XmlDepthCheck.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -191,6 +192,9 @@ private:
             skipName();
             if (++depth > deepestNesting)
                 return false;
+            if (depth > 1 && !countChildOf (depth - 1))
+                return false;
+            openElement (depth);
 
             bool empty = false;
             if (!walkAttributes (empty))
@@ -321,6 +325,8 @@ private:
                 if (position[1] == '!' &&
                     juce::CharacterFunctions::compareUpTo (position + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
                 {
+                    if (!countChildOf (depth))
+                        return false;
                     position += 9;
                     if (!skipPast ("]]>"))
                         return false;
@@ -331,6 +337,8 @@ private:
             }
 
             // A run of text, with the comments inside it; it ends at markup.
+            if (!countChildOf (depth))
+                return false;
             for (;;)
             {
                 if (!skipCharactersUntil ('<'))
@@ -344,10 +352,27 @@ private:
         }
     }
 
+    // The element just opened at `depth` (the root is 1) has no children yet.
+    void openElement (int depth)
+    {
+        const auto index = static_cast<std::size_t> (depth - 1);
+        if (index == childrenOfOpenElements.size())
+            childrenOfOpenElements.push_back (0);
+        childrenOfOpenElements[index] = 0;
+    }
+
+    // One more child (element, text or character data) of the open element at `depth`; false
+    // past mostXmlChildElements.
+    bool countChildOf (int depth)
+    {
+        return ++childrenOfOpenElements[static_cast<std::size_t> (depth - 1)] <= mostXmlChildElements;
+    }
+
     Text position;
     const int deepestNesting;
     const bool outerElementTagOnly;
     juce::int64 attributeValueWork = 0;
+    std::vector<int> childrenOfOpenElements; // by depth, of the elements open now
 };
 } // namespace
 

@@ -5,8 +5,10 @@
 // work the parser and the trees made from it would do: the parser grows an attribute's value anew
 // for every reference in it (four megabytes of "&lt;" take seconds to minutes), and a tree looks
 // up every property it is given among those it has (a hundred thousand attributes take seconds,
-// at every save again). Every reader hands its text through parseXmlWithinDepth, and a document that is too
-// deep or too costly reads as one that does not parse. Pure functions: any thread.
+// at every save again). It bounds how many children an element holds, too: readers look settings up
+// among an element's children, and every such look-up walks them all. Every reader hands its text
+// through parseXmlWithinDepth, and a document that is too deep or too costly reads as one that
+// does not parse. Pure functions: any thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -21,6 +23,11 @@ constexpr int deepestXmlNesting = 32;
 // device setup); a tree made of an element looks each one up among those before it.
 constexpr int mostXmlAttributes = 256;
 
+// The instrument's own elements hold some 750 children at most (a patch's "parameter_data" some
+// 660 PARAMs, "midicc.xml" a mapping per host parameter, an older "savedParams" file some 750);
+// text and character data between them count as children as the parser makes them so.
+constexpr int mostXmlChildElements = 4096;
+
 // The bytes the framework's parser may measure and copy while it builds attribute values: each
 // run of plain characters and each reference it appends costs all the value holds so far. A patch's
 // notes of 40 KB over a thousand lines cost some 70 million, our settings file nothing (its state
@@ -34,8 +41,9 @@ constexpr juce::int64 mostXmlAttributeValueWork = juce::int64 (1) << 28;
 // parser would fail or misread it anyway; so is an instruction ("<?...?>") followed by text inside
 // an element, which the parser reads again and again for ever. A text that does not start with markup is no document
 // and safe: the parser gives nothing for it. Refused too: an element of more than
-// mostXmlAttributes attributes, and attribute values that would cost the parser more than
-// mostXmlAttributeValueWork in all. Linear in the text's length; it never recurses.
+// mostXmlAttributes attributes or more than mostXmlChildElements children, and attribute values
+// that would cost the parser more than mostXmlAttributeValueWork in all. Linear in the text's
+// length; it never recurses.
 bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXmlNesting);
 
 // The document element, when the text passes isWithinXmlDepth and parses; else nullptr.

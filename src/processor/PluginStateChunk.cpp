@@ -6,12 +6,15 @@
 #include "processor/VordaAudioProcessor.h"
 
 #include "engine/ParameterStateSync.h"
+#include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
 #include "patches/XmlDepthCheck.h"
+
+#include <vector>
 
 namespace
 {
@@ -39,6 +42,11 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const juce::uint8* bytes, std::
 
     const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
     if (length <= 0 || static_cast<std::size_t> (length) > size - binaryXmlHeaderSize)
+        return nullptr;
+
+    // The chunk holds a patch, whose file is never larger than a data file, on one line and eight
+    // locks beside it: anything larger is not one of ours.
+    if (length > largestDataFileBytes)
         return nullptr;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + binaryXmlHeaderSize), length);
@@ -85,12 +93,15 @@ juce::ValueTree readLockTree (const juce::ValueTree& stored)
 // filling behind the text) skipped, bytes above 127 read as Latin-1 so the rest still parses.
 juce::String readLegacyTail (const juce::uint8* bytes, std::size_t begin, std::size_t end)
 {
-    juce::String text;
-    text.preallocateBytes (end - begin);
+    // Gathered first and made text once: the framework's string measures all it holds at every
+    // character appended, which over the 34 KB of the tail is some 600 million bytes.
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (end - begin + 1);
     for (auto offset = begin; offset < end; ++offset)
         if (bytes[offset] != 0)
-            text += static_cast<juce::juce_wchar> (bytes[offset]);
-    return text;
+            characters.push_back (static_cast<juce::juce_wchar> (bytes[offset]));
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 } // namespace
 

@@ -225,4 +225,30 @@ TEST (PatchTree, ARecordsRunTimePropertiesAndLeftoverTagsNeverReachAPatchFile)
     for (const char* leak : {"types10", "types11", "path=", "selected="})
         EXPECT_FALSE (text.contains (leak)) << leak;
 }
+// A patch from elsewhere may carry dozens of properties of its own before the ones the format
+// names: each named one stays, whatever stands before it, and the others are cut to the bound.
+TEST (PatchTree, EveryPropertyTheFormatNamesOutlivesAMetadataOfManyOwnProperties)
+{
+    const juce::Identifier* named[] = {&PatchIds::alpha,       &PatchIds::macroLabel1, &PatchIds::macroLabel2,
+                                       &PatchIds::macroLabel3, &PatchIds::macroLabel4, &PatchIds::favourite,
+                                       &PatchIds::instrument,  &PatchIds::notes};
+
+    for (const auto* property : named)
+    {
+        auto patch = createEmptyPatchTree();
+        auto metadata = patch.getChildWithName (PatchIds::metadata);
+        metadata.removeProperty (*property, nullptr);
+        for (int i = 0; i < 2 * mostOtherMetadataProperties; ++i)
+            metadata.setProperty ("own" + juce::String (i), i, nullptr);
+        metadata.setProperty (*property, "Kept", nullptr);
+
+        limitMetadataProperties (patch);
+
+        EXPECT_EQ (metadata[*property].toString(), "Kept") << property->toString();
+        EXPECT_TRUE (metadata.hasProperty ("own" + juce::String (mostOtherMetadataProperties - 1)))
+            << property->toString();
+        EXPECT_FALSE (metadata.hasProperty ("own" + juce::String (mostOtherMetadataProperties)))
+            << property->toString();
+    }
+}
 } // namespace

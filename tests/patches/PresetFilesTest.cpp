@@ -5,6 +5,7 @@
 #include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
+#include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,155 @@ TEST_F (PresetFileTest, ValuesBeyondARangeAreTakenAsItsEnds)
     ASSERT_TRUE (processor->loadKvoPreset (file, 1).wasOk());
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice1vcfcutoff"), 1.0f);
     EXPECT_FLOAT_EQ (plainValue (*processor, "voice1vco1frequency"), -24.0f);
+}
+
+//==============================================================================
+// Crafted lines at the size a preset file is read up to: each is split in one walk that stops
+// where the line has more fields than any preset holds, and refused or read at once.
+
+struct CraftedLine
+{
+    const char* what;
+    juce::String text;
+    bool read;
+};
+
+const std::vector<CraftedLine>& craftedLines()
+{
+    static const std::vector<CraftedLine> lines = []
+    {
+        constexpr int fourMegabytes = 4000000;
+        const auto repeated = [] (const char* piece, int count) { return juce::String::repeatedString (piece, count); };
+        return std::vector<CraftedLine>{
+            {"twenty thousand fields", repeated ("0.5,", 20000), false},
+            {"a million fields", repeated ("0.5,", fourMegabytes / 4), false},
+            {"four megabytes of commas", repeated (",", fourMegabytes), false},
+            {"a million fields without the last comma", repeated ("0.5,", fourMegabytes / 4).dropLastCharacters (1),
+             false},
+            {"one field of four megabytes of digits", repeated ("1", fourMegabytes), true},
+            {"a number, then four megabytes of digits", "0.5," + repeated ("9", fourMegabytes), true},
+            {"four megabytes of blanks", repeated (" ", fourMegabytes), false},
+            {"four megabytes of line ends", repeated ("\n", fourMegabytes), false},
+            {"as many fields as a line may hold", repeated ("0.5,", PresetFiles::mostPresetFields), true},
+            {"one field more", repeated ("0.5,", PresetFiles::mostPresetFields + 1), false},
+            {"as many fields and text after the last comma", repeated ("0.5,", PresetFiles::mostPresetFields) + "0.5",
+             false},
+        };
+    }();
+    return lines;
+}
+
+TEST (PresetLineSplit, ALineIsWalkedOnceAndNoFurtherThanTheFieldsAPresetMayHold)
+{
+    for (const auto& line : craftedLines())
+    {
+        const auto split = PresetFiles::splitFields (line.text);
+        const auto length = static_cast<juce::int64> (line.text.length());
+        EXPECT_LE (split.fields.size(), PresetFiles::mostPresetFields) << line.what;
+        ASSERT_LE (split.charactersRead, length + 1) << line.what;
+
+        EXPECT_EQ (split.hasMoreFields, !line.read && line.text.containsChar (',')) << line.what;
+        // The fields of these lines are four characters at most: a line of more fields than a
+        // preset holds is walked up to the first field beyond them and no further.
+        if (split.hasMoreFields)
+            ASSERT_LE (split.charactersRead, 4 * (PresetFiles::mostPresetFields + 1)) << line.what;
+    }
+
+    struct Case
+    {
+        juce::String text;
+        juce::StringArray fields;
+    };
+    const Case cases[] = {{"", {}},
+                          {",", {""}},
+                          {"0.5,0.25,", {"0.5", "0.25"}},
+                          {"0.5,,x", {"0.5", "", "x"}},
+                          {" 7.5 ,\n", {" 7.5 ", "\n"}},
+                          {juce::CharPointer_UTF8 ("\xc3\xa9,1"),
+                           juce::StringArray (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), "1")}};
+    for (const auto& c : cases)
+    {
+        const auto split = PresetFiles::splitFields (c.text);
+        EXPECT_EQ (split.fields.joinIntoString ("|"), c.fields.joinIntoString ("|")) << c.text;
+        EXPECT_EQ (split.fields.size(), c.fields.size()) << c.text;
+        EXPECT_FALSE (split.hasMoreFields) << c.text;
+        EXPECT_EQ (split.charactersRead, c.text.length() + 1) << c.text;
+    }
+}
+
+TEST_F (PresetFileTest, PresetsOfCraftedLinesAtTheSizeCapAreRefusedOrReadAtOnce)
+{
+    randomise (moduleIds (3));
+    randomise (sequencerIds());
+
+    for (const auto& line : craftedLines())
+    {
+        const auto modules = plainValues (moduleIds (3));
+        const auto sequencer = plainValues (sequencerIds());
+
+        const auto modulePreset = processor->loadKvoPreset (writeText ("Cap.kvo", line.text), 3);
+        const auto sequencerPreset =
+            processor->loadSequencerPreset (vorda::test::writeTextFile (folder.getChildFile ("Cap.seq"), line.text));
+
+        EXPECT_EQ (modulePreset.wasOk(), line.read) << line.what << ": " << modulePreset.getErrorMessage();
+        EXPECT_EQ (sequencerPreset.wasOk(), line.read) << line.what << ": " << sequencerPreset.getErrorMessage();
+        if (line.read)
+            continue;
+
+        EXPECT_TRUE (modulePreset.getErrorMessage().startsWith ("\"Cap.kvo\" is not a module preset")) << line.what;
+        EXPECT_TRUE (sequencerPreset.getErrorMessage().startsWith ("\"Cap.seq\" is not a sequencer preset"))
+            << line.what;
+        EXPECT_EQ (plainValues (moduleIds (3)), modules) << line.what;
+        EXPECT_EQ (plainValues (sequencerIds()), sequencer) << line.what;
+    }
+}
+
+// The XML forms look each setting up among the children of "parameter_data" in one walk; a form
+// of more children than any element of ours holds is no document, and is then read as text.
+TEST_F (PresetFileTest, XmlModulePresetsOfManyChildrenReadTheFirstOfEachSettingOrAreRefused)
+{
+    const auto elementForm = [] (const juce::String& children)
+    {
+        return "<KVOPreset><metadata><instrument>KVO</instrument></metadata><parameter_data>" + children +
+               "</parameter_data></KVOPreset>";
+    };
+    const auto patchForm = [] (const juce::String& children)
+    { return "<patch><metadata instrument=\"KVO\"/><parameter_data>" + children + "</parameter_data></patch>"; };
+    const auto filler = [] (const char* piece, int count) { return juce::String::repeatedString (piece, count); };
+    const int most = mostXmlChildElements;
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        float cutoff; // -1 when refused
+    };
+    const Case cases[] = {
+        {"elements: the setting after as many others as allowed",
+         elementForm (filler ("<other>1</other>", most - 2) + "<VcfCutoff>0.25</VcfCutoff><vcfcutoff>0.5</vcfcutoff>"),
+         0.25f},
+        {"elements: one child too many",
+         elementForm (filler ("<other>1</other>", most) + "<vcfcutoff>0.25</vcfcutoff>"), -1.0f},
+        {"elements: a million", elementForm (filler ("<a/>", 1000000)), -1.0f},
+        {"entries: the setting after as many others as allowed",
+         patchForm (filler ("<PARAM id=\"other\" value=\"1\"/>", most - 2) +
+                    "<PARAM id=\"vcfcutoff\" value=\"0.4\"/><PARAM id=\"vcfcutoff\" value=\"0.6\"/>"),
+         0.4f},
+        {"entries: one child too many",
+         patchForm (filler ("<PARAM id=\"other\" value=\"1\"/>", most) + "<PARAM id=\"vcfcutoff\" value=\"0.4\"/>"),
+         -1.0f},
+        {"entries: a million", patchForm (filler ("<P/>", 1000000)), -1.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter (*processor, "voice4vcfcutoff", 0.7f);
+        const auto result = processor->loadKvoPreset (writeText ("Many.xml", c.text), 4);
+        EXPECT_EQ (result.wasOk(), c.cutoff >= 0.0f) << c.what << ": " << result.getErrorMessage();
+        EXPECT_FLOAT_EQ (plainValue (*processor, "voice4vcfcutoff"), c.cutoff >= 0.0f ? c.cutoff : 0.7f) << c.what;
+        if (result.failed())
+            EXPECT_TRUE (result.getErrorMessage().startsWith ("\"Many.xml\" is not a module preset")) << c.what;
+    }
 }
 
 //==============================================================================

@@ -435,6 +435,32 @@ TEST_F (PatchManagerTest, TuningMetaParametersAndBadValuesNeverComeFromAPatch)
     EXPECT_NEAR (plainValue (*processor, "voice2vcfcutoff"), 0.7f, 1.0e-6f);
 }
 
+// A patch from elsewhere may name one parameter any number of times: the parameter is written
+// once, with the last value the patch gives it, so the host and the engine hear one change.
+TEST_F (PatchManagerTest, AParameterNamedByManyEntriesIsWrittenOnceWithTheLastValue)
+{
+    struct Writes : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++count; }
+        void parameterGestureChanged (int, bool) override {}
+        int count = 0;
+    } writes;
+
+    std::vector<std::pair<juce::String, juce::var>> entries;
+    for (int i = 0; i < 100000; ++i)
+        entries.emplace_back ("voice2vcfcutoff", i % 2 == 0 ? "0.25" : "0.5");
+    entries.emplace_back ("voice2vcfcutoff", "0.375");
+    const auto patch = patchWithValues (entries);
+
+    auto& cutoff = hostParameter (*processor, "voice2vcfcutoff");
+    cutoff.addListener (&writes);
+    ASSERT_TRUE (manager.loadPatch (patch));
+    cutoff.removeListener (&writes);
+
+    EXPECT_NEAR (plainValue (*processor, "voice2vcfcutoff"), 0.375f, tolerance);
+    EXPECT_EQ (writes.count, 1);
+}
+
 //==============================================================================
 TEST (PatchManagerStart, ANewInstancePlaysThePatchBearingTheDefaultName)
 {

@@ -92,7 +92,8 @@ TEST (XmlDepthCheck, ADocumentDeeperThanTheLimitIsRefusedAndAnyOtherTextIsNoDocu
          false},
         {"50,000 levels", nested (50000), false},
         {"50,000 levels never closed", juce::String::repeatedString ("<a x='1'>", 50000), false},
-        {"50,000 levels as siblings", "<r>" + juce::String::repeatedString ("<a/>", 50000) + "</r>", true},
+        {"as many levels as siblings", "<r>" + juce::String::repeatedString ("<a/>", mostXmlChildElements) + "</r>",
+         true},
         // Without a document type the parser turns an unknown reference into its name; a name it
         // reads across markup would become elements.
         {"markup inside a reference", "<r>&" + juce::String::repeatedString ("<a>", 100) + ";</r>", false},
@@ -199,6 +200,42 @@ TEST (XmlDepthCheck, ValuesThatWouldCostTheParserMinutesAreRefusedAndLongPlainVa
         ASSERT_NE (xml, nullptr) << c.what;
         const auto read = xml->getNumAttributes() > 0 ? xml->getAttributeValue (0) : xml->getAllSubText();
         EXPECT_EQ (read.length(), c.expectedLength) << c.what;
+    }
+}
+
+// Readers look settings up among an element's children, each look-up a walk over them all: an
+// element of more children than any of ours holds is refused, whatever the children are (text and
+// character data become children too), while the bound is each element's own.
+TEST (XmlDepthCheck, AnElementOfMoreChildrenThanOursHoldIsRefused)
+{
+    const auto repeated = [] (const char* piece, int count) { return juce::String::repeatedString (piece, count); };
+    const int most = mostXmlChildElements;
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"as many elements as allowed", "<r>" + repeated ("<a/>", most) + "</r>", true},
+        {"one element more", "<r>" + repeated ("<a/>", most + 1) + "</r>", false},
+        {"a million elements (4 MB)", "<r>" + repeated ("<a/>", 1000000) + "</r>", false},
+        {"as many deeper down", "<r><s>" + repeated ("<a>x</a>", most) + "</s></r>", true},
+        {"one more deeper down", "<r><s>" + repeated ("<a>x</a>", most + 1) + "</s></r>", false},
+        {"text between the elements", "<r>" + repeated ("<a/>x", most / 2 + 1) + "</r>", false},
+        {"character data", "<r>" + repeated ("<![CDATA[x]]>", most + 1) + "</r>", false},
+        {"blanks and comments between the elements", "<r>" + repeated (" <a/> <!-- c --> ", most) + "</r>", true},
+        {"as many in each of several elements",
+         "<r>" + repeated (("<s>" + repeated ("<a/>", most) + "</s>").toRawUTF8(), 3) + "</r>", true},
+        {"as many again after a closed element",
+         "<r><s>" + repeated ("<a/>", most - 1) + "</s>" + repeated ("<a/>", most - 1) + "</r>", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isWithinXmlDepth (c.text), c.passes) << c.what;
+        EXPECT_EQ (parseXmlWithinDepth (c.text) != nullptr, c.passes) << c.what;
     }
 }
 

@@ -782,6 +782,13 @@ TEST_F (PluginStateChunkTest, DamagedForeignOrIncompleteChunksChangeNothing)
         {"another root", stateText ("<OTHER><patch><metadata/><parameter_data/></patch></OTHER>")},
         {"no patch", stateText ("<STATE><perInstanceState/></STATE>")},
         {"a patch without values", stateText ("<STATE><patch><metadata name=\"x\"/></patch></STATE>")},
+        {"a million values",
+         stateText ("<STATE><patch><metadata name=\"x\"/><parameter_data>" +
+                    juce::String::repeatedString ("<P/>", 1000000) + "</parameter_data></patch></STATE>")},
+        {"a patch larger than any patch file",
+         stateText ("<STATE><patch><metadata name=\"x\" notes=\"" +
+                    juce::String::repeatedString ("x", static_cast<int> (largestDataFileBytes)) +
+                    "\"/><parameter_data/></patch></STATE>")},
     };
 
     for (const auto& [what, chunk] : cases)

@@ -170,6 +170,20 @@ TEST_F (NewUserSession, ModuleAndSequencerPresetsSavedAreFoundAndLoadedByLoad)
     ASSERT_EQ (root().alertManager.getAlerts().size(), 1u);
     EXPECT_EQ (root().alertManager.getAlerts().back()->getTitle(), "Module Preset Not Saved");
     root().alertManager.getAlerts().back()->dismiss();
+
+    // A preset handed over from elsewhere, one line of a million fields, is refused at once and
+    // the musician is told why; the sequencer keeps its steps.
+    const auto crafted = vorda::test::writeTextFile (sequencerPreset.getSiblingFile ("Crafted.seq"),
+                                                     juce::String::repeatedString ("0.5,", 1000000));
+    const auto alertsBefore = root().alertManager.getAlerts().size();
+    root().actionListenerCallback ("loadSeqPreset,");
+    ASSERT_TRUE (choosers.answer (crafted));
+    ASSERT_EQ (root().alertManager.getAlerts().size(), alertsBefore + 1);
+    EXPECT_EQ (root().alertManager.getAlerts().back()->getTitle(), "Sequencer Preset Not Loaded");
+    EXPECT_TRUE (
+        root().alertManager.getAlerts().back()->getMessage().startsWith ("\"Crafted.seq\" is not a sequencer preset"));
+    EXPECT_NEAR (plain ("Sequencer1"), firstStep + 3.0f, 1.0e-4f);
+    root().alertManager.getAlerts().back()->dismiss();
 }
 
 TEST_F (NewUserSession, AfterARestartThePatchLeftCurrentIsTheBrowsersCurrentPatch)
