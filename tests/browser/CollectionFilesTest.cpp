@@ -393,3 +393,22 @@ TEST_F (CollectionFilesTest, AnImportedPatchKeepsAtMostTheBoundOfItsOwnMetadataP
     EXPECT_EQ (writtenMetadata->getStringAttribute (PatchIds::name.toString()), "Crowded");
 }
 } // namespace
+
+namespace
+{
+// A collection of sixty thousand records: its names and files are gathered looking each name up once,
+// not searching the library for every record (which took minutes).
+TEST_F (CollectionFilesTest, ACollectionOfManyRecordsIsGatheredLookingEachNameUpOnce)
+{
+    for (int i = 0; i < 60000; ++i)
+        rig.library().getLibrary().appendChild (
+            vorda::test::libraryRecord ("Big " + juce::String (i), "Big", {}, {}, {}), nullptr);
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto names = collectCollectionPatchNames (rig.library(), "Big");
+    ASSERT_EQ (names.size(), 60000);
+    EXPECT_EQ (names[59999], "Big 59999");
+    // Their files are nowhere: none leaves with an export.
+    EXPECT_TRUE (collectCollectionFiles (rig.library(), "Big").isEmpty());
+}
+} // namespace
