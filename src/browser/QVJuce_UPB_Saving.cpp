@@ -272,7 +272,7 @@ void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
         }
 
     auto& list = column.list;
-    if (!list.rows.getChildWithName (text).isValid())
+    if (list.indexOfRow (text) < 0)
     {
         list.rows.appendChild (juce::ValueTree (text), nullptr);
         list.sortRows();
