@@ -5,9 +5,12 @@
 // window of the same size the same way, the baseline (the order alternates). Wall time, as the
 // musician waits; "first_paint_ms" (aim: under 300 ms on one core) and "browser_ms" (aim: under
 // 150 ms) are medians of the iterations, "ratio" and "browser_ratio" those over the empty window's
-// median, "cpu" counters the child's processor time. Needs a display at the first-run size of a
-// 1920 x 1080 one: xvfb-run -a -s "-screen 0 1920x1080x24", and taskset -c <core> for one core
-// (the children inherit it).
+// median, "cpu" counters the child's processor time. editorFirstOpeningOverTaggedLibrary opens the
+// editor the same way over a user folder of 1,600 patches that each bring 128 tags of their own,
+// beside the same over 1,600 patches of the usual few tags in the same run: "ratio" and
+// "browser_ratio" are the medians over the tagged library over those over the plain one (aim: under
+// 3). Needs a display at the first-run size of a 1920 x 1080 one: xvfb-run -a -s "-screen 0
+// 1920x1080x24", and taskset -c <core> for one core (the children inherit it).
 #include <juce_core/juce_core.h>
 
 #include <benchmark/benchmark.h>
@@ -21,12 +24,15 @@ namespace
 using Figures = std::map<juce::String, double>;
 
 // The child's printed figures; empty when it failed.
-Figures runChild (const juce::String& mode, juce::String& error)
+Figures runChild (const juce::String& mode, juce::String& error, const juce::String& library = {})
 {
     const auto child =
         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("vorda_first_opening_child");
+    juce::StringArray arguments{child.getFullPathName(), mode};
+    if (library.isNotEmpty())
+        arguments.add (library);
     juce::ChildProcess process;
-    if (!process.start (juce::StringArray{child.getFullPathName(), mode}, juce::ChildProcess::wantStdOut))
+    if (!process.start (arguments, juce::ChildProcess::wantStdOut))
     {
         error = "cannot start " + child.getFullPathName();
         return {};
@@ -34,7 +40,7 @@ Figures runChild (const juce::String& mode, juce::String& error)
     const auto output = process.readAllProcessOutput();
     if (!process.waitForProcessToFinish (60000) || process.getExitCode() != 0)
     {
-        error = "the " + mode + " child failed (run under xvfb-run): " + output;
+        error = "the " + mode + " " + library + " child failed (run under xvfb-run): " + output;
         return {};
     }
 
@@ -94,4 +100,44 @@ void editorFirstOpening (benchmark::State& state)
     state.counters["browser_ratio"] = median (editor["browser_ms"]) / emptyPaint;
 }
 BENCHMARK (editorFirstOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void editorFirstOpeningOverTaggedLibrary (benchmark::State& state)
+{
+    std::map<juce::String, std::vector<double>> tagged, plain;
+    bool taggedFirst = true;
+    for (auto _ : state)
+    {
+        juce::String error;
+        Figures taggedFigures, plainFigures;
+        if (taggedFirst)
+            taggedFigures = runChild ("editor", error, "tags");
+        if (error.isEmpty())
+            plainFigures = runChild ("editor", error, "plain");
+        if (error.isEmpty() && !taggedFirst)
+            taggedFigures = runChild ("editor", error, "tags");
+        if (error.isNotEmpty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+        taggedFirst = !taggedFirst;
+
+        for (const auto& [name, value] : taggedFigures)
+            tagged[name].push_back (value);
+        for (const auto& [name, value] : plainFigures)
+            plain[name].push_back (value);
+        state.SetIterationTime (taggedFigures["first_paint_ms"] / 1000.0);
+    }
+
+    const double plainPaint = std::max (median (plain["first_paint_ms"]), 1.0e-9);
+    const double plainBrowser = std::max (median (plain["browser_ms"]), 1.0e-9);
+    state.counters["first_paint_ms"] = median (tagged["first_paint_ms"]);
+    state.counters["first_paint_cpu_ms"] = median (tagged["first_paint_cpu_ms"]);
+    state.counters["browser_ms"] = median (tagged["browser_ms"]);
+    state.counters["plain_first_paint_ms"] = plainPaint;
+    state.counters["plain_browser_ms"] = plainBrowser;
+    state.counters["ratio"] = median (tagged["first_paint_ms"]) / plainPaint;
+    state.counters["browser_ratio"] = median (tagged["browser_ms"]) / plainBrowser;
+}
+BENCHMARK (editorFirstOpeningOverTaggedLibrary)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace

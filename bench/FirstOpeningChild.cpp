@@ -3,12 +3,16 @@
 // took. "editor": a new processor (fresh user folders, so the editor opens at its first-run size),
 // then its editor in a window up to the window's first paint, then the patch browser opened with
 // the editor's command up to its first paint. "empty": the same process and processor, then an empty
-// window of the editor's first-run size opened the same way, the baseline. Needs a display.
-// Prints "creation_ms", "first_paint_ms", "first_paint_cpu_ms" and, for the editor, "browser_ms" and
-// "browser_cpu_ms", one "name value" a line; exit code 0 on success.
+// window of the editor's first-run size opened the same way, the baseline. A second argument fills
+// the user folder first, as the instrument finds it at its first start: "plain" with 1,600 patches
+// of the usual few tags, "tags" with 1,600 patches of 64 types and 64 timbres of their own each
+// (204,800 distinct tags). Needs a display. Prints "creation_ms", "first_paint_ms", "first_paint_cpu_ms" and, for the
+// editor, "browser_ms" and "browser_cpu_ms", one "name value" a line; exit code 0 on success.
+#include "GeneratedLibrary.h"
 #include "ThreadCpuClock.h"
 #include "browser/QVJuce_UPB_List.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
 #include "widgets/MainDisplay.h"
@@ -84,11 +88,16 @@ int fail (const char* message)
 
 int main (int argc, char* argv[])
 {
-    const juce::String mode (argc == 2 ? argv[1] : "");
-    if (mode != "editor" && mode != "empty")
-        return fail ("usage: vorda_first_opening_child editor|empty");
+    const juce::String mode (argc >= 2 ? argv[1] : "");
+    const juce::String library (argc >= 3 ? argv[2] : "");
+    if ((mode != "editor" && mode != "empty") || argc > 3 ||
+        (library.isNotEmpty() && library != "plain" && library != "tags"))
+        return fail ("usage: vorda_first_opening_child editor|empty [plain|tags]");
 
     const vorda::test::TemporaryXdgFolders folders;
+    if (library.isNotEmpty())
+        vorda::bench::writeGeneratedPatchFiles (juce::File (getUserPresetsDirectory()), 1600,
+                                                library == "tags" ? 64 : 0);
     juce::ScopedJuceInitialiser_GUI framework;
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return fail ("no display: run under xvfb-run");

@@ -1,6 +1,8 @@
 // A large patch library for the browser's benchmarks: records as a scan writes them, with a dozen
 // collections, ten categories, thirty types and twenty timbres (two to four tags each) and names of
-// words and numbers, the same for every run. Message thread (the benchmark's thread).
+// words and numbers, the same for every run; or the same patches as files in a folder, plain or each
+// with tags of its own (as a collection file from elsewhere may bring). Message thread (the
+// benchmark's thread).
 #pragma once
 
 #include "browser/BrowserIds.h"
@@ -30,6 +32,38 @@ inline void appendGeneratedRecords (juce::ValueTree& library, int records)
             record.setProperty (BrowserIds::numberedTag (PatchIds::timbres, slot),
                                 "Timbre " + juce::String (random.nextInt (20)), nullptr);
         library.appendChild (record, nullptr);
+    }
+}
+
+// Writes `patches` patch files into the folder, as the instrument writes them, with the generated
+// names, collections and categories. With `ownTagsEach` 0 their tags are the generated ones (two to
+// four of thirty types and twenty timbres); otherwise each patch carries that many types and as
+// many timbres that no other patch has.
+inline void writeGeneratedPatchFiles (const juce::File& folder, int patches, int ownTagsEach)
+{
+    juce::ValueTree records (LibraryIds::library);
+    appendGeneratedRecords (records, patches);
+    folder.createDirectory();
+    for (int i = 0; i < patches; ++i)
+    {
+        const auto record = records.getChild (i);
+        auto patch = createEmptyPatchTree();
+        auto metadata = patch.getChildWithName (PatchIds::metadata);
+        for (const auto* property : {&PatchIds::name, &PatchIds::collection, &PatchIds::category})
+            metadata.setProperty (*property, record[*property], nullptr);
+
+        for (const auto* list : {&PatchIds::types, &PatchIds::timbres})
+        {
+            juce::String tags;
+            if (ownTagsEach == 0)
+                for (int slot = 0; record.hasProperty (BrowserIds::numberedTag (*list, slot)); ++slot)
+                    tags << record[BrowserIds::numberedTag (*list, slot)].toString() << ',';
+            else
+                for (int tag = 0; tag < ownTagsEach; ++tag)
+                    tags << list->toString() << ' ' << i << '-' << tag << ',';
+            metadata.setProperty (*list, tags, nullptr);
+        }
+        writePatchFile (patch, folder.getChildFile (record[PatchIds::name].toString() + ".xml"));
     }
 }
 } // namespace vorda::bench

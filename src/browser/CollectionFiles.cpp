@@ -19,6 +19,17 @@ juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
     return saved.hasType (LibraryIds::library) ? saved : library.getLibrary();
 }
 
+// The names of the live library's records, each looked up once rather than the library searched for
+// every record of the saved one.
+std::unordered_set<juce::String> liveNames (const QVJuce_UPB_MDL_Manager& library)
+{
+    std::unordered_set<juce::String> names;
+    names.reserve (static_cast<std::size_t> (library.getLibrary().getNumChildren()));
+    for (const auto& record : library.getLibrary())
+        names.insert (record[PatchIds::name].toString());
+    return names;
+}
+
 // Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
 constexpr int deepestPatchTree = 16;
 
@@ -163,11 +174,12 @@ juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& 
 juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
     juce::Array<juce::File> files;
+    const auto known = liveNames (library);
     for (const auto& record : savedOrLiveRecords (library))
     {
         if (record[PatchIds::collection].toString() != collection)
             continue;
-        if (!library.findRecord (record[PatchIds::name].toString()).isValid())
+        if (known.count (record[PatchIds::name].toString()) == 0)
             continue;
 
         // Only files in the listed patch folders, as for every other change of a record's file.
@@ -182,11 +194,14 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
     juce::StringArray names;
+    const auto known = liveNames (library);
+    std::unordered_set<juce::String> taken;
     for (const auto& record : savedOrLiveRecords (library))
     {
         const auto name = record[PatchIds::name].toString();
-        if (record[PatchIds::collection].toString() == collection && library.findRecord (name).isValid())
-            names.addIfNotAlreadyThere (name);
+        if (record[PatchIds::collection].toString() == collection && known.count (name) > 0 &&
+            taken.insert (name).second)
+            names.add (name);
     }
     return names;
 }

@@ -4,6 +4,8 @@
 #include "browser/RescanMarker.h"
 #include "patches/PatchTree.h"
 
+#include <unordered_map>
+
 namespace
 {
 // The report names this many files at most; the rest are counted.
@@ -78,12 +80,19 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
 
 int applyCollectionRename (const CollectionRenamePlan& plan, QVJuce_UPB_MDL_Manager& library)
 {
+    // The first record of each name, as the library's own look-up finds it, taken in one walk.
+    std::unordered_map<juce::String, juce::ValueTree> recordsByName;
+    recordsByName.reserve (static_cast<std::size_t> (library.getLibrary().getNumChildren()));
+    for (const auto& record : library.getLibrary())
+        recordsByName.emplace (record[PatchIds::name].toString(), record);
+
     int changed = 0;
     for (int i = 0; i < plan.rewritten.size(); ++i)
     {
         if (!plan.rewritten[i])
             continue;
-        auto record = library.findRecord (plan.patchNames[i]);
+        const auto found = recordsByName.find (plan.patchNames[i]);
+        auto record = found != recordsByName.end() ? found->second : juce::ValueTree();
         if (record.isValid() && record[PatchIds::collection].toString() == plan.oldName)
         {
             record.setProperty (PatchIds::collection, plan.newName, nullptr);

@@ -1,6 +1,7 @@
 #include "browser/LibraryFilterIndex.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/ListedTags.h"
 #include "browser/PatchSortOrders.h"
 #include "patches/PatchTree.h"
 
@@ -102,13 +103,11 @@ void LibraryFilterIndex::refresh()
 int LibraryFilterIndex::valueId (int column, const juce::String& text)
 {
     auto& ids = valueIds[static_cast<std::size_t> (column)];
-    // Most values are met many times: look before making a place.
-    if (const auto known = ids.find (text); known != ids.end())
-        return known->second;
-    const int id = static_cast<int> (ids.size());
-    ids.emplace (text, id);
-    valueTexts[static_cast<std::size_t> (column)].add (text);
-    return id;
+    // One look-up: a place is made only for a value not met before.
+    const auto [known, isNew] = ids.try_emplace (text, static_cast<int> (ids.size()));
+    if (isNew)
+        valueTexts[static_cast<std::size_t> (column)].add (text);
+    return known->second;
 }
 
 void LibraryFilterIndex::takeRecords()
@@ -127,6 +126,13 @@ void LibraryFilterIndex::takeRecords()
     sortOrderReady.fill (false);
 
     records.reserve (static_cast<std::size_t> (library.getNumChildren()));
+    // Room for a few values a record before the maps first grow: most libraries never make them grow.
+    for (int column = 0; column < columnCount; ++column)
+    {
+        const auto values = library.getNumChildren() * (indexedColumns[column].numberedTags ? 4 : 1);
+        valueIds[static_cast<std::size_t> (column)].reserve (static_cast<std::size_t> (values));
+        valueTexts[static_cast<std::size_t> (column)].ensureStorageAllocated (values);
+    }
     TextMap<int> firstOfName;
     firstOfName.reserve (records.capacity());
     for (const auto& tree : library)
@@ -266,29 +272,45 @@ std::vector<int> LibraryFilterIndex::filter (const std::vector<int>& source, int
     return passed;
 }
 
-juce::StringArray LibraryFilterIndex::collectValues (const std::vector<int>& indices, int column)
+juce::StringArray LibraryFilterIndex::collectValues (const std::vector<int>& indices, int column,
+                                                     const juce::StringArray& kept)
 {
     refresh();
     const auto c = static_cast<std::size_t> (column);
     const auto& texts = valueTexts[c];
-    std::vector<bool> seen (static_cast<std::size_t> (texts.size()), false);
 
-    juce::StringArray found;
+    // Each value met once, with the number of its uses: where it stands among those met (-1: not met).
+    std::vector<int> place (static_cast<std::size_t> (texts.size()), -1);
+    std::vector<const juce::String*> met;
+    std::vector<int> uses;
     for (const int index : indices)
     {
         const auto& record = records[static_cast<std::size_t> (index)];
         const int* values = valueStore.data() + record.firstValue[c];
         for (int v = 0; v < record.valueCount[c]; ++v)
         {
-            const auto id = static_cast<std::size_t> (values[v]);
-            if (!seen[id])
+            auto& at = place[static_cast<std::size_t> (values[v])];
+            if (at < 0)
             {
-                seen[id] = true;
-                if (texts[values[v]].isNotEmpty())
-                    found.add (texts[values[v]]);
+                if (texts[values[v]].isEmpty())
+                    continue;
+                at = static_cast<int> (met.size());
+                met.push_back (&texts.getReference (values[v]));
+                uses.push_back (0);
             }
+            ++uses[static_cast<std::size_t> (at)];
         }
     }
+
+    std::vector<bool> keptFlags (met.size(), false);
+    for (const auto& text : kept)
+        if (const auto known = valueIds[c].find (text); known != valueIds[c].end())
+            if (const int at = place[static_cast<std::size_t> (known->second)]; at >= 0)
+                keptFlags[static_cast<std::size_t> (at)] = true;
+
+    juce::StringArray found;
+    for (const auto i : chooseListedValues (met, uses, keptFlags))
+        found.add (*met[i]);
     return found;
 }
 

@@ -77,8 +77,9 @@ public:
     std::vector<int> filter (const std::vector<int>& source, int column, const juce::StringArray& chosen, bool allTags);
     // Every record's number.
     std::vector<int> allRecords();
-    // The distinct non-empty values of the column in the records, in order of first appearance.
-    juce::StringArray collectValues (const std::vector<int>& records, int column);
+    // The distinct non-empty values of the column in the records, in order of first appearance, at
+    // most mostListedTags of them (ListedTags.h: the most used) and those of `kept` the records carry.
+    juce::StringArray collectValues (const std::vector<int>& records, int column, const juce::StringArray& kept = {});
 
     // The Patch column: of the records, the first of each name whose name contains the search text
     // (case ignored; empty: every name), in the order of the sort mode (1 A to Z, 2 Z to A, 3

@@ -1,12 +1,12 @@
 #include "browser/QVJuce_UPB_EditList.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/ListedTags.h"
 #include "browser/PatchSortOrders.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
 
-#include <unordered_set>
-#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -44,13 +44,82 @@ void QVJuce_UPB_EditList::setNumbered (bool on)
 }
 
 //==============================================================================
+std::vector<int> QVJuce_UPB_EditList::selectedRowNumbers() const
+{
+    // The list box keeps its selection as ranges: walking them visits the selected rows only.
+    std::vector<int> numbers;
+    const auto selection = getSelectedRows();
+    for (int range = 0; range < selection.getNumRanges(); ++range)
+        for (int row = selection.getRange (range).getStart();
+             row < std::min (selection.getRange (range).getEnd(), rows.getNumChildren()); ++row)
+            numbers.push_back (row);
+    work.rowsVisited += static_cast<std::int64_t> (numbers.size());
+    return numbers;
+}
+
 juce::StringArray QVJuce_UPB_EditList::selectedRowTexts() const
 {
     juce::StringArray texts;
-    for (int row = 0; row < rows.getNumChildren(); ++row)
-        if (isRowSelected (row))
-            texts.add (rows.getChild (row).getType().toString());
+    for (const int row : selectedRowNumbers())
+        texts.add (rows.getChild (row).getType().toString());
     return texts;
+}
+
+void QVJuce_UPB_EditList::setRowFlag (juce::ValueTree row, bool on)
+{
+    // Known before the tree tells its listeners: the save form reads the flagged rows then.
+    const auto flagged = std::find (flaggedRows.begin(), flaggedRows.end(), row);
+    if (on && flagged == flaggedRows.end())
+        flaggedRows.push_back (row);
+    else if (!on && flagged != flaggedRows.end())
+        flaggedRows.erase (flagged);
+    ++work.flagWrites;
+    row.setProperty (BrowserIds::selected, on, nullptr);
+}
+
+void QVJuce_UPB_EditList::takeRowNumbers() const
+{
+    if (!rowNumbersStale)
+        return;
+    rowNumbers.clear();
+    rowNumbers.reserve (static_cast<std::size_t> (rows.getNumChildren()));
+    for (int row = 0; row < rows.getNumChildren(); ++row)
+        rowNumbers.emplace (rows.getChild (row).getType().toString(), row);
+    work.rowsVisited += rows.getNumChildren();
+    rowNumbersStale = false;
+}
+
+std::vector<std::pair<int, juce::ValueTree>> QVJuce_UPB_EditList::flaggedRowsInOrder() const
+{
+    std::vector<std::pair<int, juce::ValueTree>> ordered;
+    for (const auto& row : flaggedRows)
+        if (const int number = indexOfRow (row.getType().toString()); number >= 0 && rows.getChild (number) == row)
+            ordered.emplace_back (number, row);
+    std::sort (ordered.begin(), ordered.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    work.rowsVisited += static_cast<std::int64_t> (ordered.size());
+    return ordered;
+}
+
+juce::StringArray QVJuce_UPB_EditList::getFlaggedRowTexts() const
+{
+    juce::StringArray texts;
+    for (const auto& [number, row] : flaggedRowsInOrder())
+        texts.add (row.getType().toString());
+    return texts;
+}
+
+void QVJuce_UPB_EditList::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    rowNumbersStale = true;
+    triggerAsyncUpdate();
+}
+
+void QVJuce_UPB_EditList::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    // A sort takes the rows out and puts them back: they stay flagged (flaggedRowsInOrder passes over
+    // rows that are gone).
+    rowNumbersStale = true;
+    triggerAsyncUpdate();
 }
 
 bool QVJuce_UPB_EditList::selectRowsNamedSilently (const juce::StringArray& texts)
@@ -77,26 +146,26 @@ void QVJuce_UPB_EditList::storeSelectionAndClear()
         const juce::ScopedValueSetter<bool> silent (selectionSyncSuppressed, true);
         deselectAllRows();
     }
+    flaggedRows.clear();
     rows.removeAllChildren (nullptr);
     triggerAsyncUpdate();
 }
 
 void QVJuce_UPB_EditList::collectAttributeValues (const juce::ValueTree& records, const juce::Identifier& property,
-                                                  bool numberedSlots)
+                                                  bool numberedSlots, const juce::StringArray& kept)
 {
     storeSelectionAndClear();
     rows.addChild (juce::ValueTree (BrowserIds::noTagRow), 0, nullptr);
 
     // The form opens over the whole library: each value is looked up once, and the slots' names are
     // made once rather than for every record.
-    std::unordered_set<juce::String> taken{BrowserIds::noTagRow};
-    const auto take = [this, &taken] (const juce::var* value)
+    ListedTagTally tally;
+    const auto take = [&tally] (const juce::var* value)
     {
         if (value == nullptr)
             return;
-        const auto text = value->toString();
-        if (text.isNotEmpty() && text != BrowserIds::initRow && taken.insert (text).second)
-            rows.appendChild (juce::ValueTree (text), nullptr);
+        if (const auto text = value->toString(); text != BrowserIds::initRow && text != BrowserIds::noTagRow)
+            tally.add (text);
     };
     std::vector<juce::Identifier> slots;
     if (numberedSlots)
@@ -110,6 +179,11 @@ void QVJuce_UPB_EditList::collectAttributeValues (const juce::ValueTree& records
         else
             take (record.getPropertyPointer (property));
     }
+
+    auto keep = storedSelection;
+    keep.addArray (kept);
+    for (const auto& text : tally.choose (keep))
+        rows.appendChild (juce::ValueTree (text), nullptr);
     sortRows();
     triggerAsyncUpdate();
 }
@@ -161,8 +235,10 @@ void QVJuce_UPB_EditList::syncSelectionToRows (int lastSelectedRow)
 
     if (lastSelectedRow == 0)
     {
-        for (int row = 1; row < rows.getNumChildren(); ++row)
-            rows.getChild (row).setProperty (BrowserIds::selected, false, nullptr);
+        const auto noTag = rows.getChild (0);
+        for (const auto& [number, row] : flaggedRowsInOrder())
+            if (row != noTag)
+                setRowFlag (row, false);
         selectNoTag();
         return;
     }
@@ -176,17 +252,16 @@ void QVJuce_UPB_EditList::syncSelectionToRows (int lastSelectedRow)
         return;
     }
 
-    for (int row = 0; row < rows.getNumChildren(); ++row)
-        if (!isRowSelected (row))
-            rows.getChild (row).setProperty (BrowserIds::selected, false, nullptr);
+    // Only flagged rows can lose their flag: the others have none.
+    for (const auto& [number, row] : flaggedRowsInOrder())
+        if (!isRowSelected (number))
+            setRowFlag (row, false);
     storedSelection.clear();
-    for (int row = 0; row < rows.getNumChildren(); ++row)
+    for (const int number : selectedRowNumbers())
     {
-        if (isRowSelected (row))
-        {
-            rows.getChild (row).setProperty (BrowserIds::selected, true, nullptr);
-            storedSelection.add (rows.getChild (row).getType().toString());
-        }
+        auto row = rows.getChild (number);
+        setRowFlag (row, true);
+        storedSelection.add (row.getType().toString());
     }
 }
 
@@ -203,7 +278,7 @@ void QVJuce_UPB_EditList::selectNoTag()
     takeRowCount();
     selectRow (0);
     if (rows.getNumChildren() > 0)
-        rows.getChild (0).setProperty (BrowserIds::selected, true, nullptr);
+        setRowFlag (rows.getChild (0), true);
     triggerAsyncUpdate();
 }
 
@@ -212,7 +287,7 @@ void QVJuce_UPB_EditList::selectRowAt (int index, bool deselectOthers)
     takeRowCount();
     selectRow (index, false, deselectOthers);
     if (auto row = rows.getChild (index); row.isValid())
-        row.setProperty (BrowserIds::selected, true, nullptr);
+        setRowFlag (row, true);
     triggerAsyncUpdate();
 }
 
@@ -228,13 +303,16 @@ void QVJuce_UPB_EditList::selectRowSilently (int index)
 void QVJuce_UPB_EditList::clearSelection()
 {
     deselectAllRows();
-    for (auto row : rows)
-        row.setProperty (BrowserIds::selected, false, nullptr);
+    // Rows never flagged read as unselected already; writing them all would tell the form once per row.
+    for (const auto& [number, row] : flaggedRowsInOrder())
+        setRowFlag (row, false);
 }
 
 int QVJuce_UPB_EditList::indexOfRow (const juce::String& text) const
 {
-    return rows.indexOf (rows.getChildWithName (text));
+    takeRowNumbers();
+    const auto found = rowNumbers.find (text);
+    return found != rowNumbers.end() ? found->second : -1;
 }
 
 void QVJuce_UPB_EditList::selectNextRow()

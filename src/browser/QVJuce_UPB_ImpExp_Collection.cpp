@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_ImpExp_Collection.h"
 
 #include "browser/CollectionName.h"
+#include "browser/ListedTags.h"
 #include "patches/PatchTree.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/ReplaceQuestion.h"
@@ -102,12 +103,13 @@ void QVJuce_UPB_ImpExp_Collection::resized()
 void QVJuce_UPB_ImpExp_Collection::refreshCollectionList()
 {
     collectionRows.removeAllChildren (nullptr);
+    // Each collection looked up once; as many as the library's other lists show, the one the buttons
+    // act on among them.
+    ListedTagTally collections;
     for (const auto& record : manager.getLibrary().getLibrary())
-    {
-        const auto collection = record[PatchIds::collection].toString();
-        if (collection.isNotEmpty() && !collectionRows.getChildWithName (collection).isValid())
-            collectionRows.appendChild (juce::ValueTree (collection), nullptr);
-    }
+        collections.add (record[PatchIds::collection].toString());
+    for (const auto& collection : collections.choose ({selectedCollection}))
+        collectionRows.appendChild (juce::ValueTree (collection), nullptr);
     // The rows may have moved: the highlight goes with the collection the buttons act on, and
     // nowhere once it has gone.
     listBox.updateContent();

@@ -20,8 +20,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The collections in the order of their first record, each once; the row of
-    // `selectedCollection` highlighted, or none when it has gone.
+    // The collections in the order of their first record, each once (at most mostListedTags, the
+    // largest, and `selectedCollection` beside them); the row of `selectedCollection` highlighted,
+    // or none when it has gone.
     void refreshCollectionList();
 
     // Export: with force false only while a row is selected. Opens the save chooser; its answer

@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_List.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/LibraryFilterIndex.h"
 #include "browser/PatchSortOrders.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -148,12 +149,25 @@ void QVJuce_UPB_List::rowChosen (int row)
 
 void QVJuce_UPB_List::markSelectedRows()
 {
-    for (int i = 0; i < rows.getNumChildren(); ++i)
-        if (!isRowSelected (i))
-            rows.getChild (i).setProperty (BrowserIds::selected, false, nullptr);
+    // Asking the list box row by row would search its ranges for every row.
+    const auto selection = getSelectedRows();
+    const int count = rows.getNumChildren();
+    const auto mark = [this, count] (int from, int to, bool on)
+    {
+        for (int row = std::max (0, from); row < std::min (to, count); ++row)
+            rows.getChild (row).setProperty (BrowserIds::selected, on, nullptr);
+    };
 
-    for (const int i : getSelectedRowIndices())
-        rows.getChild (i).setProperty (BrowserIds::selected, true, nullptr);
+    int unselectedFrom = 0;
+    for (int range = 0; range < selection.getNumRanges(); ++range)
+    {
+        mark (unselectedFrom, selection.getRange (range).getStart(), false);
+        unselectedFrom = selection.getRange (range).getEnd();
+    }
+    mark (unselectedFrom, count, false);
+
+    for (int range = 0; range < selection.getNumRanges(); ++range)
+        mark (selection.getRange (range).getStart(), selection.getRange (range).getEnd(), true);
 }
 
 void QVJuce_UPB_List::selectPreviousRow (bool extend)
@@ -225,6 +239,24 @@ void QVJuce_UPB_List::addRow (const juce::String& text)
     triggerAsyncUpdate();
 }
 
+void QVJuce_UPB_List::addRows (const juce::StringArray& texts)
+{
+    LibraryFilterIndex::TextMap<bool> present;
+    present.reserve (static_cast<std::size_t> (rows.getNumChildren() + texts.size()));
+    for (const auto& row : rows)
+        present.emplace (row.getType().toString(), true);
+
+    for (const auto& text : texts)
+    {
+        if (text.isEmpty() || text == BrowserIds::initRow || !present.emplace (text, true).second)
+            continue;
+        juce::ValueTree row (text);
+        row.setProperty (BrowserIds::selected, false, nullptr);
+        rows.appendChild (row, nullptr);
+    }
+    triggerAsyncUpdate();
+}
+
 void QVJuce_UPB_List::sortRows (int mode)
 {
     if (rows.hasType (BrowserIds::collectionRows))
@@ -265,6 +297,32 @@ void QVJuce_UPB_List::selectRowAndMark (int row, bool deselectOthers)
         child.setProperty (BrowserIds::selected, true, nullptr);
         triggerAsyncUpdate();
     }
+}
+
+void QVJuce_UPB_List::selectRowsAndMark (const juce::Array<int>& rowNumbers, bool deselectOthers)
+{
+    takeRowCount();
+    int last = -1;
+    for (const int row : rowNumbers)
+        if (juce::isPositiveAndBelow (row, rows.getNumChildren()))
+            last = row;
+    if (last < 0)
+        return;
+    if (deselectOthers)
+    {
+        selectRowAndMark (last, true);
+        return;
+    }
+
+    // All but the last join the selection unannounced; selecting the last reports the change once,
+    // which marks every selected row.
+    auto selection = getSelectedRows();
+    for (const int row : rowNumbers)
+        if (juce::isPositiveAndBelow (row, rows.getNumChildren()))
+            selection.addRange ({row, row + 1});
+    selection.removeRange ({last, last + 1});
+    setSelectedRows (selection, juce::dontSendNotification);
+    selectRowAndMark (last, false);
 }
 
 void QVJuce_UPB_List::clearSelection()

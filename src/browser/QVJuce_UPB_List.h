@@ -56,12 +56,17 @@ public:
     void setRows (const juce::StringArray& texts);
     // Adds a row of that text unless there is one.
     void addRow (const juce::String& text);
+    // Adds a row for each text that has none ("Init" and empty texts left out), looking each up once.
+    void addRows (const juce::StringArray& texts);
     // Collection list: pinned collections first, then A to Z. Others: 1 A to Z, 2 Z to A (remembered);
     // any other mode keeps the order.
     void sortRows (int mode);
     // Gives the pinned collections ("Init") their place in the pinned list as "colOrder".
     void applyColumnOrder();
     void selectRowAndMark (int row, bool deselectOthers);
+    // As selectRowAndMark for each row in turn, with one selection change: the rows are marked and the
+    // selection reported once. Rows outside the row tree are left out.
+    void selectRowsAndMark (const juce::Array<int>& rowNumbers, bool deselectOthers);
     void clearSelection();
     juce::Array<int> getSelectedRowIndices() const;
     // Runs a pending refresh now, when there is one and this is the message thread.
@@ -95,7 +100,8 @@ protected:
     // Shows a menu of this list at the mouse; onClosed hears the chosen id (0: dismissed). Tests
     // replace it, as no menu window opens without a display.
     virtual void showMenu (QVJuce_UPB_PopupMenu& menuToShow, std::function<void (int)> onClosed);
-    // Sets every "selected" from the list box selection, rows not selected first.
+    // Sets every "selected" from the list box selection, rows not selected first, in one walk of the
+    // rows beside the selection's ranges.
     void markSelectedRows();
     // Brings the list box's row count up to the row tree before a selection is made in code.
     void takeRowCount();

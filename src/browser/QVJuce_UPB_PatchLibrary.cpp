@@ -41,10 +41,10 @@ QVJuce_UPB_PatchLibrary::QVJuce_UPB_PatchLibrary (const juce::Array<juce::File>&
       patchList (BrowserIds::patchRows, guiProperties, BrowserIds::patchListState, manager, metadataLibrary, alerts),
       programChangeList (manager.getProgramChangeSlots(), alerts, manager), filterIndex (metadataLibrary.getLibrary())
 {
-    columns = {{{&collectionList, PatchIds::collection, false, nullptr, BrowserIds::collectionListTexts, {}, {}},
-                {&categoryList, PatchIds::category, false, nullptr, BrowserIds::categoryListTexts, {}, {}},
-                {&typeList, PatchIds::types, true, &typesAnd, BrowserIds::typeListTexts, {}, {}},
-                {&timbreList, PatchIds::timbres, true, &timbresAnd, BrowserIds::timbreListTexts, {}, {}}}};
+    columns = {{{&collectionList, PatchIds::collection, false, nullptr, BrowserIds::collectionListTexts, {}, {}, {}},
+                {&categoryList, PatchIds::category, false, nullptr, BrowserIds::categoryListTexts, {}, {}, {}},
+                {&typeList, PatchIds::types, true, &typesAnd, BrowserIds::typeListTexts, {}, {}, {}},
+                {&timbreList, PatchIds::timbres, true, &timbresAnd, BrowserIds::timbreListTexts, {}, {}, {}}}};
 
     sortMenu.itemHeight = 30.0f;
     metadataLibrary.addListener (this);

@@ -131,7 +131,9 @@ protected:
 
 private:
     // One row per filter column: its list, the record property it filters on, whether that property
-    // is a list of numbered tags, its AND switch, where its selected texts are kept, and its stage.
+    // is a list of numbered tags, its AND switch, where its selected texts are kept, and its stage;
+    // and the texts it lists whatever their count (the selection kept when the columns were last
+    // reset, so that it can be put back however many values the library holds).
     struct FilterColumn
     {
         QVJuce_UPB_List* list;
@@ -141,6 +143,7 @@ private:
         juce::Identifier textsKey;
         juce::StringArray applied;
         Stage stage;
+        juce::StringArray keptListed;
     };
 
     class WhiteBorder : public juce::Component
@@ -160,6 +163,7 @@ private:
     void toggleAndOr (int column, juce::TextButton& button, bool& flag, const juce::Identifier& stateKey);
     void buildSortMenu();
     void restoreListSelection (const juce::ValueTree& state, int column, bool deselectOthers, bool clearFirst);
+    void putBackSelection (const juce::ValueTree& state, FilterColumn& column, bool deselectOthers, bool clearFirst);
     void askToClearProgramChanges();
 
     std::array<FilterColumn, 4> columns;

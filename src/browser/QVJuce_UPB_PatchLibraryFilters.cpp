@@ -70,7 +70,8 @@ void QVJuce_UPB_PatchLibrary::runFilterPass (int firstColumn)
         column.stage = filterColumnStage (static_cast<int> (i));
 
         if (i + 1 < columns.size())
-            columns[i + 1].list->setRows (filterIndex.collectValues (column.stage, static_cast<int> (i + 1)));
+            columns[i + 1].list->setRows (
+                filterIndex.collectValues (column.stage, static_cast<int> (i + 1), columns[i + 1].keptListed));
     }
     if (restoringColumns)
         patchListStale = true;

@@ -2,6 +2,7 @@
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/ListedTags.h"
 #include "browser/PatchSortOrders.h"
 #include "patches/PatchTree.h"
 
@@ -51,6 +52,12 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
 {
     for (auto& column : columns)
     {
+        // The selections about to be put back stay listable, however many values the columns hold.
+        column.keptListed.clear();
+        if (const auto* texts = (*guiProperties)[column.textsKey].getArray())
+            for (int i = 0; i < texts->size() && i < mostListedTags; ++i)
+                column.keptListed.add (texts->getReference (i).toString());
+
         column.list->clearRows();
         column.applied.clear();
         column.stage.clear();
@@ -58,12 +65,8 @@ void QVJuce_UPB_PatchLibrary::resetColumns()
     patchList.clearRows();
 
     collectionList.addRow (BrowserIds::allRow);
-    for (const auto& record : metadataLibrary.getLibrary())
-    {
-        const auto collection = record[PatchIds::collection].toString();
-        if (collection != BrowserIds::initRow)
-            collectionList.addRow (collection);
-    }
+    collectionList.addRows (filterIndex.collectValues (filterIndex.allRecords(), LibraryFilterIndex::collectionColumn,
+                                                       columns.front().keptListed));
     auto& rows = collectionList.getRowTree();
     collectionList.applyColumnOrder();
     PatchSortOrders::sortRows (rows, CollectionComparator());
@@ -110,6 +113,19 @@ void QVJuce_UPB_PatchLibrary::restoreListSelection (const juce::ValueTree& state
     auto& column = columns[static_cast<size_t> (columnIndex)];
     auto& list = *column.list;
     list.flushPendingUpdate();
+    // Taking the rows off and putting them back is one change of the column: its stage, the later
+    // columns and their values are made once, at the end, not for every step on the way.
+    {
+        const juce::ScopedValueSetter<int> putBack (filterDepth, filterDepth + 1);
+        putBackSelection (state, column, deselectOthers, clearFirst);
+    }
+    applyFilter (list.getRowTree().getType(), {}, true);
+}
+
+void QVJuce_UPB_PatchLibrary::putBackSelection (const juce::ValueTree& state, FilterColumn& column, bool deselectOthers,
+                                                bool clearFirst)
+{
+    auto& list = *column.list;
     if (clearFirst)
         list.clearSelection();
 
@@ -118,10 +134,14 @@ void QVJuce_UPB_PatchLibrary::restoreListSelection (const juce::ValueTree& state
     juce::Array<int> rowsToSelect;
     if (const auto* texts = state[column.textsKey].getArray())
     {
+        LibraryFilterIndex::TextMap<int> rowOfText;
+        const auto& rows = list.getRowTree();
+        rowOfText.reserve (static_cast<std::size_t> (rows.getNumChildren()));
+        for (int row = 0; row < rows.getNumChildren(); ++row)
+            rowOfText.emplace (rows.getChild (row).getType().toString(), row);
         for (const auto& text : *texts)
-            if (const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (text.toString()));
-                row >= 0)
-                rowsToSelect.add (row);
+            if (const auto row = rowOfText.find (text.toString()); row != rowOfText.end())
+                rowsToSelect.add (row->second);
     }
     else if (const auto* numbers = state[list.getStateKey()].getArray())
     {
@@ -129,13 +149,9 @@ void QVJuce_UPB_PatchLibrary::restoreListSelection (const juce::ValueTree& state
             rowsToSelect.add (static_cast<int> (number));
     }
 
-    for (const int row : rowsToSelect)
-    {
-        if (row < 0 || row >= list.getRowTree().getNumChildren())
-            continue;
-        list.selectRowAndMark (row, deselectOthers);
-        list.scrollToEnsureRowIsOnscreen (row);
-    }
+    list.selectRowsAndMark (rowsToSelect, deselectOthers);
+    if (const int last = list.getLastRowSelected(); !rowsToSelect.isEmpty() && list.isRowSelected (last))
+        list.scrollToEnsureRowIsOnscreen (last);
 
     // Nothing left to select: the column shows everything rather than nothing.
     if (list.getNumSelectedRows() == 0)

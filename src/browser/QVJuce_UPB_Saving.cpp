@@ -3,6 +3,7 @@
 #include "browser/BrowserIcons.h"
 #include "browser/CollectionName.h"
 #include "browser/FolderChooser.h"
+#include "browser/ListedTags.h"
 #include "patches/PatchTree.h"
 #include "widgets/BrowserImageButton.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -211,19 +212,36 @@ void QVJuce_UPB_Saving::writeTagsOf (const TagColumn& column, const juce::String
     }
 
     for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
-        formTree.setProperty (BrowserIds::numberedTag (column.property, slot), juce::String(), nullptr);
+        writeTagSlot (column, slot, {});
     if (rowName == BrowserIds::noTagRow)
         return;
 
-    int slot = 0;
-    for (const auto& candidate : column.list.rows)
+    // The list keeps its flagged rows: asking it costs the tags, not a walk of every row.
+    const auto tags = column.list.getFlaggedRowTexts();
+    for (int slot = 0; slot < tags.size() && slot < BrowserIds::tagSlots; ++slot)
+        writeTagSlot (column, slot, tags[slot]);
+}
+
+void QVJuce_UPB_Saving::writeTagSlot (const TagColumn& column, int slot, const juce::String& tag)
+{
+    ++formSlotWrites;
+    formTree.setProperty (BrowserIds::numberedTag (column.property, slot), tag, nullptr);
+}
+
+juce::StringArray QVJuce_UPB_Saving::tagsOf (const juce::ValueTree& tree, const TagColumn& column)
+{
+    juce::StringArray tags;
+    const auto take = [&tags] (const juce::String& tag)
     {
-        if (slot >= BrowserIds::tagSlots)
-            break;
-        if (static_cast<bool> (candidate[BrowserIds::selected]))
-            formTree.setProperty (BrowserIds::numberedTag (column.property, slot++), candidate.getType().toString(),
-                                  nullptr);
-    }
+        if (tag.isNotEmpty() && tag != BrowserIds::initRow)
+            tags.add (tag);
+    };
+    if (column.numbered)
+        for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+            take (tree[BrowserIds::numberedTag (column.property, slot)].toString());
+    else
+        take (tree[column.property].toString());
+    return tags;
 }
 
 void QVJuce_UPB_Saving::textEditorReturnKeyPressed (juce::TextEditor& field)
@@ -254,7 +272,7 @@ void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
         }
 
     auto& list = column.list;
-    if (!list.rows.getChildWithName (text).isValid())
+    if (list.indexOfRow (text) < 0)
     {
         list.rows.appendChild (juce::ValueTree (text), nullptr);
         list.sortRows();
@@ -270,13 +288,12 @@ void QVJuce_UPB_Saving::fillDropDownItems (TriangleDropDown& dropDown, const juc
 {
     dropDown.items.clear();
     dropDown.menu.menu.clear();
+    // Each value looked up once; a menu of a library's every author is bounded as the tag lists are.
+    ListedTagTally tally;
     for (const auto& record : library.getLibrary())
-    {
-        const auto value = record[property].toString();
-        if (value.isNotEmpty() &&
-            std::find (dropDown.items.begin(), dropDown.items.end(), value) == dropDown.items.end())
-            dropDown.items.push_back (value);
-    }
+        tally.add (record[property].toString());
+    for (const auto& value : tally.choose())
+        dropDown.items.push_back (value);
     int id = 1;
     for (const auto& item : dropDown.items)
         dropDown.menu.menu.addItem (id++, item);
@@ -295,8 +312,14 @@ void QVJuce_UPB_Saving::authorChosen (int itemId)
 
 void QVJuce_UPB_Saving::refreshTagLists()
 {
+    collectTagLists (formTree);
+}
+
+void QVJuce_UPB_Saving::collectTagLists (const juce::ValueTree& shown)
+{
     for (auto& column : tagColumns)
-        column.list.collectAttributeValues (library.getLibrary(), column.property, column.numbered);
+        column.list.collectAttributeValues (library.getLibrary(), column.property, column.numbered,
+                                            tagsOf (shown, column));
     for (auto& column : tagColumns)
         column.list.reselectStoredNames();
     fillDropDownItems (authorDropDown, PatchIds::author);
@@ -366,6 +389,16 @@ void QVJuce_UPB_Saving::fillFromRecord (const juce::ValueTree& record)
     for (auto& column : tagColumns)
     {
         auto& list = column.list;
+        // A tag the lists leave out (a library of more distinct tags than they show) gets its row, so
+        // the form shows it and a save keeps it.
+        const auto tags = tagsOf (record, column);
+        for (const auto& tag : tags)
+            if (list.indexOfRow (tag) < 0)
+            {
+                list.collectAttributeValues (library.getLibrary(), column.property, column.numbered, tags);
+                break;
+            }
+
         const auto selectNamed = [&list] (const juce::String& name)
         {
             if (const int index = list.indexOfRow (name); name.isNotEmpty() && index >= 0)
@@ -383,7 +416,7 @@ void QVJuce_UPB_Saving::fillFromRecord (const juce::ValueTree& record)
 
 void QVJuce_UPB_Saving::restoreFromState (const juce::ValueTree& stateTree)
 {
-    refreshTagLists();
+    collectTagLists (stateTree);
     formTree.copyPropertiesAndChildrenFrom (stateTree, nullptr);
     for (auto& column : tagColumns)
         column.list.sortRows();

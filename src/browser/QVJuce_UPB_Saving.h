@@ -15,6 +15,7 @@
 #include "widgets/TextBar.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     void patchSelected (const juce::ValueTree& record) override;
     void patchRecordRemoved (const juce::ValueTree& record) override;
 
-    // The tag lists and the author drop-down rebuilt from the library, keeping the chosen rows.
+    // The tag lists and the author drop-down rebuilt from the library, keeping the chosen rows and
+    // the form's tags listed.
     void refreshTagLists();
     void clearTextFields();
     void refreshTextFields();
@@ -133,6 +135,9 @@ public:
     void authorChosen (int itemId);
     void addTagFromField (TagColumn& column);
 
+    // The form's tag slots written, counted for the tests.
+    std::int64_t formSlotWrites = 0;
+
 private:
     class WhiteBorder : public juce::Component
     {
@@ -145,6 +150,11 @@ private:
     void selectTagRowsFromTree (bool numbered, const juce::Identifier& property, QVJuce_UPB_EditList& list,
                                 const juce::ValueTree& source);
     void writeTagsOf (const TagColumn& column, const juce::String& rowName, bool value);
+    void writeTagSlot (const TagColumn& column, int slot, const juce::String& tag);
+    // The tags of the column that a form tree or a record holds ("Init" is none).
+    static juce::StringArray tagsOf (const juce::ValueTree& tree, const TagColumn& column);
+    // The lists rebuilt from the library, the tags `shown` holds listed whatever their count.
+    void collectTagLists (const juce::ValueTree& shown);
     void saveDirectoryChosen (const juce::File& folder);
     TagColumn* columnOfTree (const juce::Identifier& listTreeType);
     TextField* fieldFor (const juce::TextEditor& editor);

@@ -3,6 +3,8 @@
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
 
+#include <unordered_set>
+
 namespace
 {
 struct ReportColours
@@ -70,6 +72,25 @@ void QVJuce_UPB_ScanReport::showFront()
     {
         buttons[i].setButtonText (entry.buttons[i]);
         buttons[i].setVisible (entry.buttons[i].isNotEmpty());
+    }
+
+    // What each row says beside its path, found once here rather than searched for at every paint.
+    const auto pathsOf = [] (const juce::Array<juce::File>& files)
+    {
+        std::unordered_set<juce::String> paths;
+        for (const auto& file : files)
+            paths.insert (file.getFullPathName());
+        return paths;
+    };
+    const auto offered = pathsOf (entry.toTrash);
+    const auto listed = pathsOf (entry.listed);
+    rowOffered.assign (static_cast<std::size_t> (entry.files.size()), false);
+    rowListed.assign (static_cast<std::size_t> (entry.files.size()), false);
+    for (int row = 0; row < entry.files.size(); ++row)
+    {
+        const auto path = entry.files.getReference (row).getFullPathName();
+        rowOffered[static_cast<std::size_t> (row)] = offered.count (path) > 0;
+        rowListed[static_cast<std::size_t> (row)] = listed.count (path) > 0;
     }
     fileList.updateContent();
     fileList.scrollToEnsureRowIsOnscreen (0);
@@ -153,13 +174,13 @@ void QVJuce_UPB_ScanReport::paintListBoxItem (int row, juce::Graphics& g, int wi
     if (selected)
         g.fillAll (colours.accent.withAlpha (0.3f));
 
-    const auto offered = entry.toTrash.contains (file);
+    const auto offered = rowOffered[static_cast<std::size_t> (row)];
     g.setColour (offered || entry.toTrash.isEmpty() ? colours.text : colours.text.withAlpha (0.55f));
     g.setFont (getBrowserTextFont().withHeight (height * 0.7f));
     auto text = file.getFullPathName();
     if (!entry.toTrash.isEmpty() && !offered)
         text << "   (stays)";
     if (!entry.listed.isEmpty())
-        text << (entry.listed.contains (file) ? "   (in the library)" : "   (left out)");
+        text << (rowListed[static_cast<std::size_t> (row)] ? "   (in the library)" : "   (left out)");
     g.drawText (text, 8, 0, width - 16, height, juce::Justification::centredLeft, true);
 }

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <vector>
 
 class QVJuce_UPB_ScanReport : public juce::Component, private juce::ListBoxModel
 {
@@ -42,6 +43,8 @@ private:
         std::function<void (int)> onAnswer;
     };
     std::deque<Pending> queue;
+    // For each row of the shown entry: offered to the trash, listed in the library.
+    std::vector<bool> rowOffered, rowListed;
     juce::Rectangle<int> titleArea, messageArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ScanReport)

@@ -3,6 +3,9 @@
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace
 {
 constexpr int namesInAlertMessage = 11;
@@ -45,10 +48,12 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
                     " duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n" +
                     joinScanDisplayNames (duplicateFiles);
     entry.buttons = {"OK"};
+    // A file that kept its name for several duplicates is listed once: looked up, not searched for.
+    std::unordered_set<juce::String> keptListed;
     for (int i = 0; i < duplicateFiles.size(); ++i)
     {
         const auto kept = keptFiles[i];
-        if (kept != juce::File() && !entry.files.contains (kept))
+        if (kept != juce::File() && keptListed.insert (kept.getFullPathName()).second)
         {
             entry.files.add (kept);
             entry.listed.add (kept);
@@ -120,12 +125,19 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
 
 juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager& library)
 {
+    // The path of the first record of each name, as the library's own look-up finds it, taken once.
+    std::unordered_map<juce::String, juce::String> pathsByName;
+    if (!library.getDuplicateFiles().isEmpty())
+        for (const auto& record : library.getLibrary())
+            pathsByName.emplace (record[PatchIds::name].toString(), record[PatchIds::path].toString());
+
     juce::Array<juce::File> kept;
     for (const auto& duplicate : library.getDuplicateFiles())
     {
         const auto patch = readPatchFileWithoutParameters (duplicate);
         const auto name = patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
-        const auto path = library.findRecord (name)[PatchIds::path].toString();
+        const auto found = pathsByName.find (name);
+        const auto path = found != pathsByName.end() ? found->second : juce::String();
         kept.add (name.isNotEmpty() && path.startsWithChar ('/') ? juce::File (path) : juce::File());
     }
     return kept;

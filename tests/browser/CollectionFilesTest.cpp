@@ -4,6 +4,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
+#include "patches/XmlDepthCheck.h"
 
 namespace
 {
@@ -323,5 +324,91 @@ TEST_F (CollectionFilesTest, AnExportLeavesOutARecordsFileOutsideTheListedFolder
     const auto files = collectCollectionFiles (rig.library(), "Pads");
     EXPECT_EQ (files.size(), 2);
     EXPECT_FALSE (files.contains (outside));
+}
+} // namespace
+
+namespace
+{
+// A patch the import writes must be one the instrument's checked readers take: text the plain
+// parser would read but the readers refuse (an element of more attributes than any of the
+// instrument's, a value whose references cost the parser too much) is counted as failed and never
+// left in the user folder.
+TEST_F (CollectionFilesTest, APatchTheCheckedReadersWouldRefuseIsCountedAsFailedAndNotWritten)
+{
+    auto manyAttributes = juce::ValueTree::fromXml (patchText (standardMetadata ("Many Attributes", "Imported")));
+    juce::ValueTree extra ("extra");
+    for (int i = 0; i <= mostXmlAttributes; ++i)
+        extra.setProperty ("a" + juce::String (i), i, nullptr);
+    manyAttributes.appendChild (extra, nullptr);
+
+    auto costlyValue = juce::ValueTree::fromXml (patchText (standardMetadata ("Costly Value", "Imported")));
+    costlyValue.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::notes, juce::String::repeatedString ("<", 40000), nullptr);
+
+    juce::ValueTree tree (CollectionFileIds::collection);
+    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
+    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
+    for (const auto& patch :
+         {manyAttributes, costlyValue, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))})
+        tree.appendChild (patch, nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/refused.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (tree, file));
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_EQ (outcome.failed, 2);
+    ASSERT_EQ (userFiles().size(), 1);
+    EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
+}
+
+// A patch of thousands of metadata properties of its own is written with the properties the format
+// names and the first of its own up to the bound: every later save would carry and search them all.
+TEST_F (CollectionFilesTest, AnImportedPatchKeepsAtMostTheBoundOfItsOwnMetadataProperties)
+{
+    auto patch = juce::ValueTree::fromXml (patchText (standardMetadata ("Crowded", "Imported")));
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    const int standard = metadata.getNumProperties();
+    for (int i = 0; i < 5000; ++i)
+        metadata.setProperty ("own" + juce::String (i), i, nullptr);
+
+    juce::ValueTree tree (CollectionFileIds::collection);
+    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
+    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
+    tree.appendChild (patch, nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/crowded.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (tree, file));
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    ASSERT_EQ (outcome.imported, 1);
+    // The file as written, read without the readers' own limit.
+    const auto written = juce::parseXML (rig.user.getChildFile ("Crowded.xml"));
+    ASSERT_NE (written, nullptr);
+    const auto* writtenMetadata = written->getChildByName (PatchIds::metadata.toString());
+    ASSERT_NE (writtenMetadata, nullptr);
+    EXPECT_EQ (writtenMetadata->getNumAttributes(), standard + mostOtherMetadataProperties);
+    EXPECT_TRUE (writtenMetadata->hasAttribute ("own" + juce::String (mostOtherMetadataProperties - 1)));
+    EXPECT_FALSE (writtenMetadata->hasAttribute ("own" + juce::String (mostOtherMetadataProperties)));
+    EXPECT_EQ (writtenMetadata->getStringAttribute (PatchIds::name.toString()), "Crowded");
+}
+} // namespace
+
+namespace
+{
+// A collection of sixty thousand records: its names and files are gathered looking each name up once,
+// not searching the library for every record (which took minutes).
+TEST_F (CollectionFilesTest, ACollectionOfManyRecordsIsGatheredLookingEachNameUpOnce)
+{
+    for (int i = 0; i < 60000; ++i)
+        rig.library().getLibrary().appendChild (
+            vorda::test::libraryRecord ("Big " + juce::String (i), "Big", {}, {}, {}), nullptr);
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto names = collectCollectionPatchNames (rig.library(), "Big");
+    ASSERT_EQ (names.size(), 60000);
+    EXPECT_EQ (names[59999], "Big 59999");
+    // Their files are nowhere: none leaves with an export.
+    EXPECT_TRUE (collectCollectionFiles (rig.library(), "Big").isEmpty());
 }
 } // namespace

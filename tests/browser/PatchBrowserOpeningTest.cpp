@@ -2,11 +2,13 @@
 // browser and showing the browser list the library's records without listing a patch folder or
 // opening a patch file on the message thread. The kernel tells what was opened (inotify), so the
 // test needs no clock.
+#include "browser/ListedTags.h"
 #include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/ComponentSearch.h"
 #include "widgets/MainDisplay.h"
@@ -144,5 +146,59 @@ TEST (PatchBrowserOpening, ThousandsOfPatchesListWithoutAFolderListedOrAPatchFil
         EXPECT_EQ (seen.filesOpened, 0) << when
                                         << " opened patch files: " << seen.fileNames.joinIntoString (", ", 0, 10);
     }
+}
+} // namespace
+
+namespace
+{
+// An editor over a library whose 1,600 patches bring 64 types and 64 timbres of their own each
+// (204,800 distinct tags): every list of the browser shows a bounded number of them, the filter
+// columns are filled in one filter pass, and the save form's lists put their selection back at the
+// cost of their rows, so the opening grows with the library, not with the square of its tags.
+TEST (PatchBrowserOpening, ALibraryOfManyDistinctTagsOpensWithBoundedListsAndWork)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MainDisplay::ScopedOverride display (juce::Rectangle<int> (0, 0, 1920, 1080));
+    auto processor = vorda::test::makeProcessor (48000.0, 512);
+    auto& library = processor->getPatchManager().getLibrary().getLibrary();
+    const int before = library.getNumChildren();
+    for (int r = 0; r < 1600; ++r)
+    {
+        juce::ValueTree record (LibraryIds::record);
+        record.setProperty (PatchIds::name, "Own " + juce::String (r), nullptr);
+        record.setProperty (PatchIds::path, "/nowhere/Own " + juce::String (r) + ".xml", nullptr);
+        record.setProperty (PatchIds::collection, "Imported", nullptr);
+        record.setProperty (PatchIds::category, "Pads", nullptr);
+        record.setProperty (PatchIds::favourite, "0", nullptr);
+        for (int tag = 0; tag < mostNumberedTags; ++tag)
+            for (const auto* list : {&PatchIds::types, &PatchIds::timbres})
+                record.setProperty (list->toString() + juce::String (tag),
+                                    list->toString() + " " + juce::String (r) + "-" + juce::String (tag), nullptr);
+        library.appendChild (record, nullptr);
+    }
+
+    VordaAudioProcessorEditor editor (*processor);
+    auto* browser = vorda::test::findFirstOfClass<VORDA_PatchBrowser> (editor);
+    ASSERT_NE (browser, nullptr);
+    juce::ApplicationCommandTarget::InvocationInfo openBrowser (9);
+    editor.getRootView().perform (openBrowser);
+    vorda::test::runMessageLoop (200);
+
+    auto& panel = browser->library;
+    EXPECT_LE (panel.filterPasses, 4);
+    for (auto* list : {&panel.collectionList, &panel.categoryList, &panel.typeList, &panel.timbreList})
+        EXPECT_LE (list->getNumRows(), 1 + mostListedTags) << list->getRowTree().getType().toString();
+    EXPECT_GE (panel.timbreList.getNumRows(), mostListedTags);
+    EXPECT_EQ (browser->patchList.getNumRows(), before + 1600);
+
+    for (const auto& column : browser->saveForm.getTagColumns())
+    {
+        SCOPED_TRACE (column.property.toString().toStdString());
+        const int rows = column.list.getNumRows();
+        EXPECT_LE (rows, 1 + mostListedTags + BrowserIds::tagSlots);
+        EXPECT_LE (column.list.work.rowsVisited, 3 * rows);
+        EXPECT_LE (column.list.work.flagWrites, 8 * (BrowserIds::tagSlots + 1));
+    }
+    EXPECT_LE (browser->saveForm.formSlotWrites, 2000);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "browser/QVJuce_UPB_ScanReport.h"
 
 #include "BrowserTestRig.h"
+#include "browser/ListedTags.h"
 #include "editor/EditorShellRig.h"
 #include "patches/FolderScheme.h"
 
@@ -74,6 +75,25 @@ TEST_F (DirectoryMenuTest, ResetAsksFirstAndTheCollectionPanelListsEachCollectio
     ASSERT_EQ (panel.collectionRows.getNumChildren(), 2);
     EXPECT_EQ (panel.collectionRows.getChild (0).getType().toString(), "Pads");
     EXPECT_EQ (panel.collectionRows.getChild (1).getType().toString(), "Leads");
+}
+
+// A library of thousands of collections lists as many as the other lists show, the largest first
+// (equal ones A to Z), and the collection the buttons act on beside them.
+TEST_F (DirectoryMenuTest, TheCollectionPanelListsABoundedNumberOfCollections)
+{
+    auto& library = rig.library().getLibrary();
+    for (int i = 0; i < 3000; ++i)
+        library.appendChild (vorda::test::libraryRecord ("P" + juce::String (i), "Col " + juce::String (i), {}, {}, {}),
+                             nullptr);
+    auto& panel = menu.collectionPanel;
+    panel.selectedCollection = "Col 2999";
+    panel.refreshCollectionList();
+
+    ASSERT_EQ (panel.collectionRows.getNumChildren(), mostListedTags + 1);
+    EXPECT_EQ (panel.collectionRows.getChild (0).getType().toString(), "Pads");
+    EXPECT_TRUE (panel.collectionRows.getChildWithName ("Col 998").isValid());
+    EXPECT_FALSE (panel.collectionRows.getChildWithName ("Col 999").isValid());
+    EXPECT_EQ (panel.listBox.getSelectedRow(), mostListedTags);
 }
 
 TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)

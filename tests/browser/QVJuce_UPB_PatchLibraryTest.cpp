@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 
 #include "BrowserTestRig.h"
+#include "browser/ListedTags.h"
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
 
@@ -446,6 +447,52 @@ TEST_F (PatchLibrarySortTest, AReloadKeepsTheSelectionOfEveryFilterColumn)
     }
     EXPECT_EQ (rowTexts (panel->timbreList.getRowTree()), texts ({"ALL", "Airy", "Bright"}));
     EXPECT_EQ (shownPatches(), texts ({"Arp", "Lead B"}));
+}
+
+// A library of 200 records with 64 types and 64 timbres of their own each (12,800 of each): every
+// column lists the thousand values used most (equal counts A to Z: the first records' tags) and the
+// stored selections beside them. Putting back forty stored types and a timbre and a category is one
+// filter pass a column (after the first on "ALL"), whatever the rows it selects.
+TEST_F (PatchLibrarySortTest, ManyDistinctTagsListABoundedNumberAndStoredSelectionsComeBackInOnePassAColumn)
+{
+    auto& library = rig.library().getLibrary();
+    for (int r = 0; r < 200; ++r)
+    {
+        juce::StringArray types, timbres;
+        for (int tag = 0; tag < 64; ++tag)
+        {
+            types.add ("Type " + juce::String (r) + "-" + juce::String (tag));
+            timbres.add ("Timbre " + juce::String (r) + "-" + juce::String (tag));
+        }
+        library.appendChild (
+            libraryRecord ("Own " + juce::String (r), "Tagged", "Cat " + juce::String (r % 2), types, timbres),
+            nullptr);
+    }
+    juce::Array<juce::var> storedTypes;
+    for (int tag = 0; tag < 40; ++tag)
+        storedTypes.add ("Type 150-" + juce::String (tag));
+    rig.guiProperties->setProperty (BrowserIds::collectionListTexts, juce::Array<juce::var> ({"Tagged"}), nullptr);
+    rig.guiProperties->setProperty (BrowserIds::categoryListTexts, juce::Array<juce::var> ({"Cat 0"}), nullptr);
+    rig.guiProperties->setProperty (BrowserIds::typeListTexts, storedTypes, nullptr);
+    rig.guiProperties->setProperty (BrowserIds::timbreListTexts, juce::Array<juce::var> ({"Timbre 150-7"}), nullptr);
+
+    makePanel();
+    EXPECT_LE (panel->filterPasses, 5);
+    EXPECT_EQ (panel->typeList.getNumSelectedRows(), 40);
+    EXPECT_EQ (panel->timbreList.getNumSelectedRows(), 1);
+    EXPECT_EQ (shownPatches(), texts ({"Own 150"}));
+    for (int index = 0; index < 4; ++index)
+        EXPECT_LE (column (index).getNumRows(), 1 + mostListedTags + 40) << index;
+    EXPECT_GE (panel->typeList.getNumRows(), mostListedTags);
+    EXPECT_TRUE (rowTexts (panel->typeList.getRowTree()).contains ("Type 0-0"));
+    EXPECT_FALSE (rowTexts (panel->typeList.getRowTree()).contains ("Type 150-41"));
+
+    // A reload puts them back the same way.
+    const int passes = panel->filterPasses;
+    panel->reloadColumns (true);
+    EXPECT_LE (panel->filterPasses - passes, 5);
+    EXPECT_EQ (panel->typeList.getNumSelectedRows(), 40);
+    EXPECT_EQ (shownPatches(), texts ({"Own 150"}));
 }
 
 // Real patch files: deleting one goes through the library's own removal and reload.

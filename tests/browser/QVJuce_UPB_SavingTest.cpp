@@ -1,6 +1,7 @@
 #include "browser/QVJuce_UPB_Saving.h"
 
 #include "BrowserTestRig.h"
+#include "browser/ListedTags.h"
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -43,6 +44,29 @@ juce::StringArray flaggedRowsOf (const QVJuce_UPB_EditList& list)
         if (static_cast<bool> (row[BrowserIds::selected]))
             texts.add (row.getType().toString());
     return texts;
+}
+
+juce::StringArray highlightedRowsOf (const QVJuce_UPB_EditList& list)
+{
+    juce::StringArray texts;
+    for (int row = 0; row < list.rows.getNumChildren(); ++row)
+        if (list.isRowSelected (row))
+            texts.add (list.rows.getChild (row).getType().toString());
+    return texts;
+}
+
+// The tags of one list's kind in a form tree or a record, as the list shows them (A to Z).
+juce::StringArray tagsOfForm (const juce::ValueTree& tree, const QVJuce_UPB_Saving::TagColumn& column)
+{
+    juce::StringArray tags;
+    if (column.numbered)
+        for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+            tags.add (tree[BrowserIds::numberedTag (column.property, slot)].toString());
+    else
+        tags.add (tree[column.property].toString());
+    tags.removeEmptyStrings();
+    tags.sortNatural();
+    return tags;
 }
 
 juce::StringArray slotsOf (const juce::ValueTree& tree, const juce::Identifier& property)
@@ -314,15 +338,6 @@ TEST_F (SaveFormTest, FollowingAPatchRightAfterTheListsWereRebuiltKeepsItsTags)
 
 namespace
 {
-juce::StringArray highlightedRowsOf (const QVJuce_UPB_EditList& list)
-{
-    juce::StringArray texts;
-    for (int row = 0; row < list.rows.getNumChildren(); ++row)
-        if (list.isRowSelected (row))
-            texts.add (list.rows.getChild (row).getType().toString());
-    return texts;
-}
-
 // The list box keeps its selection as row numbers: rebuilt rows must get their tags back by text,
 // and the form's slots must be what the list highlights (the next save writes the slots).
 TEST_F (SaveFormTest, TagsSelectedBeforeTheListsAreRebuiltAreSelectedAgainByTheirText)
@@ -530,4 +545,130 @@ TEST_P (SaveFormLayoutTest, MacroLabelsFitBesideTheOtherFieldsAtEveryFontScale)
 }
 
 INSTANTIATE_TEST_SUITE_P (SaveForm, SaveFormLayoutTest, ::testing::Values (1.0f, 1.5f));
+} // namespace
+
+namespace
+{
+// Records that each bring tags of their own, as a collection from elsewhere may: a collection, a
+// category, 64 types and 64 timbres no other record has.
+void appendRecordsWithTagsOfTheirOwn (juce::ValueTree& library, int count)
+{
+    for (int r = 0; r < count; ++r)
+    {
+        juce::StringArray types, timbres;
+        for (int tag = 0; tag < 64; ++tag)
+        {
+            types.add ("Type " + juce::String (r) + "-" + juce::String (tag));
+            timbres.add ("Timbre " + juce::String (r) + "-" + juce::String (tag));
+        }
+        library.appendChild (
+            tagRecord ("Own " + juce::String (r), "Col " + juce::String (r), "Cat " + juce::String (r), types, timbres),
+            nullptr);
+    }
+}
+
+// The tags one of those records holds in the form's ten slots.
+void setTagsOfRecord (juce::ValueTree& tree, int r)
+{
+    tree.setProperty (PatchIds::collection, "Col " + juce::String (r), nullptr);
+    tree.setProperty (PatchIds::category, "Cat " + juce::String (r), nullptr);
+    for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+    {
+        tree.setProperty (BrowserIds::numberedTag (PatchIds::types, slot),
+                          "Type " + juce::String (r) + "-" + juce::String (slot), nullptr);
+        tree.setProperty (BrowserIds::numberedTag (PatchIds::timbres, slot),
+                          "Timbre " + juce::String (r) + "-" + juce::String (slot), nullptr);
+    }
+}
+
+struct ListWork
+{
+    std::int64_t rowsVisited = 0, flagWrites = 0, slotWrites = 0;
+};
+
+// 1,600 records of 128 tags of their own: 16,000 types and as many timbres in the slots the form
+// reads. The lists show the thousand most used (equal counts A to Z, so the first hundred records'
+// tags) and the tags of the form, which come from the last record; putting the form's tags back and
+// following a click cost the rows once and the tags chosen, not the rows times the rows.
+TEST_F (SaveFormTest, ManyDistinctTagsListABoundedNumberAndTheFormsTagsCostTheRowsOnce)
+{
+    appendRecordsWithTagsOfTheirOwn (rig.library().getLibrary(), 1600);
+    auto formState = rig.guiProperties->getChildWithName (BrowserIds::formState);
+    setTagsOfRecord (formState, 1599);
+    makeForm();
+
+    for (const auto& column : form->getTagColumns())
+    {
+        SCOPED_TRACE (column.property.toString().toStdString());
+        auto& list = column.list;
+        const int rows = list.getNumRows();
+        EXPECT_LE (rows, mostListedTags + 1 + BrowserIds::tagSlots);
+        EXPECT_GE (rows, mostListedTags);
+        const auto shown = tagsOfForm (form->formTree, column);
+        EXPECT_EQ (shown.size(), column.numbered ? BrowserIds::tagSlots : 1);
+        EXPECT_EQ (flaggedRowsOf (list), shown);
+        EXPECT_EQ (highlightedRowsOf (list), shown);
+        EXPECT_LE (list.work.rowsVisited, 3 * rows);
+        EXPECT_LE (list.work.flagWrites, 8 * (shown.size() + 1));
+    }
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types)[9], "Type 1599-9");
+    EXPECT_LE (form->formSlotWrites, 2000);
+
+    // A click costs the tags it changes, whatever the rows.
+    const auto workOf = [this]
+    {
+        ListWork work;
+        for (const auto& column : form->getTagColumns())
+        {
+            work.rowsVisited += column.list.work.rowsVisited;
+            work.flagWrites += column.list.work.flagWrites;
+        }
+        work.slotWrites = form->formSlotWrites;
+        return work;
+    };
+    for (const auto* tag : {"Timbre 1599-4", "Timbre 0-1", "Timbre 1599-4"})
+    {
+        SCOPED_TRACE (tag);
+        const auto before = workOf();
+        click (form->timbresList, tag);
+        const auto after = workOf();
+        EXPECT_LE (after.rowsVisited - before.rowsVisited, 4 * (BrowserIds::tagSlots + 1));
+        EXPECT_LE (after.flagWrites - before.flagWrites, BrowserIds::tagSlots + 1);
+        EXPECT_LE (after.slotWrites - before.slotWrites, 4 * BrowserIds::tagSlots);
+    }
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres)[0], "Timbre 0-1");
+}
+
+// The patch the form follows may carry tags the lists leave out: they get their rows, so the form
+// shows them and a change of another tag (and so a save) keeps them.
+TEST_F (SaveFormTest, TheTagsOfAPatchBeyondTheListedOnesAreShownAndKept)
+{
+    appendRecordsWithTagsOfTheirOwn (rig.library().getLibrary(), 1600);
+    makeForm();
+    ASSERT_LT (rowOf (form->typesList, "Type 1500-0"), 0);
+
+    auto record = rig.library().findRecord ("Own 1500");
+    record.setProperty (PatchIds::selected, true, nullptr);
+    form->patchSelected (record);
+    runMessageLoop();
+
+    juce::ValueTree expected (BrowserIds::formTree);
+    setTagsOfRecord (expected, 1500);
+    for (const auto& column : form->getTagColumns())
+    {
+        SCOPED_TRACE (column.property.toString().toStdString());
+        const auto tags = tagsOfForm (expected, column);
+        EXPECT_EQ (highlightedRowsOf (column.list), tags);
+        EXPECT_EQ (tagsOfForm (form->formTree, column), tags);
+        EXPECT_LE (column.list.getNumRows(), mostListedTags + 1 + BrowserIds::tagSlots);
+    }
+
+    click (form->typesList, "Type 1500-3");
+    click (form->typesList, "Type 1500-3");
+    click (form->categoryList, "Cat 0");
+    runMessageLoop();
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), slotsOf (expected, PatchIds::types));
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::timbres), slotsOf (expected, PatchIds::timbres));
+    EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "Col 1500");
+}
 } // namespace

@@ -60,6 +60,24 @@ TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
     EXPECT_EQ (entry.listed, juce::Array<juce::File> ({kept}));
 }
 
+// A hundred thousand duplicates, each of its own kept file: each kept file is looked up once, not
+// searched for in the list as it grows (hours for this many).
+TEST (ScanReport, ManyDuplicatesListTheirKeptFilesLookingEachUpOnce)
+{
+    juce::Array<juce::File> duplicates, kept;
+    for (int i = 0; i < 100000; ++i)
+    {
+        duplicates.add (juce::File ("/patches/User/Dup " + juce::String (i) + ".xml"));
+        kept.add (juce::File ("/patches/Factory/Dup " + juce::String (i) + ".xml"));
+    }
+    kept.set (1, kept[0]);
+
+    const auto entry = describeDuplicatePatches (duplicates, kept);
+    EXPECT_EQ (entry.files.size(), 199999);
+    EXPECT_EQ (entry.listed.size(), 99999);
+    EXPECT_EQ (entry.files[2], duplicates[1]);
+}
+
 TEST (ScanReport, OnlyFilesBelowThePresetsRootAreOfferedToTheTrash)
 {
     const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
