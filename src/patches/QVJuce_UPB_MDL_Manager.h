@@ -9,16 +9,17 @@
 #pragma once
 
 #include "patches/BackgroundTask.h"
+#include "patches/PatchFolders.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
+#include <set>
 
 namespace LibraryIds
 {
@@ -62,7 +63,7 @@ public:
         bool saved = false;                      // the library file was written
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
-        std::unordered_set<juce::String> listedPaths;
+        std::set<juce::String> listedPaths;
     };
 
     QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
@@ -126,6 +127,9 @@ public:
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
 
+    // The lookups by name below go through an index of the records by name, kept in step with the
+    // tree; a name several records share is looked up in the tree, as is the first of them.
+
     // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
     // outside the undo history); with notify the listeners hear patchSelected. A selection that
     // only shows which record the current patch is (no choice of the user's) stays outside the
@@ -185,10 +189,12 @@ public:
 private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
+    // Takes the records out (each the record found under its name), keeping the others in order.
+    void removeRecords (const std::map<juce::String, juce::ValueTree>& removedByName);
     void takeRecordsWrittenElsewhere();
     void noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property);
-    juce::Result checkTrashable (const juce::File& file) const;
-    juce::Result trashRecordFile (const juce::ValueTree& record);
+    juce::Result checkTrashable (const juce::File& file, const PatchFolders::ResolvedFolders& folders) const;
+    juce::Result trashRecordFile (const juce::ValueTree& record, const PatchFolders::ResolvedFolders& folders);
 
     juce::UndoManager* undoManager;
     juce::String fileWildcard;
@@ -201,12 +207,14 @@ private:
 
     // What this instance changed in its records since it and the library file last agreed (a load,
     // an installed scan, a save): its saves write these over the stored records. Kept where the
-    // records change: the message thread, or the constructing thread.
+    // records change: the message thread, or the constructing thread. Names and paths come from
+    // files: they are kept in ordered sets and maps, as the framework's text hash is easily made to
+    // collide (a library of names that all hash alike would take hours in a hash set).
     struct OwnEdits
     {
-        std::unordered_set<juce::String> wholeRecords; // added or replaced
-        std::unordered_map<juce::String, std::unordered_set<juce::String>> properties;
-        std::unordered_set<juce::String> removedRecords;
+        std::set<juce::String> wholeRecords; // added or replaced
+        std::map<juce::String, std::set<juce::String>> properties;
+        std::set<juce::String> removedRecords;
 
         void clear()
         {
@@ -223,6 +231,26 @@ private:
 
     // A scan finished on a worker, waiting for the message thread.
     std::shared_ptr<ScanResult> pendingScan;
+
+    // The records by name. A record's first name, and how many records have it; the record is
+    // looked up in the tree (and kept) when it is not known, as when several records have it.
+    struct IndexedName
+    {
+        juce::ValueTree first;
+        int count = 0;
+    };
+    mutable std::map<juce::String, IndexedName> recordsByName;
+    // Taken again at the next lookup: a record was renamed, or records were put in place wholesale.
+    mutable bool recordsByNameStale = true;
+    void indexRecord (const juce::ValueTree& record, int change) const;
+
+    // Above zero while records are put in place or taken out wholesale: the index and the workers'
+    // names are then taken again once at the end, not kept in step record by record.
+    int replacingRecordsWholesale = 0;
+    bool namesChangedWholesale = false;
+    struct WholesaleChange;
+    // True, marking both out of step, while records change wholesale.
+    bool deferredWhileWholesale();
 
     // The copy getListingForWorkers hands out, kept in step with the records as they change.
     void publishNames();
