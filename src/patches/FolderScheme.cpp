@@ -151,9 +151,11 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
     if (!directoryList.isValid())
         return getDefaultPresetDirectories();
 
-    // Built by position, not by the names present: a missing "DirN" leaves an empty entry.
+    // Built by position, not by the names present: a missing "DirN" leaves an empty entry. Each
+    // lookup searches the list's properties, so their number and the folders read are both bounded
+    // (the first by the compressed tree check).
     juce::Array<juce::File> folders;
-    for (int i = 0; i < directoryList.getNumProperties(); ++i)
+    for (int i = 0; i < juce::jmin (directoryList.getNumProperties(), mostListedFolders); ++i)
         folders.add (fileFromPath (directoryList.getProperty ("Dir" + juce::String (i)).toString()));
 
     return folders;
