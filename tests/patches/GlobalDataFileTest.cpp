@@ -3,7 +3,6 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
-#include "patches/ValueTreeBinaryCheck.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -110,39 +109,4 @@ TEST_F (GlobalData, ASavingThreadSeesTheLatestFinishedChange)
     EXPECT_TRUE (saved.isEquivalentTo (manager->createBrowserStateTree()));
 }
 
-// Every prefix of a tree's bytes must read as no tree: the framework's own reader would take a
-// truncated tree as a smaller one.
-TEST (ValueTreeBinaryCheck, OnlyTheWholeTreeIsAcceptedNeverAPrefixOrMore)
-{
-    juce::ValueTree tree ("props");
-    tree.setProperty ("text", "Warm,", nullptr);
-    tree.setProperty ("number", 2.5, nullptr);
-    tree.setProperty ("flag", true, nullptr);
-    juce::Array<juce::var> list{1, "two"};
-    tree.setProperty ("list", list, nullptr);
-    juce::ValueTree child ("Slot1");
-    child.setProperty ("assigned_patch", "Empty", nullptr);
-    tree.appendChild (child, nullptr);
-    tree.appendChild (juce::ValueTree ("Empty"), nullptr);
-
-    juce::MemoryOutputStream stream;
-    tree.writeToStream (stream);
-    const auto bytes = stream.getMemoryBlock();
-
-    EXPECT_TRUE (isOneCompleteValueTree (bytes.getData(), bytes.getSize()));
-    for (std::size_t size = 0; size < bytes.getSize(); ++size)
-        EXPECT_FALSE (isOneCompleteValueTree (bytes.getData(), size)) << size;
-
-    auto longer = bytes;
-    longer.append ("x", 1);
-    EXPECT_FALSE (isOneCompleteValueTree (longer.getData(), longer.getSize()));
-
-    // A child count far beyond the data is refused before anything reserves room for it.
-    const unsigned char hugeCount[] = {'p', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f};
-    EXPECT_FALSE (isOneCompleteValueTree (hugeCount, sizeof (hugeCount)));
-
-    juce::MemoryOutputStream invalid;
-    juce::ValueTree().writeToStream (invalid);
-    EXPECT_TRUE (isOneCompleteValueTree (invalid.getData(), invalid.getDataSize()));
-}
 } // namespace

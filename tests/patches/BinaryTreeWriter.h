@@ -1,0 +1,68 @@
+// Writes the framework's binary value-tree form directly, so a test can make blocks of millions of
+// trees, or of shapes the framework's writer never makes, without building the trees first. Test
+// thread.
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vorda::test
+{
+class BinaryTreeWriter
+{
+public:
+    // Room for the bytes expected, taken at once: the memory stream otherwise grows a megabyte at a
+    // time, copying all it holds at each step.
+    explicit BinaryTreeWriter (size_t expectedBytes = 0) { out.preallocate (expectedBytes); }
+
+    // A tree's type and property count; its properties follow, then children().
+    BinaryTreeWriter& tree (const juce::String& type, int numProperties)
+    {
+        out.writeString (type);
+        out.writeCompressedInt (numProperties);
+        return *this;
+    }
+
+    BinaryTreeWriter& property (const juce::String& name, const juce::var& value = {})
+    {
+        out.writeString (name);
+        value.writeToStream (out);
+        return *this;
+    }
+
+    BinaryTreeWriter& children (int count)
+    {
+        out.writeCompressedInt (count);
+        return *this;
+    }
+
+    // A tree with neither properties nor children.
+    BinaryTreeWriter& leaf (const juce::String& type) { return tree (type, 0).children (0); }
+
+    // Bytes written by another writer (a whole tree, or properties), `times` over.
+    BinaryTreeWriter& repeat (const juce::MemoryBlock& bytes, int times = 1)
+    {
+        out.preallocate (out.getDataSize() + bytes.getSize() * static_cast<size_t> (times));
+        for (int i = 0; i < times; ++i)
+            out.write (bytes.getData(), bytes.getSize());
+        return *this;
+    }
+
+    juce::MemoryOutputStream& stream() noexcept { return out; }
+    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+
+    // The block written as one zlib stream into the file, as saveCompressedTree writes a tree.
+    bool writeCompressedTo (const juce::File& file) const
+    {
+        juce::MemoryOutputStream compressed;
+        {
+            juce::GZIPCompressorOutputStream zlib (compressed, 1, 15);
+            zlib.write (out.getData(), out.getDataSize());
+        }
+        return file.getParentDirectory().createDirectory().wasOk() &&
+               file.replaceWithData (compressed.getData(), compressed.getDataSize());
+    }
+
+private:
+    juce::MemoryOutputStream out;
+};
+} // namespace vorda::test
