@@ -10,14 +10,21 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <mutex>
-#include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace
 {
+// A record's file is there: juce::File::existsAsFile for an absolute path, in one system call
+// rather than two (a load asks once for every record).
+bool isFileThere (const juce::String& absolutePath)
+{
+    struct stat status = {};
+    return ::stat (absolutePath.toRawUTF8(), &status) == 0 && !S_ISDIR (status.st_mode);
+}
+
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 {
     auto copy = library.createCopy();
@@ -42,7 +49,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
     if (!source.hasType (LibraryIds::library))
         return 0;
 
-    std::set<juce::String> namesTaken;
+    NameSet namesTaken;
     for (const auto& record : scan.library)
         namesTaken.insert (record[PatchIds::name].toString());
 
@@ -57,8 +64,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
             namesTaken.count (name) > 0 || scan.listedPaths.count (path) > 0)
             continue;
 
-        const juce::File file (path);
-        if (!file.existsAsFile() || !scannedFolders.contain (file))
+        if (!isFileThere (path) || !scannedFolders.contain (juce::File (path)))
             continue;
 
         namesTaken.insert (name);
@@ -200,8 +206,8 @@ private:
 
 // A patch file's text as the scan takes it: a record, unless it is invalid or its name came first
 // in an earlier file.
-void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, std::set<juce::String>& namesTaken,
-                    const juce::File& file, const juce::String& text)
+void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, const juce::File& file,
+                    const juce::String& text)
 {
     const auto patch = parsePatchTextWithoutParameters (text);
     if (!patch.hasType (PatchIds::patch))
@@ -304,7 +310,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         readers = std::make_unique<ScanFileReaders> (task, files, accept, readerCount);
 
     const auto total = static_cast<double> (files.size());
-    std::set<juce::String> namesTaken;
+    NameSet namesTaken;
     size_t index = 0;
     for (const auto& folderListing : listings)
     {
@@ -440,7 +446,7 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
     ownEdits.clear();
 }
 
-void QVJuce_UPB_MDL_Manager::removeRecords (const std::map<juce::String, juce::ValueTree>& removedByName)
+void QVJuce_UPB_MDL_Manager::removeRecords (const NameMap<juce::ValueTree>& removedByName)
 {
     const auto isRemoved = [&removedByName] (const juce::ValueTree& record)
     {
@@ -488,7 +494,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
     loaded.removeAllChildren (nullptr);
 
     juce::ValueTree kept (LibraryIds::library);
-    std::set<juce::String> namesTaken;
+    NameSet namesTaken;
     int dropped = 0;
 
     for (auto& record : storedRecords)
@@ -498,7 +504,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
         // A record whose file is gone, or that is not a record at all, is dropped.
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            !juce::File (path).existsAsFile() || !namesTaken.insert (name).second)
+            !isFileThere (path) || !namesTaken.insert (name).second)
         {
             ++dropped;
             continue;
@@ -532,8 +538,7 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
 namespace
 {
 // Makes the record the stored one, but for the properties this instance changed itself.
-void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& stored,
-                           const std::set<juce::String>* ownProperties)
+void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& stored, const NameSet* ownProperties)
 {
     const auto isKept = [ownProperties] (const juce::Identifier& property)
     {
@@ -564,7 +569,7 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
     if (!stored.hasType (LibraryIds::library))
         return;
 
-    std::map<juce::String, juce::ValueTree> storedByName;
+    NameMap<juce::ValueTree> storedByName;
     for (const auto& record : stored)
         if (const auto name = record[PatchIds::name].toString();
             record.hasType (LibraryIds::record) && name.isNotEmpty())
@@ -575,7 +580,7 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
 
     // A record this instance has not changed since it last agreed with the file is stored as fresh
     // or fresher (another instance renamed its collection or marked it): the stored one counts.
-    std::set<juce::String> namesTaken;
+    NameSet namesTaken;
     for (auto record : library)
     {
         const auto name = record[PatchIds::name].toString();
@@ -595,8 +600,7 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
         const auto name = record[PatchIds::name].toString();
         const auto path = record[PatchIds::path].toString();
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 ||
-            !juce::File (path).existsAsFile())
+            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 || !isFileThere (path))
             continue;
 
         namesTaken.insert (name);
@@ -821,7 +825,7 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& nam
     juce::ValueTree lastRecord;
     // The records whose files went; they leave the tree together once every file is done. A name
     // given twice is deleted once and then reported as no patch's.
-    std::map<juce::String, juce::ValueTree> removedByName;
+    NameMap<juce::ValueTree> removedByName;
 
     for (const auto& name : names)
     {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "patches/BackgroundTask.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchFolders.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -16,10 +17,8 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 namespace LibraryIds
 {
@@ -63,7 +62,7 @@ public:
         bool saved = false;                      // the library file was written
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
-        std::set<juce::String> listedPaths;
+        NameSet listedPaths;
     };
 
     QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
@@ -190,7 +189,7 @@ private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
     // Takes the records out (each the record found under its name), keeping the others in order.
-    void removeRecords (const std::map<juce::String, juce::ValueTree>& removedByName);
+    void removeRecords (const NameMap<juce::ValueTree>& removedByName);
     void takeRecordsWrittenElsewhere();
     void noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property);
     juce::Result checkTrashable (const juce::File& file, const PatchFolders::ResolvedFolders& folders) const;
@@ -207,14 +206,12 @@ private:
 
     // What this instance changed in its records since it and the library file last agreed (a load,
     // an installed scan, a save): its saves write these over the stored records. Kept where the
-    // records change: the message thread, or the constructing thread. Names and paths come from
-    // files: they are kept in ordered sets and maps, as the framework's text hash is easily made to
-    // collide (a library of names that all hash alike would take hours in a hash set).
+    // records change: the message thread, or the constructing thread.
     struct OwnEdits
     {
-        std::set<juce::String> wholeRecords; // added or replaced
-        std::map<juce::String, std::set<juce::String>> properties;
-        std::set<juce::String> removedRecords;
+        NameSet wholeRecords; // added or replaced
+        NameMap<NameSet> properties;
+        NameSet removedRecords;
 
         void clear()
         {
@@ -239,7 +236,7 @@ private:
         juce::ValueTree first;
         int count = 0;
     };
-    mutable std::map<juce::String, IndexedName> recordsByName;
+    mutable NameMap<IndexedName> recordsByName;
     // Taken again at the next lookup: a record was renamed, or records were put in place wholesale.
     mutable bool recordsByNameStale = true;
     void indexRecord (const juce::ValueTree& record, int change) const;

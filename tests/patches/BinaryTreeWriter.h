@@ -50,16 +50,25 @@ public:
     juce::MemoryOutputStream& stream() noexcept { return out; }
     juce::MemoryBlock block() const { return out.getMemoryBlock(); }
 
-    // The block written as one zlib stream into the file, as saveCompressedTree writes a tree.
-    bool writeCompressedTo (const juce::File& file) const
+    // The block as one zlib stream, as saveCompressedTree writes a tree (at the fastest level).
+    juce::MemoryBlock compressed() const { return compress (out.getData(), out.getDataSize()); }
+
+    static juce::MemoryBlock compress (const void* data, size_t size)
     {
-        juce::MemoryOutputStream compressed;
+        juce::MemoryOutputStream zlibStream (size / 4);
         {
-            juce::GZIPCompressorOutputStream zlib (compressed, 1, 15);
-            zlib.write (out.getData(), out.getDataSize());
+            juce::GZIPCompressorOutputStream zlib (zlibStream, 1, 15);
+            zlib.write (data, size);
         }
+        return zlibStream.getMemoryBlock();
+    }
+
+    bool writeCompressedTo (const juce::File& file) const { return writeBytesTo (compressed(), file); }
+
+    static bool writeBytesTo (const juce::MemoryBlock& bytes, const juce::File& file)
+    {
         return file.getParentDirectory().createDirectory().wasOk() &&
-               file.replaceWithData (compressed.getData(), compressed.getDataSize());
+               file.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
 private:
