@@ -23,7 +23,11 @@ enum VariantMarker : std::uint8_t
 class Reader
 {
 public:
-    Reader (const std::uint8_t* start, std::size_t size) : position (start), end (start + size) {}
+    Reader (const std::uint8_t* start, std::size_t size)
+        : position (start), end (start + size), mostTrees (ValueTreeBinaryLimits::mostTrees (size)),
+          mostValues (ValueTreeBinaryLimits::mostValues (size))
+    {
+    }
 
     std::size_t remaining() const noexcept { return static_cast<std::size_t> (end - position); }
     bool atEnd() const noexcept { return position == end; }
@@ -103,11 +107,12 @@ public:
     bool countValues (std::int64_t count) noexcept
     {
         cost.values += count;
-        return cost.values <= ValueTreeBinaryLimits::mostValues;
+        return cost.values <= mostValues;
     }
 
     const std::uint8_t* position;
     const std::uint8_t* end;
+    const std::int64_t mostTrees, mostValues;
     ValueTreeBinaryCost cost;
     std::set<std::string_view> names;
 };
@@ -188,7 +193,7 @@ bool readTree (Reader& reader, int depth, bool allowInvalidTree)
                properties == 0 && children == 0;
     }
 
-    if (++reader.cost.trees > ValueTreeBinaryLimits::mostTrees)
+    if (++reader.cost.trees > reader.mostTrees)
         return false;
 
     std::int64_t numProperties = 0;

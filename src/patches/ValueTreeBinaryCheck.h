@@ -28,12 +28,20 @@ namespace ValueTreeBinaryLimits
 // from exhausting the stack.
 constexpr int deepestNesting = 200;
 
-// The most any of our own files reaches with all the bytes the largest one may hold (64 MB): a
-// patch's parameter takes some forty bytes as a tree of two properties, a library record some
-// three hundred as a tree of twenty, so a collection of patches at that size holds some 1.5
-// million trees and 3 million values.
-constexpr std::int64_t mostTrees = std::int64_t (1) << 21;
-constexpr std::int64_t mostValues = std::int64_t (1) << 22;
+// Each tree costs the reader an allocation or two and some 100 bytes of memory, each value one or
+// none and 20 to 40. Our trees take 40 bytes of the block or more on average (a slot 43, a patch's
+// parameter 47, a library record some 500), our values 10 or more each (a name of a few letters
+// and a number or a short text): beyond a first few thousand of each, a block may hold one tree
+// for every 32 of its bytes and one value for every 8. Four megabytes of empty trees, a million of
+// them, are refused; a library or collection of 64 MB holds at most 2 million trees.
+constexpr std::int64_t mostTrees (std::size_t blockBytes)
+{
+    return 4096 + static_cast<std::int64_t> (blockBytes / 32);
+}
+constexpr std::int64_t mostValues (std::size_t blockBytes)
+{
+    return 4096 + static_cast<std::int64_t> (blockBytes / 8);
+}
 
 // Over the whole block: a tree of n properties costs n * (n - 1) / 2 comparisons, a library
 // record of twenty some two hundred, a library of a hundred thousand records twenty million. A

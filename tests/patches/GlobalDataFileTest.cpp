@@ -112,15 +112,20 @@ TEST_F (GlobalData, ASavingThreadSeesTheLatestFinishedChange)
     EXPECT_TRUE (saved.isEquivalentTo (manager->createBrowserStateTree()));
 }
 
+using vorda::test::BinaryTreeWriter;
+
+// A tree of a slot's shape and size: what the extra children are made of.
+const juce::MemoryBlock slotShaped =
+    BinaryTreeWriter().tree ("S", 2).property ("assigned_patch", "Empty").property ("path", "").children (0).block();
+
 // A data file of our shape with as many extra children, folders and bytes of folder path as asked.
 juce::MemoryBlock dataFileWith (int settingsChildren, int folders, int folderPathBytes, int extraSlots,
-                                int flagChildren)
+                                int flagChildren, const juce::MemoryBlock& extraChild = slotShaped)
 {
-    using vorda::test::BinaryTreeWriter;
     BinaryTreeWriter writer (static_cast<size_t> (largestDataFileBytes));
     writer.tree ("props", 0).children (2);
     writer.tree ("user", 1).property ("width", 900).children (settingsChildren);
-    writer.repeat (BinaryTreeWriter().leaf ("u").block(), settingsChildren);
+    writer.repeat (extraChild, settingsChildren);
 
     writer.tree ("UPB_Props", 0).children (3);
     writer.tree ("GlobalDirectoryList", folders);
@@ -135,20 +140,21 @@ juce::MemoryBlock dataFileWith (int settingsChildren, int folders, int folderPat
             .property ("assigned_patch", "Empty")
             .property ("path", "")
             .children (0);
-    writer.repeat (BinaryTreeWriter().leaf ("S").block(), extraSlots);
+    writer.repeat (extraChild, extraSlots);
 
     writer.tree ("AndOrStates", 1).property ("typeAndFilterState", "and").children (flagChildren);
-    writer.repeat (BinaryTreeWriter().leaf ("c").block(), flagChildren);
+    writer.repeat (extraChild, flagChildren);
     return writer.block();
 }
 
 // Data files at the 4 MB cap shaped as ours but holding far more: what is read keeps to what our
 // files hold (so every later copy of the live trees costs what ours do), counted in what the
-// instance ends up with; a file of millions of distinct names is refused before the framework's
-// reader pools any, and set aside.
+// instance ends up with. A file of a million empty trees or of hundreds of thousands of distinct
+// names is refused before the framework's reader makes or pools any, and set aside.
 TEST_F (GlobalData, DataFilesAtTheCapAreReadWithinWhatOurFilesHold)
 {
     constexpr int cap = static_cast<int> (largestDataFileBytes);
+    const int extra = (cap - 8192) / static_cast<int> (slotShaped.getSize()); // 100,000
     struct Case
     {
         const char* what;
@@ -158,18 +164,18 @@ TEST_F (GlobalData, DataFilesAtTheCapAreReadWithinWhatOurFilesHold)
     };
     const Case cases[] = {
         {"our own shape", [] { return dataFileWith (0, 3, 40, 0, 0); }, true, 0, 3, 128, 0},
-        {"a million children of the settings", [] { return dataFileWith (cap / 4 - 2000, 3, 40, 0, 0); }, true, 0, 3,
-         128, 0},
+        {"100,000 children of the settings", [&] { return dataFileWith (extra, 3, 40, 0, 0); }, true, 0, 3, 128, 0},
         {"3,000 folders of a kilobyte", [] { return dataFileWith (0, 3000, 1300, 0, 0); }, true, 0, mostListedFolders,
          128, 0},
-        {"a million program-change slots", [] { return dataFileWith (0, 3, 40, cap / 4 - 2000, 0); }, true, 0, 3, 128,
-         0},
-        {"a million children of a flag tree", [] { return dataFileWith (0, 3, 40, 0, cap / 4 - 2000); }, true, 0, 3,
-         128, 0},
+        {"100,000 program-change slots", [&] { return dataFileWith (0, 3, 40, extra, 0); }, true, 0, 3, 128, 0},
+        {"100,000 children of a flag tree", [&] { return dataFileWith (0, 3, 40, 0, extra); }, true, 0, 3, 128, 0},
+        {"a million empty program-change slots",
+         [] { return dataFileWith (0, 3, 40, (cap - 8192) / 4, 0, BinaryTreeWriter().leaf ("S").block()); }, false, 0,
+         0, 0, 0},
         {"4 MB of distinct names, sorting downwards",
          []
          {
-             vorda::test::BinaryTreeWriter writer (static_cast<size_t> (largestDataFileBytes));
+             BinaryTreeWriter writer (static_cast<size_t> (largestDataFileBytes));
              const int count = (cap - 64) / 6;
              writer.tree ("props", 0).children (count);
              for (int i = count; --i >= 0;) // three characters of 1 to 127 each
@@ -187,7 +193,7 @@ TEST_F (GlobalData, DataFilesAtTheCapAreReadWithinWhatOurFilesHold)
         dataFile.getSiblingFile ("data.tavrin.bad").deleteFile();
         const auto bytes = c.make();
         ASSERT_LE (static_cast<juce::int64> (bytes.getSize()), largestDataFileBytes) << c.what;
-        ASSERT_TRUE (vorda::test::BinaryTreeWriter().repeat (bytes).writeCompressedTo (dataFile)) << c.what;
+        ASSERT_TRUE (BinaryTreeWriter().repeat (bytes).writeCompressedTo (dataFile)) << c.what;
 
         const auto props = GlobalDataFile::readAtStart (dataFile);
         EXPECT_EQ (props.isValid(), c.readable) << c.what;

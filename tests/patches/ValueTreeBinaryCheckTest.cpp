@@ -147,6 +147,7 @@ juce::MemoryBlock collectionOfPatches (int patches)
 TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
 {
     using Count = std::int64_t ValueTreeBinaryCost::*;
+    using Expected = std::function<std::int64_t (std::size_t blockBytes)>;
     struct Case
     {
         const char* what;
@@ -154,8 +155,16 @@ TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
         std::function<juce::MemoryBlock()> make;
         bool accepted;
         Count counted;
-        std::int64_t expected; // what the walk counted, up to where it stopped
+        Expected expected; // what the walk counted, up to where it stopped
     };
+    const auto exactly = [] (std::int64_t count) { return [count] (std::size_t) { return count; }; };
+    const Expected onePastTheTrees = [] (std::size_t bytes) { return Limits::mostTrees (bytes) + 1; };
+    const auto slotShaped = BinaryTreeWriter()
+                                .tree ("S", 2)
+                                .property ("assigned_patch", "Empty")
+                                .property ("path", "")
+                                .children (0)
+                                .block();
 
     const Case cases[] = {
         {"one value of 4 MB", largestDataFileBytes,
@@ -164,23 +173,43 @@ TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
              const auto text = juce::String::repeatedString ("x", dataFileBytes - 32);
              return BinaryTreeWriter().tree ("props", 1).property ("text", text).children (0).block();
          },
-         true, &ValueTreeBinaryCost::values, 1},
-        {"an array of 600,000 values", largestDataFileBytes,
+         true, &ValueTreeBinaryCost::values, exactly (1)},
+        {"an array of 380,000 numbers of eleven bytes", largestDataFileBytes,
          []
          {
              juce::Array<juce::var> values;
-             values.insertMultiple (0, 7, dataFileBytes / 7 - 8); // seven bytes each
+             values.insertMultiple (0, 0.5, dataFileBytes / 11 - 8);
              return BinaryTreeWriter().tree ("props", 1).property ("list", values).children (0).block();
          },
-         true, &ValueTreeBinaryCost::values, 1 + dataFileBytes / 7 - 8},
-        {"a million children of one type", largestDataFileBytes, [] { return rootOfEmptyChildren (dataFileBytes); },
-         true, &ValueTreeBinaryCost::trees, 1 + (dataFileBytes - 16) / 4},
+         true, &ValueTreeBinaryCost::values, exactly (1 + dataFileBytes / 11 - 8)},
+        {"an array of 600,000 numbers of seven bytes", largestDataFileBytes,
+         []
+         {
+             juce::Array<juce::var> values;
+             values.insertMultiple (0, 7, dataFileBytes / 7 - 8);
+             return BinaryTreeWriter().tree ("props", 1).property ("list", values).children (0).block();
+         },
+         false, &ValueTreeBinaryCost::values, exactly (1 + dataFileBytes / 7 - 8)},
+        {"100,000 children of a slot's shape", largestDataFileBytes,
+         [&]
+         {
+             const int count = (dataFileBytes - 64) / static_cast<int> (slotShaped.getSize());
+             return BinaryTreeWriter (dataFileBytes)
+                 .tree ("props", 0)
+                 .children (count)
+                 .repeat (slotShaped, count)
+                 .block();
+         },
+         true, &ValueTreeBinaryCost::trees,
+         exactly (1 + (dataFileBytes - 64) / static_cast<int> (slotShaped.getSize()))},
+        {"a million empty children", largestDataFileBytes, [] { return rootOfEmptyChildren (dataFileBytes); }, false,
+         &ValueTreeBinaryCost::trees, onePastTheTrees},
         {"4 MB of children of distinct types", largestDataFileBytes,
          [] {
              return rootOfChildren (dataFileBytes, 11,
                                     [] (BinaryTreeWriter& w, int i) { w.leaf (descendingName (i)); });
          },
-         false, &ValueTreeBinaryCost::distinctNames, Limits::mostDistinctNames},
+         false, &ValueTreeBinaryCost::distinctNames, exactly (Limits::mostDistinctNames)},
         {"4 MB of properties of distinct names, one to a child", largestDataFileBytes,
          []
          {
@@ -188,18 +217,18 @@ TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
                                     [] (BinaryTreeWriter& w, int i)
                                     { w.tree ("t", 1).property (descendingName (i)).children (0); });
          },
-         false, &ValueTreeBinaryCost::distinctNames, Limits::mostDistinctNames},
+         false, &ValueTreeBinaryCost::distinctNames, exactly (Limits::mostDistinctNames)},
         {"one tree of a property more than the lookups allow", largestDataFileBytes,
          [] { return treesOfProperties (1, propertiesWithinLookups + 1); }, false,
          &ValueTreeBinaryCost::propertyLookups,
-         std::int64_t (propertiesWithinLookups + 1) * propertiesWithinLookups / 2},
+         exactly (std::int64_t (propertiesWithinLookups + 1) * propertiesWithinLookups / 2)},
         // Each tree within the limit on its own: the lookups are counted over the whole block.
         {"4 MB of trees each just within the lookups", largestDataFileBytes,
          [] { return treesOfProperties (dataFileBytes / (propertiesWithinLookups * 7), propertiesWithinLookups); },
          false, &ValueTreeBinaryCost::propertyLookups,
-         2 * (std::int64_t (propertiesWithinLookups) * (propertiesWithinLookups - 1) / 2)},
+         exactly (2 * (std::int64_t (propertiesWithinLookups) * (propertiesWithinLookups - 1) / 2))},
         {"64 MB of empty children", largestLibraryFileBytes, [] { return rootOfEmptyChildren (libraryFileBytes); },
-         false, &ValueTreeBinaryCost::trees, Limits::mostTrees + 1},
+         false, &ValueTreeBinaryCost::trees, onePastTheTrees},
         {"an array of 64 million values", largestLibraryFileBytes,
          []
          {
@@ -212,11 +241,11 @@ TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
              writer.stream().writeRepeatedByte (0, static_cast<size_t> (count)); // void elements
              return writer.children (0).block();
          },
-         false, &ValueTreeBinaryCost::values, 1 + libraryFileBytes - 32},
+         false, &ValueTreeBinaryCost::values, exactly (1 + libraryFileBytes - 32)},
         {"our library of 100,000 records", largestLibraryFileBytes, [] { return libraryOfRecords (100000); }, true,
-         &ValueTreeBinaryCost::propertyLookups, 100000 * (20 * 19 / 2)},
+         &ValueTreeBinaryCost::propertyLookups, exactly (100000 * (20 * 19 / 2))},
         {"our collection of 1,500 whole patches", largestLibraryFileBytes, [] { return collectionOfPatches (1500); },
-         true, &ValueTreeBinaryCost::trees, 1 + 1500 * 703},
+         true, &ValueTreeBinaryCost::trees, exactly (1 + 1500 * 703)},
     };
 
     for (const auto& c : cases)
@@ -225,7 +254,7 @@ TEST (ValueTreeBinaryCheck, BlocksAtTheCapsAreReadOrRefusedByTheWorkCounted)
         const auto cost = measureValueTreeBinary (block.getData(), block.getSize());
         EXPECT_EQ (cost.isOneCompleteTree, c.accepted) << c.what;
         EXPECT_EQ (isOneCompleteValueTree (block.getData(), block.getSize()), c.accepted) << c.what;
-        EXPECT_EQ (cost.*c.counted, c.expected) << c.what;
+        EXPECT_EQ (cost.*c.counted, c.expected (block.getSize())) << c.what;
         EXPECT_LE (static_cast<juce::int64> (block.getSize()), c.cap) << c.what;
     }
 }
