@@ -82,19 +82,36 @@ void readGlobalDataFile (benchmark::State& state, const juce::MemoryBlock& craft
         [&] { benchmark::DoNotOptimize (loadPresetDirectoryList (GlobalDataFile::read (craftedFile)).size()); });
 }
 
-void dataFileOfAMillionSlots (benchmark::State& state)
+juce::MemoryBlock dataFileOfSlots (const juce::MemoryBlock& slot)
 {
-    const int slots = (dataCap - 64) / 4;
-    readGlobalDataFile (state,
-                        dataFileOf (
-                            [slots] (BinaryTreeWriter& w)
-                            {
-                                w.tree ("UPB_Props", 0).children (1).tree ("ProgChangeSlots", 0).children (slots);
-                                w.repeat (BinaryTreeWriter().leaf ("S").block(), slots);
-                            },
-                            1));
+    const int slots = (dataCap - 64) / static_cast<int> (slot.getSize());
+    return dataFileOf (
+        [&] (BinaryTreeWriter& w)
+        {
+            w.tree ("UPB_Props", 0).children (1).tree ("ProgChangeSlots", 0).children (slots);
+            w.repeat (slot, slots);
+        },
+        1);
 }
-BENCHMARK (dataFileOfAMillionSlots)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// 100,000 slots of a slot's size: read, and the first 128 kept.
+void dataFileOfSlotSizedSlots (benchmark::State& state)
+{
+    readGlobalDataFile (state, dataFileOfSlots (BinaryTreeWriter()
+                                                    .tree ("S", 2)
+                                                    .property ("assigned_patch", "Empty")
+                                                    .property ("path", "")
+                                                    .children (0)
+                                                    .block()));
+}
+BENCHMARK (dataFileOfSlotSizedSlots)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// A million empty slots: refused by their count before the reader makes any.
+void dataFileOfAMillionEmptySlots (benchmark::State& state)
+{
+    readGlobalDataFile (state, dataFileOfSlots (BinaryTreeWriter().leaf ("S").block()));
+}
+BENCHMARK (dataFileOfAMillionEmptySlots)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void dataFileOfThousandsOfFolders (benchmark::State& state)
 {

@@ -126,8 +126,10 @@ public:
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
 
-    // The lookups by name below go through an index of the records by name, kept in step with the
-    // tree; a name several records share is looked up in the tree, as is the first of them.
+    // The lookups by name below (and the browser's, a record for each record of a collection) go
+    // through an index of the records by name, kept in step with the tree by its own calls and used
+    // where the tree is: a lookup costs some twenty comparisons, not a walk through every record. A
+    // name several records share is looked up in the tree (the first of them counts).
 
     // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
     // outside the undo history); with notify the listeners hear patchSelected. A selection that
@@ -142,7 +144,9 @@ public:
     // file has moved. A failure says why and changes nothing.
     juce::Result deletePatch (const juce::String& name);
     // As deletePatch for each name; the listeners hear patchRecordRemoved once at the end. Reports
-    // every name that could not be deleted.
+    // every name that could not be deleted. The records whose files went leave the tree together in
+    // one pass, the others staying in their order (the tree's listeners hear every record taken
+    // out and the kept ones put back).
     juce::Result deletePatches (const juce::StringArray& names);
     // When count > 0, moves the last scan's invalid files to the trash (same rules as deletePatch).
     juce::Result trashInvalidPatchFiles (int count);
