@@ -419,6 +419,9 @@ struct QVJuce_UPB_MDL_Manager::WholesaleChange
         if (--manager.replacingRecordsWholesale == 0 && manager.namesChangedWholesale)
         {
             manager.namesChangedWholesale = false;
+            // The index lets go of the records it held and is taken again at the next lookup.
+            manager.recordsByName.clear();
+            manager.recordsByNameStale = true;
             manager.publishNames();
         }
     }
