@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,39 @@ juce::String userDataBase()
 juce::File fileFromPath (const juce::String& path)
 {
     return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+}
+
+// Reads until `read` gives no more, into a block that doubles whenever it is full: the framework's
+// memory stream grows by a megabyte at a time beyond its first two, copying all it holds at every
+// step (two gigabytes of copying for 64 MB). `read` fills at most the count it is given and answers
+// how many bytes it gave, 0 at the end, or -1 on an error. Outcome: read, tooLarge or unreadable.
+template <typename ReadFunction>
+FileBytes::Outcome readIntoDoublingBlock (juce::MemoryBlock& bytes, juce::int64 maxBytes, size_t firstSize,
+                                          ReadFunction&& read)
+{
+    // Never more room than the cap and one byte to tell a larger file by.
+    const auto room = [maxBytes] (size_t size)
+    { return static_cast<size_t> (juce::jmin<juce::int64> (static_cast<juce::int64> (size), maxBytes + 1)); };
+    size_t used = 0;
+    bytes.setSize (room (juce::jmax<size_t> (firstSize, 16384)), false);
+    for (;;)
+    {
+        if (used == bytes.getSize())
+            bytes.setSize (room (used * 2), false);
+
+        const auto count = read (static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
+        if (count < 0)
+            return FileBytes::Outcome::unreadable;
+        if (count == 0)
+            break;
+
+        used += static_cast<size_t> (count);
+        if (static_cast<juce::int64> (used) > maxBytes)
+            return FileBytes::Outcome::tooLarge;
+    }
+
+    bytes.setSize (used);
+    return FileBytes::Outcome::read;
 }
 } // namespace
 
@@ -151,9 +185,11 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
     if (!directoryList.isValid())
         return getDefaultPresetDirectories();
 
-    // Built by position, not by the names present: a missing "DirN" leaves an empty entry.
+    // Built by position, not by the names present: a missing "DirN" leaves an empty entry. Each
+    // lookup searches the list's properties, so their number and the folders read are both bounded
+    // (the first by the compressed tree check).
     juce::Array<juce::File> folders;
-    for (int i = 0; i < directoryList.getNumProperties(); ++i)
+    for (int i = 0; i < juce::jmin (directoryList.getNumProperties(), mostListedFolders); ++i)
         folders.add (fileFromPath (directoryList.getProperty ("Dir" + juce::String (i)).toString()));
 
     return folders;
@@ -189,29 +225,18 @@ FileBytes readRegularFile (const juce::File& file, juce::int64 maxBytes)
     else
     {
         // Read to the end rather than to the size seen: the file may grow or shrink meanwhile,
-        // and it must still not pass the cap.
-        result.outcome = FileBytes::Outcome::read;
-        juce::MemoryOutputStream bytes (result.bytes, false);
-        char buffer[16384];
-        for (;;)
-        {
-            const auto count = ::read (descriptor, buffer, sizeof (buffer));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-            {
-                result.outcome = FileBytes::Outcome::unreadable;
-                break;
-            }
-            if (count == 0)
-                break;
-            if (static_cast<juce::int64> (bytes.getDataSize()) + count > maxBytes)
-            {
-                result.outcome = FileBytes::Outcome::tooLarge;
-                break;
-            }
-            bytes.write (buffer, static_cast<size_t> (count));
-        }
+        // and it must still not pass the cap. Room for the size seen and one byte more is taken
+        // at once, so a file that stays as it was is read without copying.
+        result.outcome = readIntoDoublingBlock (result.bytes, maxBytes, static_cast<size_t> (status.st_size) + 1,
+                                                [descriptor] (char* destination, size_t room)
+                                                {
+                                                    for (;;)
+                                                    {
+                                                        const auto count = ::read (descriptor, destination, room);
+                                                        if (count >= 0 || errno != EINTR)
+                                                            return static_cast<juce::int64> (count);
+                                                    }
+                                                });
     }
 
     ::close (descriptor);
@@ -238,11 +263,16 @@ juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes
     juce::MemoryInputStream input (compressed.bytes, false);
     juce::GZIPDecompressorInputStream decompressor (&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryBlock bytes;
-    {
-        juce::MemoryOutputStream inflated (bytes, false);
-        if (inflated.writeFromInputStream (decompressor, maxBytes + 1) > maxBytes)
-            return {};
-    }
+    const auto inflated = readIntoDoublingBlock (
+        bytes, maxBytes, compressed.bytes.getSize() * 4,
+        [&decompressor] (char* destination, size_t room)
+        {
+            const auto count = decompressor.read (
+                destination, static_cast<int> (juce::jmin<size_t> (room, std::numeric_limits<int>::max())));
+            return static_cast<juce::int64> (count);
+        });
+    if (inflated != FileBytes::Outcome::read)
+        return {};
 
     if (!isOneCompleteValueTree (bytes.getData(), bytes.getSize()))
         return {};

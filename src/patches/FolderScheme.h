@@ -54,7 +54,9 @@ juce::Array<juce::File> getDefaultPresetDirectories();
 // The folders the patch library scans, as kept in the global data file ("props" / "UPB_Props" /
 // "GlobalDirectoryList", properties "Dir0", "Dir1", ...). Falls back to the default preset folders
 // when the file or the list is missing; a "DirN" missing among the list's properties gives an
-// empty File at that position.
+// empty File at that position. At most mostListedFolders are read: the list's folders are each
+// scanned, and every file's place is tested against each of them.
+constexpr int mostListedFolders = 64;
 juce::Array<juce::File> loadPresetDirectoryList();
 // The same from the global data file's "props" tree already read (an invalid tree: the defaults).
 juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props);

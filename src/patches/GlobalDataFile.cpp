@@ -1,12 +1,48 @@
 #include "patches/GlobalDataFile.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/ProgramChangeSlots.h"
 
 namespace GlobalDataFile
 {
+namespace
+{
+void keepFirstChildren (juce::ValueTree tree, int count)
+{
+    // From the end, so no child moves.
+    for (int i = tree.getNumChildren(); --i >= count;)
+        tree.removeChild (i, nullptr);
+}
+
+// The live trees are copied whole at every change (for the writer on another thread) and the
+// slot list shows every slot, so nothing beyond what our files hold is kept: the settings, the
+// folder list and the flag trees hold properties only, the slot list 128 slots of properties.
+void keepWhatOurFilesHold (const juce::ValueTree& props)
+{
+    for (auto tree : props)
+    {
+        if (tree.hasType (GlobalDataIds::user))
+            keepFirstChildren (tree, 0);
+        if (!tree.hasType (GlobalDataIds::browserState))
+            continue;
+
+        for (auto state : tree)
+        {
+            const bool isSlotList = state.hasType (GlobalDataIds::programChangeSlots);
+            keepFirstChildren (state, isSlotList ? ProgramChangeSlotIds::numberOfSlots : 0);
+            if (isSlotList)
+                for (auto slot : state)
+                    keepFirstChildren (slot, 0);
+        }
+    }
+}
+} // namespace
+
 juce::ValueTree read (const juce::File& file)
 {
-    return loadCompressedTree (file);
+    auto props = loadCompressedTree (file);
+    keepWhatOurFilesHold (props);
+    return props;
 }
 
 juce::ValueTree readAtStart (const juce::File& file)

@@ -26,7 +26,10 @@ inline const juce::Identifier isBrowserVisible{"isBrowserVisible"};
 
 namespace GlobalDataFile
 {
-// The whole "props" tree of the file; an invalid tree when the file is missing or unreadable.
+// The whole "props" tree of the file; an invalid tree when the file is missing or unreadable. What
+// no file of ours holds is left out, so every later copy and change of the live trees costs what
+// ours do: the settings, the folder list and the browser's flag trees hold properties only (their
+// children are dropped), and of the program-change slots the first 128 are kept.
 juce::ValueTree read (const juce::File& file);
 
 // An instance's one read of the file when it starts. A file that is there but holds no tree

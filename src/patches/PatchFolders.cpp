@@ -96,15 +96,31 @@ juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::St
 
 bool isInsideFolder (const juce::File& file, const juce::File& folder)
 {
-    if (file == juce::File() || folder == juce::File())
+    return ResolvedFolders (juce::Array<juce::File>{folder}).contain (file);
+}
+
+ResolvedFolders::ResolvedFolders (const juce::Array<juce::File>& folders)
+{
+    for (const auto& folder : folders)
+    {
+        const auto realFolder = folder == juce::File() ? juce::String() : realPathOf (folder);
+        if (realFolder.isNotEmpty())
+            prefixes.add (realFolder.endsWithChar ('/') ? realFolder : realFolder + "/");
+    }
+}
+
+bool ResolvedFolders::contain (const juce::File& file) const
+{
+    if (file == juce::File() || prefixes.isEmpty())
         return false;
 
     const auto realFile = realPathOf (file);
-    const auto realFolder = realPathOf (folder);
-    if (realFile.isEmpty() || realFolder.isEmpty())
+    if (realFile.isEmpty())
         return false;
 
-    const auto folderPrefix = realFolder.endsWithChar ('/') ? realFolder : realFolder + "/";
-    return realFile.startsWith (folderPrefix);
+    for (const auto& prefix : prefixes)
+        if (realFile.startsWith (prefix))
+            return true;
+    return false;
 }
 } // namespace PatchFolders

@@ -20,4 +20,19 @@ juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::St
 // True when the file lies somewhere below the folder once both are resolved to real paths
 // (links followed, "." and ".." gone). False when either does not exist.
 bool isInsideFolder (const juce::File& file, const juce::File& folder);
+
+// Folders resolved to their real paths once, for testing many files against all of them: each file
+// is then resolved once, not once for every folder. Resolve again for a later round of tests, as a
+// folder may have been made or moved meanwhile.
+class ResolvedFolders
+{
+public:
+    explicit ResolvedFolders (const juce::Array<juce::File>& folders);
+
+    // isInsideFolder for any of the folders.
+    bool contain (const juce::File& file) const;
+
+private:
+    juce::StringArray prefixes; // each real path with a trailing "/"
+};
 } // namespace PatchFolders

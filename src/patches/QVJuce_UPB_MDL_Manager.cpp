@@ -11,12 +11,20 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 namespace
 {
+// A record's file is there: juce::File::existsAsFile for an absolute path, in one system call
+// rather than two (a load asks once for every record).
+bool isFileThere (const juce::String& absolutePath)
+{
+    struct stat status = {};
+    return ::stat (absolutePath.toRawUTF8(), &status) == 0 && !S_ISDIR (status.st_mode);
+}
+
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 {
     auto copy = library.createCopy();
@@ -41,10 +49,12 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
     if (!source.hasType (LibraryIds::library))
         return 0;
 
-    std::unordered_set<juce::String> namesTaken;
+    NameSet namesTaken;
     for (const auto& record : scan.library)
         namesTaken.insert (record[PatchIds::name].toString());
 
+    // Each folder's real path once, not once for every record.
+    const PatchFolders::ResolvedFolders scannedFolders (scan.folders);
     int taken = 0;
     for (const auto& record : source)
     {
@@ -54,11 +64,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
             namesTaken.count (name) > 0 || scan.listedPaths.count (path) > 0)
             continue;
 
-        const juce::File file (path);
-        bool inScannedFolder = false;
-        for (const auto& folder : scan.folders)
-            inScannedFolder = inScannedFolder || PatchFolders::isInsideFolder (file, folder);
-        if (!inScannedFolder || !file.existsAsFile())
+        if (!isFileThere (path) || !scannedFolders.contain (juce::File (path)))
             continue;
 
         namesTaken.insert (name);
@@ -200,8 +206,8 @@ private:
 
 // A patch file's text as the scan takes it: a record, unless it is invalid or its name came first
 // in an earlier file.
-void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, std::unordered_set<juce::String>& namesTaken,
-                    const juce::File& file, const juce::String& text)
+void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, const juce::File& file,
+                    const juce::String& text)
 {
     const auto patch = parsePatchTextWithoutParameters (text);
     if (!patch.hasType (PatchIds::patch))
@@ -304,7 +310,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         readers = std::make_unique<ScanFileReaders> (task, files, accept, readerCount);
 
     const auto total = static_cast<double> (files.size());
-    std::unordered_set<juce::String> namesTaken;
+    NameSet namesTaken;
     size_t index = 0;
     for (const auto& folderListing : listings)
     {
@@ -388,7 +394,6 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
         const std::lock_guard<std::mutex> guard (listingLock);
         listing.legacyFiles = legacyFiles;
     }
-    publishNames();
 
     if (taken > 0)
         saveLibrary();
@@ -399,6 +404,30 @@ void QVJuce_UPB_MDL_Manager::handleAsyncUpdate()
     if (auto scan = std::atomic_exchange (&pendingScan, std::shared_ptr<ScanResult>()))
         installScanResult (std::move (*scan));
 }
+
+// While records are put in place or taken out by the thousand, the tree's calls for each of them
+// only mark the index and the workers' names as out of step; both are taken again once at the end.
+struct QVJuce_UPB_MDL_Manager::WholesaleChange
+{
+    explicit WholesaleChange (QVJuce_UPB_MDL_Manager& managerToChange) : manager (managerToChange)
+    {
+        ++manager.replacingRecordsWholesale;
+    }
+
+    ~WholesaleChange()
+    {
+        if (--manager.replacingRecordsWholesale == 0 && manager.namesChangedWholesale)
+        {
+            manager.namesChangedWholesale = false;
+            // The index lets go of the records it held and is taken again at the next lookup.
+            manager.recordsByName.clear();
+            manager.recordsByNameStale = true;
+            manager.publishNames();
+        }
+    }
+
+    QVJuce_UPB_MDL_Manager& manager;
+};
 
 void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
 {
@@ -411,12 +440,46 @@ void QVJuce_UPB_MDL_Manager::replaceAllRecords (juce::ValueTree newLibrary)
     newLibrary.removeAllChildren (nullptr);
 
     // A loaded or scanned library is what the file holds: nothing of it is this instance's edit.
+    const WholesaleChange change (*this);
     ++takingStoredRecords;
     library.removeAllChildren (nullptr);
     for (auto& record : records)
         library.appendChild (record, nullptr);
     --takingStoredRecords;
     ownEdits.clear();
+}
+
+void QVJuce_UPB_MDL_Manager::removeRecords (const NameMap<juce::ValueTree>& removedByName)
+{
+    const auto isRemoved = [&removedByName] (const juce::ValueTree& record)
+    {
+        const auto found = removedByName.find (record[PatchIds::name].toString());
+        return found != removedByName.end() && found->second == record;
+    };
+
+    juce::Array<juce::ValueTree> kept;
+    kept.ensureStorageAllocated (library.getNumChildren());
+    for (const auto& record : library)
+        if (!isRemoved (record))
+            kept.add (record);
+
+    // Taking records out of the middle one by one would move every record after each of them: the
+    // kept ones are put back in their order instead, which costs one pass.
+    {
+        const WholesaleChange change (*this);
+        ++takingStoredRecords;
+        library.removeAllChildren (nullptr);
+        for (auto& record : kept)
+            library.appendChild (record, nullptr);
+        --takingStoredRecords;
+    }
+
+    for (const auto& [name, record] : removedByName)
+    {
+        ownEdits.removedRecords.insert (name);
+        ownEdits.wholeRecords.erase (name);
+        ownEdits.properties.erase (name);
+    }
 }
 
 //==============================================================================
@@ -434,7 +497,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
     loaded.removeAllChildren (nullptr);
 
     juce::ValueTree kept (LibraryIds::library);
-    std::unordered_set<juce::String> namesTaken;
+    NameSet namesTaken;
     int dropped = 0;
 
     for (auto& record : storedRecords)
@@ -444,7 +507,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
         // A record whose file is gone, or that is not a record at all, is dropped.
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            !juce::File (path).existsAsFile() || !namesTaken.insert (name).second)
+            !isFileThere (path) || !namesTaken.insert (name).second)
         {
             ++dropped;
             continue;
@@ -478,8 +541,7 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
 namespace
 {
 // Makes the record the stored one, but for the properties this instance changed itself.
-void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& stored,
-                           const std::unordered_set<juce::String>* ownProperties)
+void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& stored, const NameSet* ownProperties)
 {
     const auto isKept = [ownProperties] (const juce::Identifier& property)
     {
@@ -510,17 +572,18 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
     if (!stored.hasType (LibraryIds::library))
         return;
 
-    std::unordered_map<juce::String, juce::ValueTree> storedByName;
+    NameMap<juce::ValueTree> storedByName;
     for (const auto& record : stored)
         if (const auto name = record[PatchIds::name].toString();
             record.hasType (LibraryIds::record) && name.isNotEmpty())
             storedByName.emplace (name, record);
 
+    const WholesaleChange change (*this);
     ++takingStoredRecords;
 
     // A record this instance has not changed since it last agreed with the file is stored as fresh
     // or fresher (another instance renamed its collection or marked it): the stored one counts.
-    std::unordered_set<juce::String> namesTaken;
+    NameSet namesTaken;
     for (auto record : library)
     {
         const auto name = record[PatchIds::name].toString();
@@ -540,8 +603,7 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
         const auto name = record[PatchIds::name].toString();
         const auto path = record[PatchIds::path].toString();
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 ||
-            !juce::File (path).existsAsFile())
+            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 || !isFileThere (path))
             continue;
 
         namesTaken.insert (name);
@@ -662,11 +724,50 @@ bool QVJuce_UPB_MDL_Manager::containsPatchName (const juce::ValueTree& treeWithN
 
 juce::ValueTree QVJuce_UPB_MDL_Manager::findRecord (const juce::String& name) const
 {
-    return library.getChildWithProperty (PatchIds::name, name);
+    if (recordsByNameStale)
+    {
+        recordsByName.clear();
+        recordsByNameStale = false;
+        for (const auto& record : library)
+            indexRecord (record, 1);
+    }
+
+    const auto found = recordsByName.find (name);
+    if (found == recordsByName.end())
+        return {};
+
+    auto& indexed = found->second;
+    if (!indexed.first.isValid())
+        indexed.first = library.getChildWithProperty (PatchIds::name, name);
+    return indexed.first;
+}
+
+void QVJuce_UPB_MDL_Manager::indexRecord (const juce::ValueTree& record, int change) const
+{
+    if (recordsByNameStale || !record.hasProperty (PatchIds::name))
+        return;
+
+    const auto name = record[PatchIds::name].toString();
+    if (change > 0)
+    {
+        // Of several records of a name, which one comes first is looked up when asked.
+        auto& indexed = recordsByName[name];
+        indexed.first = indexed.count++ == 0 ? record : juce::ValueTree();
+        return;
+    }
+
+    const auto found = recordsByName.find (name);
+    if (found == recordsByName.end())
+        recordsByNameStale = true; // out of step: taken again at the next lookup
+    else if (--found->second.count <= 0)
+        recordsByName.erase (found);
+    else if (found->second.first == record)
+        found->second.first = {};
 }
 
 //==============================================================================
-juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file) const
+juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file,
+                                                     const PatchFolders::ResolvedFolders& folders) const
 {
     if (!file.existsAsFile())
         return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not there any more.");
@@ -674,7 +775,7 @@ juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file) con
     if (!PatchFolders::matchesWildcard (file.getFileName(), fileWildcard))
         return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a patch file.");
 
-    if (isInListedFolder (file))
+    if (folders.contain (file))
         return juce::Result::ok();
 
     return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not in a patch folder.");
@@ -682,20 +783,18 @@ juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file) con
 
 bool QVJuce_UPB_MDL_Manager::isInListedFolder (const juce::File& file) const
 {
-    for (const auto& folder : listedFolders)
-        if (PatchFolders::isInsideFolder (file, folder))
-            return true;
-    return false;
+    return PatchFolders::ResolvedFolders (listedFolders).contain (file);
 }
 
-juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& record)
+juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& record,
+                                                      const PatchFolders::ResolvedFolders& folders)
 {
     const auto path = record[PatchIds::path].toString();
     if (!path.startsWithChar ('/'))
         return juce::Result::fail ("The patch \"" + record[PatchIds::name].toString() + "\" has no file.");
 
     const juce::File file (path);
-    if (auto check = checkTrashable (file); check.failed())
+    if (auto check = checkTrashable (file, folders); check.failed())
         return check;
 
     return XdgTrash::moveToTrash (file);
@@ -710,7 +809,7 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
     if (!record.isValid())
         return juce::Result::fail ("There is no patch named \"" + name + "\".");
 
-    if (auto moved = trashRecordFile (record); moved.failed())
+    if (auto moved = trashRecordFile (record, PatchFolders::ResolvedFolders (listedFolders)); moved.failed())
         return moved;
 
     library.removeChild (record, nullptr);
@@ -724,31 +823,36 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& nam
     if (auto* undo = ownUndoManager (undoManager))
         undo->clearUndoHistory();
 
+    const PatchFolders::ResolvedFolders folders (listedFolders);
     juce::StringArray failures;
     juce::ValueTree lastRecord;
-    bool anyRemoved = false;
+    // The records whose files went; they leave the tree together once every file is done. A name
+    // given twice is deleted once and then reported as no patch's.
+    NameMap<juce::ValueTree> removedByName;
 
     for (const auto& name : names)
     {
-        lastRecord = findRecord (name);
+        lastRecord = removedByName.count (name) > 0 ? juce::ValueTree() : findRecord (name);
         if (!lastRecord.isValid())
         {
             failures.add ("There is no patch named \"" + name + "\".");
             continue;
         }
 
-        if (auto moved = trashRecordFile (lastRecord); moved.failed())
+        if (auto moved = trashRecordFile (lastRecord, folders); moved.failed())
         {
             failures.add (moved.getErrorMessage());
             continue;
         }
 
-        library.removeChild (lastRecord, nullptr);
-        anyRemoved = true;
+        removedByName.emplace (name, lastRecord);
     }
 
-    if (anyRemoved)
+    if (!removedByName.empty())
+    {
+        removeRecords (removedByName);
         saveLibrary();
+    }
 
     notifyPatchRemoved (lastRecord);
     return combinedResult (failures);
@@ -759,12 +863,13 @@ juce::Result QVJuce_UPB_MDL_Manager::trashInvalidPatchFiles (int count)
     if (count <= 0)
         return juce::Result::ok();
 
+    const PatchFolders::ResolvedFolders folders (listedFolders);
     juce::StringArray failures;
     juce::Array<juce::File> remaining;
 
     for (const auto& file : invalidFiles)
     {
-        auto moved = checkTrashable (file);
+        auto moved = checkTrashable (file, folders);
         if (moved.wasOk())
             moved = XdgTrash::moveToTrash (file);
 
@@ -818,6 +923,16 @@ void QVJuce_UPB_MDL_Manager::publishNames()
     listing.names = std::move (names);
 }
 
+bool QVJuce_UPB_MDL_Manager::deferredWhileWholesale()
+{
+    if (replacingRecordsWholesale == 0)
+        return false;
+
+    recordsByNameStale = true;
+    namesChangedWholesale = true;
+    return true;
+}
+
 void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (parent != library)
@@ -830,6 +945,10 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce:
         ownEdits.removedRecords.erase (name);
     }
 
+    if (deferredWhileWholesale())
+        return;
+
+    indexRecord (child, 1);
     const std::lock_guard<std::mutex> guard (listingLock);
     listing.names.add (child[PatchIds::name].toString());
 }
@@ -839,7 +958,6 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
     if (parent != library)
         return;
 
-    // From the end: clearing the library removes its last record first.
     const auto name = child[PatchIds::name].toString();
     if (takingStoredRecords == 0)
     {
@@ -848,6 +966,11 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
         ownEdits.properties.erase (name);
     }
 
+    if (deferredWhileWholesale())
+        return;
+
+    indexRecord (child, -1);
+    // From the end: a record taken out is most often the last.
     const std::lock_guard<std::mutex> guard (listingLock);
     for (int i = listing.names.size(); --i >= 0;)
         if (listing.names[i] == name)
@@ -862,8 +985,11 @@ void QVJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, co
     if (tree.getParent() == library)
     {
         noteOwnEdit (tree, property);
-        if (property == PatchIds::name)
+        if (property == PatchIds::name && !deferredWhileWholesale())
+        {
+            recordsByNameStale = true;
             publishNames();
+        }
     }
 
     // Only a record's "selected" turning true selects it: a collection called "1980s" or any other

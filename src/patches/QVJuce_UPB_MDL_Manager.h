@@ -9,6 +9,8 @@
 #pragma once
 
 #include "patches/BackgroundTask.h"
+#include "patches/OrderedNames.h"
+#include "patches/PatchFolders.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -17,8 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace LibraryIds
 {
@@ -62,7 +62,7 @@ public:
         bool saved = false;                      // the library file was written
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
-        std::unordered_set<juce::String> listedPaths;
+        NameSet listedPaths;
     };
 
     QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
@@ -126,6 +126,11 @@ public:
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
 
+    // The lookups by name below (and the browser's, a record for each record of a collection) go
+    // through an index of the records by name, kept in step with the tree by its own calls and used
+    // where the tree is: a lookup costs some twenty comparisons, not a walk through every record. A
+    // name several records share is looked up in the tree (the first of them counts).
+
     // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
     // outside the undo history); with notify the listeners hear patchSelected. A selection that
     // only shows which record the current patch is (no choice of the user's) stays outside the
@@ -139,7 +144,9 @@ public:
     // file has moved. A failure says why and changes nothing.
     juce::Result deletePatch (const juce::String& name);
     // As deletePatch for each name; the listeners hear patchRecordRemoved once at the end. Reports
-    // every name that could not be deleted.
+    // every name that could not be deleted. The records whose files went leave the tree together in
+    // one pass, the others staying in their order (the tree's listeners hear every record taken
+    // out and the kept ones put back).
     juce::Result deletePatches (const juce::StringArray& names);
     // When count > 0, moves the last scan's invalid files to the trash (same rules as deletePatch).
     juce::Result trashInvalidPatchFiles (int count);
@@ -185,10 +192,12 @@ public:
 private:
     void handleAsyncUpdate() override;
     void replaceAllRecords (juce::ValueTree newLibrary);
+    // Takes the records out (each the record found under its name), keeping the others in order.
+    void removeRecords (const NameMap<juce::ValueTree>& removedByName);
     void takeRecordsWrittenElsewhere();
     void noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property);
-    juce::Result checkTrashable (const juce::File& file) const;
-    juce::Result trashRecordFile (const juce::ValueTree& record);
+    juce::Result checkTrashable (const juce::File& file, const PatchFolders::ResolvedFolders& folders) const;
+    juce::Result trashRecordFile (const juce::ValueTree& record, const PatchFolders::ResolvedFolders& folders);
 
     juce::UndoManager* undoManager;
     juce::String fileWildcard;
@@ -204,9 +213,9 @@ private:
     // records change: the message thread, or the constructing thread.
     struct OwnEdits
     {
-        std::unordered_set<juce::String> wholeRecords; // added or replaced
-        std::unordered_map<juce::String, std::unordered_set<juce::String>> properties;
-        std::unordered_set<juce::String> removedRecords;
+        NameSet wholeRecords; // added or replaced
+        NameMap<NameSet> properties;
+        NameSet removedRecords;
 
         void clear()
         {
@@ -223,6 +232,26 @@ private:
 
     // A scan finished on a worker, waiting for the message thread.
     std::shared_ptr<ScanResult> pendingScan;
+
+    // The records by name. A record's first name, and how many records have it; the record is
+    // looked up in the tree (and kept) when it is not known, as when several records have it.
+    struct IndexedName
+    {
+        juce::ValueTree first;
+        int count = 0;
+    };
+    mutable NameMap<IndexedName> recordsByName;
+    // Taken again at the next lookup: a record was renamed, or records were put in place wholesale.
+    mutable bool recordsByNameStale = true;
+    void indexRecord (const juce::ValueTree& record, int change) const;
+
+    // Above zero while records are put in place or taken out wholesale: the index and the workers'
+    // names are then taken again once at the end, not kept in step record by record.
+    int replacingRecordsWholesale = 0;
+    bool namesChangedWholesale = false;
+    struct WholesaleChange;
+    // True, marking both out of step, while records change wholesale.
+    bool deferredWhileWholesale();
 
     // The copy getListingForWorkers hands out, kept in step with the records as they change.
     void publishNames();

@@ -13,6 +13,16 @@ constexpr const char* defaultPatchFolder = "/Presets/Alpha Patches V2/";
 constexpr std::array<const char*, numSlots> defaultPatchFiles{"Dovozara Ze Rir Adavizaru Da Vozaro D2.xml",
                                                               "Ooo-quorlan Poly V2.xml", "Distant Lights V2.xml",
                                                               "Beauty Gongs in C V2.xml"};
+
+// The element and those inside it, counted until the count passes `most`.
+int countElements (const juce::XmlElement& element, int most)
+{
+    int count = 1;
+    for (auto* child : element.getChildIterator())
+        if ((count += countElements (*child, most - count)) > most)
+            break;
+    return count;
+}
 } // namespace
 
 juce::StringArray getDefaultPatchPaths()
@@ -47,7 +57,8 @@ FileContent readFile (const juce::File& file)
     if (content.outcome == FileBytes::Outcome::missing)
         return {};
 
-    if (const auto xml = content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr)
+    if (const auto xml = content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr;
+        xml != nullptr && countElements (*xml, mostTrees) <= mostTrees)
     {
         auto slots = juce::ValueTree::fromXml (*xml);
         if (slots.hasType (tree))

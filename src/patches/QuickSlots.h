@@ -24,8 +24,10 @@ juce::StringArray getDefaultPatchPaths();
 juce::ValueTree createDefaultTree();
 
 // What "presets.xml" holds: the slot tree, or an invalid tree when the file is missing (or a
-// folder), is no regular file or too large, does not parse, or holds another tree than
-// "PresetBrowser".
+// folder), is no regular file or too large, does not parse, holds another tree than
+// "PresetBrowser", or more than mostTrees elements in all (ours hold the four slots and a "Patch";
+// the tree joins the parameter state, which every state request writes out whole).
+constexpr int mostTrees = 64;
 struct FileContent
 {
     juce::ValueTree slots;

@@ -1,7 +1,8 @@
 #include "patches/ValueTreeBinaryCheck.h"
 
-#include <cstdint>
 #include <cstring>
+#include <set>
+#include <string_view>
 
 namespace
 {
@@ -19,19 +20,14 @@ enum VariantMarker : std::uint8_t
     undefinedMarker = 9
 };
 
-// Deeper than any tree the instrument writes; keeps a hostile file from exhausting the stack.
-constexpr int maximumDepth = 200;
-
-// The framework's reader looks each property up among those the tree has read before it, so a tree
-// of n properties costs n * (n - 1) / 2 comparisons. The instrument's trees hold a few dozen each
-// (a library of ten thousand records costs some three million); a hundred thousand properties on
-// one tree would cost five billion.
-constexpr std::int64_t mostPropertyComparisons = std::int64_t (1) << 26;
-
 class Reader
 {
 public:
-    Reader (const std::uint8_t* start, std::size_t size) : position (start), end (start + size) {}
+    Reader (const std::uint8_t* start, std::size_t size)
+        : position (start), end (start + size), mostTrees (ValueTreeBinaryLimits::mostTrees (size)),
+          mostValues (ValueTreeBinaryLimits::mostValues (size))
+    {
+    }
 
     std::size_t remaining() const noexcept { return static_cast<std::size_t> (end - position); }
     bool atEnd() const noexcept { return position == end; }
@@ -86,29 +82,65 @@ public:
         return true;
     }
 
+    // A zero-terminated name, counted among the distinct names; false when it is not terminated
+    // or passes the limit.
+    bool readName (bool& empty) noexcept
+    {
+        const auto* start = position;
+        if (!readString (empty))
+            return false;
+        if (empty)
+            return true;
+
+        // Ordered, not hashed: a crafted file cannot make one lookup cost more than a dozen
+        // comparisons of the name's bytes.
+        if (names.size() < static_cast<std::size_t> (ValueTreeBinaryLimits::mostDistinctNames))
+            names.emplace (reinterpret_cast<const char*> (start), static_cast<std::size_t> (position - start - 1));
+        else if (names.count (std::string_view (reinterpret_cast<const char*> (start),
+                                                static_cast<std::size_t> (position - start - 1))) == 0)
+            return false;
+
+        cost.distinctNames = static_cast<std::int64_t> (names.size());
+        return true;
+    }
+
+    bool countValues (std::int64_t count) noexcept
+    {
+        cost.values += count;
+        return cost.values <= mostValues;
+    }
+
     const std::uint8_t* position;
     const std::uint8_t* end;
-    std::int64_t propertyComparisons = 0;
+    const std::int64_t mostTrees, mostValues;
+    ValueTreeBinaryCost cost;
+    std::set<std::string_view> names;
 };
 
 bool readVariant (Reader& reader, int depth);
 
-bool readArrayContent (Reader content, int depth)
+// The array's elements lie within its own length, so the reader is narrowed to them meanwhile.
+bool readArrayContent (Reader& reader, std::size_t length, int depth)
 {
+    const auto* arrayEnd = reader.position + length;
+    const auto* outerEnd = reader.end;
+    reader.end = arrayEnd;
+
     std::int64_t count = 0;
-    if (!content.readCompressedInt (count) || count < 0 || static_cast<std::uint64_t> (count) > content.remaining())
-        return false;
+    bool whole = reader.readCompressedInt (count) && count >= 0 &&
+                 static_cast<std::uint64_t> (count) <= reader.remaining() && reader.countValues (count);
 
-    for (std::int64_t i = 0; i < count; ++i)
-        if (!readVariant (content, depth + 1))
-            return false;
+    for (std::int64_t i = 0; whole && i < count; ++i)
+        whole = readVariant (reader, depth + 1);
 
-    return content.atEnd();
+    whole = whole && reader.atEnd();
+    reader.end = outerEnd;
+    return whole;
 }
 
 bool readVariant (Reader& reader, int depth)
 {
-    if (depth > maximumDepth)
+    if (depth > ValueTreeBinaryLimits::deepestNesting)
         return false;
 
     std::int64_t length = 0;
@@ -134,10 +166,7 @@ bool readVariant (Reader& reader, int depth)
     case undefinedMarker:
         return payload == 0;
     case arrayMarker:
-    {
-        const Reader content (reader.position, payload);
-        return readArrayContent (content, depth) && reader.skip (payload);
-    }
+        return readArrayContent (reader, payload, depth);
     case stringMarker:
     case binaryMarker:
     default:
@@ -148,11 +177,11 @@ bool readVariant (Reader& reader, int depth)
 
 bool readTree (Reader& reader, int depth, bool allowInvalidTree)
 {
-    if (depth > maximumDepth)
+    if (depth > ValueTreeBinaryLimits::deepestNesting)
         return false;
 
     bool typeIsEmpty = false;
-    if (!reader.readString (typeIsEmpty))
+    if (!reader.readName (typeIsEmpty))
         return false;
 
     // An invalid tree is written as an empty type and two zero counts; the framework reads only
@@ -164,19 +193,24 @@ bool readTree (Reader& reader, int depth, bool allowInvalidTree)
                properties == 0 && children == 0;
     }
 
-    std::int64_t numProperties = 0;
-    if (!reader.readCompressedInt (numProperties) || numProperties < 0 ||
-        static_cast<std::uint64_t> (numProperties) > reader.remaining())
+    if (++reader.cost.trees > reader.mostTrees)
         return false;
 
-    reader.propertyComparisons += numProperties * (numProperties - 1) / 2;
-    if (reader.propertyComparisons > mostPropertyComparisons)
+    std::int64_t numProperties = 0;
+    if (!reader.readCompressedInt (numProperties) || numProperties < 0 ||
+        static_cast<std::uint64_t> (numProperties) > reader.remaining() || !reader.countValues (numProperties))
+        return false;
+
+    // Counted over the whole block, never per tree: thousands of trees, each just within the limit
+    // on its own, would together cost the reader minutes.
+    reader.cost.propertyLookups += numProperties * (numProperties - 1) / 2;
+    if (reader.cost.propertyLookups > ValueTreeBinaryLimits::mostPropertyLookups)
         return false;
 
     for (std::int64_t i = 0; i < numProperties; ++i)
     {
         bool nameIsEmpty = false;
-        if (!reader.readString (nameIsEmpty) || nameIsEmpty || !readVariant (reader, depth + 1))
+        if (!reader.readName (nameIsEmpty) || nameIsEmpty || !readVariant (reader, depth + 1))
             return false;
     }
 
@@ -193,11 +227,17 @@ bool readTree (Reader& reader, int depth, bool allowInvalidTree)
 }
 } // namespace
 
-bool isOneCompleteValueTree (const void* data, std::size_t size)
+ValueTreeBinaryCost measureValueTreeBinary (const void* data, std::size_t size)
 {
     if (data == nullptr || size == 0)
-        return false;
+        return {};
 
     Reader reader (static_cast<const std::uint8_t*> (data), size);
-    return readTree (reader, 0, true) && reader.atEnd();
+    reader.cost.isOneCompleteTree = readTree (reader, 0, true) && reader.atEnd();
+    return reader.cost;
+}
+
+bool isOneCompleteValueTree (const void* data, std::size_t size)
+{
+    return measureValueTreeBinary (data, size).isOneCompleteTree;
 }

@@ -7,9 +7,56 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+// What the framework's reader would do with a block, counted over the whole block by one walk that
+// stops at the first limit passed. The reader's own work is linear but for two searches: it looks
+// each property up among those its tree has read before it, and it pools every type and property
+// name in the process's sorted name pool, moving every pooled name that sorts after a new one.
+struct ValueTreeBinaryCost
+{
+    bool isOneCompleteTree = false; // whole, within every limit, and nothing after it
+    std::int64_t trees = 0;
+    std::int64_t values = 0;          // properties and the elements of array values
+    std::int64_t propertyLookups = 0; // names compared while the trees take their properties
+    std::int64_t distinctNames = 0;   // type and property names the pool would take
+};
+
+namespace ValueTreeBinaryLimits
+{
+// Deeper than any tree the instrument writes (trees and array values alike); keeps a hostile file
+// from exhausting the stack.
+constexpr int deepestNesting = 200;
+
+// Each tree costs the reader an allocation or two and some 100 bytes of memory, each value one or
+// none and 20 to 40. Our trees take 40 bytes of the block or more on average (a slot 43, a patch's
+// parameter 47, a library record some 500), our values 10 or more each (a name of a few letters
+// and a number or a short text): beyond a first few thousand of each, a block may hold one tree
+// for every 32 of its bytes and one value for every 8. Four megabytes of empty trees, a million of
+// them, are refused; a library or collection of 64 MB holds at most 2 million trees.
+constexpr std::int64_t mostTrees (std::size_t blockBytes)
+{
+    return 4096 + static_cast<std::int64_t> (blockBytes / 32);
+}
+constexpr std::int64_t mostValues (std::size_t blockBytes)
+{
+    return 4096 + static_cast<std::int64_t> (blockBytes / 8);
+}
+
+// Over the whole block: a tree of n properties costs n * (n - 1) / 2 comparisons, a library
+// record of twenty some two hundred, a library of a hundred thousand records twenty million. A
+// block of many trees, each of thousands of properties, would cost billions (a minute).
+constexpr std::int64_t mostPropertyLookups = std::int64_t (1) << 26;
+
+// Our files use a few hundred names (128 slot names, one per listed folder, the metadata's, the
+// tag numbers'). Pooling n new names costs up to n * n / 2 moves: a hundred thousand take seconds,
+// four megabytes of them minutes.
+constexpr std::int64_t mostDistinctNames = 4096;
+} // namespace ValueTreeBinaryLimits
+
+// Walks the block as the framework's reader would, counting; never recurses deeper than the limit.
+ValueTreeBinaryCost measureValueTreeBinary (const void* data, std::size_t size);
 
 // True when the bytes hold one whole tree (or the framework's form of an invalid tree) and nothing
-// after it, with every count and length inside the block, nested no deeper than 200 levels (trees
-// and array values alike) and with no more properties than the framework's reader, which looks
-// each one up among those before it, takes in well under a second.
+// after it, with every count and length inside the block and within every limit above.
 bool isOneCompleteValueTree (const void* data, std::size_t size);

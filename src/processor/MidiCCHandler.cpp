@@ -59,11 +59,31 @@ bool holdsMappings (const juce::ValueTree& tree)
     return true;
 }
 
+// Our files hold one "Mapping" of two attributes for each of the 609 parameters that can be
+// learned. The tree joins the parameter state, which every state request writes out whole, and is
+// searched at every assignment; a hand-edited file may hold a few more, but a file of thousands of
+// mappings or of mappings with many attributes is not ours.
+constexpr int mostMappings = 4096;
+constexpr int mostMappingAttributes = 16;
+
+bool isWithinMappingBounds (const juce::XmlElement& root)
+{
+    if (root.getNumAttributes() > mostMappingAttributes)
+        return false;
+
+    int mappings = 0;
+    for (auto* mapping : root.getChildIterator())
+        if (++mappings > mostMappings || mapping->getNumAttributes() > mostMappingAttributes ||
+            mapping->getFirstChildElement() != nullptr)
+            return false;
+    return true;
+}
+
 // The file's mapping tree, or an invalid tree when it is no regular file, is too large, does not
-// parse or holds something other than mappings.
+// parse, holds something other than mappings or more than our files hold.
 juce::ValueTree readMappingFile (const juce::File& file)
 {
-    if (auto xml = readXmlFile (file))
+    if (auto xml = readXmlFile (file); xml != nullptr && isWithinMappingBounds (*xml))
         if (auto tree = juce::ValueTree::fromXml (*xml); holdsMappings (tree))
             return tree;
 

@@ -1,12 +1,14 @@
 #include "patches/GlobalDataFile.h"
 
+#include "patches/BinaryTreeWriter.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
-#include "patches/ValueTreeBinaryCheck.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -110,39 +112,103 @@ TEST_F (GlobalData, ASavingThreadSeesTheLatestFinishedChange)
     EXPECT_TRUE (saved.isEquivalentTo (manager->createBrowserStateTree()));
 }
 
-// Every prefix of a tree's bytes must read as no tree: the framework's own reader would take a
-// truncated tree as a smaller one.
-TEST (ValueTreeBinaryCheck, OnlyTheWholeTreeIsAcceptedNeverAPrefixOrMore)
+using vorda::test::BinaryTreeWriter;
+
+// A tree of a slot's shape and size: what the extra children are made of.
+const juce::MemoryBlock slotShaped =
+    BinaryTreeWriter().tree ("S", 2).property ("assigned_patch", "Empty").property ("path", "").children (0).block();
+
+// A data file of our shape with as many extra children, folders and bytes of folder path as asked.
+juce::MemoryBlock dataFileWith (int settingsChildren, int folders, int folderPathBytes, int extraSlots,
+                                int flagChildren, const juce::MemoryBlock& extraChild = slotShaped)
 {
-    juce::ValueTree tree ("props");
-    tree.setProperty ("text", "Warm,", nullptr);
-    tree.setProperty ("number", 2.5, nullptr);
-    tree.setProperty ("flag", true, nullptr);
-    juce::Array<juce::var> list{1, "two"};
-    tree.setProperty ("list", list, nullptr);
-    juce::ValueTree child ("Slot1");
-    child.setProperty ("assigned_patch", "Empty", nullptr);
-    tree.appendChild (child, nullptr);
-    tree.appendChild (juce::ValueTree ("Empty"), nullptr);
+    BinaryTreeWriter writer (static_cast<size_t> (largestDataFileBytes));
+    writer.tree ("props", 0).children (2);
+    writer.tree ("user", 1).property ("width", 900).children (settingsChildren);
+    writer.repeat (extraChild, settingsChildren);
 
-    juce::MemoryOutputStream stream;
-    tree.writeToStream (stream);
-    const auto bytes = stream.getMemoryBlock();
+    writer.tree ("UPB_Props", 0).children (3);
+    writer.tree ("GlobalDirectoryList", folders);
+    const auto path = "/" + juce::String::repeatedString ("f", folderPathBytes);
+    for (int i = 0; i < folders; ++i)
+        writer.property ("Dir" + juce::String (i), path);
+    writer.children (0);
 
-    EXPECT_TRUE (isOneCompleteValueTree (bytes.getData(), bytes.getSize()));
-    for (std::size_t size = 0; size < bytes.getSize(); ++size)
-        EXPECT_FALSE (isOneCompleteValueTree (bytes.getData(), size)) << size;
+    writer.tree ("ProgChangeSlots", 0).children (128 + extraSlots);
+    for (int slot = 1; slot <= 128; ++slot)
+        writer.tree ("Slot" + juce::String (slot), 2)
+            .property ("assigned_patch", "Empty")
+            .property ("path", "")
+            .children (0);
+    writer.repeat (extraChild, extraSlots);
 
-    auto longer = bytes;
-    longer.append ("x", 1);
-    EXPECT_FALSE (isOneCompleteValueTree (longer.getData(), longer.getSize()));
+    writer.tree ("AndOrStates", 1).property ("typeAndFilterState", "and").children (flagChildren);
+    writer.repeat (extraChild, flagChildren);
+    return writer.block();
+}
 
-    // A child count far beyond the data is refused before anything reserves room for it.
-    const unsigned char hugeCount[] = {'p', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f};
-    EXPECT_FALSE (isOneCompleteValueTree (hugeCount, sizeof (hugeCount)));
+// Data files at the 4 MB cap shaped as ours but holding far more: what is read keeps to what our
+// files hold (so every later copy of the live trees costs what ours do), counted in what the
+// instance ends up with. A file of a million empty trees or of hundreds of thousands of distinct
+// names is refused before the framework's reader makes or pools any, and set aside.
+TEST_F (GlobalData, DataFilesAtTheCapAreReadWithinWhatOurFilesHold)
+{
+    constexpr int cap = static_cast<int> (largestDataFileBytes);
+    const int extra = (cap - 8192) / static_cast<int> (slotShaped.getSize()); // 100,000
+    struct Case
+    {
+        const char* what;
+        std::function<juce::MemoryBlock()> make;
+        bool readable;
+        int settingsChildren, folders, slots, flagChildren; // what the instance takes
+    };
+    const Case cases[] = {
+        {"our own shape", [] { return dataFileWith (0, 3, 40, 0, 0); }, true, 0, 3, 128, 0},
+        {"100,000 children of the settings", [&] { return dataFileWith (extra, 3, 40, 0, 0); }, true, 0, 3, 128, 0},
+        {"3,000 folders of a kilobyte", [] { return dataFileWith (0, 3000, 1300, 0, 0); }, true, 0, mostListedFolders,
+         128, 0},
+        {"100,000 program-change slots", [&] { return dataFileWith (0, 3, 40, extra, 0); }, true, 0, 3, 128, 0},
+        {"100,000 children of a flag tree", [&] { return dataFileWith (0, 3, 40, 0, extra); }, true, 0, 3, 128, 0},
+        {"a million empty program-change slots",
+         [] { return dataFileWith (0, 3, 40, (cap - 8192) / 4, 0, BinaryTreeWriter().leaf ("S").block()); }, false, 0,
+         0, 0, 0},
+        {"4 MB of distinct names, sorting downwards",
+         []
+         {
+             BinaryTreeWriter writer (static_cast<size_t> (largestDataFileBytes));
+             const int count = (cap - 64) / 6;
+             writer.tree ("props", 0).children (count);
+             for (int i = count; --i >= 0;) // three characters of 1 to 127 each
+                 writer.leaf (juce::String::charToString (1 + i / 16129 % 127) +
+                              juce::String::charToString (1 + i / 127 % 127) +
+                              juce::String::charToString (1 + i % 127));
+             return writer.block();
+         },
+         false, 0, 0, 0, 0},
+    };
 
-    juce::MemoryOutputStream invalid;
-    juce::ValueTree().writeToStream (invalid);
-    EXPECT_TRUE (isOneCompleteValueTree (invalid.getData(), invalid.getDataSize()));
+    for (const auto& c : cases)
+    {
+        dataFile.deleteFile();
+        dataFile.getSiblingFile ("data.tavrin.bad").deleteFile();
+        const auto bytes = c.make();
+        ASSERT_LE (static_cast<juce::int64> (bytes.getSize()), largestDataFileBytes) << c.what;
+        ASSERT_TRUE (BinaryTreeWriter().repeat (bytes).writeCompressedTo (dataFile)) << c.what;
+
+        const auto props = GlobalDataFile::readAtStart (dataFile);
+        EXPECT_EQ (props.isValid(), c.readable) << c.what;
+        EXPECT_EQ (dataFile.getSiblingFile ("data.tavrin.bad").existsAsFile(), !c.readable) << c.what;
+        if (!c.readable)
+            continue;
+
+        EXPECT_EQ (GlobalDataFile::userSettingsOf (props).getNumChildren(), c.settingsChildren) << c.what;
+        EXPECT_EQ (loadPresetDirectoryList (props).size(), c.folders) << c.what;
+        auto manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, juce::Array<juce::File>(),
+                                                                       getDefaultPresetDirectories(), dataFile,
+                                                                       getMetadataLibraryFile(), props);
+        EXPECT_EQ (manager->getProgramChangeSlots().getNumChildren(), c.slots) << c.what;
+        EXPECT_EQ (manager->getAndOrStates().getNumChildren(), c.flagChildren) << c.what;
+        EXPECT_EQ (manager->getAndOrStates()["typeAndFilterState"].toString(), "and") << c.what;
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
+#include "patches/BinaryTreeWriter.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTestHost.h"
@@ -7,6 +8,8 @@
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -428,6 +431,114 @@ TEST_F (MetadataLibrary, InvalidFilesOfTheLastScanGoToTheTrash)
     EXPECT_TRUE (library.getInvalidFiles().isEmpty());
     EXPECT_FALSE (factory.getChildFile ("Broken.xml").exists());
     EXPECT_TRUE (folders.data.getChildFile ("Trash/files/Saved.xml").existsAsFile());
+}
+
+//==============================================================================
+// Names made of two blocks that the framework's text hash takes alike ("A" then U+0100, "B" then
+// U+009B): every name of as many blocks hashes to the same value, so a hash set of them is a list.
+juce::String collidingName (int index, int blocks)
+{
+    const juce::String first = juce::String ("A") + juce::String::charToString (0x100);
+    const juce::String second = juce::String ("B") + juce::String::charToString (0x9b);
+    juce::String name ("Patch ");
+    for (int block = 0; block < blocks; ++block)
+        name += ((index >> block) & 1) != 0 ? second : first;
+    return name;
+}
+
+// A library file of records named by `nameOf`, with the path `pathOf` gives each.
+juce::MemoryBlock libraryFileOf (int records, const std::function<juce::String (int)>& nameOf,
+                                 const std::function<juce::String (int)>& pathOf)
+{
+    vorda::test::BinaryTreeWriter writer (static_cast<size_t> (largestLibraryFileBytes));
+    writer.tree ("MD_LIB", 0).children (records);
+    for (int i = 0; i < records; ++i)
+        writer.tree ("Patch", 2).property ("name", nameOf (i)).property ("path", pathOf (i)).children (0);
+    return writer.block();
+}
+
+// A library file at the 64 MB cap whose names all hash alike: the framework's hash sets of them are
+// lists, and a save (which takes in what the file holds, by name) and a load would each take half
+// an hour. Counted: a save of an empty library takes none of them (their files are not there), a
+// load takes every one.
+TEST_F (MetadataLibrary, ALibraryOfNamesThatAllHashAlikeSavesAndLoadsInLinearTime)
+{
+    static constexpr int blocks = 18;
+    const auto patchFile = factory.getChildFile ("Valid A.xml").getFullPathName();
+    const auto crafted = [] (const juce::String& path)
+    {
+        const auto bytes = libraryFileOf (
+            1 << blocks, [] (int i) { return collidingName (i, blocks); }, [&path] (int) { return path; });
+        EXPECT_LE (static_cast<juce::int64> (bytes.getSize()), largestLibraryFileBytes);
+        return vorda::test::BinaryTreeWriter::compress (bytes.getData(), bytes.getSize());
+    };
+
+    ASSERT_TRUE (vorda::test::BinaryTreeWriter::writeBytesTo (crafted ("/gone.xml"), libraryFile));
+    ASSERT_TRUE (library.saveLibrary());
+    EXPECT_EQ (library.getLibrary().getNumChildren(), 0);
+
+    ASSERT_TRUE (vorda::test::BinaryTreeWriter::writeBytesTo (crafted (patchFile), libraryFile));
+    ASSERT_TRUE (library.loadLibrary());
+    EXPECT_EQ (library.getLibrary().getNumChildren(), 1 << blocks);
+    EXPECT_EQ (library.findRecord (collidingName ((1 << blocks) - 1, blocks))[PatchIds::path].toString(), patchFile);
+}
+
+// A library file near the 64 MB cap of 150,000 records whose names share a long beginning. Looked
+// up by walking the records, every name once would take an hour, and deleting as many names none
+// has minutes; through the index each lookup costs some twenty comparisons. Counted: every
+// name found, every absent one reported, and the records deleted among them gone in one pass with
+// the others in their order.
+TEST_F (MetadataLibrary, EveryNameOfALibraryAtTheCapIsFoundAndDeletedInLinearTime)
+{
+    constexpr int records = 150000;
+    constexpr int deleted = 100;
+    const auto prefix = "Patch " + juce::String::repeatedString ("x", 200) + " ";
+    const auto nameOf = [&prefix] (int i) { return prefix + juce::String (i); };
+    // Every fifteen hundredth record has a patch file of its own, the rest share one.
+    const auto patchFile = factory.getChildFile ("Valid A.xml").getFullPathName();
+    const auto ownFile = [this] (int i) { return user.getChildFile ("Own " + juce::String (i) + ".xml"); };
+    for (int k = 0; k < deleted; ++k)
+        write (user, ownFile (k * 1500).getFileName(), standardMetadata ("Own"));
+
+    const auto bytes = libraryFileOf (
+        records, nameOf, [&] (int i) { return i % 1500 == 0 ? ownFile (i).getFullPathName() : patchFile; });
+    ASSERT_LE (static_cast<juce::int64> (bytes.getSize()), largestLibraryFileBytes);
+    ASSERT_TRUE (vorda::test::BinaryTreeWriter().repeat (bytes).writeCompressedTo (libraryFile));
+    ASSERT_TRUE (library.loadLibrary());
+
+    int found = 0;
+    juce::ValueTree metadata ("metadata");
+    for (int i = 0; i < records; ++i)
+        found += library.containsPatchName (metadata.setProperty (PatchIds::name, nameOf (i), nullptr)) ? 1 : 0;
+    EXPECT_EQ (found, records);
+
+    juce::StringArray absent;
+    for (int i = 0; i < records; ++i)
+        absent.add ("Absent " + juce::String (i));
+    EXPECT_EQ (juce::StringArray::fromLines (library.deletePatches (absent).getErrorMessage()).size(), records);
+    EXPECT_EQ (library.getLibrary().getNumChildren(), records);
+
+    juce::StringArray withFiles;
+    for (int k = 0; k < deleted; ++k)
+        withFiles.add (nameOf (k * 1500));
+    EXPECT_TRUE (library.deletePatches (withFiles).wasOk());
+    EXPECT_EQ (library.getLibrary().getNumChildren(), records - deleted);
+    EXPECT_EQ (library.getLibrary().getChild (0)[PatchIds::name].toString(), nameOf (1));
+    EXPECT_EQ (library.getLibrary().getChild (records - deleted - 1)[PatchIds::name].toString(), nameOf (records - 1));
+    EXPECT_FALSE (library.findRecord (nameOf (1500)).isValid());
+    EXPECT_TRUE (library.findRecord (nameOf (1501)).isValid());
+    EXPECT_EQ (heard.removed, 2); // once for each list
+
+    // The index follows a rename and a second record of one name.
+    library.findRecord (nameOf (5)).setProperty (PatchIds::name, "Renamed", nullptr);
+    EXPECT_FALSE (library.findRecord (nameOf (5)).isValid());
+    EXPECT_EQ (library.findRecord ("Renamed"), library.getLibrary().getChild (4));
+    juce::ValueTree twin (LibraryIds::record);
+    twin.setProperty (PatchIds::name, "Renamed", nullptr);
+    library.getLibrary().appendChild (twin, nullptr);
+    EXPECT_EQ (library.findRecord ("Renamed"), library.getLibrary().getChild (4));
+    library.getLibrary().removeChild (4, nullptr);
+    EXPECT_EQ (library.findRecord ("Renamed"), twin);
 }
 
 //==============================================================================

@@ -104,4 +104,45 @@ TEST_F (QuickSlotsFile, AFileThatIsNoSlotFileIsSetAsideAndTheDefaultsLastAgain)
         file.deleteFile();
     }
 }
+// The slot tree joins the parameter state, which every state request writes out whole: a file of
+// more elements than ours hold (the four slots and a "Patch") is no slot file, up to the 4 MB cap.
+TEST_F (QuickSlotsFile, SlotFilesOfMoreElementsThanOursHoldAreSetAsideUpToTheCap)
+{
+    const auto slotFile = [] (int slots, const juce::String& inside = {})
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PresetBrowser>";
+        for (int i = 0; i < slots; ++i)
+            text << "<Button name=\"m" << (i % 4 + 1) << "\" path=\"\">" << inside << "</Button>";
+        text << "</PresetBrowser>";
+        return text.toString();
+    };
+    const auto slotBytes = static_cast<int> (slotFile (1).length() - slotFile (0).length());
+    const int slotsInCap = static_cast<int> (largestDataFileBytes - 256) / slotBytes;
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int slots; // read, or -1 when set aside
+    };
+    const Case cases[] = {
+        {"our four slots", slotFile (4), 4},
+        {"as many elements as allowed", slotFile (QuickSlots::mostTrees - 1), QuickSlots::mostTrees - 1},
+        {"one more", slotFile (QuickSlots::mostTrees), -1},
+        {"4 MB of slots", slotFile (slotsInCap), -1},
+        {"four slots holding 4 MB of elements",
+         slotFile (4, juce::String::repeatedString ("<a/>", static_cast<int> (largestDataFileBytes) / 20)), -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.getNumBytesAsUTF8(), static_cast<size_t> (largestDataFileBytes)) << c.what;
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, "\n"));
+        const auto content = QuickSlots::readFile (file);
+        EXPECT_EQ (content.unreadable, c.slots < 0) << c.what;
+        EXPECT_EQ (content.slots.isValid() ? content.slots.getNumChildren() : -1, c.slots) << c.what;
+    }
+}
 } // namespace

@@ -375,6 +375,62 @@ TEST_F (MidiCCHandlerTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed)
     EXPECT_EQ (mappingFile().getSiblingFile ("midicc.xml.bad2").loadFileAsString(), "not xml");
 }
 
+// The mapping tree joins the parameter state, which every state request writes out whole, and is
+// searched at every assignment: a file holding more than ours (609 mappings of two attributes) is
+// no mapping file, up to the 4 MB cap, and the defaults are used.
+TEST_F (MidiCCHandlerTest, MappingFilesHoldingMoreThanOursAreSetAsideUpToTheCap)
+{
+    const auto mappingFileText = [] (int mappings, const juce::String& extra = {}, const juce::String& inside = {})
+    {
+        juce::MemoryOutputStream text;
+        text << xmlHeader << "<MidiCCMappings>";
+        for (int i = 0; i < mappings; ++i)
+            text << "<Mapping ParameterID=\"voice1vcfcutoff\" CCNumber=\"-1\"" << extra << ">" << inside
+                 << "</Mapping>";
+        text << "</MidiCCMappings>";
+        return text.toString();
+    };
+    const auto attributes = [] (int count)
+    {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "=\"\"";
+        return text;
+    };
+    const int mappingBytes = static_cast<int> (mappingFileText (1).length() - mappingFileText (0).length());
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int mappings; // read, or -1 when set aside
+    };
+    const Case cases[] = {
+        {"our 609 mappings", mappingFileText (609), 609},
+        {"as many mappings as allowed", mappingFileText (4096), 4096},
+        {"one more", mappingFileText (4097), -1},
+        {"4 MB of mappings", mappingFileText (static_cast<int> (largestDataFileBytes - 256) / mappingBytes), -1},
+        {"mappings of sixteen attributes", mappingFileText (609, attributes (14)), 609},
+        {"mappings of seventeen attributes", mappingFileText (609, attributes (15)), -1},
+        {"mappings holding elements", mappingFileText (609, {}, "<a/><a/>"), -1},
+        {"a root of seventeen attributes",
+         mappingFileText (609).replace ("<MidiCCMappings>", "<MidiCCMappings" + attributes (17) + ">"), -1},
+    };
+
+    Instance instance;
+    const auto aside = mappingFile().getSiblingFile ("midicc.xml.bad");
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.getNumBytesAsUTF8(), static_cast<size_t> (largestDataFileBytes)) << c.what;
+        aside.deleteFile();
+        writeMappingFile (c.text);
+        MidiCCHandler handler (instance.state);
+        handler.initialiseMappings (instance.state);
+        EXPECT_EQ (instance.mappings().getNumChildren(), c.mappings < 0 ? 609 : c.mappings) << c.what;
+        EXPECT_EQ (aside.existsAsFile(), c.mappings < 0) << c.what;
+    }
+}
+
 TEST_F (MidiCCHandlerTest, AnInstanceThatLearnedNothingLeavesAnotherInstancesMappings)
 {
     {
