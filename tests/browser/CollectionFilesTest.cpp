@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
+#include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XdgTrash.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -362,14 +363,17 @@ TEST_F (CollectionFilesTest, APatchTheCheckedReadersWouldRefuseIsCountedAsFailed
     EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
 }
 
-// A patch of thousands of metadata properties of its own is written with the properties the format
+// A patch of some four thousand metadata properties of its own is written with the properties the format
 // names and the first of its own up to the bound: every later save would carry and search them all.
 TEST_F (CollectionFilesTest, AnImportedPatchKeepsAtMostTheBoundOfItsOwnMetadataProperties)
 {
     auto patch = juce::ValueTree::fromXml (patchText (standardMetadata ("Crowded", "Imported")));
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const int standard = metadata.getNumProperties();
-    for (int i = 0; i < 5000; ++i)
+    // As many as a collection file may name (more distinct names and the file is not read at all).
+    const int own = static_cast<int> (ValueTreeBinaryLimits::mostDistinctNames) - 2 * standard - 64;
+    ASSERT_GT (own, 100 * mostOtherMetadataProperties);
+    for (int i = 0; i < own; ++i)
         metadata.setProperty ("own" + juce::String (i), i, nullptr);
 
     juce::ValueTree tree (CollectionFileIds::collection);
