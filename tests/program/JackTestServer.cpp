@@ -45,6 +45,7 @@ JackTestServer::JackTestServer()
 JackTestServer::~JackTestServer()
 {
     stop();
+    releaseRunLock();
     ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
@@ -57,10 +58,7 @@ bool JackTestServer::start()
 {
     if (pid > 0)
         return true;
-    // One test server on the machine at a time: test programs running in parallel queue here.
-    runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (runLock >= 0)
-        ::flock (runLock, LOCK_EX);
+    takeRunLock();
 
     // jackd now and then dies while it starts on a loaded machine (a crash inside the server):
     // another launch is tried then.
@@ -80,15 +78,26 @@ bool JackTestServer::start()
         }
     }
     pid = -1;
-    releaseRunLock();
     return false;
+}
+
+void JackTestServer::takeRunLock()
+{
+    if (runLock >= 0)
+        return;
+    // Test programs running in parallel (and the program's own JACK check) queue here.
+    runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (runLock >= 0)
+        ::flock (runLock, LOCK_EX);
 }
 
 bool JackTestServer::launch()
 {
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
-    std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
+    const std::string timeout = std::to_string (clientTimeoutMilliseconds);
+    std::vector<std::string> arguments{"jackd", "--no-realtime", "--sync", "-t", timeout, "-n",  server,
+                                       "-d",    "dummy",         "-r",     rate, "-p",    period};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -134,7 +143,6 @@ void JackTestServer::stop()
         ::waitpid (pid, &status, 0);
         pid = -1;
     }
-    releaseRunLock();
 }
 
 void JackTestServer::releaseRunLock()
@@ -191,9 +199,9 @@ void JackTestClient::sendAndRecord (std::vector<juce::uint8> message, int frame,
     sendRequested.store (true);
 }
 
-bool JackTestClient::waitForRecording (int timeoutMilliseconds)
+bool JackTestClient::waitForRecording()
 {
-    return filled.wait (timeoutMilliseconds);
+    return filled.wait (recordingLimitMilliseconds);
 }
 
 int JackTestClient::processCallback (jack_nframes_t frames, void* self)
