@@ -56,8 +56,10 @@ run_with() {
     make_settings "$1"
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
     runner=$!
+    # A loaded machine can take a minute to start it or to see it quit; the limits only catch a
+    # program that hangs.
     local up=0
-    for _ in $(seq 600); do
+    for _ in $(seq 2400); do
         if [ -f "$folder/Data/factory-bank" ]; then up=1; break; fi
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.05
@@ -69,7 +71,7 @@ run_with() {
     [ -n "$vorda" ] || fail "$1: the program's process was not found"
     kill -TERM "$vorda"
     local quit=0
-    for _ in $(seq 600); do
+    for _ in $(seq 2400); do
         kill -0 "$runner" 2>/dev/null || { quit=1; break; }
         sleep 0.05
     done
