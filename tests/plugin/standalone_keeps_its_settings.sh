@@ -48,9 +48,11 @@ exec 9> /tmp/vorda-jack-test-server.lock
 flock 9
 # jackd now and then dies while it starts on a loaded machine: another launch is tried then. It runs
 # synchronously, with a long client timeout: every cycle waits for the program, so a program that
-# falls behind on a loaded machine loses none of the probe's messages.
+# falls behind on a loaded machine loses none of the probe's messages. It ends with this script even
+# when the script is killed (a dummy server left behind would cycle for ever).
 for _ in 1 2 3; do
-    jackd --no-realtime --sync -t 10000 -n "$server" -d dummy -r 48000 -p 256 >> "$home/jackd.log" 2>&1 9>&- &
+    setpriv --pdeathsig TERM jackd --no-realtime --sync -t 10000 -n "$server" -d dummy -r 48000 -p 256 \
+        >> "$home/jackd.log" 2>&1 9>&- &
     jack_pid=$!
     for _ in $(seq 1200); do
         jack_lsp > /dev/null 2>&1 && break

@@ -96,8 +96,15 @@ bool JackTestServer::launch()
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
     const std::string timeout = std::to_string (clientTimeoutMilliseconds);
-    std::vector<std::string> arguments{"jackd", "--no-realtime", "--sync", "-t", timeout, "-n",  server,
-                                       "-d",    "dummy",         "-r",     rate, "-p",    period};
+    const std::string jackd = "/usr/bin/jackd";
+    std::vector<std::string> arguments{jackd, "--no-realtime", "--sync", "-t", timeout, "-n",  server,
+                                       "-d",  "dummy",         "-r",     rate, "-p",    period};
+    // A test program that is killed or crashes takes its server with it (the parent-death signal of
+    // the thread that starts it, this one): a dummy server left behind would cycle for ever and load
+    // every later run.
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (juce::File (setpriv).existsAsFile())
+        arguments.insert (arguments.begin(), {setpriv, "--pdeathsig", "TERM", "--"});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -107,7 +114,7 @@ bool JackTestServer::launch()
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto result = posix_spawn (&pid, "/usr/bin/jackd", &actions, nullptr, argv.data(), environ);
+    const auto result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     if (result != 0)
         pid = -1;
