@@ -179,7 +179,7 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
     // The first paints, then the focus poll's first tick after the window shows.
     EXPECT_TRUE (
         waitOnMessageLoopUntil ([&] { return holder.paints > 0 && editor.getRootView().hasKeyboardFocus (false); }));
-    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    ASSERT_TRUE (vorda::test::waitUntilQuiet ([&] { return holder.paints; }));
 
     holder.paints = 0;
     vorda::test::runMessageLoop (2000);

@@ -41,6 +41,23 @@ template <typename Predicate> bool waitOnMessageLoopUntil (Predicate done)
     return done();
 }
 
+// Runs the message loop until what `count` counts (a window's paints) has stayed the same for a whole
+// quiet spell: the window has finished what its last steps set off, however long a loaded machine
+// takes. False when it never goes quiet (the cap only ends a test whose window never does).
+template <typename Count> bool waitUntilQuiet (Count count, int quietMilliseconds = 300)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    for (;;)
+    {
+        const auto before = count();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (quietMilliseconds);
+        if (count() == before)
+            return true;
+        if (juce::Time::getMillisecondCounter() >= giveUp)
+            return false;
+    }
+}
+
 // Runs the message loop until every message posted before the call has been delivered (they come in
 // order: a marker posted now comes back after them), however long a loaded machine takes.
 inline bool deliverPostedMessages()
