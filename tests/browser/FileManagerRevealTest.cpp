@@ -20,7 +20,9 @@ juce::File writeRecordingOpener (const juce::File& folder)
 juce::String waitForArguments (const juce::File& opener)
 {
     const auto record = opener.withFileExtension ("args");
-    for (int i = 0; i < 2000 && !record.existsAsFile(); ++i)
+    // The limit only catches an opener that never runs; on a loaded machine it can take seconds.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (!record.existsAsFile() && juce::Time::getMillisecondCounter() < giveUp)
         juce::Thread::sleep (5);
     return record.loadFileAsString();
 }

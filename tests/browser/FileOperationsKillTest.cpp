@@ -45,6 +45,16 @@ juce::File readyMarker()
     return juce::File (getDataDirectory()).getSiblingFile ("child-ready");
 }
 
+// Waits for the child to say it is ready, or to end without saying so. The limit only catches a
+// child that hangs: a sanitizer build starting on a loaded machine can take many seconds.
+bool waitUntilReady (juce::ChildProcess& child)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (!readyMarker().exists() && child.isRunning() && juce::Time::getMillisecondCounter() < giveUp)
+        juce::Thread::sleep (5);
+    return readyMarker().exists();
+}
+
 juce::File collectionFileToImport()
 {
     return juce::File (getDataDirectory()).getSiblingFile ("KillImport.tvrdCol");
@@ -117,9 +127,7 @@ TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMome
         ASSERT_TRUE (child.start (juce::StringArray{self, "--gtest_also_run_disabled_tests",
                                                     "--gtest_filter=FileOperationsKill.DISABLED_ChildWorksUntilKilled"},
                                   0));
-        for (int wait = 0; wait < 3000 && !readyMarker().exists() && child.isRunning(); ++wait)
-            juce::Thread::sleep (5);
-        ASSERT_TRUE (readyMarker().exists());
+        ASSERT_TRUE (waitUntilReady (child));
         juce::Thread::sleep (random.nextInt (700));
         child.kill();
         child.waitForProcessToFinish (10000);
@@ -233,9 +241,7 @@ TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStar
                                            "--gtest_filter=RenameKillConcurrency.DISABLED_ChildRenamesUntilKilled"},
                          0));
         // The child says when it has rewritten that many files; it is killed while it goes on.
-        for (int wait = 0; wait < 6000 && !readyMarker().exists() && child.isRunning(); ++wait)
-            juce::Thread::sleep (5);
-        ASSERT_TRUE (readyMarker().exists());
+        ASSERT_TRUE (waitUntilReady (child));
         child.kill();
         child.waitForProcessToFinish (10000);
 

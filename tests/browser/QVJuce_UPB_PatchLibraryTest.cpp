@@ -4,6 +4,7 @@
 #include "browser/ListedTags.h"
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
+#include "support/WindowEvents.h"
 
 #include <dlfcn.h>
 
@@ -627,16 +628,18 @@ TEST_F (PatchLibraryOnScreen, AnIdleLibraryPaintsNothing)
     window.setSize (rig.owner.getWidth(), rig.owner.getHeight());
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
-    runMessageLoop (600);
+    const auto painted = [&window] { return window.paints; };
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&window] { return window.paints > 0; }));
 
     // A search typed and a collection chosen, then the focus on the patches (a focused search field
-    // blinks its caret, as every text field does), then nothing more.
+    // blinks its caret, as every text field does), then nothing more; the window paints what that
+    // asked for, however long a loaded machine takes.
     panel->patchHeader.searchBar.grabKeyboardFocus();
     search ("a");
     select (0, "Factory");
-    runMessageLoop (300);
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
     panel->patchList.grabKeyboardFocus();
-    runMessageLoop (300);
+    ASSERT_TRUE (vorda::test::waitUntilQuiet (painted));
 
     window.paints = 0;
     runMessageLoop (1500);
@@ -644,8 +647,7 @@ TEST_F (PatchLibraryOnScreen, AnIdleLibraryPaintsNothing)
 
     // A click is painted.
     select (0, "User");
-    runMessageLoop (300);
-    EXPECT_GT (window.paints, 0);
+    EXPECT_TRUE (vorda::test::waitOnMessageLoopUntil ([&window] { return window.paints > 0; }));
 
     window.removeFromDesktop();
     window.removeChildComponent (&rig.owner);

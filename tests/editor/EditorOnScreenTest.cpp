@@ -137,7 +137,7 @@ TEST_F (EditorOnScreen, AltKeysInTheBrowsersTextFieldsAreCommandsNotText)
         ASSERT_TRUE (browser.isVisible()) << "Alt+L opens the browser";
         if (saveView)
             browser.showSaveView();
-        vorda::test::runMessageLoop (50);
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
         clickOn (editor, field);
         ASSERT_TRUE (field.hasKeyboardFocus (false));
         field.setText ({}, true);
@@ -212,8 +212,9 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
     holder.setVisible (true);
 
     // The first paints, then the focus poll's first tick after the window shows.
-    vorda::test::runMessageLoop (600);
-    EXPECT_TRUE (editor.getRootView().hasKeyboardFocus (false));
+    EXPECT_TRUE (
+        waitOnMessageLoopUntil ([&] { return holder.paints > 0 && editor.getRootView().hasKeyboardFocus (false); }));
+    ASSERT_TRUE (vorda::test::waitUntilQuiet ([&] { return holder.paints; }));
 
     holder.paints = 0;
     vorda::test::runMessageLoop (2000);
@@ -221,8 +222,7 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
 
     // A lamp the sound lights is painted.
     rig.processor->moduleActivityQueue.push ({0, true});
-    vorda::test::runMessageLoop (200);
-    EXPECT_GT (holder.paints, 0);
+    EXPECT_TRUE (waitOnMessageLoopUntil ([&] { return holder.paints > 0; }));
 
     holder.removeFromDesktop();
     holder.removeChildComponent (&editor);
@@ -244,8 +244,7 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
     auto& alerts = root.patchBrowser.alertManager;
     alerts.presentAlert ([] (int) {}, "REFRESHING...", {}, {}, {}, {}, true, false);
     alerts.getAlerts().back()->setProgressBar (std::make_unique<juce::ProgressBar> (progress));
-    vorda::test::runMessageLoop (100);
-    ASSERT_TRUE (alerts.getAlerts().back()->isCurrentlyModal (false));
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return alerts.getAlerts().back()->isCurrentlyModal (false); }));
 
     auto& save = root.keyPatchView.saveButton;
     const auto inWindow = editor.getLocalPoint (&save, save.getLocalBounds().getCentre()).toFloat();
@@ -266,7 +265,7 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
         send (held);
         send (held.withFlags (juce::ModifierKeys::leftButtonModifier));
         send (held);
-        vorda::test::runMessageLoop (20);
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
         if (held.isCtrlDown())
             EXPECT_EQ (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
         else
@@ -306,8 +305,8 @@ TEST_F (EditorOnScreen, ACtrlPressOnSaveBehindTheEditorsOwnDialogueIsNoQuickSave
 
     root.alertManager.showAlert ([] (int) {}, "WARNING", "\"M1.kvo\" already exists.\nDo you want to replace it?",
                                  &root.alertLookAndFeel, "Replace", "Cancel");
-    vorda::test::runMessageLoop (100);
-    ASSERT_TRUE (root.alertManager.getAlerts().back()->isCurrentlyModal (false));
+    ASSERT_TRUE (
+        waitOnMessageLoopUntil ([&] { return root.alertManager.getAlerts().back()->isCurrentlyModal (false); }));
 
     auto& save = root.keyPatchView.saveButton;
     const auto inWindow = editor.getLocalPoint (&save, save.getLocalBounds().getCentre()).toFloat();
@@ -322,7 +321,7 @@ TEST_F (EditorOnScreen, ACtrlPressOnSaveBehindTheEditorsOwnDialogueIsNoQuickSave
             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }
     juce::ModifierKeys::currentModifiers = {};
-    vorda::test::runMessageLoop (20);
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
 
     EXPECT_TRUE (root.patchBrowser.alertManager.getAlerts().empty()) << "the browser was asked to quick-save";
     EXPECT_FALSE (root.patchBrowser.isVisible());

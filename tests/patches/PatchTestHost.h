@@ -101,10 +101,13 @@ inline juce::File writePatch (const juce::File& folder, const juce::String& file
     return writeTextFile (folder.getChildFile (fileName), patchText (standardMetadata (patchName), parameters));
 }
 
-// Pumps the message loop in short slices until `done` holds or the slice budget runs out.
+// Pumps the message loop in short slices until `done` holds. The budget (slices of 5 ms on an idle
+// machine) only ends a wait whose event never comes; on a loaded machine it stretches to at least
+// two minutes.
 template <typename Predicate> bool pumpMessagesUntil (Predicate done, int slices = 400)
 {
-    for (int i = 0; i < slices && !done(); ++i)
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    for (int i = 0; !done() && (i < slices || juce::Time::getMillisecondCounter() < giveUp); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return done();
 }

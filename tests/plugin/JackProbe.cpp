@@ -30,7 +30,7 @@ int main (int argc, char** argv)
     }
 
     probe.sendAndRecord (message, 64, vorda::test::JackTestServer::sampleRate / 2);
-    if (!probe.waitForRecording (10000))
+    if (!probe.waitForRecording())
     {
         std::fprintf (stderr, "the recording did not fill\n");
         return 1;

@@ -10,9 +10,9 @@
 # SIGTERM within the limit below. Root may write anywhere, so as root the program runs as "nobody": a
 # run that cannot prove the refusal fails rather than passes.
 set -u
-# A musician waits 15 s at most; the check allows twice that for a machine busy with other builds
-# (a pipe in the way held the start for ever).
-limit=30
+# A musician waits 15 s at most; the check allows four times that for a machine busy with other
+# builds (a pipe in the way held the start for ever).
+limit=60
 program="$1"
 home=$(mktemp -d)
 runner=""

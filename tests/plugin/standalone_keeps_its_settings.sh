@@ -42,12 +42,17 @@ fail() {
 }
 
 # One test server on the machine at a time (dummy servers started side by side stop each other):
-# the JACK tests of the test programs queue on the same lock.
+# the JACK tests of the test programs queue on the same lock. The processes started here do not
+# inherit it, so none that outlives this script can keep it.
 exec 9> /tmp/vorda-jack-test-server.lock
 flock 9
-# jackd now and then dies while it starts on a loaded machine: another launch is tried then.
+# jackd now and then dies while it starts on a loaded machine: another launch is tried then. It runs
+# synchronously, with a long client timeout: every cycle waits for the program, so a program that
+# falls behind on a loaded machine loses none of the probe's messages. It ends with this script even
+# when the script is killed (a dummy server left behind would cycle for ever).
 for _ in 1 2 3; do
-    jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >> "$home/jackd.log" 2>&1 &
+    setpriv --pdeathsig TERM jackd --no-realtime --sync -t 10000 -n "$server" -d dummy -r 48000 -p 256 \
+        >> "$home/jackd.log" 2>&1 9>&- &
     jack_pid=$!
     for _ in $(seq 1200); do
         jack_lsp > /dev/null 2>&1 && break
@@ -129,10 +134,11 @@ below() {
 # Starts the program, waits for its JACK outputs, runs what the run plays ($2), then asks the
 # program to quit with SIGTERM.
 run_once() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 9>&- &
     runner=$!
+    # A loaded machine can take a minute to start it; the limit only catches a program that hangs.
     local up=0
-    for _ in $(seq 600); do
+    for _ in $(seq 3600); do
         if jack_lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.05

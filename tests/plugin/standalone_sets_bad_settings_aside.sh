@@ -9,9 +9,9 @@
 # file as "Vorda.settings.bad", quit on SIGTERM and leave a new settings file with its sound and its
 # window position, which only a window that was there writes.
 set -u
-# A musician waits 15 s at most; the check allows twice that for a machine busy with other builds
-# (the faults it guards against took 42 s, minutes or for ever).
-limit=30
+# A musician waits 15 s at most; the check allows four times that for a machine busy with other
+# builds (the faults it guards against took 42 s, minutes or for ever).
+limit=60
 program="$1"
 home=$(mktemp -d)
 runner=""

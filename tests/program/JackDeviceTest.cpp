@@ -81,10 +81,12 @@ protected:
         settings->setValue ("audioSetup", jackSetup().get());
     }
 
-    // Runs the message loop until the condition holds (or a generous limit passes).
+    // Runs the message loop until the condition holds. The limit only catches a condition that never
+    // comes: on a loaded machine the device's cycles can take many times their length.
     static bool runLoopUntil (const std::function<bool()>& condition)
     {
-        for (int turn = 0; turn < 400 && !condition(); ++turn)
+        const auto limit = juce::Time::getMillisecondCounter() + 120000;
+        while (!condition() && juce::Time::getMillisecondCounter() < limit)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return condition();
     }
@@ -100,7 +102,7 @@ protected:
         if (!sender.connect (device->getMidiPortName(), client + ":out_1", client + ":out_2"))
             return -1.0;
         sender.sendAndRecord ({0x90, note, 110}, 64, JackTestServer::sampleRate / 2);
-        if (!sender.waitForRecording (10000))
+        if (!sender.waitForRecording())
             return -1.0;
         const auto& recording = sender.getRecording();
         vorda::test::Signal left (static_cast<std::size_t> (recording.getNumSamples()));
@@ -109,7 +111,7 @@ protected:
 
         // The key goes up again (all notes off), as a player's would.
         sender.sendAndRecord ({0xb0, 123, 0}, 0, JackTestServer::bufferSize);
-        sender.waitForRecording (10000);
+        sender.waitForRecording();
         return vorda::test::rms (left);
     }
 
@@ -150,7 +152,7 @@ TEST_F (JackDevice, ANoteThroughAnAlsaSequencerInputSoundsToo)
                                    device->getClientName() + ":out_2"));
     recorder.sendAndRecord ({}, 0, JackTestServer::sampleRate / 2);
     keyboard->sendMessageNow (juce::MidiMessage::noteOn (1, 69, static_cast<juce::uint8> (110)));
-    ASSERT_TRUE (recorder.waitForRecording (10000));
+    ASSERT_TRUE (recorder.waitForRecording());
     const auto& recording = recorder.getRecording();
     EXPECT_GT (recording.getRMSLevel (0, 0, recording.getNumSamples()), 0.005f);
 }
@@ -264,11 +266,11 @@ TEST_F (JackDevice, ABusyMidiPortCostsTheAudioThreadNoAllocation)
     // Warm up first: the voices and the framework's own buffers settle on the first notes.
     sender.setBurst (32);
     sender.sendAndRecord ({}, 0, JackTestServer::bufferSize * 20);
-    ASSERT_TRUE (sender.waitForRecording (10000));
+    ASSERT_TRUE (sender.waitForRecording());
 
     probe.armed.store (true);
     sender.sendAndRecord ({}, 0, JackTestServer::bufferSize * 40);
-    ASSERT_TRUE (sender.waitForRecording (10000));
+    ASSERT_TRUE (sender.waitForRecording());
     probe.armed.store (false);
     sender.setBurst (0);
     ASSERT_TRUE (runLoopUntil ([&] { return probe.cycles.load() > 20; }));

@@ -45,6 +45,7 @@ JackTestServer::JackTestServer()
 JackTestServer::~JackTestServer()
 {
     stop();
+    releaseRunLock();
     ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
@@ -57,10 +58,7 @@ bool JackTestServer::start()
 {
     if (pid > 0)
         return true;
-    // One test server on the machine at a time: test programs running in parallel queue here.
-    runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (runLock >= 0)
-        ::flock (runLock, LOCK_EX);
+    takeRunLock();
 
     // jackd now and then dies while it starts on a loaded machine (a crash inside the server):
     // another launch is tried then.
@@ -80,15 +78,33 @@ bool JackTestServer::start()
         }
     }
     pid = -1;
-    releaseRunLock();
     return false;
+}
+
+void JackTestServer::takeRunLock()
+{
+    if (runLock >= 0)
+        return;
+    // Test programs running in parallel (and the program's own JACK check) queue here.
+    runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (runLock >= 0)
+        ::flock (runLock, LOCK_EX);
 }
 
 bool JackTestServer::launch()
 {
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
-    std::vector<std::string> arguments{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", rate, "-p", period};
+    const std::string timeout = std::to_string (clientTimeoutMilliseconds);
+    const std::string jackd = "/usr/bin/jackd";
+    std::vector<std::string> arguments{jackd, "--no-realtime", "--sync", "-t", timeout, "-n",  server,
+                                       "-d",  "dummy",         "-r",     rate, "-p",    period};
+    // A test program that is killed or crashes takes its server with it (the parent-death signal of
+    // the thread that starts it, this one): a dummy server left behind would cycle for ever and load
+    // every later run.
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (juce::File (setpriv).existsAsFile())
+        arguments.insert (arguments.begin(), {setpriv, "--pdeathsig", "TERM", "--"});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back (argument.data());
@@ -98,7 +114,7 @@ bool JackTestServer::launch()
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto result = posix_spawn (&pid, "/usr/bin/jackd", &actions, nullptr, argv.data(), environ);
+    const auto result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     if (result != 0)
         pid = -1;
@@ -134,7 +150,6 @@ void JackTestServer::stop()
         ::waitpid (pid, &status, 0);
         pid = -1;
     }
-    releaseRunLock();
 }
 
 void JackTestServer::releaseRunLock()
@@ -191,9 +206,9 @@ void JackTestClient::sendAndRecord (std::vector<juce::uint8> message, int frame,
     sendRequested.store (true);
 }
 
-bool JackTestClient::waitForRecording (int timeoutMilliseconds)
+bool JackTestClient::waitForRecording()
 {
-    return filled.wait (timeoutMilliseconds);
+    return filled.wait (recordingLimitMilliseconds);
 }
 
 int JackTestClient::processCallback (jack_nframes_t frames, void* self)

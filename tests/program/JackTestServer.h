@@ -1,7 +1,9 @@
 // A JACK server of the test's own: "jackd -d dummy" under a unique name (so tests running side by
 // side never share one), which the process's clients reach through JACK_DEFAULT_SERVER. Start and
-// stop wait for the server to answer or to be gone. Also a client of the test's own that sends MIDI
-// into the program's port and records what the program plays.
+// stop wait for the server to answer or to be gone. The server runs synchronously: each cycle waits
+// for every client, so a client that falls behind on a loaded machine loses no event and no cycle.
+// Also a client of the test's own that sends MIDI into the program's port and records what the
+// program plays. Message thread, apart from the client's process callback.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,6 +20,9 @@ class JackTestServer
 {
 public:
     static constexpr int sampleRate = 48000, bufferSize = 256;
+    // The server's client timeout (milliseconds; a synchronous cycle waits up to ten times this for
+    // its clients): far beyond any cycle of a loaded machine, so only a client that hangs is left out.
+    static constexpr int clientTimeoutMilliseconds = 10000;
 
     JackTestServer();
     ~JackTestServer();
@@ -25,6 +30,8 @@ public:
     // Whether jackd is installed here at all.
     static bool isAvailable();
 
+    // The first start takes the machine's JACK test lock, which is held until destruction, so a
+    // server stopped and started again within a test never lets another test's server in between.
     bool start();
     void stop();
     bool isRunning() const noexcept { return pid > 0; }
@@ -39,11 +46,13 @@ private:
     };
     bool launch();
     Start waitUntilAnswering();
+    void takeRunLock();
     void releaseRunLock();
 
     juce::String name;
     pid_t pid = -1;
-    int runLock = -1; // held while this server runs: dummy servers started side by side stop each other
+    // One test server on the machine at a time: dummy servers started side by side stop each other.
+    int runLock = -1;
 };
 
 // Sends events into a port of another client and records two of its audio outputs (audio thread of
@@ -61,8 +70,10 @@ public:
     void sendAndRecord (std::vector<juce::uint8> message, int frame, int framesToRecord);
     // Sends a burst of this many note-on/note-off pairs in each cycle until stopped.
     void setBurst (int eventsPerCycle) noexcept { burst.store (eventsPerCycle); }
-    // Waits (for the recording to fill) at most this long; whether it filled.
-    bool waitForRecording (int timeoutMilliseconds);
+    // Waits for the recording to fill; whether it did. The limit only catches a server or program
+    // that stopped: a loaded machine's slowest recording takes a small part of it.
+    bool waitForRecording();
+    static constexpr int recordingLimitMilliseconds = 120000;
     const juce::AudioBuffer<float>& getRecording() const noexcept { return recording; }
 
 private:

@@ -115,7 +115,8 @@ protected:
         return dynamic_cast<tavrin::gui::PluginSettingsDialogue&> (*dialogWindow->getContentComponent());
     }
 
-    static void runPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+    // What the last steps posted (an alert's showing, the dialogue's asynchronous selection) arrives.
+    static void runPendingMessages() { ASSERT_TRUE (vorda::test::deliverPostedMessages()); }
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<StandaloneFilterWindow> window;

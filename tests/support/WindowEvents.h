@@ -1,8 +1,10 @@
-// Keys and mouse clicks as the window system delivers them to a window on screen, and a wait on the
+// Keys and mouse clicks as the window system delivers them to a window on screen, and waits on the
 // message loop for what they set off. Message thread (the test's thread).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace vorda::test
 {
@@ -29,12 +31,39 @@ inline void clickOn (juce::Component& window, juce::Component& target)
     }
 }
 
-// Runs the message loop until `done` holds; the cap only ends a test whose event never comes.
+// Runs the message loop until `done` holds; the cap only ends a test whose event never comes (on a
+// loaded machine a window's first events can take many seconds).
 template <typename Predicate> bool waitOnMessageLoopUntil (Predicate done)
 {
-    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
     while (!done() && juce::Time::getMillisecondCounter() < giveUp)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return done();
+}
+
+// Runs the message loop until what `count` counts (a window's paints) has stayed the same for a whole
+// quiet spell: the window has finished what its last steps set off, however long a loaded machine
+// takes. False when it never goes quiet (the cap only ends a test whose window never does).
+template <typename Count> bool waitUntilQuiet (Count count, int quietMilliseconds = 300)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    for (;;)
+    {
+        const auto before = count();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (quietMilliseconds);
+        if (count() == before)
+            return true;
+        if (juce::Time::getMillisecondCounter() >= giveUp)
+            return false;
+    }
+}
+
+// Runs the message loop until every message posted before the call has been delivered (they come in
+// order: a marker posted now comes back after them), however long a loaded machine takes.
+inline bool deliverPostedMessages()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return waitOnMessageLoopUntil ([&delivered] { return *delivered; });
 }
 } // namespace vorda::test

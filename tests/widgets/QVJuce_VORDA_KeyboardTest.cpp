@@ -3,6 +3,7 @@
 #include "engine/vordavoice.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
+#include "support/WindowEvents.h"
 #include "widgets/GUIAttachment.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -196,10 +197,9 @@ protected:
 
         keyboard->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         keyboard->setVisible (true);
-        // The window is shown once the X server has mapped it.
-        for (int i = 0; i < 100 && !keyboard->isShowing(); ++i)
-            vorda::test::runMessageLoop (10);
-        vorda::test::runMessageLoop (50);
+        // The window is shown once the X server has mapped it (seconds on a loaded machine).
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([this] { return keyboard->isShowing(); }));
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
     }
 };
 

@@ -27,10 +27,11 @@ using vorda::test::findFirstOfClass;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// Runs the message loop until `done` holds; the cap only stops a test whose patch never arrives.
+// Runs the message loop until `done` holds; the cap only stops a test whose patch never arrives (on a
+// loaded machine a load can take many seconds).
 template <typename Predicate> bool waitUntil (Predicate done)
 {
-    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
     while (!done() && juce::Time::getMillisecondCounter() < giveUp)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return done();
