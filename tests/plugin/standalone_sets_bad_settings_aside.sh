@@ -10,7 +10,8 @@
 # window position, which only a window that was there writes.
 set -u
 # A musician waits 15 s at most; the check allows four times that for a machine busy with other
-# builds (the faults it guards against took 42 s, minutes or for ever).
+# builds (a pipe held the start for ever, the quit over many values minutes; that file's 42 s start
+# is caught by the settings check's own test, which counts the values read).
 limit=60
 program="$1"
 home=$(mktemp -d)
