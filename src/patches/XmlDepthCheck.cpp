@@ -1,6 +1,8 @@
 #include "patches/XmlDepthCheck.h"
 
 #include <cstring>
+#include <set>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -29,6 +31,8 @@ public:
         : position (text.getCharPointer()), deepestNesting (deepest), outerElementTagOnly (outerTagOnly)
     {
     }
+
+    const XmlNameCount& getNameCount() const noexcept { return nameCount; }
 
     bool isSafe()
     {
@@ -110,6 +114,19 @@ private:
             ++position;
     }
 
+    // A tag or attribute name, which the parser pools: false once the document holds more distinct
+    // names than mostXmlNames. The names are kept as views of the text, in the order of their bytes.
+    bool skipAndCountName()
+    {
+        const auto* start = position.getAddress();
+        skipName();
+        const std::string_view name (start, static_cast<std::size_t> (position.getAddress() - start));
+        ++nameCount.namesRead;
+        names.insert (name);
+        nameCount.distinctNames = static_cast<juce::int64> (names.size());
+        return nameCount.distinctNames <= mostXmlNames;
+    }
+
     // A reference after "&": the five named ones, another name (which the parser keeps as its
     // text), or a character number. The parser reads a name up to the next ";" wherever that is, and
     // a number up to its first odd character, which it then skips: either could swallow markup, so
@@ -189,7 +206,8 @@ private:
                 return false;
             if (!isNameCharacter (*position))
                 return false;
-            skipName();
+            if (!skipAndCountName())
+                return false;
             if (++depth > deepestNesting)
                 return false;
             if (depth > 1 && !countChildOf (depth - 1))
@@ -234,9 +252,8 @@ private:
                 return true;
             }
 
-            if (!isNameCharacter (*position))
+            if (!isNameCharacter (*position) || !skipAndCountName())
                 return false;
-            skipName();
             if (!skipBlanksCommentsAndInstructions() || *position != '=')
                 return false;
             ++position;
@@ -373,12 +390,29 @@ private:
     const bool outerElementTagOnly;
     juce::int64 attributeValueWork = 0;
     std::vector<int> childrenOfOpenElements; // by depth, of the elements open now
+
+    // Compares names by their bytes, counting.
+    struct CountedOrder
+    {
+        juce::int64* comparisons;
+        bool operator() (std::string_view a, std::string_view b) const noexcept
+        {
+            ++*comparisons;
+            return a < b;
+        }
+    };
+    XmlNameCount nameCount;
+    std::set<std::string_view, CountedOrder> names{CountedOrder{&nameCount.comparisons}};
 };
 } // namespace
 
-bool isWithinXmlDepth (const juce::String& text, int deepestNesting)
+bool isWithinXmlDepth (const juce::String& text, int deepestNesting, XmlNameCount* names)
 {
-    return NestingWalk (text, deepestNesting).isSafe();
+    NestingWalk walk (text, deepestNesting);
+    const bool safe = walk.isSafe();
+    if (names != nullptr)
+        *names = walk.getNameCount();
+    return safe;
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
