@@ -2,9 +2,8 @@
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchTree.h"
-
-#include <unordered_map>
 
 namespace
 {
@@ -81,8 +80,7 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
 int applyCollectionRename (const CollectionRenamePlan& plan, QVJuce_UPB_MDL_Manager& library)
 {
     // The first record of each name, as the library's own look-up finds it, taken in one walk.
-    std::unordered_map<juce::String, juce::ValueTree> recordsByName;
-    recordsByName.reserve (static_cast<std::size_t> (library.getLibrary().getNumChildren()));
+    NameMap<juce::ValueTree> recordsByName;
     for (const auto& record : library.getLibrary())
         recordsByName.emplace (record[PatchIds::name].toString(), record);
 

@@ -5,6 +5,7 @@
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 #include "patches/XmlDepthCheck.h"
+#include "support/CollidingTexts.h"
 
 namespace
 {
@@ -369,7 +370,8 @@ TEST_F (CollectionFilesTest, AnImportedPatchKeepsAtMostTheBoundOfItsOwnMetadataP
     auto patch = juce::ValueTree::fromXml (patchText (standardMetadata ("Crowded", "Imported")));
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const int standard = metadata.getNumProperties();
-    for (int i = 0; i < 5000; ++i)
+    // Thousands, yet within the distinct names a collection file may hold.
+    for (int i = 0; i < 3000; ++i)
         metadata.setProperty ("own" + juce::String (i), i, nullptr);
 
     juce::ValueTree tree (CollectionFileIds::collection);
@@ -410,5 +412,32 @@ TEST_F (CollectionFilesTest, ACollectionOfManyRecordsIsGatheredLookingEachNameUp
     EXPECT_EQ (names[59999], "Big 59999");
     // Their files are nowhere: none leaves with an export.
     EXPECT_TRUE (collectCollectionFiles (rig.library(), "Big").isEmpty());
+}
+} // namespace
+
+namespace
+{
+// A library of 65,536 names that the framework's text hash takes alike: in hash sets, gathering a
+// collection's names and setting the library's names apart for an import would each compare every
+// name with every one before it (minutes). Kept in order, each name costs a few dozen comparisons.
+TEST_F (CollectionFilesTest, ALibraryOfNamesThatAllHashAlikeIsGatheredAndImportedIntoInLinearTime)
+{
+    constexpr int blocks = 16;
+    const auto nameOf = [] (int i) { return vorda::test::frameworkHashCollidingText (i, blocks); };
+    for (int i = 0; i < (1 << blocks); ++i)
+        rig.library().getLibrary().appendChild (vorda::test::libraryRecord (nameOf (i), "Alike", {}, {}, {}), nullptr);
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto names = collectCollectionPatchNames (rig.library(), "Alike");
+    ASSERT_EQ (names.size(), 1 << blocks);
+    EXPECT_EQ (names[(1 << blocks) - 1], nameOf ((1 << blocks) - 1));
+    EXPECT_TRUE (collectCollectionFiles (rig.library(), "Alike").isEmpty());
+
+    const auto file = writeCollection ("alike.tvrdCol", {patchText (standardMetadata (nameOf (12345), "Imported")),
+                                                         patchText (standardMetadata ("New One", "Imported"))});
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+    EXPECT_EQ (outcome.duplicates, 1);
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_TRUE (rig.user.getChildFile ("New One.xml").existsAsFile());
 }
 } // namespace
