@@ -172,6 +172,7 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 {
     juce::Array<juce::File> files;
     const auto known = liveNames (library);
+    const auto listedFolders = library.resolveListedFolders();
     for (const auto& record : savedOrLiveRecords (library))
     {
         if (record[PatchIds::collection].toString() != collection)
@@ -181,8 +182,7 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 
         // Only files in the listed patch folders, as for every other change of a record's file.
         const auto path = record[PatchIds::path].toString();
-        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() &&
-            library.isInListedFolder (juce::File (path)))
+        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() && listedFolders.contain (juce::File (path)))
             files.add (juce::File (path));
     }
     return files;

@@ -23,6 +23,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
 
     plan.oldName = oldName;
     plan.newName = newName;
+    const auto listedFolders = library.resolveListedFolders();
     for (const auto& record : library.getLibrary())
     {
         if (record[PatchIds::collection].toString() != oldName)
@@ -31,7 +32,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
         if (!path.startsWithChar ('/'))
             continue;
         // Only files in the listed folders are ours to rewrite, as only they may be deleted.
-        if (!library.isInListedFolder (juce::File (path)))
+        if (!listedFolders.contain (juce::File (path)))
         {
             plan.failures.add (path + " (not in a listed patch folder)");
             continue;

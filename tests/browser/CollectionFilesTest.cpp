@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 #include "patches/XmlDepthCheck.h"
@@ -412,6 +413,26 @@ TEST_F (CollectionFilesTest, ACollectionOfManyRecordsIsGatheredLookingEachNameUp
     EXPECT_EQ (names[59999], "Big 59999");
     // Their files are nowhere: none leaves with an export.
     EXPECT_TRUE (collectCollectionFiles (rig.library(), "Big").isEmpty());
+}
+} // namespace
+
+namespace
+{
+// An export resolves the listed folders to their real paths once, not once for each record of the
+// collection. Counted: no more resolutions than listed folders, whatever the collection's size.
+TEST_F (CollectionFilesTest, AnExportResolvesTheListedFoldersOnceForAllTheRecords)
+{
+    const auto file = rig.factory.getChildFile ("Warm Pad.xml").getFullPathName();
+    for (int i = 0; i < 500; ++i)
+    {
+        auto record = vorda::test::libraryRecord ("Many " + juce::String (i), "Many", {}, {}, {});
+        rig.library().getLibrary().appendChild (record.setProperty (PatchIds::path, file, nullptr), nullptr);
+    }
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto before = PatchFolders::countFolderResolutions();
+    EXPECT_EQ (collectCollectionFiles (rig.library(), "Many").size(), 500);
+    EXPECT_LE (PatchFolders::countFolderResolutions() - before, rig.manager->getDirectoryList().size());
 }
 } // namespace
 
