@@ -1,5 +1,6 @@
 #include "patches/XmlDepthCheck.h"
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -8,6 +9,22 @@
 namespace
 {
 using Text = juce::String::CharPointerType;
+
+// The names the documents parsed here brought to the framework's name pool since it last let go of
+// the names nothing holds any more. The pool does so itself only every half minute, and until then
+// each new name moves every name kept, those of documents long gone too: documents of distinct
+// names read one after another (a folder of them scanned) would each cost more than the one before.
+// So the pool lets go here as well, once a few documents' worth of names has come in.
+std::atomic<juce::int64> namesSincePoolCollection{0};
+constexpr juce::int64 namesBetweenPoolCollections = 4 * mostXmlNames;
+
+void letThePoolGoOfUnusedNamesNowAndThen (juce::int64 documentNames)
+{
+    if (namesSincePoolCollection.fetch_add (documentNames) + documentNames < namesBetweenPoolCollections)
+        return;
+    namesSincePoolCollection.store (0);
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
 
 // The characters the framework's parser takes into a tag, attribute or reference name: letters,
 // digits, "_", "-", ":" and ".".
@@ -417,14 +434,18 @@ bool isWithinXmlDepth (const juce::String& text, int deepestNesting, XmlNameCoun
 
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
 {
-    if (!isWithinXmlDepth (text))
+    XmlNameCount names;
+    if (!isWithinXmlDepth (text, deepestXmlNesting, &names))
         return nullptr;
+    letThePoolGoOfUnusedNamesNowAndThen (names.distinctNames);
     return juce::parseXML (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text)
 {
-    if (!NestingWalk (text, deepestXmlNesting, true).isSafe())
+    NestingWalk walk (text, deepestXmlNesting, true);
+    if (!walk.isSafe())
         return nullptr;
+    letThePoolGoOfUnusedNamesNowAndThen (walk.getNameCount().distinctNames);
     return juce::XmlDocument (text).getDocumentElement (true);
 }

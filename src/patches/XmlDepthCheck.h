@@ -9,7 +9,8 @@
 // among an element's children, and every such look-up walks them all. Every reader hands its text
 // through parseXmlWithinDepth, and a document that is too deep or too costly reads as one that
 // does not parse. It bounds the distinct tag and attribute names too: the parser pools every one
-// in the process's sorted name pool. Pure functions: any thread.
+// in the process's sorted name pool, which the parse here lets go of unused names now and then. Any
+// thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -66,7 +67,9 @@ struct XmlNameCount
 // learns what the names cost.
 bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXmlNesting, XmlNameCount* names = nullptr);
 
-// The document element, when the text passes isWithinXmlDepth and parses; else nullptr.
+// The document element, when the text passes isWithinXmlDepth and parses; else nullptr. Now and
+// then, once the documents parsed since hold a few thousand names, the framework's name pool is
+// first rid of the names nothing holds any more, so names of documents read earlier cost nothing.
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text);
 
 // The document element with its attributes but nothing it holds (the framework's outer-element

@@ -13,6 +13,8 @@
 #include <functional>
 #include <limits>
 
+#include <malloc.h>
+
 namespace
 {
 juce::String nested (int depth, const juce::String& inside = {})
@@ -367,5 +369,37 @@ TEST (XmlDepthCheck, ADocumentOfMoreDistinctNamesThanOursUseIsRefused)
             << c.what;
         EXPECT_EQ (parseXmlWithinDepth (c.text) != nullptr, c.passes) << c.what;
     }
+}
+
+// Documents of distinct names read one after another (a folder of such patch files scanned): the
+// framework's name pool keeps every name it is given until it lets go of unused ones, every half
+// minute, and meanwhile each new name moves all those kept. Read through the check, the pool lets
+// go of the names of documents gone as the documents come, so it never holds more than a few
+// documents' worth. Counted as the heap still in use after 100 documents of 1,000 new names each,
+// read and let go: some 5 MB when the pool keeps them.
+TEST (XmlDepthCheck, ThePoolLetsGoOfTheNamesOfDocumentsReadEarlier)
+{
+    const auto documentOfNames = [] (int document)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r>";
+        for (int i = 0; i < 1000; i += 250)
+        {
+            text << "<e";
+            for (int k = i; k < i + 250; ++k)
+                text << " d" << document << "n" << k << "=''";
+            text << "/>";
+        }
+        text << "</r>";
+        return text.toString();
+    };
+    const auto heapInUse = [] { return static_cast<juce::int64> (mallinfo2().uordblks); };
+
+    for (int document = 0; document < 10; ++document)
+        ASSERT_NE (parseXmlWithinDepth (documentOfNames (document)), nullptr);
+    const auto before = heapInUse();
+    for (int document = 10; document < 110; ++document)
+        ASSERT_NE (parseXmlWithinDepth (documentOfNames (document)), nullptr);
+    EXPECT_LT (heapInUse() - before, 1 << 20);
 }
 } // namespace
