@@ -3,12 +3,10 @@
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
-
-#include <unordered_map>
-#include <unordered_set>
 
 namespace
 {
@@ -21,10 +19,9 @@ juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
 
 // The names of the live library's records, each looked up once rather than the library searched for
 // every record of the saved one.
-std::unordered_set<juce::String> liveNames (const QVJuce_UPB_MDL_Manager& library)
+NameSet liveNames (const QVJuce_UPB_MDL_Manager& library)
 {
-    std::unordered_set<juce::String> names;
-    names.reserve (static_cast<std::size_t> (library.getLibrary().getNumChildren()));
+    NameSet names;
     for (const auto& record : library.getLibrary())
         names.insert (record[PatchIds::name].toString());
     return names;
@@ -101,8 +98,8 @@ public:
 
 private:
     juce::File folder;
-    std::unordered_set<juce::String> libraryNames, taken;
-    std::unordered_map<juce::String, int> nextNumber;
+    NameSet libraryNames, taken;
+    NameMap<int> nextNumber;
 };
 
 // Writes the patch under the next free name, never over a file: a name another program took since
@@ -175,6 +172,7 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 {
     juce::Array<juce::File> files;
     const auto known = liveNames (library);
+    const auto listedFolders = library.resolveListedFolders();
     for (const auto& record : savedOrLiveRecords (library))
     {
         if (record[PatchIds::collection].toString() != collection)
@@ -184,8 +182,7 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 
         // Only files in the listed patch folders, as for every other change of a record's file.
         const auto path = record[PatchIds::path].toString();
-        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() &&
-            library.isInListedFolder (juce::File (path)))
+        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() && listedFolders.contain (juce::File (path)))
             files.add (juce::File (path));
     }
     return files;
@@ -195,7 +192,7 @@ juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& lib
 {
     juce::StringArray names;
     const auto known = liveNames (library);
-    std::unordered_set<juce::String> taken;
+    NameSet taken;
     for (const auto& record : savedOrLiveRecords (library))
     {
         const auto name = record[PatchIds::name].toString();

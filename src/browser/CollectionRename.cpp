@@ -2,9 +2,8 @@
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchTree.h"
-
-#include <unordered_map>
 
 namespace
 {
@@ -24,6 +23,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
 
     plan.oldName = oldName;
     plan.newName = newName;
+    const auto listedFolders = library.resolveListedFolders();
     for (const auto& record : library.getLibrary())
     {
         if (record[PatchIds::collection].toString() != oldName)
@@ -32,7 +32,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
         if (!path.startsWithChar ('/'))
             continue;
         // Only files in the listed folders are ours to rewrite, as only they may be deleted.
-        if (!library.isInListedFolder (juce::File (path)))
+        if (!listedFolders.contain (juce::File (path)))
         {
             plan.failures.add (path + " (not in a listed patch folder)");
             continue;
@@ -81,8 +81,7 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
 int applyCollectionRename (const CollectionRenamePlan& plan, QVJuce_UPB_MDL_Manager& library)
 {
     // The first record of each name, as the library's own look-up finds it, taken in one walk.
-    std::unordered_map<juce::String, juce::ValueTree> recordsByName;
-    recordsByName.reserve (static_cast<std::size_t> (library.getLibrary().getNumChildren()));
+    NameMap<juce::ValueTree> recordsByName;
     for (const auto& record : library.getLibrary())
         recordsByName.emplace (record[PatchIds::name].toString(), record);
 

@@ -33,6 +33,8 @@ DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce
 
     if (isDirectoryAlreadyCovered (folder, folders))
         return Change::covered;
+    if (folders.size() >= mostListedFolders)
+        return Change::full;
 
     lastChosenDirectory = folder;
     folders.add (folder);
@@ -45,9 +47,12 @@ DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int s
     auto folders = manager.getDirectoryList();
     if (isDirectoryAlreadyCovered (folder, folders))
         return Change::covered;
+    const bool replacing = juce::isPositiveAndBelow (selectedRow, folders.size());
+    if (!replacing && folders.size() >= mostListedFolders)
+        return Change::full;
 
     lastChosenDirectory = folder;
-    if (juce::isPositiveAndBelow (selectedRow, folders.size()))
+    if (replacing)
         folders.set (selectedRow, folder);
     else
         folders.add (folder);

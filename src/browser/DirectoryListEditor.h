@@ -6,6 +6,7 @@
 // was opened with. Message thread.
 #pragma once
 
+#include "patches/FolderScheme.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 
 class DirectoryListEditor
@@ -18,18 +19,25 @@ public:
         done,
         alreadyListed, // the same folder (ignoring case) is listed: nothing happens, nothing is said
         covered,       // the folder is listed or inside a listed folder: the menu warns
+        full,          // the list holds as many folders as are ever read back: the menu warns
         nothing        // no row selected, or nothing to do
     };
 
     static inline const juce::String coveredWarning{
         "This directory already exists in the list or as a subfolder in a existing directory\nCannot add it to "
         "the Directory list again."};
+    // The global data file gives back mostListedFolders folders at most: one more would be lost at
+    // the next start.
+    static inline const juce::String fullListWarning{"At most " + juce::String (mostListedFolders) +
+                                                     " folders can be listed.\nRemove a folder from the Directory "
+                                                     "list before adding another."};
     static inline const juce::String resetQuestion{
         "This will reset the Factory and User Directory back to their default locations.\nDo you want to "
         "continue?"};
 
     // What the folder chooser's answer does: with row 2 or higher selected a folder is added, with row
-    // 0 or 1 (or none) the selected entry is replaced (none: appended).
+    // 0 or 1 (or none) the selected entry is replaced (none: appended). A folder is added or appended
+    // only while the list holds fewer than mostListedFolders.
     Change applyChosenFolder (int selectedRow, const juce::File& folder);
     Change addBrowserDirectory (const juce::File& folder);
     Change replaceSelectedDirectory (int selectedRow, const juce::File& folder);

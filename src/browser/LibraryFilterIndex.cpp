@@ -6,7 +6,6 @@
 #include "patches/PatchTree.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -55,22 +54,6 @@ std::u32string upperCased (const juce::String& text)
     return prepared;
 }
 } // namespace
-
-std::size_t LibraryFilterIndex::TextHash::operator() (const juce::String& text) const noexcept
-{
-    // FNV-1a over the UTF-8 bytes.
-    std::size_t hash = 14695981039346656037ull;
-    for (auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
-        hash = (hash ^ static_cast<unsigned char> (*byte)) * 1099511628211ull;
-    return hash;
-}
-
-bool LibraryFilterIndex::TextEqual::operator() (const juce::String& a, const juce::String& b) const noexcept
-{
-    const auto* first = a.toRawUTF8();
-    const auto* second = b.toRawUTF8();
-    return first == second || std::strcmp (first, second) == 0;
-}
 
 LibraryFilterIndex::LibraryFilterIndex (const juce::ValueTree& libraryTree) : library (libraryTree)
 {
@@ -126,15 +109,11 @@ void LibraryFilterIndex::takeRecords()
     sortOrderReady.fill (false);
 
     records.reserve (static_cast<std::size_t> (library.getNumChildren()));
-    // Room for a few values a record before the maps first grow: most libraries never make them grow.
+    // Room for a few values a record: most libraries never make the lists grow.
     for (int column = 0; column < columnCount; ++column)
-    {
-        const auto values = library.getNumChildren() * (indexedColumns[column].numberedTags ? 4 : 1);
-        valueIds[static_cast<std::size_t> (column)].reserve (static_cast<std::size_t> (values));
-        valueTexts[static_cast<std::size_t> (column)].ensureStorageAllocated (values);
-    }
+        valueTexts[static_cast<std::size_t> (column)].ensureStorageAllocated (
+            library.getNumChildren() * (indexedColumns[column].numberedTags ? 4 : 1));
     TextMap<int> firstOfName;
-    firstOfName.reserve (records.capacity());
     for (const auto& tree : library)
     {
         Record record;

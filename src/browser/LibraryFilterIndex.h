@@ -6,11 +6,12 @@
 // only, as the live library changes there only.
 #pragma once
 
+#include "patches/OrderedNames.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class LibraryFilterIndex : private juce::ValueTree::Listener
@@ -43,16 +44,10 @@ public:
         int alpha = -1;
     };
 
-    // Hashing and comparing texts by their bytes: the framework's own hash decodes every character.
-    struct TextHash
-    {
-        std::size_t operator() (const juce::String& text) const noexcept;
-    };
-    struct TextEqual
-    {
-        bool operator() (const juce::String& a, const juce::String& b) const noexcept;
-    };
-    template <typename Value> using TextMap = std::unordered_map<juce::String, Value, TextHash, TextEqual>;
+    // Texts from the library's records (names, collections, tags) in the order of their bytes: a
+    // hash, however it is made, can be made to collide by names crafted for it, and a hash map of
+    // such names is a list.
+    template <typename Value> using TextMap = NameMap<Value>;
 
     explicit LibraryFilterIndex (const juce::ValueTree& library);
     ~LibraryFilterIndex() override;

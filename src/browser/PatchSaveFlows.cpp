@@ -217,7 +217,11 @@ void PatchSaveFlows::finishSaveAs (const juce::File& folder)
                                  if (answer != 0)
                                      return;
                                  if (hooks.addScannedFolder)
-                                     hooks.addScannedFolder (folder);
+                                     if (const auto added = hooks.addScannedFolder (folder); added.failed())
+                                     {
+                                         warn (added.getErrorMessage());
+                                         return;
+                                     }
                                  if (hooks.startRescan)
                                      hooks.startRescan();
                                  if (hooks.showLibraryView)

@@ -26,9 +26,10 @@ public:
         // and the directory menu's "Save Location: " text follow it).
         std::function<juce::File()> saveLocation;
         std::function<void (const juce::File&)> setSaveLocation;
-        // Whether a folder is one of the scanned folders or inside one, and adding one to the list.
+        // Whether a folder is one of the scanned folders or inside one, and adding one to the list
+        // (failing, with the reason to show, when the list takes no more).
         std::function<bool (const juce::File&)> isFolderScanned;
-        std::function<void (const juce::File&)> addScannedFolder;
+        std::function<juce::Result (const juce::File&)> addScannedFolder;
         // Starts the library's rescan behind its progress alert.
         std::function<void()> startRescan;
         std::function<void()> showLibraryView;

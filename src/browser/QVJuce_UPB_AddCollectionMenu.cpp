@@ -211,8 +211,11 @@ void QVJuce_UPB_AddCollectionMenu::directoryChosen (const juce::File& folder)
 {
     if (folder == juce::File())
         return;
-    if (directories.applyChosenFolder (listBox.getSelectedRow(), folder) == DirectoryListEditor::Change::covered)
+    const auto change = directories.applyChosenFolder (listBox.getSelectedRow(), folder);
+    if (change == DirectoryListEditor::Change::covered)
         warn (DirectoryListEditor::coveredWarning);
+    else if (change == DirectoryListEditor::Change::full)
+        warn (DirectoryListEditor::fullListWarning);
     listBox.triggerAsyncUpdate();
 }
 

@@ -82,7 +82,6 @@ void QVJuce_UPB_EditList::takeRowNumbers() const
     if (!rowNumbersStale)
         return;
     rowNumbers.clear();
-    rowNumbers.reserve (static_cast<std::size_t> (rows.getNumChildren()));
     for (int row = 0; row < rows.getNumChildren(); ++row)
         rowNumbers.emplace (rows.getChild (row).getType().toString(), row);
     work.rowsVisited += rows.getNumChildren();

@@ -242,7 +242,6 @@ void QVJuce_UPB_List::addRow (const juce::String& text)
 void QVJuce_UPB_List::addRows (const juce::StringArray& texts)
 {
     LibraryFilterIndex::TextMap<bool> present;
-    present.reserve (static_cast<std::size_t> (rows.getNumChildren() + texts.size()));
     for (const auto& row : rows)
         present.emplace (row.getType().toString(), true);
 

@@ -136,7 +136,6 @@ void QVJuce_UPB_PatchLibrary::putBackSelection (const juce::ValueTree& state, Fi
     {
         LibraryFilterIndex::TextMap<int> rowOfText;
         const auto& rows = list.getRowTree();
-        rowOfText.reserve (static_cast<std::size_t> (rows.getNumChildren()));
         for (int row = 0; row < rows.getNumChildren(); ++row)
             rowOfText.emplace (rows.getChild (row).getType().toString(), row);
         for (const auto& text : *texts)

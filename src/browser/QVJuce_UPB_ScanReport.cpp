@@ -1,9 +1,8 @@
 #include "browser/QVJuce_UPB_ScanReport.h"
 
+#include "patches/OrderedNames.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
-
-#include <unordered_set>
 
 namespace
 {
@@ -77,7 +76,7 @@ void QVJuce_UPB_ScanReport::showFront()
     // What each row says beside its path, found once here rather than searched for at every paint.
     const auto pathsOf = [] (const juce::Array<juce::File>& files)
     {
-        std::unordered_set<juce::String> paths;
+        NameSet paths;
         for (const auto& file : files)
             paths.insert (file.getFullPathName());
         return paths;

@@ -1,10 +1,8 @@
 #include "browser/ScanReport.h"
 
+#include "patches/OrderedNames.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
-
-#include <unordered_map>
-#include <unordered_set>
 
 namespace
 {
@@ -49,7 +47,7 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
                     joinScanDisplayNames (duplicateFiles);
     entry.buttons = {"OK"};
     // A file that kept its name for several duplicates is listed once: looked up, not searched for.
-    std::unordered_set<juce::String> keptListed;
+    NameSet keptListed;
     for (int i = 0; i < duplicateFiles.size(); ++i)
     {
         const auto kept = keptFiles[i];
@@ -126,7 +124,7 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
 juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager& library)
 {
     // The path of the first record of each name, as the library's own look-up finds it, taken once.
-    std::unordered_map<juce::String, juce::String> pathsByName;
+    NameMap<juce::String> pathsByName;
     if (!library.getDuplicateFiles().isEmpty())
         for (const auto& record : library.getLibrary())
             pathsByName.emplace (record[PatchIds::name].toString(), record[PatchIds::path].toString());

@@ -26,8 +26,10 @@ PatchSaveFlows::Hooks QVJuce_UniversalPatchBrowser::makeSaveFlowHooks()
     { return DirectoryListEditor::isDirectoryAlreadyCovered (folder, patchManager.getDirectoryList()); };
     hooks.addScannedFolder = [this] (const juce::File& folder)
     {
-        directoryMenu.directories.addBrowserDirectory (folder);
+        const auto change = directoryMenu.directories.addBrowserDirectory (folder);
         directoryMenu.listBox.triggerAsyncUpdate();
+        return change == DirectoryListEditor::Change::full ? juce::Result::fail (DirectoryListEditor::fullListWarning)
+                                                           : juce::Result::ok();
     };
     hooks.startRescan = [this] { startRescan(); };
     hooks.showLibraryView = [this] { showLibraryView(); };

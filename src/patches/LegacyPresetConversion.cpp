@@ -2,6 +2,7 @@
 
 #include "engine/ParameterCatalogue.h"
 #include "patches/FolderScheme.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace
 {
@@ -283,7 +283,7 @@ bool isAcceptablePresetFile (const juce::File& file)
 void mergeSavedParamsInto (juce::ValueTree parameterData, const juce::ValueTree& savedParams)
 {
     // By ID once, rather than a search of some 700 children for each of some 700 entries.
-    std::unordered_map<juce::String, juce::ValueTree> byId;
+    NameMap<juce::ValueTree> byId;
     for (auto child : parameterData)
         if (child.hasType (PatchIds::param))
             byId.emplace (child[PatchIds::id].toString(), child);

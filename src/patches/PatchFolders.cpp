@@ -1,6 +1,7 @@
 #include "patches/PatchFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -9,6 +10,8 @@
 
 namespace
 {
+std::atomic<juce::int64> folderResolutions{0};
+
 using DirectoryIdentity = std::pair<dev_t, ino_t>;
 
 bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
@@ -103,6 +106,8 @@ ResolvedFolders::ResolvedFolders (const juce::Array<juce::File>& folders)
 {
     for (const auto& folder : folders)
     {
+        if (folder != juce::File())
+            folderResolutions.fetch_add (1, std::memory_order_relaxed);
         const auto realFolder = folder == juce::File() ? juce::String() : realPathOf (folder);
         if (realFolder.isNotEmpty())
             prefixes.add (realFolder.endsWithChar ('/') ? realFolder : realFolder + "/");
@@ -122,5 +127,10 @@ bool ResolvedFolders::contain (const juce::File& file) const
         if (realFile.startsWith (prefix))
             return true;
     return false;
+}
+
+juce::int64 countFolderResolutions() noexcept
+{
+    return folderResolutions.load (std::memory_order_relaxed);
 }
 } // namespace PatchFolders

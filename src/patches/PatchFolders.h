@@ -35,4 +35,8 @@ public:
 private:
     juce::StringArray prefixes; // each real path with a trailing "/"
 };
+
+// How many folders ResolvedFolders has resolved in this process so far: a round of tests over many
+// files resolves each folder once, never once for every file.
+juce::int64 countFolderResolutions() noexcept;
 } // namespace PatchFolders

@@ -3,11 +3,11 @@
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
+#include "patches/OrderedNames.h"
 #include "patches/PatchParameterAccess.h"
 
 #include <locale>
 #include <sstream>
-#include <unordered_map>
 #include <vector>
 
 namespace PresetFiles
@@ -172,7 +172,7 @@ LoadOutcome readElementForm (juce::AudioProcessorValueTreeState& state, const ju
         return notThisInstrument (file);
 
     // The first element of each setting's name, found in one walk over the children.
-    std::unordered_map<juce::String, const juce::XmlElement*> elements;
+    NameMap<const juce::XmlElement*> elements;
     for (const char* suffix : ParameterIdTables::modulePresetTable)
         elements.emplace (juce::String (suffix).toUpperCase(), nullptr);
     for (const auto* child : parameterData->getChildIterator())
@@ -205,7 +205,7 @@ LoadOutcome readPatchForm (juce::AudioProcessorValueTreeState& state, const juce
         return noModuleSettings (file);
 
     // The first entry of each setting, found in one walk over the children.
-    std::unordered_map<juce::String, juce::ValueTree> entries;
+    NameMap<juce::ValueTree> entries;
     for (const char* suffix : ParameterIdTables::modulePresetTable)
         entries.emplace (suffix, juce::ValueTree());
     for (const auto& child : parameterData)

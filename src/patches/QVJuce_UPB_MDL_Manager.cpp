@@ -783,7 +783,12 @@ juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file,
 
 bool QVJuce_UPB_MDL_Manager::isInListedFolder (const juce::File& file) const
 {
-    return PatchFolders::ResolvedFolders (listedFolders).contain (file);
+    return resolveListedFolders().contain (file);
+}
+
+PatchFolders::ResolvedFolders QVJuce_UPB_MDL_Manager::resolveListedFolders() const
+{
+    return PatchFolders::ResolvedFolders (listedFolders);
 }
 
 juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& record,

@@ -158,6 +158,8 @@ public:
     // True when the file lies in one of those folders (real paths compared): the only files a
     // record's change (a mark, a collection rename), an export or a deletion may touch.
     bool isInListedFolder (const juce::File& file) const;
+    // Those folders resolved once, for a round of such tests over many records.
+    PatchFolders::ResolvedFolders resolveListedFolders() const;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

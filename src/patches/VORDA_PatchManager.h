@@ -13,14 +13,13 @@
 #pragma once
 
 #include "patches/ModuleLockStates.h"
+#include "patches/OrderedNames.h"
 #include "patches/ParameterIdTable.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class VORDA_PatchManager : public QVJuce_UniversalPatchManager, private juce::ValueTree::Listener
@@ -61,8 +60,8 @@ public:
     // library lists and however many files share a name.
     struct ImportNames
     {
-        std::unordered_set<juce::String> taken;
-        std::unordered_map<juce::String, int> nextNumber;
+        NameSet taken;
+        NameMap<int> nextNumber;
     };
 
     // Writes the patch into the folder under its metadata name made unique: neither a library

@@ -1,11 +1,30 @@
 #include "patches/XmlDepthCheck.h"
 
+#include <atomic>
 #include <cstring>
+#include <set>
+#include <string_view>
 #include <vector>
 
 namespace
 {
 using Text = juce::String::CharPointerType;
+
+// The names the documents parsed here brought to the framework's name pool since it last let go of
+// the names nothing holds any more. The pool does so itself only every half minute, and until then
+// each new name moves every name kept, those of documents long gone too: documents of distinct
+// names read one after another (a folder of them scanned) would each cost more than the one before.
+// So the pool lets go here as well, once a few documents' worth of names has come in.
+std::atomic<juce::int64> namesSincePoolCollection{0};
+constexpr juce::int64 namesBetweenPoolCollections = 4 * mostXmlNames;
+
+void letThePoolGoOfUnusedNamesNowAndThen (juce::int64 documentNames)
+{
+    if (namesSincePoolCollection.fetch_add (documentNames) + documentNames < namesBetweenPoolCollections)
+        return;
+    namesSincePoolCollection.store (0);
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
 
 // The characters the framework's parser takes into a tag, attribute or reference name: letters,
 // digits, "_", "-", ":" and ".".
@@ -29,6 +48,8 @@ public:
         : position (text.getCharPointer()), deepestNesting (deepest), outerElementTagOnly (outerTagOnly)
     {
     }
+
+    const XmlNameCount& getNameCount() const noexcept { return nameCount; }
 
     bool isSafe()
     {
@@ -110,6 +131,19 @@ private:
             ++position;
     }
 
+    // A tag or attribute name, which the parser pools: false once the document holds more distinct
+    // names than mostXmlNames. The names are kept as views of the text, in the order of their bytes.
+    bool skipAndCountName()
+    {
+        const auto* start = position.getAddress();
+        skipName();
+        const std::string_view name (start, static_cast<std::size_t> (position.getAddress() - start));
+        ++nameCount.namesRead;
+        names.insert (name);
+        nameCount.distinctNames = static_cast<juce::int64> (names.size());
+        return nameCount.distinctNames <= mostXmlNames;
+    }
+
     // A reference after "&": the five named ones, another name (which the parser keeps as its
     // text), or a character number. The parser reads a name up to the next ";" wherever that is, and
     // a number up to its first odd character, which it then skips: either could swallow markup, so
@@ -189,7 +223,8 @@ private:
                 return false;
             if (!isNameCharacter (*position))
                 return false;
-            skipName();
+            if (!skipAndCountName())
+                return false;
             if (++depth > deepestNesting)
                 return false;
             if (depth > 1 && !countChildOf (depth - 1))
@@ -234,9 +269,8 @@ private:
                 return true;
             }
 
-            if (!isNameCharacter (*position))
+            if (!isNameCharacter (*position) || !skipAndCountName())
                 return false;
-            skipName();
             if (!skipBlanksCommentsAndInstructions() || *position != '=')
                 return false;
             ++position;
@@ -373,24 +407,45 @@ private:
     const bool outerElementTagOnly;
     juce::int64 attributeValueWork = 0;
     std::vector<int> childrenOfOpenElements; // by depth, of the elements open now
+
+    // Compares names by their bytes, counting.
+    struct CountedOrder
+    {
+        juce::int64* comparisons;
+        bool operator() (std::string_view a, std::string_view b) const noexcept
+        {
+            ++*comparisons;
+            return a < b;
+        }
+    };
+    XmlNameCount nameCount;
+    std::set<std::string_view, CountedOrder> names{CountedOrder{&nameCount.comparisons}};
 };
 } // namespace
 
-bool isWithinXmlDepth (const juce::String& text, int deepestNesting)
+bool isWithinXmlDepth (const juce::String& text, int deepestNesting, XmlNameCount* names)
 {
-    return NestingWalk (text, deepestNesting).isSafe();
+    NestingWalk walk (text, deepestNesting);
+    const bool safe = walk.isSafe();
+    if (names != nullptr)
+        *names = walk.getNameCount();
+    return safe;
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
 {
-    if (!isWithinXmlDepth (text))
+    XmlNameCount names;
+    if (!isWithinXmlDepth (text, deepestXmlNesting, &names))
         return nullptr;
+    letThePoolGoOfUnusedNamesNowAndThen (names.distinctNames);
     return juce::parseXML (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text)
 {
-    if (!NestingWalk (text, deepestXmlNesting, true).isSafe())
+    NestingWalk walk (text, deepestXmlNesting, true);
+    if (!walk.isSafe())
         return nullptr;
+    letThePoolGoOfUnusedNamesNowAndThen (walk.getNameCount().distinctNames);
     return juce::XmlDocument (text).getDocumentElement (true);
 }

@@ -8,7 +8,9 @@
 // at every save again). It bounds how many children an element holds, too: readers look settings up
 // among an element's children, and every such look-up walks them all. Every reader hands its text
 // through parseXmlWithinDepth, and a document that is too deep or too costly reads as one that
-// does not parse. Pure functions: any thread.
+// does not parse. It bounds the distinct tag and attribute names too: the parser pools every one
+// in the process's sorted name pool, which the parse here lets go of unused names now and then. Any
+// thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -34,6 +36,23 @@ constexpr int mostXmlChildElements = 4096;
 // is base64); a value of a megabyte of references costs a million million.
 constexpr juce::int64 mostXmlAttributeValueWork = juce::int64 (1) << 28;
 
+// The instrument's own documents use a few dozen distinct tag and attribute names at most (a patch
+// twenty, and the 32 of another program's metadata it may keep; a module preset of the element form
+// 64; a host's state chunk and the settings file fewer). The parser pools every tag and attribute
+// name in the process's name pool, a sorted array where each new name moves every name sorting
+// after it: n new names cost up to n * n / 2 moves, and a document of 4 MB of distinct names
+// takes minutes.
+constexpr int mostXmlNames = 1024;
+
+// What the walk did with the names of a document: how many it read, how many distinct ones it held
+// (it stops at the first past mostXmlNames) and how many comparisons of names that cost.
+struct XmlNameCount
+{
+    juce::int64 namesRead = 0;
+    juce::int64 distinctNames = 0;
+    juce::int64 comparisons = 0;
+};
+
 // Whether the framework's parser may be given the text: it then opens no element deeper than
 // `deepestNesting` levels, the root being level 1. The check walks the text as that parser does; a
 // text it cannot follow exactly (a document type, an unquoted attribute, an unterminated comment or
@@ -42,11 +61,15 @@ constexpr juce::int64 mostXmlAttributeValueWork = juce::int64 (1) << 28;
 // an element, which the parser reads again and again for ever. A text that does not start with markup is no document
 // and safe: the parser gives nothing for it. Refused too: an element of more than
 // mostXmlAttributes attributes or more than mostXmlChildElements children, and attribute values
-// that would cost the parser more than mostXmlAttributeValueWork in all. Linear in the text's
-// length; it never recurses.
-bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXmlNesting);
+// that would cost the parser more than mostXmlAttributeValueWork in all, and a document of more
+// than mostXmlNames distinct tag and attribute names. Linear in the text's length (the names are
+// kept in order: each costs a couple of dozen comparisons at most); it never recurses. `names`, when given,
+// learns what the names cost.
+bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXmlNesting, XmlNameCount* names = nullptr);
 
-// The document element, when the text passes isWithinXmlDepth and parses; else nullptr.
+// The document element, when the text passes isWithinXmlDepth and parses; else nullptr. Now and
+// then, once the documents parsed since hold a few thousand names, the framework's name pool is
+// first rid of the names nothing holds any more, so names of documents read earlier cost nothing.
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text);
 
 // The document element with its attributes but nothing it holds (the framework's outer-element

@@ -2,10 +2,12 @@
 
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XdgTrash.h"
 #include "patches/XmlDepthCheck.h"
+#include "support/CollidingTexts.h"
 
 namespace
 {
@@ -414,5 +416,52 @@ TEST_F (CollectionFilesTest, ACollectionOfManyRecordsIsGatheredLookingEachNameUp
     EXPECT_EQ (names[59999], "Big 59999");
     // Their files are nowhere: none leaves with an export.
     EXPECT_TRUE (collectCollectionFiles (rig.library(), "Big").isEmpty());
+}
+} // namespace
+
+namespace
+{
+// An export resolves the listed folders to their real paths once, not once for each record of the
+// collection. Counted: no more resolutions than listed folders, whatever the collection's size.
+TEST_F (CollectionFilesTest, AnExportResolvesTheListedFoldersOnceForAllTheRecords)
+{
+    const auto file = rig.factory.getChildFile ("Warm Pad.xml").getFullPathName();
+    for (int i = 0; i < 500; ++i)
+    {
+        auto record = vorda::test::libraryRecord ("Many " + juce::String (i), "Many", {}, {}, {});
+        rig.library().getLibrary().appendChild (record.setProperty (PatchIds::path, file, nullptr), nullptr);
+    }
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto before = PatchFolders::countFolderResolutions();
+    EXPECT_EQ (collectCollectionFiles (rig.library(), "Many").size(), 500);
+    EXPECT_LE (PatchFolders::countFolderResolutions() - before, rig.manager->getDirectoryList().size());
+}
+} // namespace
+
+namespace
+{
+// A library of 65,536 names that the framework's text hash takes alike: in hash sets, gathering a
+// collection's names and setting the library's names apart for an import would each compare every
+// name with every one before it (minutes). Kept in order, each name costs a few dozen comparisons.
+TEST_F (CollectionFilesTest, ALibraryOfNamesThatAllHashAlikeIsGatheredAndImportedIntoInLinearTime)
+{
+    constexpr int blocks = 16;
+    const auto nameOf = [] (int i) { return vorda::test::frameworkHashCollidingText (i, blocks); };
+    for (int i = 0; i < (1 << blocks); ++i)
+        rig.library().getLibrary().appendChild (vorda::test::libraryRecord (nameOf (i), "Alike", {}, {}, {}), nullptr);
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    const auto names = collectCollectionPatchNames (rig.library(), "Alike");
+    ASSERT_EQ (names.size(), 1 << blocks);
+    EXPECT_EQ (names[(1 << blocks) - 1], nameOf ((1 << blocks) - 1));
+    EXPECT_TRUE (collectCollectionFiles (rig.library(), "Alike").isEmpty());
+
+    const auto file = writeCollection ("alike.tvrdCol", {patchText (standardMetadata (nameOf (12345), "Imported")),
+                                                         patchText (standardMetadata ("New One", "Imported"))});
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+    EXPECT_EQ (outcome.duplicates, 1);
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_TRUE (rig.user.getChildFile ("New One.xml").existsAsFile());
 }
 } // namespace

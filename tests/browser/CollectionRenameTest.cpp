@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 
 #include <optional>
@@ -133,6 +134,25 @@ TEST_F (CollectionRenameTest, ARecordsFileOutsideTheListedFoldersIsNotRewritten)
     ASSERT_EQ (plan.failures.size(), 1);
     EXPECT_TRUE (plan.failures[0].startsWith (outside.getFullPathName()));
     EXPECT_TRUE (describeCollectionRename (plan).contains (outside.getFullPathName()));
+}
+
+// The listed folders are resolved to their real paths once for the whole collection, not once for
+// each of its records: a large collection would otherwise cost a resolution of every folder per
+// patch. Counted: no more resolutions than listed folders, whatever the collection's size.
+TEST_F (CollectionRenameTest, TheListedFoldersAreResolvedOnceForAllTheRecords)
+{
+    const auto file = rig.factory.getChildFile ("a.xml").getFullPathName();
+    for (int i = 0; i < 500; ++i)
+    {
+        auto record = vorda::test::libraryRecord ("Many " + juce::String (i), "Many", {}, {}, {});
+        rig.library().getLibrary().appendChild (record.setProperty (PatchIds::path, file, nullptr), nullptr);
+    }
+
+    const auto before = PatchFolders::countFolderResolutions();
+    CollectionRenamePlan plan;
+    ASSERT_TRUE (planCollectionRename (rig.library(), "Many", "Lots", plan).wasOk());
+    EXPECT_EQ (plan.files.size(), 500);
+    EXPECT_LE (PatchFolders::countFolderResolutions() - before, rig.manager->getDirectoryList().size());
 }
 
 // The rename through its task: the files change on the worker, the library on the message thread.

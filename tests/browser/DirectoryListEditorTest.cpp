@@ -1,6 +1,7 @@
 #include "browser/DirectoryListEditor.h"
 
 #include "BrowserTestRig.h"
+#include "patches/FolderScheme.h"
 
 namespace
 {
@@ -115,5 +116,43 @@ TEST_F (DirectoryListEditorTest, FileCountsFollowALinkBackUpTheTreeOnce)
     EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (elsewhere), 3);
     EXPECT_EQ (DirectoryListEditor::countCompatibleFiles (elsewhere.getChildFile ("Sub/Deeper")), 2)
         << "the folder the link leads to is counted, once";
+}
+} // namespace
+
+namespace
+{
+// The next start reads back at most mostListedFolders folders: a folder beyond them would vanish
+// then, so the list takes no more, by any of the menu's ways of adding; an entry is still replaced,
+// and once one has gone another is taken. Whatever the list holds, the next start reads it all back.
+TEST_F (DirectoryListEditorTest, TheListTakesNoMoreFoldersThanTheNextStartReadsBack)
+{
+    for (int i = 2; i < mostListedFolders; ++i)
+        ASSERT_EQ (editor.addBrowserDirectory (elsewhere.getChildFile ("F" + juce::String (i))), Change::done);
+    const auto full = paths();
+    ASSERT_EQ (full.size(), mostListedFolders);
+    const auto more = rig.folders.root.getChildFile ("More");
+
+    struct Case
+    {
+        const char* what;
+        int selectedRow;
+        Change change;
+    };
+    for (const auto& c :
+         {Case{"added from an extra row", 5, Change::full}, Case{"appended with no row", -1, Change::full},
+          Case{"replacing the user folder", 1, Change::done}})
+    {
+        EXPECT_EQ (editor.applyChosenFolder (c.selectedRow, more), c.change) << c.what;
+        EXPECT_EQ (paths().size(), mostListedFolders) << c.what;
+    }
+    EXPECT_EQ (editor.addBrowserDirectory (rig.folders.root.getChildFile ("Other")), Change::full);
+
+    juce::ValueTree props ("props"), browserProps ("UPB_Props");
+    browserProps.appendChild (rig.manager->createDirectoryListTree(), nullptr);
+    props.appendChild (browserProps, nullptr);
+    EXPECT_EQ (loadPresetDirectoryList (props), rig.manager->getDirectoryList());
+
+    EXPECT_EQ (editor.removeSelectedDirectory (10), Change::done);
+    EXPECT_EQ (editor.addBrowserDirectory (rig.folders.root.getChildFile ("Other")), Change::done);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "browser/PatchSortOrders.h"
 #include "browser/QVJuce_UPB_PatchLibrary.h"
 #include "patches/PatchTree.h"
+#include "support/CollidingTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,30 @@ TEST_F (LibraryFilterIndexTest, ListsEachNameOnceFromItsFirstRecordSortedAndSear
     // The second Fat Bass stands in when the first does not pass.
     const auto user = index.filter (all, LibraryFilterIndex::collectionColumn, Texts ("User"), false);
     EXPECT_EQ (index.listPatches (user, "fat", 1), std::vector<int> ({4}));
+}
+
+// Texts crafted to hash alike under a hash of their bytes (64-bit FNV-1a, unseeded): 65,536 records
+// whose names, collections, categories and tags are all such texts. A hash map of them is a list, and
+// taking the records would compare every text with every one before it, in each column (minutes);
+// kept in order, the index takes them in one pass and finds each.
+TEST_F (LibraryFilterIndexTest, TextsThatAllHashAlikeAreTakenInOnePass)
+{
+    constexpr int blocks = 16;
+    juce::ValueTree alike (LibraryIds::library);
+    for (int i = 0; i < (1 << blocks); ++i)
+    {
+        const auto text = vorda::test::bytesHashCollidingText (i, blocks);
+        alike.appendChild (libraryRecord (text, text, text, {text}, {text}), nullptr);
+    }
+    LibraryFilterIndex alikeIndex (alike);
+
+    const auto all = alikeIndex.allRecords();
+    ASSERT_EQ (all.size(), 1u << blocks);
+    const juce::StringArray chosen (vorda::test::bytesHashCollidingText (12345, blocks));
+    for (const auto column : {LibraryFilterIndex::collectionColumn, LibraryFilterIndex::categoryColumn,
+                              LibraryFilterIndex::typeColumn, LibraryFilterIndex::timbreColumn})
+        EXPECT_EQ (alikeIndex.filter (all, column, chosen, false), std::vector<int> ({12345})) << column;
+    EXPECT_EQ (alikeIndex.listPatches (all, {}, 0).size(), 1u << blocks);
 }
 
 TEST_F (LibraryFilterIndexTest, FollowsTheLibraryTakingMarksAloneWhenOnlyMarksChange)

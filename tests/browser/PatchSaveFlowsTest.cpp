@@ -83,7 +83,10 @@ public:
             return false;
         };
         hooks.addScannedFolder = [this] (const juce::File& folder)
-        { calls.add ("addScannedFolder " + folder.getFullPathName()); };
+        {
+            calls.add ("addScannedFolder " + folder.getFullPathName());
+            return addingFolders;
+        };
         hooks.startRescan = [this] { calls.add ("startRescan"); };
         hooks.showLibraryView = [this] { calls.add ("showLibraryView"); };
         hooks.rebuildLists = [this] (const juce::ValueTree& stateCopy)
@@ -141,6 +144,8 @@ public:
     juce::File saveLocation = rig.user;
     vorda::test::FakeChoosers choosers;
     juce::StringArray calls;
+    // What adding a folder to the list answers.
+    juce::Result addingFolders = juce::Result::ok();
     std::vector<juce::ValueTree> rebuiltFrom;
     std::function<void()> duringSave;
     double shownProgress = 0.5;
@@ -528,6 +533,17 @@ TEST_F (PatchSaveFlowsTest, SaveAsIntoAnUnlistedFolderSavesReturnsToTheLibraryAn
     ASSERT_TRUE (rig.answer (1));
     EXPECT_TRUE (calls.isEmpty());
     EXPECT_TRUE (elsewhere.getChildFile ("Second Pad.xml").existsAsFile());
+
+    // "Yes" with a list that takes no more folders: the reason is shown and nothing is rescanned.
+    addingFolders = juce::Result::fail ("No more folders.");
+    flows->saveAs();
+    ASSERT_TRUE (choosers.answer (elsewhere.getChildFile ("Third Pad.xml")));
+    runMessageLoop();
+    calls.clear();
+    ASSERT_TRUE (rig.answer (0));
+    EXPECT_EQ (calls, texts ({"addScannedFolder " + elsewhere.getFullPathName()}));
+    EXPECT_EQ (shownAlert().getMessage(), "No more folders.");
+    EXPECT_EQ (buttonsOf (shownAlert()), texts ({"OK"}));
 }
 
 struct TypedNameCase

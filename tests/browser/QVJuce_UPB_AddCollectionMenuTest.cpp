@@ -59,6 +59,30 @@ TEST_F (DirectoryMenuTest, TheListShowsEveryFolderAndACoveredFolderIsRefusedWith
     EXPECT_FALSE (static_cast<bool> ((*rig.guiProperties)["addCollectionVisible"]));
 }
 
+// A list as long as the next start reads back takes no other folder: the menu says why.
+TEST_F (DirectoryMenuTest, AFolderBeyondTheMostTheListKeepsIsRefusedWithAWarning)
+{
+    auto folders = rig.manager->getDirectoryList();
+    while (folders.size() < mostListedFolders)
+        folders.add (rig.folders.root.getChildFile ("Extra " + juce::String (folders.size())));
+    rig.manager->setDirectoryList (folders);
+    menu.listBox.triggerAsyncUpdate();
+    vorda::test::runMessageLoop (20);
+    ASSERT_EQ (menu.listBox.getNumRows(), mostListedFolders);
+
+    menu.listBox.deselectAllRows();
+    menu.addButton.onClick();
+    choosers.answer (rig.folders.root.getChildFile ("One More"));
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
+    EXPECT_EQ (rig.openAlert()->getMessage(), "At most 64 folders can be listed.\nRemove a folder from the "
+                                              "Directory list before adding another.");
+    rig.answer (0);
+    vorda::test::runMessageLoop (20);
+    EXPECT_EQ (menu.listBox.getNumRows(), mostListedFolders);
+    EXPECT_EQ (rig.manager->getDirectoryList(), folders);
+}
+
 TEST_F (DirectoryMenuTest, ResetAsksFirstAndTheCollectionPanelListsEachCollectionOnce)
 {
     menu.listBox.selectRow (0);

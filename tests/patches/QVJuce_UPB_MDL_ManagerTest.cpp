@@ -5,6 +5,7 @@
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
+#include "support/CollidingTexts.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -434,16 +435,10 @@ TEST_F (MetadataLibrary, InvalidFilesOfTheLastScanGoToTheTrash)
 }
 
 //==============================================================================
-// Names made of two blocks that the framework's text hash takes alike ("A" then U+0100, "B" then
-// U+009B): every name of as many blocks hashes to the same value, so a hash set of them is a list.
+// Names that the framework's text hash takes alike.
 juce::String collidingName (int index, int blocks)
 {
-    const juce::String first = juce::String ("A") + juce::String::charToString (0x100);
-    const juce::String second = juce::String ("B") + juce::String::charToString (0x9b);
-    juce::String name ("Patch ");
-    for (int block = 0; block < blocks; ++block)
-        name += ((index >> block) & 1) != 0 ? second : first;
-    return name;
+    return vorda::test::frameworkHashCollidingText (index, blocks);
 }
 
 // A library file of records named by `nameOf`, with the path `pathOf` gives each.

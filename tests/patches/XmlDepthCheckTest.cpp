@@ -3,11 +3,17 @@
 // it, and whatever the check lets through never parses deeper than the limit.
 #include "patches/XmlDepthCheck.h"
 
+#include "engine/ParameterIdTables.h"
 #include "patches/PatchTree.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+
+#include <malloc.h>
 
 namespace
 {
@@ -272,5 +278,128 @@ TEST (XmlDepthCheck, WhatPassesNeverParsesDeeperThanTheLimit)
     EXPECT_GT (passed, 1000);
     EXPECT_GT (parsed, 1000);
     EXPECT_LT (passed, 39000);
+}
+// The framework's parser pools every tag and attribute name in the process's sorted name pool, each
+// new name moving every name after it: four megabytes of distinct names would take minutes to
+// parse (a patch, a preset, a settings, slot or mapping file, a host's chunk). A document of more
+// distinct names than any of ours uses is refused; the walk keeps the names it met in order, so
+// counting them costs a couple of dozen comparisons a name however the names are made, and our own
+// largest documents, and documents of a few names over and over, still read.
+TEST (XmlDepthCheck, ADocumentOfMoreDistinctNamesThanOursUseIsRefused)
+{
+    constexpr int fourMegabytes = 4 * 1024 * 1024;
+    constexpr int everyName = std::numeric_limits<int>::max();
+    using NameOf = std::function<juce::String (int)>;
+    // Names as attributes of empty elements, at most 256 to an element and 1024 elements to a
+    // group: the first `count` names, or as many as fill four megabytes.
+    const auto attributes = [] (int count, const NameOf& nameOf)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r><s>";
+        for (int i = 0; i < count && text.getDataSize() < fourMegabytes - 8192; ++i)
+        {
+            if (i % mostXmlAttributes == 0)
+                text << (i == 0 ? "" : "/>") << (i > 0 && i % (mostXmlAttributes * 1024) == 0 ? "</s><s>" : "") << "<e";
+            text << " " << nameOf (i) << "=\"\"";
+        }
+        text << "/></s></r>";
+        return text.toString();
+    };
+    // Names as empty elements, 4000 to a group.
+    const auto tags = [] (int count, const NameOf& nameOf)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r><s>";
+        for (int i = 0; i < count && text.getDataSize() < fourMegabytes - 8192; ++i)
+            text << (i > 0 && i % 4000 == 0 ? "</s><s>" : "") << "<" << nameOf (i) << "/>";
+        text << "</s></r>";
+        return text.toString();
+    };
+    const auto numbered = [] (int i) { return "n" + juce::String (i); };
+    // Each new name first in the pool, as the framework orders them: every name after it moves.
+    const auto downwards = [] (int i) { return "n" + juce::String::toHexString (0x7fffffff - i); };
+    const auto longName = [] (int i) { return "n" + juce::String::repeatedString ("x", 5000) + juce::String (i); };
+    const auto fewNames = [] (int i) { return "a" + juce::String (i % 8); };
+    // Tags and attributes both: "r", "x" and 511 of each.
+    juce::String tagsAndAttributes ("<r x=''>");
+    for (int i = 0; i < (mostXmlNames - 2) / 2; ++i)
+        tagsAndAttributes << "<t" << i << " a" << i << "=''/>";
+    tagsAndAttributes << "</r>";
+
+    juce::String children;
+    for (const char* setting : ParameterIdTables::modulePresetTable)
+        children << "<" << setting << ">0.5</" << setting << ">";
+    const auto elementFormPreset = "<KVOPreset><metadata><instrument>KVO</instrument></metadata><parameter_data>" +
+                                   children + "</parameter_data></KVOPreset>";
+    auto patch = createEmptyPatchTree();
+    for (int i = 0; i < mostOtherMetadataProperties; ++i)
+        patch.getChildWithName (PatchIds::metadata).setProperty ("own" + juce::String (i), i, nullptr);
+    patch.getChildWithName (PatchIds::parameterData)
+        .appendChild (juce::ValueTree (PatchIds::param).setProperty (PatchIds::id, "DelayMix", nullptr), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"4 MB of distinct attribute names", attributes (everyName, numbered), false},
+        {"4 MB of distinct attribute names sorting downwards", attributes (everyName, downwards), false},
+        {"4 MB of distinct tag names", tags (everyName, numbered), false},
+        {"4 MB of distinct tag names sorting downwards", tags (everyName, downwards), false},
+        {"4 MB of names of 5 KB that differ at their ends", attributes (everyName, longName), true},
+        {"4 MB of eight names over and over", tags (everyName, fewNames), true},
+        {"as many distinct names as allowed", attributes (mostXmlNames - 3, numbered), true},
+        {"one name more", attributes (mostXmlNames - 2, numbered), false},
+        {"as many in tags and attributes", tagsAndAttributes, true},
+        {"one more there", tagsAndAttributes.replace ("<r x=''>", "<r x='' y=''>"), false},
+        {"a module preset of the element form", elementFormPreset, true},
+        {"a patch with the most metadata of its own", createPatchFileText (patch), true},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_LE (c.text.getNumBytesAsUTF8(), static_cast<size_t> (fourMegabytes)) << c.what;
+        XmlNameCount names;
+        EXPECT_EQ (isWithinXmlDepth (c.text, deepestXmlNesting, &names), c.passes) << c.what;
+        EXPECT_LE (names.distinctNames, mostXmlNames + 1) << c.what;
+        // A set of a thousand names is some twenty levels deep at most.
+        EXPECT_LE (names.comparisons, 2 * (std::log2 (mostXmlNames + 1) + 2) * static_cast<double> (names.namesRead))
+            << c.what;
+        EXPECT_EQ (parseXmlWithinDepth (c.text) != nullptr, c.passes) << c.what;
+    }
+}
+
+// Documents of distinct names read one after another (a folder of such patch files scanned): the
+// framework's name pool keeps every name it is given until it lets go of unused ones, every half
+// minute, and meanwhile each new name moves all those kept. Read through the check, the pool lets
+// go of the names of documents gone as the documents come, so it never holds more than a few
+// documents' worth. Counted as the heap still in use after 100 documents of 1,000 new names each,
+// read and let go: some 5 MB when the pool keeps them.
+TEST (XmlDepthCheck, ThePoolLetsGoOfTheNamesOfDocumentsReadEarlier)
+{
+    const auto documentOfNames = [] (int document)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r>";
+        for (int i = 0; i < 1000; i += 250)
+        {
+            text << "<e";
+            for (int k = i; k < i + 250; ++k)
+                text << " d" << document << "n" << k << "=''";
+            text << "/>";
+        }
+        text << "</r>";
+        return text.toString();
+    };
+    const auto heapInUse = [] { return static_cast<juce::int64> (mallinfo2().uordblks); };
+
+    for (int document = 0; document < 10; ++document)
+        ASSERT_NE (parseXmlWithinDepth (documentOfNames (document)), nullptr);
+    const auto before = heapInUse();
+    for (int document = 10; document < 110; ++document)
+        ASSERT_NE (parseXmlWithinDepth (documentOfNames (document)), nullptr);
+    EXPECT_LT (heapInUse() - before, 1 << 20);
 }
 } // namespace
