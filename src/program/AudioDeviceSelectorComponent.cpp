@@ -137,7 +137,6 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
     // Says which device failed; coloured like the dialogue's frame so it is not overlooked.
     deviceProblemLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffe5000));
     deviceProblemLabel.setJustificationType (juce::Justification::centredLeft);
-    deviceProblemLabel.setMinimumHorizontalScale (1.0f);
     addChildComponent (deviceProblemLabel);
 
     addAndMakeVisible (midiInputsList);
@@ -259,9 +258,9 @@ void AudioDeviceSelectorComponent::resized()
 
     if (deviceProblemLabel.isVisible())
     {
-        const auto [top, height] = take (2 * itemHeight);
-        const int x = juce::roundToInt (width * 0.05);
-        deviceProblemLabel.setBounds (x, top, columnX + columnWidth - x, height);
+        const int x = juce::roundToInt (width * 0.05), labelWidth = columnX + columnWidth - x;
+        const auto [top, height] = take (std::max (itemHeight, deviceProblemLabel.getHeightFor (labelWidth)));
+        deviceProblemLabel.setBounds (x, top, labelWidth, height);
         take (gap);
     }
 

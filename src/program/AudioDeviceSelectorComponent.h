@@ -7,6 +7,7 @@
 #pragma once
 
 #include "program/AudioDeviceSettingsPanel.h"
+#include "program/WrappingLabel.h"
 
 #include <functional>
 #include <memory>
@@ -72,7 +73,7 @@ public:
     juce::ComboBox* getDeviceTypeBox() const noexcept { return deviceTypeBox.get(); }
     AudioDeviceSettingsPanel* getDevicePanel() const noexcept { return devicePanel.get(); }
     MidiInputSelectorComponentListBox& getMidiInputsList() noexcept { return midiInputsList; }
-    const juce::Label& getDeviceProblemLabel() const noexcept { return deviceProblemLabel; }
+    const WrappingLabel& getDeviceProblemLabel() const noexcept { return deviceProblemLabel; }
 
 private:
     friend class MidiInputSelectorComponentListBox;
@@ -89,7 +90,7 @@ private:
     const bool showChannelsAsStereoPairs = true;
     const bool hideAdvancedOptionsWithButton = false;
 
-    juce::Label deviceProblemLabel;
+    WrappingLabel deviceProblemLabel;
     MidiInputSelectorComponentListBox midiInputsList;
     juce::Label midiInputsLabel;
     juce::Label midiChannelLabel;

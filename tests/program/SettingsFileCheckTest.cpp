@@ -263,7 +263,9 @@ TEST_F (StandaloneSettingsFile, ARunWhoseSettingsCannotBeSavedSaysSoAndLeavesThe
         {
             std::optional<vorda::test::FileSizeLimit> diskFull;
             if (!c.diskTakesWrites)
+            {
                 ASSERT_TRUE (diskFull.emplace (0).isActive());
+            }
             EXPECT_EQ (settings.saveIfNeeded(), kept);
         }
         if (!kept)
@@ -359,6 +361,11 @@ TEST_F (StandaloneSettingsFile, AFileThatCannotBeSetAsideIsNeverRead)
             const auto& label = section.getSelector().getDeviceProblemLabel();
             EXPECT_TRUE (label.isVisible());
             EXPECT_TRUE (label.getText().contains (settings.getProblem())) << label.getText();
+            // The path makes it several lines long: each shows, above the MIDI inputs.
+            section.setSize (600, 700);
+            EXPECT_GE (label.getHeight(), label.getHeightFor (label.getWidth()));
+            EXPECT_GT (label.getHeight(), 2 * section.getSelector().getItemHeight());
+            EXPECT_LE (label.getBottom(), section.getSelector().getMidiInputsList().getY());
             holder.savePluginState();
         }
         settings.getSettings()->setValue ("windowX", 12);

@@ -5,6 +5,7 @@
 #include "patches/ProgramChangeSlots.h"
 #include "processor/VordaAudioProcessor.h"
 #include "program/AudioMidiSettingsWindow.h"
+#include "program/SettingsFileCheck.h"
 #include "program/StandalonePluginHolder.h"
 #include "widgets/ActionMessages.h"
 #include "widgets/MainDisplay.h"
@@ -291,7 +292,9 @@ int render (const juce::File& folder)
 
     // The settings as the standalone program first opens them (600 x 700): its device rows above
     // the preferences. With a JACK server running (JACK_DEFAULT_SERVER names it) the rows are
-    // JACK's; without one they say which device failed.
+    // JACK's; without one they say which device failed. Drawn again as a run whose settings cannot
+    // be written shows them, the reason under the device's.
+    const auto drawStandaloneSettings = [&] (const juce::String& whyNotKept, const juce::String& fileName)
     {
         const auto previousCreate = juce::JUCEApplicationBase::createInstance;
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*> (nullptr); };
@@ -301,7 +304,8 @@ int render (const juce::File& folder)
             options.applicationName = "Vorda";
             options.filenameSuffix = ".settings";
             options.folderName = output.getChildFile ("standalone-settings").getFullPathName();
-            juce::PropertiesFile settingsFile (options);
+            tavrin::SettingsFile settingsFile (options);
+            settingsFile.whyNotKept = whyNotKept;
             auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
             setup->setAttribute ("deviceType", "JACK");
             setup->setAttribute ("audioOutputDeviceName", "system");
@@ -328,14 +332,18 @@ int render (const juce::File& folder)
             dialogue.setSize (600, 700);
             settle();
             dialogue.resized();
-            if (!write (snapshot (dialogue), output.getChildFile ("settings_standalone.png")))
+            if (!write (snapshot (dialogue), output.getChildFile (fileName)))
                 ++failures;
             holder.stopPlaying();
         }
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         juce::JUCEApplicationBase::createInstance = previousCreate;
         settle();
-    }
+    };
+    drawStandaloneSettings ({}, "settings_standalone.png");
+    drawStandaloneSettings ("This run's settings will not be kept: /home/musician/.config/Tavrin/Vorda/Vorda.settings "
+                            "cannot be written (its folder does not let this user write to it).",
+                            "settings_standalone_not_kept.png");
     return failures;
 }
 } // namespace EditorRenders
