@@ -18,8 +18,7 @@ int WrappingLabel::getHeightFor (int width) const
     const auto glyphs = arrangeText ({width, 0});
     if (glyphs.getNumGlyphs() == 0)
         return getBorderSize().getTopAndBottom();
-    return juce::roundToInt (std::ceil (glyphs.getBoundingBox (0, -1, true).getBottom()))
-           + getBorderSize().getBottom();
+    return juce::roundToInt (std::ceil (glyphs.getBoundingBox (0, -1, true).getBottom())) + getBorderSize().getBottom();
 }
 
 void WrappingLabel::paint (juce::Graphics& g)
@@ -28,7 +27,7 @@ void WrappingLabel::paint (juce::Graphics& g)
     auto glyphs = arrangeText (getLocalBounds());
     // Centred in the height it was given, as a one-line label is.
     const auto spare = getHeight() - getHeightFor (getWidth());
-    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float) std::max (0, spare / 2));
+    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, (float)std::max (0, spare / 2));
     g.setColour (findColour (textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
     glyphs.draw (g);
 }
