@@ -79,8 +79,8 @@ std::vector<std::size_t> chooseListedValues (const std::vector<const juce::Strin
                     std::push_heap (firstInOrder.begin(), firstInOrder.end(), before);
                 }
             }
-            for (const auto& kept : firstInOrder)
-                listed[kept.value] = true;
+            for (const auto& candidate : firstInOrder)
+                listed[candidate.value] = true;
         }
         else
         {
