@@ -17,16 +17,6 @@ juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
     return saved.hasType (LibraryIds::library) ? saved : library.getLibrary();
 }
 
-// The names of the live library's records, each looked up once rather than the library searched for
-// every record of the saved one.
-NameSet liveNames (const QVJuce_UPB_MDL_Manager& library)
-{
-    NameSet names;
-    for (const auto& record : library.getLibrary())
-        names.insert (record[PatchIds::name].toString());
-    return names;
-}
-
 // Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
 constexpr int deepestPatchTree = 16;
 
@@ -171,13 +161,12 @@ juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& 
 juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
     juce::Array<juce::File> files;
-    const auto known = liveNames (library);
     const auto listedFolders = library.resolveListedFolders();
     for (const auto& record : savedOrLiveRecords (library))
     {
         if (record[PatchIds::collection].toString() != collection)
             continue;
-        if (known.count (record[PatchIds::name].toString()) == 0)
+        if (!library.findRecord (record[PatchIds::name].toString()).isValid())
             continue;
 
         // Only files in the listed patch folders, as for every other change of a record's file.
@@ -191,12 +180,11 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
     juce::StringArray names;
-    const auto known = liveNames (library);
     NameSet taken;
     for (const auto& record : savedOrLiveRecords (library))
     {
         const auto name = record[PatchIds::name].toString();
-        if (record[PatchIds::collection].toString() == collection && known.count (name) > 0 &&
+        if (record[PatchIds::collection].toString() == collection && library.findRecord (name).isValid() &&
             taken.insert (name).second)
             names.add (name);
     }

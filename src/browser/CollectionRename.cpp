@@ -2,7 +2,6 @@
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
-#include "patches/OrderedNames.h"
 #include "patches/PatchTree.h"
 
 namespace
@@ -80,18 +79,12 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
 
 int applyCollectionRename (const CollectionRenamePlan& plan, QVJuce_UPB_MDL_Manager& library)
 {
-    // The first record of each name, as the library's own look-up finds it, taken in one walk.
-    NameMap<juce::ValueTree> recordsByName;
-    for (const auto& record : library.getLibrary())
-        recordsByName.emplace (record[PatchIds::name].toString(), record);
-
     int changed = 0;
     for (int i = 0; i < plan.rewritten.size(); ++i)
     {
         if (!plan.rewritten[i])
             continue;
-        const auto found = recordsByName.find (plan.patchNames[i]);
-        auto record = found != recordsByName.end() ? found->second : juce::ValueTree();
+        auto record = library.findRecord (plan.patchNames[i]);
         if (record.isValid() && record[PatchIds::collection].toString() == plan.oldName)
         {
             record.setProperty (PatchIds::collection, plan.newName, nullptr);

@@ -1,8 +1,8 @@
 #include "browser/QVJuce_UPB_List.h"
 
 #include "browser/BrowserIds.h"
-#include "browser/LibraryFilterIndex.h"
 #include "browser/PatchSortOrders.h"
+#include "patches/OrderedNames.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
 
@@ -241,13 +241,13 @@ void QVJuce_UPB_List::addRow (const juce::String& text)
 
 void QVJuce_UPB_List::addRows (const juce::StringArray& texts)
 {
-    LibraryFilterIndex::TextMap<bool> present;
+    NameSet present;
     for (const auto& row : rows)
-        present.emplace (row.getType().toString(), true);
+        present.insert (row.getType().toString());
 
     for (const auto& text : texts)
     {
-        if (text.isEmpty() || text == BrowserIds::initRow || !present.emplace (text, true).second)
+        if (text.isEmpty() || text == BrowserIds::initRow || !present.insert (text).second)
             continue;
         juce::ValueTree row (text);
         row.setProperty (BrowserIds::selected, false, nullptr);

@@ -123,19 +123,12 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
 
 juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager& library)
 {
-    // The path of the first record of each name, as the library's own look-up finds it, taken once.
-    NameMap<juce::String> pathsByName;
-    if (!library.getDuplicateFiles().isEmpty())
-        for (const auto& record : library.getLibrary())
-            pathsByName.emplace (record[PatchIds::name].toString(), record[PatchIds::path].toString());
-
     juce::Array<juce::File> kept;
     for (const auto& duplicate : library.getDuplicateFiles())
     {
         const auto patch = readPatchFileWithoutParameters (duplicate);
         const auto name = patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
-        const auto found = pathsByName.find (name);
-        const auto path = found != pathsByName.end() ? found->second : juce::String();
+        const auto path = library.findRecord (name)[PatchIds::path].toString();
         kept.add (name.isNotEmpty() && path.startsWithChar ('/') ? juce::File (path) : juce::File());
     }
     return kept;

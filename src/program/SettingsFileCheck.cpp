@@ -127,9 +127,9 @@ StandaloneSettings::StandaloneSettings (const juce::PropertiesFile::Options& opt
     // would lose every run's settings without a word.
     if (mayWrite != nullptr && !mayWrite (settingsFile.getParentDirectory()))
     {
-        logNotKept (settingsFile, "cannot be written (its folder does not let this user write to it)");
-        whyNotKept = "This run's settings will not be kept: " + settingsFile.getFullPathName() +
-                     " cannot be written (its folder does not let this user write to it).";
+        const juce::String why = "cannot be written (its folder does not let this user write to it)";
+        logNotKept (settingsFile, why);
+        whyNotKept = "This run's settings will not be kept: " + settingsFile.getFullPathName() + " " + why + ".";
     }
 }
 

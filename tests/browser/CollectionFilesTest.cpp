@@ -38,11 +38,22 @@ protected:
                                 const juce::String& instrument = "Vorda",
                                 const juce::Identifier& type = CollectionFileIds::collection)
     {
+        juce::Array<juce::ValueTree> patches;
+        for (const auto& text : patchXml)
+            patches.add (juce::ValueTree::fromXml (text));
+        return writeCollectionOf (fileName, patches, collectionName, instrument, type);
+    }
+
+    juce::File writeCollectionOf (const juce::String& fileName, const juce::Array<juce::ValueTree>& patches,
+                                  const juce::String& collectionName = "Imported",
+                                  const juce::String& instrument = "Vorda",
+                                  const juce::Identifier& type = CollectionFileIds::collection)
+    {
         juce::ValueTree tree (type);
         tree.setProperty (CollectionFileIds::name, collectionName, nullptr);
         tree.setProperty (CollectionFileIds::instrument, instrument, nullptr);
-        for (const auto& text : patchXml)
-            tree.appendChild (juce::ValueTree::fromXml (text), nullptr);
+        for (const auto& patch : patches)
+            tree.appendChild (patch, nullptr);
         const auto file = rig.folders.root.getChildFile ("Desktop/" + fileName);
         EXPECT_TRUE (saveCompressedTree (tree, file));
         return file;
@@ -265,14 +276,9 @@ TEST_F (CollectionFilesTest, APatchThatWouldNotReadBackIsCountedAsFailedAndNotWr
     auto lineBreak = juce::ValueTree::fromXml (patchText (standardMetadata ("Broken Collection", "Imported")));
     lineBreak.getChildWithName (PatchIds::metadata).setProperty (PatchIds::collection, "Two\nLines", nullptr);
 
-    juce::ValueTree tree (CollectionFileIds::collection);
-    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
-    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
-    for (const auto& patch :
-         {badName, tooLarge, lineBreak, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))})
-        tree.appendChild (patch, nullptr);
-    const auto file = rig.folders.root.getChildFile ("Desktop/odd.tvrdCol");
-    ASSERT_TRUE (saveCompressedTree (tree, file));
+    const auto file = writeCollectionOf (
+        "odd.tvrdCol",
+        {badName, tooLarge, lineBreak, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))});
 
     const auto outcome = importCollectionFile (file, rig.library(), rig.user);
 
@@ -348,14 +354,9 @@ TEST_F (CollectionFilesTest, APatchTheCheckedReadersWouldRefuseIsCountedAsFailed
     costlyValue.getChildWithName (PatchIds::metadata)
         .setProperty (PatchIds::notes, juce::String::repeatedString ("<", 40000), nullptr);
 
-    juce::ValueTree tree (CollectionFileIds::collection);
-    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
-    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
-    for (const auto& patch :
-         {manyAttributes, costlyValue, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))})
-        tree.appendChild (patch, nullptr);
-    const auto file = rig.folders.root.getChildFile ("Desktop/refused.tvrdCol");
-    ASSERT_TRUE (saveCompressedTree (tree, file));
+    const auto file = writeCollectionOf (
+        "refused.tvrdCol",
+        {manyAttributes, costlyValue, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))});
 
     const auto outcome = importCollectionFile (file, rig.library(), rig.user);
 
@@ -378,12 +379,7 @@ TEST_F (CollectionFilesTest, AnImportedPatchKeepsAtMostTheBoundOfItsOwnMetadataP
     for (int i = 0; i < own; ++i)
         metadata.setProperty ("own" + juce::String (i), i, nullptr);
 
-    juce::ValueTree tree (CollectionFileIds::collection);
-    tree.setProperty (CollectionFileIds::name, "Imported", nullptr);
-    tree.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
-    tree.appendChild (patch, nullptr);
-    const auto file = rig.folders.root.getChildFile ("Desktop/crowded.tvrdCol");
-    ASSERT_TRUE (saveCompressedTree (tree, file));
+    const auto file = writeCollectionOf ("crowded.tvrdCol", {patch});
 
     const auto outcome = importCollectionFile (file, rig.library(), rig.user);
 
