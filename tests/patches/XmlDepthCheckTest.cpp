@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <malloc.h>
 
@@ -401,5 +404,34 @@ TEST (XmlDepthCheck, ThePoolLetsGoOfTheNamesOfDocumentsReadEarlier)
     for (int document = 10; document < 110; ++document)
         ASSERT_NE (parseXmlWithinDepth (documentOfNames (document)), nullptr);
     EXPECT_LT (heapInUse() - before, 1 << 20);
+}
+
+// Scan workers parse side by side, and whichever brings the pool past its count lets it go of the
+// unused names while the others parse: each document still parses whole, its names intact.
+TEST (XmlParseConcurrency, ThreadsParsingDocumentsOfNewNamesWhileThePoolLetsGoReadEveryName)
+{
+    constexpr int threads = 4, documents = 40, names = 100;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> parsers;
+    for (int t = 0; t < threads; ++t)
+        parsers.emplace_back (
+            [t, &wrong]
+            {
+                for (int document = 0; document < documents; ++document)
+                {
+                    const auto prefix = "t" + juce::String (t) + "d" + juce::String (document) + "n";
+                    juce::String text ("<r");
+                    for (int k = 0; k < names; ++k)
+                        text << " " << prefix << k << "='" << k << "'";
+                    text << "/>";
+                    const auto xml = parseXmlWithinDepth (text);
+                    if (xml == nullptr || xml->getNumAttributes() != names ||
+                        xml->getIntAttribute (prefix + juce::String (names - 1)) != names - 1)
+                        ++wrong;
+                }
+            });
+    for (auto& parser : parsers)
+        parser.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
 } // namespace
