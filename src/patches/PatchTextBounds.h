@@ -1,0 +1,17 @@
+// The longest texts a patch's metadata may hold. Every file that carries a patch (the patch file, a
+// host's state chunk, the standalone program's settings, a collection file, the library's record)
+// must read back whole whatever the save form, a scan, an import or a restore let in, and the
+// framework's writer spells every non-ASCII character and each of & < > " ' and line ends of an
+// attribute as a reference of up to ten bytes: these bounds keep the largest patch written that way
+// far inside every reader's size limit. They hold where a text enters (the save form's fields, a
+// patch file scanned or loaded, an import, a restore), with a message, never at the next read.
+// Constants only: any thread.
+#pragma once
+
+// Characters of a patch's notes.
+constexpr int longestPatchNotes = 32768;
+
+// Characters of every other text of a patch's metadata but its name: the author, the collection,
+// the category, one type or timbre tag, a macro label, and a property another program wrote. The
+// name is a file name and bounded as one (checkPatchName, 251 bytes of UTF-8).
+constexpr int longestPatchText = 256;
