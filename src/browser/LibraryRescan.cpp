@@ -179,7 +179,8 @@ bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
     auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles());
+                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
+                                    findInvalidReasons (library));
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

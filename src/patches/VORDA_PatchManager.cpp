@@ -7,6 +7,7 @@
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
 #include "patches/SectionLockTree.h"
@@ -344,6 +345,11 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         metadata.setProperty (PatchIds::name, name, nullptr);
         metadata.setProperty (PatchIds::collection, "User", nullptr);
         mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+        if (checkPatchTexts (patch).failed())
+        {
+            failures.add (file.getFullPathName());
+            continue;
+        }
 
         juce::File written;
         if (writeImportedPatch (patch, folder, names, written).failed())

@@ -107,12 +107,15 @@ juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
     juce::ValueTree state ("STATE");
     state.appendChild (patch, nullptr);
 
-    // Each "x" in the notes adds one byte.
+    // Each "&" in the notes adds five bytes ("&amp;"), each "x" one: notes within their bound fill
+    // the largest of those sizes.
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
     const auto filler = size > chunk.getSize() ? static_cast<int> (size - chunk.getSize()) : 0;
     patch.getChildWithName (PatchIds::metadata)
-        .setProperty (PatchIds::notes, juce::String::repeatedString ("x", filler), nullptr);
+        .setProperty (PatchIds::notes,
+                      juce::String::repeatedString ("&", filler / 5) + juce::String::repeatedString ("x", filler % 5),
+                      nullptr);
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
     return chunk;
 }
