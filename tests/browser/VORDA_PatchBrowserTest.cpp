@@ -1062,4 +1062,34 @@ TEST_F (PatchBrowserTest, APatchRestoredAroundTheLibraryBecomesTheBrowsersCurren
     browser->patchList.selectPreviousRow (false);
     EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 19");
 }
+
+// A patch file changed after the library listed it, so that the loader refuses it (notes past their
+// bound): choosing its row says which file and why, the sound stays as it was, and the browser shows
+// the current patch's record again rather than the refused one's name and tags.
+TEST_F (PatchBrowserTest, ChoosingAPatchWhoseFileNoLongerLoadsSaysSoAndShowsTheCurrentPatch)
+{
+    auto browser = open();
+    ASSERT_EQ (rig.manager->getCurrentPatchName(), "Patch 05");
+    const auto changed = rig.user.getChildFile ("Pad E.xml");
+    vorda::test::writeTextFile (
+        changed, vorda::test::patchText (
+                     vorda::test::standardMetadata ("Pad E", "User")
+                         .replace ("notes=\"\"", "notes=\"" + juce::String::repeatedString ("x", 32769) + "\"")));
+    const int loadsBefore = rig.loads.loads;
+
+    browser->patchList.rowChosen (
+        browser->patchList.getRowTree().indexOf (browser->patchList.getRowTree().getChildWithName ("Pad E")));
+    runMessageLoop (10);
+
+    EXPECT_EQ (rig.loads.loads, loadsBefore);
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 05");
+    juce::String said;
+    for (const auto& alert : browser->alertManager.getAlerts())
+        if (!alert->isDismissed() && alert->getTitle() == "WARNING")
+            said = alert->getMessage();
+    EXPECT_EQ (said, "\"Pad E.xml\" cannot be loaded: the patch's notes hold more than 32,768 characters.\n"
+                     "The sound stays as it was.");
+    EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray ("Patch 05"));
+    EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
+}
 } // namespace

@@ -4,7 +4,10 @@
 #include "program/StandalonePluginHolder.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
+#include "program/SettingsFileCheck.h"
 
+#include "patches/FolderScheme.h"
+#include "patches/PatchTextsAtTheirBounds.h"
 #include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +238,43 @@ TEST_F (HolderTest, UndoAtTheStartKeepsTheLastRunsSoundAndTuning)
     EXPECT_FALSE (state.undoManager->canUndo());
     EXPECT_EQ (plainValue (second, "GlobalTune"), 443.0f);
     EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
+}
+
+// The sound with long notes (12,000 letters of two bytes; the largest patch within the bounds) and a
+// tuning of 432 Hz comes back after each quit and start, twice: the settings file, read from disk
+// afresh each time, stays within its size limit and is one the program reads.
+TEST_F (HolderTest, LongNotesAndTheLargestPatchComeBackAfterEachQuitAndStart)
+{
+    auto longNotes = vorda::test::boundsPatch (
+        {{PatchIds::notes, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 12000)}});
+    for (const auto& patch : {longNotes, vorda::test::largestPatch()})
+    {
+        const auto metadata = patch.getChildWithName (PatchIds::metadata);
+        {
+            auto settings = openSettings();
+            StandalonePluginHolder first (settings.get(), false);
+            ASSERT_TRUE (first.processor->getPatchManager().loadPatch (patch));
+            auto* tune = first.processor->getParameterState().getParameter ("GlobalTune");
+            tune->setValueNotifyingHost (tune->convertTo0to1 (432.0f));
+            first.savePluginState();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+
+        for (int start = 1; start <= 2; ++start)
+        {
+            const auto file = openSettings()->getFile();
+            EXPECT_LE (file.getSize(), largestDataFileBytes) << "start " << start;
+            EXPECT_EQ (tavrin::checkSettingsFile (file), tavrin::SettingsFileVerdict::usable) << "start " << start;
+
+            auto settings = openSettings();
+            StandalonePluginHolder next (settings.get(), false);
+            const auto& restored = next.processor->getPatchManager().getCurrentMetadata();
+            EXPECT_TRUE (restored.isEquivalentTo (metadata)) << "start " << start;
+            EXPECT_EQ (plainValue (next, "GlobalTune"), 432.0f) << "start " << start;
+            next.savePluginState();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+    }
 }
 
 TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
