@@ -51,8 +51,10 @@ public:
     // The name's number among those met so far; -1 once there are more than a handful.
     int numberOf (std::string_view name)
     {
+        // Thousands of elements a file, each naming the same few: the first byte settles most
+        // comparisons.
         for (std::size_t i = 0; i < count; ++i)
-            if (names[i] == name)
+            if (names[i].size() == name.size() && names[i][0] == name[0] && names[i] == name)
                 return static_cast<int> (i);
         if (count == std::size (names))
             return -1;

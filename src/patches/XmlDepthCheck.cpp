@@ -175,7 +175,7 @@ private:
         skipName();
         const std::string_view name (start, static_cast<std::size_t> (position.getAddress() - start));
         ++nameCount.namesRead;
-        nameNumber = names.emplace (name, names.size()).first->second;
+        nameNumber = names.try_emplace (name, names.size()).first->second;
         nameCount.distinctNames = static_cast<juce::int64> (names.size());
         return nameCount.distinctNames <= mostXmlNames;
     }
