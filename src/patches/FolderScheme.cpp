@@ -480,15 +480,18 @@ juce::File keepFileAside (const juce::File& file)
     return {};
 }
 
-juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults)
+juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults,
+                                const juce::String& why)
 {
     const auto aside = keepFileAside (file);
+    const auto reason = why.isEmpty() ? juce::String() : " (" + why + ")";
     if (aside != juce::File())
-        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read; it was kept as " +
-                                  aside.getFileName() + " and the default " + defaults + " are used.");
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read" + reason +
+                                  "; it was kept as " + aside.getFileName() + " and the default " + defaults +
+                                  " are used.");
     else
-        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() +
-                                  " could not be read nor moved aside; the default " + defaults + " are used.");
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read" + reason +
+                                  " nor moved aside; the default " + defaults + " are used.");
     return aside;
 }
 

@@ -140,7 +140,9 @@ juce::File keepFileAside (const juce::File& file);
 
 // keepFileAside, with a line in the log that says so: "<subject>: <path> could not be read; it was
 // kept as <name> and the default <defaults> are used." (or that it could not be moved aside either).
-juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults);
+// A reason given follows the path: "<path> could not be read (<why>); ...".
+juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults,
+                                const juce::String& why = {});
 
 // Removes the hidden temporary files that writes interrupted by a crash or a killed process left in
 // the folder (".data_temp1a2b3c4d.tavrin" beside "data.tavrin"), once they are older than
