@@ -1,5 +1,6 @@
 #include "patches/FolderScheme.h"
 
+#include "patches/DataFileTexts.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -185,12 +186,17 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
     if (!directoryList.isValid())
         return getDefaultPresetDirectories();
 
-    // Built by position, not by the names present: a missing "DirN" leaves an empty entry. Each
-    // lookup searches the list's properties, so their number and the folders read are both bounded
-    // (the first by the compressed tree check).
+    // Built by position, not by the names present: a missing "DirN" leaves an empty entry, and so
+    // does a text longer than a path may be (it names no folder, and written back it would take
+    // the room of the other settings). Each lookup searches the list's properties, so their number
+    // and the folders read are both bounded (the first by the compressed tree check).
     juce::Array<juce::File> folders;
     for (int i = 0; i < juce::jmin (directoryList.getNumProperties(), mostListedFolders); ++i)
-        folders.add (fileFromPath (directoryList.getProperty ("Dir" + juce::String (i)).toString()));
+    {
+        const auto path = directoryList.getProperty ("Dir" + juce::String (i)).toString();
+        const bool isPathLength = static_cast<int> (path.getNumBytesAsUTF8()) <= DataFileTexts::longestPathBytes;
+        folders.add (isPathLength ? fileFromPath (path) : juce::File());
+    }
 
     return folders;
 }
