@@ -117,7 +117,8 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
 // fills the stream and answers whether all went well; only then are the bytes flushed to the disk
-// and the target replaced, so not even a power cut leaves a target with missing content.
+// and the target replaced, so not even a power cut leaves a target with missing content. The
+// temporary file's name is cut to fit the longest file names and paths the system takes.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the

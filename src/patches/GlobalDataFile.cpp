@@ -137,6 +137,19 @@ int keepWhatOurFilesHold (const juce::ValueTree& props)
     }
     return leftOut;
 }
+// What read keeps, and how much of the file it left out, so the start can say so.
+struct Content
+{
+    juce::ValueTree props;
+    int leftOut = 0; // trees, properties and texts no file of ours holds
+};
+
+Content readCounting (const juce::File& file)
+{
+    Content content{loadCompressedTree (file), 0};
+    content.leftOut = keepWhatOurFilesHold (content.props);
+    return content;
+}
 } // namespace
 
 juce::ValueTree createDefaultSettings()
@@ -150,13 +163,6 @@ juce::ValueTree createDefaultSettings()
     settings.setProperty (GlobalDataIds::displayTimerLength, 2, nullptr);
     settings.setProperty (GlobalDataIds::activeMidiChannel, 0, nullptr);
     return settings;
-}
-
-Content readCounting (const juce::File& file)
-{
-    Content content{loadCompressedTree (file), 0};
-    content.leftOut = keepWhatOurFilesHold (content.props);
-    return content;
 }
 
 juce::ValueTree read (const juce::File& file)

@@ -47,13 +47,6 @@ juce::ValueTree createDefaultSettings();
 // later version's settings); the program-change slots hold their patch's name and file only.
 constexpr int mostOtherProperties = 8;
 
-// What read keeps, counted over the whole file: what it left out, so the start can say so.
-struct Content
-{
-    juce::ValueTree props;
-    int leftOut = 0; // trees, properties and texts no file of ours holds
-};
-
 // The whole "props" tree of the file; an invalid tree when the file is missing or unreadable. What
 // no file of ours holds is left out, so every later copy and change of the live trees costs what
 // ours do and what the instance writes back reads back whole: the settings, the folder list and the
@@ -64,7 +57,6 @@ struct Content
 // hold). Written back, a file so kept takes 1.7 MB at most, within the 4 MB cap with room for
 // every folder and slot an instance may set.
 juce::ValueTree read (const juce::File& file);
-Content readCounting (const juce::File& file);
 
 // An instance's one read of the file when it starts. A file that is there but holds no tree
 // (damaged, truncated, too large, a pipe) is moved aside to "data.tavrin.bad" and an invalid

@@ -42,7 +42,7 @@ juce::String createPresetText (const std::array<double, numberOfParameters>& pla
     {
         auto* child = root.createNewChildElement ("PARAM");
         child->setAttribute ("id", ParameterIdTables::reverbParameterTable[i]);
-        // The shortest text that reads back as the same double.
+        // As the framework's values write a number: enough digits to read back as the same one.
         child->setAttribute ("value", juce::var (plainValues[i]).toString());
     }
     return root.toString();
