@@ -12,10 +12,10 @@
 
 namespace
 {
-const juce::Identifier stateProperty{"state"};
-const juce::Identifier sortId{"id"};
-const juce::Identifier typeFilter{"typeAndFilterState"};
-const juce::Identifier timbreFilter{"timbreAndFilterState"};
+const juce::Identifier& stateProperty = GlobalDataIds::flagState;
+const juce::Identifier& sortId = GlobalDataIds::sortOrder;
+const juce::Identifier& typeFilter = GlobalDataIds::typeFilter;
+const juce::Identifier& timbreFilter = GlobalDataIds::timbreFilter;
 
 bool isOnMessageThread()
 {

@@ -125,7 +125,7 @@ void VORDA_PatchManager::initialiseQuickSlots()
     // run, and a broken file would keep every slot edit from lasting: it goes aside, the defaults
     // stand in.
     if (content.unreadable)
-        QuickSlots::keepUnreadableFileAside (file);
+        QuickSlots::keepUnreadableFileAside (file, content.whyUnreadable);
 
     if (content.slots.isValid())
     {

@@ -673,6 +673,12 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text)
     return xml;
 }
 
+bool isReadableWithinDepth (const juce::String& text)
+{
+    NestingWalk walk (text, deepestXmlNesting, false, ReferencesInValues::decodedByTheWalk);
+    return walk.isSafe();
+}
+
 std::unique_ptr<juce::XmlElement> parseOuterXmlElementWithinDepth (const juce::String& text)
 {
     NestingWalk walk (text, deepestXmlNesting, true, ReferencesInValues::decodedByTheWalk);

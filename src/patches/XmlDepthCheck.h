@@ -78,6 +78,10 @@ bool isWithinXmlDepth (const juce::String& text, int deepestNesting = deepestXml
 // names of documents read earlier cost nothing.
 std::unique_ptr<juce::XmlElement> parseXmlWithinDepth (const juce::String& text);
 
+// Whether parseXmlWithinDepth takes the text: the walk above, but for the attribute values' cost,
+// without parsing anything. For a writer that checks what it would write reads back whole.
+bool isReadableWithinDepth (const juce::String& text);
+
 // The document element with its attributes but nothing it holds (the framework's outer-element
 // read, for a quick look at a document's kind), when the text up to the end of that element's tag
 // passes the check as above; else nullptr. What the element holds is neither walked nor parsed.

@@ -892,15 +892,7 @@ bool VordaAudioProcessor::saveGlobalData()
 
 juce::ValueTree VordaAudioProcessor::createDefaultUserSettings()
 {
-    juce::ValueTree settings ("user");
-    settings.setProperty ("width", 0, nullptr);
-    settings.setProperty ("height", 0, nullptr);
-    settings.setProperty ("isBrowserVisible", false, nullptr);
-    settings.setProperty ("allowTailOffOnTransportStop", true, nullptr);
-    settings.setProperty ("upbFontSize", 0, nullptr);
-    settings.setProperty ("parameterDisplayTimerLength", 2, nullptr);
-    settings.setProperty ("activeMidiChannel", 0, nullptr);
-    return settings;
+    return GlobalDataFile::createDefaultSettings();
 }
 
 void VordaAudioProcessor::initialiseModuleLockTree()

@@ -2,6 +2,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/TextShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,39 @@ TEST_F (FolderScheme, AWriteTheDiskTakesOnlyPartOfFailsAndLeavesTheOldFile)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
     EXPECT_TRUE (writeFileAtomically (file, writeLongText)) << "without the limit the same write succeeds";
     EXPECT_EQ (file.loadFileAsString(), longText);
+}
+
+// A file the system takes a name for is written whatever that name, also of the longest a file name
+// may be (255 bytes) in every shape, or with an extension as long, or ending the longest path the
+// system takes (4,095 bytes): its temporary file takes a name of its own that the system takes too,
+// and no temporary file stays behind.
+TEST_F (FolderScheme, FilesOfTheLongestNamesAreWrittenThroughTheirTemporaryFiles)
+{
+    using vorda::test::textOfBytes;
+    const auto folder = juce::File (getModulePresetsDirectory());
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto content = [] (juce::OutputStream& output) { return output.writeText ("0.5,1,", false, false, nullptr); };
+
+    juce::Array<juce::File> targets;
+    for (const auto& shape : vorda::test::textShapes)
+        targets.add (folder.getChildFile (textOfBytes (shape.shape, 251) + ".kvo"));
+    targets.add (folder.getChildFile ("a." + textOfBytes (vorda::test::TextShape::nonAscii, 253)));
+    targets.add (vorda::test::fileEndingTheLongestPath (folder, 100, ".kvo"));
+
+    for (const auto& target : targets)
+    {
+        SCOPED_TRACE (target.getFileName().substring (0, 24));
+        ASSERT_TRUE (target.getFileName().getNumBytesAsUTF8() == 255u ||
+                     target.getFullPathName().getNumBytesAsUTF8() == 4095u);
+        const auto folderOfTarget = target.getParentDirectory();
+        EXPECT_TRUE (writeFileAtomically (target, content));
+        EXPECT_EQ (target.loadFileAsString(), "0.5,1,");
+        ASSERT_TRUE (target.deleteFile());
+        EXPECT_EQ (writeNewFileAtomically (target, content), NewFileWrite::written);
+        EXPECT_EQ (target.loadFileAsString(), "0.5,1,");
+        ASSERT_TRUE (target.deleteFile());
+        EXPECT_EQ (folderOfTarget.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    }
 }
 
 // A new file is created only where none is, even when another program creates one after the name
