@@ -1,12 +1,10 @@
 // How long a text the instrument's data files hold, and the check that what a reader takes from an
 // XML data file ("presets.xml", "midicc.xml") can be written back and read again whole. The
 // framework's writer spells every non-ASCII character, each of & < > " and every line end of a
-// value as a reference of up to ten bytes, and the parser pays for every reference with a copy of
-// the value so far: a file that reads within the 4 MB cap and the checked parse could be written
-// back at six times its size, or at a cost the checked parse refuses, and the next start would set
-// it aside. So a file is read only when it passes as it will be written back, with the most an
-// instance writes into it during its run; the bounds hold where the file is read, never at the
-// next read. Any thread.
+// value as a reference of up to ten bytes: a file that reads within the 4 MB cap could be written
+// back at six times its size, and the next start would set it aside. So a file is read only when it passes as it will
+// be written back, with the most an instance writes into it during its run; the bounds hold where the file is read,
+// never at the next read. Any thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -27,8 +25,8 @@ struct XmlBounds
     juce::int64 mostWrittenBytes;
 };
 
-// A text of that many bytes that the writer spells the longest and the parser pays the most for:
-// every byte a double quote, written "&quot;". What the readers put in the place of the texts an
+// A text of that many bytes that the writer spells the longest: every byte a double quote, written
+// "&quot;". What the readers put in the place of the texts an
 // instance may still write, to check a file with the most it will hold.
 juce::String costliestText (int bytes);
 

@@ -214,8 +214,8 @@ TEST_F (QuickSlotsFile, SlotFilesPastTheirTextBoundsAreSetAsideWhenReadAndSaySo)
     };
     const auto longest = DataFileTexts::longestPathBytes;
     const auto costliest = DataFileTexts::costliestText (longest);
-    // Paths of double quotes cost the checked parse of what is written back the most: as many as
-    // the reader takes beside those an instance writes (found by trying), and one more.
+    // Paths of double quotes are the longest written back (each quote "&quot;"): as many as the
+    // reader takes beside those an instance writes (found by trying), and one more.
     const auto quotedPathsAtTheBound = [&]
     {
         file.getParentDirectory().createDirectory();

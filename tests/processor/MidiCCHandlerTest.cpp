@@ -499,17 +499,6 @@ TEST_F (MidiCCHandlerTest, MappingFilesPastTheirTextBoundsAreSetAsideWhenReadAnd
 {
     using vorda::test::TextShape;
     const auto ofBytes = [] (TextShape shape, int bytes) { return vorda::test::textOfBytes (shape, bytes - 4); };
-    // Cheap to read as they stand, in single quotes; costly written back, every quote "&quot;".
-    const auto quotedIds = [] (int count)
-    {
-        juce::MemoryOutputStream text;
-        text << xmlHeader << "<MidiCCMappings>";
-        for (int i = 0; i < count; ++i)
-            text << "<Mapping ParameterID='" << DataFileTexts::costliestText (DataFileTexts::longestPathBytes - 1) << i
-                 << "' CCNumber=\"1\"/>";
-        text << "</MidiCCMappings>";
-        return text.toString();
-    };
     const juce::String fourMegabytesBeyondAscii =
         xmlHeader + "<MidiCCMappings><Mapping ParameterID=\"" +
         vorda::test::textOfBytes (TextShape::nonAscii, static_cast<int> (largestDataFileBytes) - 200) +
@@ -527,7 +516,6 @@ TEST_F (MidiCCHandlerTest, MappingFilesPastTheirTextBoundsAreSetAsideWhenReadAnd
         {"four megabytes of an ID beyond ASCII", fourMegabytesBeyondAscii, "a text of 4,194,"},
         {"4,096 mappings of IDs of 130 bytes of characters the writer escapes",
          mappingFileWith (4096 - 544, ofBytes (TextShape::escaped, 130)), "written back it would take"},
-        {"nine IDs of a path's length of double quotes", quotedIds (9), "written back it would cost"},
     };
 
     for (const auto& c : cases)
