@@ -5,6 +5,7 @@
 
 #include "engine/ParameterIdTables.h"
 #include "patches/PatchTree.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -431,7 +432,7 @@ TEST (XmlParseConcurrency, ThreadsParsingDocumentsOfNewNamesWhileThePoolLetsGoRe
                 }
             });
     for (auto& parser : parsers)
-        parser.join();
+        vorda::test::joinWithinLimit (parser, "a parsing thread");
     EXPECT_EQ (wrong.load(), 0);
 }
 } // namespace
