@@ -109,24 +109,35 @@ inline void joinWithinLimit (std::thread& thread, const std::string& what)
     thread.join();
 }
 
-// Yields the processor until `done` holds or the limit has passed; whether it holds. For another
-// thread's progress, where no message loop needs to turn. Any thread.
+// Yields the processor until `done` holds or the limit has passed; whether it held. For another
+// thread's progress, where no message loop needs to turn. `done` is asked once a round, never again
+// after it held (it may take what it asks about, a child's exit status). Any thread.
 template <typename Predicate> bool yieldUntil (Predicate done, int limitMilliseconds = waitLimitMilliseconds)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (limitMilliseconds);
-    while (!done() && std::chrono::steady_clock::now() < giveUp)
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
         std::this_thread::yield();
-    return done();
+    }
 }
 
 // Turns the message loop in short slices until `done` holds or the limit has passed; whether it
-// holds. Message thread.
+// held. Message thread.
 template <typename Predicate>
 bool loopMessagesUntil (Predicate done, int limitMilliseconds = waitLimitMilliseconds, int sliceMilliseconds = 5)
 {
     const auto giveUp = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
-    while (!done() && juce::Time::getMillisecondCounter() < giveUp)
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= giveUp)
+            return false;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMilliseconds);
-    return done();
+    }
 }
 } // namespace vorda::test
