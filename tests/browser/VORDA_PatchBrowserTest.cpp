@@ -6,6 +6,7 @@
 #include "patches/PatchTree.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
+#include "support/WaitLimits.h"
 
 #include <unistd.h>
 
@@ -353,11 +354,11 @@ TEST_F (PatchBrowserConcurrency, ARenameStoppedByClosingTheEditorKeepsWhatItRewr
         if (filesDone == 2)
         {
             twoFilesDone.signal();
-            release.released.wait (-1);
+            release.released.wait (vorda::test::waitLimitMilliseconds);
         }
     };
     browser->library.collectionList.onRename ("Renamed", "Many");
-    ASSERT_TRUE (twoFilesDone.wait (-1));
+    ASSERT_TRUE (twoFilesDone.wait (vorda::test::waitLimitMilliseconds)) << "the rename never rewrote two files";
     browser.reset();
 
     const auto saved = loadCompressedTree (rig.library().getLibraryFile(), largestLibraryFileBytes);

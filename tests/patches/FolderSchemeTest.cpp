@@ -3,6 +3,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/TextShapes.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -327,9 +328,15 @@ TEST_F (FolderScheme, APipeIsRefusedAtOnceAndNoFileIsReadPastItsCap)
     // Opening a pipe for reading waits for a writer: nothing here may wait at all.
     const auto pipe = folders.root.getChildFile ("pipe");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (readRegularFile (pipe, 1024).outcome, FileBytes::Outcome::notRegularFile);
-    EXPECT_FALSE (loadCompressedTree (pipe).isValid());
-    EXPECT_EQ (readXmlFile (pipe), nullptr);
+    {
+        const auto path = pipe.getFullPathName().toStdString();
+        vorda::test::WaitWatchdog opened ("the readers to pass the pipe by",
+                                          [path] { vorda::test::releasePipeOpeners (path); });
+        EXPECT_EQ (readRegularFile (pipe, 1024).outcome, FileBytes::Outcome::notRegularFile);
+        EXPECT_FALSE (loadCompressedTree (pipe).isValid());
+        EXPECT_EQ (readXmlFile (pipe), nullptr);
+        EXPECT_FALSE (opened.hasExpired()) << "a reader waited on the pipe";
+    }
 
     const auto large = folders.root.getChildFile ("large.xml");
     ASSERT_TRUE (large.replaceWithText ("<a>" + juce::String::repeatedString ("x", 2000) + "</a>"));
@@ -353,6 +360,7 @@ struct KeepAsideAttempt
 {
     bool opened = false; // the file was opened: had it been a pipe, the open would have waited
     int exitStatus = -1; // 0: nothing was kept aside; 1: it was; 2: the user could not be taken on
+    bool hung = false;   // the child neither ended nor opened the file within the wait limit
 };
 
 bool anOpenWasSeen (int watch)
@@ -396,11 +404,13 @@ KeepAsideAttempt keepAsideAsOrdinaryUser (const juce::File& file)
     ::close (ended[1]);
 
     pollfd events[] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
-    while (child > 0 && ::poll (events, 2, -1) < 0 && errno == EINTR)
+    int ready = -1;
+    while (child > 0 && (ready = ::poll (events, 2, vorda::test::waitLimitMilliseconds)) < 0 && errno == EINTR)
     {
     }
+    attempt.hung = child > 0 && ready == 0;
     attempt.opened = anOpenWasSeen (watch);
-    if (attempt.opened && child > 0)
+    if ((attempt.opened || attempt.hung) && child > 0)
         ::kill (child, SIGKILL);
     int status = 0;
     if (child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status))
@@ -444,6 +454,7 @@ TEST_F (FolderScheme, AFileTheFolderWillNotLetGoIsLeftUnopened)
             const auto attempt = keepAsideAsOrdinaryUser (file);
             ::close (writer);
 
+            EXPECT_FALSE (attempt.hung) << "the child neither ended nor opened the file";
             EXPECT_FALSE (attempt.opened);
             EXPECT_EQ (attempt.exitStatus, 0) << "1: set aside although the folder refuses; 2: no ordinary user";
         }

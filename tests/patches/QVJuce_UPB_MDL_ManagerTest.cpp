@@ -9,6 +9,7 @@
 #include "patches/XmlDepthCheck.h"
 #include "support/CollidingTexts.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,13 @@ TEST_F (MetadataLibrary, DeepUnreadableAndInvalidFilesAreReportedApartAndOnlyInv
     const auto pipe = user.getChildFile ("Pipe.xml");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-    scan();
+    {
+        const auto path = pipe.getFullPathName().toStdString();
+        vorda::test::WaitWatchdog opened ("the scan to pass the pipe by",
+                                          [path] { vorda::test::releasePipeOpeners (path); });
+        scan();
+        EXPECT_FALSE (opened.hasExpired()) << "the scan waited on the pipe";
+    }
 
     EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
     EXPECT_EQ (fileNames (library.getInvalidFiles()),

@@ -5,6 +5,7 @@
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +344,7 @@ TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOn
             m.loadPatchFile (path);
             m.loadPatchFile (path);
         });
-    loader.join();
+    vorda::test::joinWithinLimit (loader, "the loading thread");
 
     EXPECT_EQ (heard.aboutToLoad, 2);
     EXPECT_EQ (heard.loadFinished, 2);
@@ -381,7 +382,7 @@ TEST_F (UniversalPatchManagerConcurrency, HostLoadsWhileTheMessageThreadDelivers
         m.removeListener (&editor);
         ++editors;
     }
-    hostThread.join();
+    vorda::test::joinWithinLimit (hostThread, "the host's thread");
 
     EXPECT_EQ (heard.aboutToLoad, 200);
     EXPECT_EQ (heard.loadFinished, 200);

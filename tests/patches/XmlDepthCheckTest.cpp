@@ -8,6 +8,7 @@
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -660,7 +661,7 @@ TEST (XmlParseConcurrency, ThreadsParsingDocumentsOfNewNamesWhileThePoolLetsGoRe
                 }
             });
     for (auto& parser : parsers)
-        parser.join();
+        vorda::test::joinWithinLimit (parser, "a parsing thread");
     EXPECT_EQ (wrong.load(), 0);
 }
 } // namespace

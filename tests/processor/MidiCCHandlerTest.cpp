@@ -8,6 +8,7 @@
 #include "support/AllocationGuard.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/TextShapes.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,8 @@ TEST_F (MidiCCHandlerTest, QueuedControllersAreLearnedOnTheMessageThreadAndTheLa
     instance.handler->pushLearnController (12);
     EXPECT_EQ (instance.handler->getControllerNumber ("voice1vcfresonance"), -1); // not before the timer runs
 
-    for (int i = 0; i < 200 && instance.handler->getControllerNumber ("voice1vcfresonance") != 12; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    vorda::test::loopMessagesUntil ([&] { return instance.handler->getControllerNumber ("voice1vcfresonance") == 12; },
+                                    vorda::test::waitLimitMilliseconds, 2);
 
     EXPECT_EQ (instance.handler->getControllerNumber ("voice1vcfresonance"), 12);
     EXPECT_EQ (instance.handler->setLearnActive (false), 0);
@@ -690,7 +691,7 @@ TEST (MidiCCHandlerConcurrency, TheAudioThreadAlwaysSeesAWholeControllerMapWhile
     }
 
     stop = true;
-    audioThread.join();
+    vorda::test::joinWithinLimit (audioThread, "the audio thread");
 
     EXPECT_EQ (tornReads.load(), 0);
     EXPECT_GT (reads.load(), 0);

@@ -12,6 +12,7 @@
 #include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -844,12 +845,14 @@ TEST_F (PluginStateChunkTest, DeeplyNestedXmlInAChunkIsRefusedAsXmlThatDoesNotPa
     host.target = processor.get();
     host.chunks = {&deepState};
     ASSERT_TRUE (host.startThread());
-    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    ASSERT_TRUE (host.waitForThreadToExit (vorda::test::waitLimitMilliseconds))
+        << "the restore on a small stack did not end";
     EXPECT_EQ (observe (*processor), before);
 
     host.chunks = {&deepTail};
     ASSERT_TRUE (host.startThread());
-    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    ASSERT_TRUE (host.waitForThreadToExit (vorda::test::waitLimitMilliseconds))
+        << "the restore on a small stack did not end";
     EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.25f, 1.0e-6f);
 }
 
@@ -1189,7 +1192,7 @@ TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
     for (int i = 0; i < 60 || saves.load() < 10; ++i)
         manager.loadPatch (i % 2 == 0 ? low : high);
     done.store (true);
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
 
     EXPECT_EQ (mixed.load(), 0);
 }
@@ -1215,7 +1218,7 @@ TEST (PluginStateConcurrency, LocksRestoredOnAHostThreadWhileBlocksRenderHold)
         });
     while (!done.load())
         vorda::test::run (*restored, 256, 256);
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
 
     vorda::test::run (*restored, 512, 256);
     for (auto* module : restored->getVoiceModules())
