@@ -47,6 +47,9 @@ for notes in letters markup; do
         done
         window_shown || fail "$notes, run $run: the window did not come up"
         kill -TERM "$vorda"
+        # A program deaf to SIGTERM is left to the cleanup after two minutes.
+        for _ in $(seq 2400); do kill -0 "$vorda" 2>/dev/null || break; sleep 0.05; done
+        kill -0 "$vorda" 2>/dev/null && fail "$notes, run $run: the program did not quit within two minutes of SIGTERM"
         wait "$vorda" || fail "$notes, run $run: exited with status $? after SIGTERM"
         vorda=""
         held=$("$helper" check "$settings" "$notes") || fail "$notes, run $run: $held"
