@@ -1,7 +1,6 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
-#include "widgets/TextBar.h"
 #include "widgets/UPB_StyleSheet.h"
 
 QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (int)> onButtonClickedToUse,
