@@ -138,6 +138,7 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
         addAndMakeVisible (adder.addButton);
         adder.field.setPlaceholder (column.placeholder);
         boundField (adder.field, column.bound);
+        adder.field.setWrapsWords (false);
         adder.field.addListener (this);
         adder.field.onTextChange = [&field = adder.field] { field.refresh(); };
         adder.addButton.onClick = [this, &column] { addTagFromField (column); };
@@ -149,6 +150,8 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
         addAndMakeVisible (text.header);
         text.field.setPlaceholder (text.placeholder);
         boundField (text.field, text.bound);
+        // All but the notes are one line high.
+        text.field.setWrapsWords (&text.field == &notesField);
         text.field.onTextChange = [this, &text]
         {
             text.field.refresh();

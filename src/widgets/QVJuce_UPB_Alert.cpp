@@ -268,6 +268,7 @@ void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
     hasTextEntry = true;
     auto field = std::make_unique<TextBar> (false);
     field->setFont (getBrowserTextFont());
+    field->setWrapsWords (false);
     field->setText (initialText, true);
     // Return answers with the first button, as a click on it would.
     field->onReturnKey = [this]

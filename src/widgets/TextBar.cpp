@@ -108,8 +108,15 @@ bool TextBar::canBreakLinesOf (const juce::String& text)
     return longestWordIn (text) <= longestWrappedWord;
 }
 
-void TextBar::breakLines (bool on)
+void TextBar::setWrapsWords (bool shouldWrap)
 {
+    wrapsWords = shouldWrap;
+    breakLines (canBreakLinesOf (getText()));
+}
+
+void TextBar::breakLines (bool textAllowsIt)
+{
+    const bool on = wrapsWords && textAllowsIt;
     breakingLines = on;
     setMultiLine (true, on);
     setScrollbarsShown (on);

@@ -44,8 +44,12 @@ public:
     int getMaximumLength() const noexcept { return maximumLength; }
     std::function<void()> onTextRefused;
 
-    // True while the field breaks its text over lines of its width: no word of it is longer than
-    // longestWrappedWord.
+    // Whether the field breaks its text over lines of its width at all (true at construction). A
+    // field one line high sets it false: it shows its text on one line, scrolled sideways to the
+    // caret, rather than the top of a second line under the first.
+    void setWrapsWords (bool shouldWrap);
+    // True while the field breaks its text over lines of its width: it wraps words, and no word of
+    // its text is longer than longestWrappedWord.
     bool isBreakingLines() const noexcept { return breakingLines; }
     // The length of the text's longest run of characters without white space.
     static int longestWordIn (const juce::String& text);
@@ -76,11 +80,11 @@ public:
     bool showPlaceholder = true;
 
 private:
-    // Lines broken at the field's width, or unbroken lines (which need no scroll bars: the view
-    // follows the caret). Every change of text turns line breaking off before it, when the new text
-    // holds a long word, and on after it otherwise, so that neither text is ever broken over lines
-    // while it holds one.
-    void breakLines (bool on);
+    // Lines broken at the field's width where the text allows it (and the field wraps words), or
+    // unbroken lines (which need no scroll bars: the view follows the caret). Every change of text
+    // turns line breaking off before it, when the new text holds a long word, and on after it
+    // otherwise, so that neither text is ever broken over lines while it holds one.
+    void breakLines (bool textAllowsIt);
     static bool canBreakLinesOf (const juce::String& text);
     int lengthOf (const juce::String& text) const;
 
@@ -88,5 +92,6 @@ private:
     juce::ImageButton clearButton;
     int maximumLength = 0;
     LengthUnit lengthUnit = LengthUnit::characters;
+    bool wrapsWords = true;
     bool breakingLines = true;
 };

@@ -85,7 +85,8 @@ TEST_F (TextBarTest, LayingOutOneLongWordCostsInProportionToItsLength)
     }
 }
 
-// Text of ordinary words, and of words as long as a tag may be, is still broken over lines.
+// Text of ordinary words, and of words as long as a tag may be, is still broken over lines, unless
+// the field keeps to one line.
 TEST_F (TextBarTest, WordsNoLongerThanATagBreakOverLines)
 {
     CountedBar counted;
@@ -105,6 +106,14 @@ TEST_F (TextBarTest, WordsNoLongerThanATagBreakOverLines)
     EXPECT_FALSE (bar.isBreakingLines());
     bar.setText ("Bass", true);
     EXPECT_TRUE (bar.isBreakingLines());
+
+    // A field one line high keeps its text on that line.
+    bar.setWrapsWords (false);
+    const auto prose = juce::String::repeatedString ("Warm pad with a slow swell. ", 20);
+    bar.setText (prose, true);
+    EXPECT_FALSE (bar.isBreakingLines());
+    EXPECT_LT (bar.getTextHeight(), 2 * bar.getFont().getHeight());
+    EXPECT_EQ (bar.getText(), prose);
 }
 
 struct BoundCase
