@@ -9,8 +9,10 @@
 // editor the same way over a user folder of 1,600 patches that each bring 128 tags of their own,
 // beside the same over 1,600 patches of the usual few tags in the same run: "ratio" and
 // "browser_ratio" are the medians over the tagged library over those over the plain one (aim: under
-// 3). Needs a display at the first-run size of a 1920 x 1080 one: xvfb-run -a -s "-screen 0
-// 1920x1080x24", and taskset -c <core> for one core (the children inherit it).
+// 3). editorFirstOpeningOverLongTexts opens it over a current patch whose name, author and notes
+// are each one word as long as the save form's field takes, beside the same patch of short texts in
+// the same run: "ratio" and "browser_ratio" as above (aim: under 3). Needs a display at the first-run size of a 1920 x
+// 1080 one: xvfb-run -a -s "-screen 0 1920x1080x24", and taskset -c <core> for one core (the children inherit it).
 #include <juce_core/juce_core.h>
 
 #include <benchmark/benchmark.h>
@@ -101,43 +103,56 @@ void editorFirstOpening (benchmark::State& state)
 }
 BENCHMARK (editorFirstOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
-void editorFirstOpeningOverTaggedLibrary (benchmark::State& state)
+// The child opens the editor over each library in turn, the order alternating; the figures are the
+// medians of the first library's openings over those of the second's.
+void compareFirstOpenings (benchmark::State& state, const juce::String& measured, const juce::String& baseline)
 {
-    std::map<juce::String, std::vector<double>> tagged, plain;
-    bool taggedFirst = true;
+    std::map<juce::String, std::vector<double>> measuredRuns, baselineRuns;
+    bool measuredFirst = true;
     for (auto _ : state)
     {
         juce::String error;
-        Figures taggedFigures, plainFigures;
-        if (taggedFirst)
-            taggedFigures = runChild ("editor", error, "tags");
+        Figures measuredFigures, baselineFigures;
+        if (measuredFirst)
+            measuredFigures = runChild ("editor", error, measured);
         if (error.isEmpty())
-            plainFigures = runChild ("editor", error, "plain");
-        if (error.isEmpty() && !taggedFirst)
-            taggedFigures = runChild ("editor", error, "tags");
+            baselineFigures = runChild ("editor", error, baseline);
+        if (error.isEmpty() && !measuredFirst)
+            measuredFigures = runChild ("editor", error, measured);
         if (error.isNotEmpty())
         {
             state.SkipWithError (error.toRawUTF8());
             return;
         }
-        taggedFirst = !taggedFirst;
+        measuredFirst = !measuredFirst;
 
-        for (const auto& [name, value] : taggedFigures)
-            tagged[name].push_back (value);
-        for (const auto& [name, value] : plainFigures)
-            plain[name].push_back (value);
-        state.SetIterationTime (taggedFigures["first_paint_ms"] / 1000.0);
+        for (const auto& [name, value] : measuredFigures)
+            measuredRuns[name].push_back (value);
+        for (const auto& [name, value] : baselineFigures)
+            baselineRuns[name].push_back (value);
+        state.SetIterationTime (measuredFigures["first_paint_ms"] / 1000.0);
     }
 
-    const double plainPaint = std::max (median (plain["first_paint_ms"]), 1.0e-9);
-    const double plainBrowser = std::max (median (plain["browser_ms"]), 1.0e-9);
-    state.counters["first_paint_ms"] = median (tagged["first_paint_ms"]);
-    state.counters["first_paint_cpu_ms"] = median (tagged["first_paint_cpu_ms"]);
-    state.counters["browser_ms"] = median (tagged["browser_ms"]);
-    state.counters["plain_first_paint_ms"] = plainPaint;
-    state.counters["plain_browser_ms"] = plainBrowser;
-    state.counters["ratio"] = median (tagged["first_paint_ms"]) / plainPaint;
-    state.counters["browser_ratio"] = median (tagged["browser_ms"]) / plainBrowser;
+    const double baselinePaint = std::max (median (baselineRuns["first_paint_ms"]), 1.0e-9);
+    const double baselineBrowser = std::max (median (baselineRuns["browser_ms"]), 1.0e-9);
+    state.counters["first_paint_ms"] = median (measuredRuns["first_paint_ms"]);
+    state.counters["first_paint_cpu_ms"] = median (measuredRuns["first_paint_cpu_ms"]);
+    state.counters["browser_ms"] = median (measuredRuns["browser_ms"]);
+    state.counters["plain_first_paint_ms"] = baselinePaint;
+    state.counters["plain_browser_ms"] = baselineBrowser;
+    state.counters["ratio"] = median (measuredRuns["first_paint_ms"]) / baselinePaint;
+    state.counters["browser_ratio"] = median (measuredRuns["browser_ms"]) / baselineBrowser;
+}
+
+void editorFirstOpeningOverTaggedLibrary (benchmark::State& state)
+{
+    compareFirstOpenings (state, "tags", "plain");
 }
 BENCHMARK (editorFirstOpeningOverTaggedLibrary)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void editorFirstOpeningOverLongTexts (benchmark::State& state)
+{
+    compareFirstOpenings (state, "longtexts", "plaintexts");
+}
+BENCHMARK (editorFirstOpeningOverLongTexts)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace

@@ -6,13 +6,18 @@
 // window of the editor's first-run size opened the same way, the baseline. A second argument fills
 // the user folder first, as the instrument finds it at its first start: "plain" with 1,600 patches
 // of the usual few tags, "tags" with 1,600 patches of 64 types and 64 timbres of their own each
-// (204,800 distinct tags). Needs a display. Prints "creation_ms", "first_paint_ms", "first_paint_cpu_ms" and, for the
-// editor, "browser_ms" and "browser_cpu_ms", one "name value" a line; exit code 0 on success.
+// (204,800 distinct tags); "longtexts" with one patch, made the current one before the editor opens,
+// whose name, author and notes are each one word as long as the save form's field takes (251 bytes,
+// 256 and 32,768 characters), "plaintexts" with the same patch of short texts. Needs a display. Prints "creation_ms",
+// "first_paint_ms", "first_paint_cpu_ms" and, for the editor, "browser_ms" and "browser_cpu_ms", one "name value" a
+// line; exit code 0 on success.
 #include "GeneratedLibrary.h"
 #include "ThreadCpuClock.h"
 #include "browser/QVJuce_UPB_List.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
 #include "widgets/MainDisplay.h"
@@ -91,11 +96,22 @@ int main (int argc, char* argv[])
     const juce::String mode (argc >= 2 ? argv[1] : "");
     const juce::String library (argc >= 3 ? argv[2] : "");
     if ((mode != "editor" && mode != "empty") || argc > 3 ||
-        (library.isNotEmpty() && library != "plain" && library != "tags"))
-        return fail ("usage: vorda_first_opening_child editor|empty [plain|tags]");
+        (library.isNotEmpty() && library != "plain" && library != "tags" && library != "longtexts" &&
+         library != "plaintexts"))
+        return fail ("usage: vorda_first_opening_child editor|empty [plain|tags|longtexts|plaintexts]");
 
     const vorda::test::TemporaryXdgFolders folders;
-    if (library.isNotEmpty())
+    const bool currentPatch = library == "longtexts" || library == "plaintexts";
+    const juce::String currentName =
+        library == "longtexts" ? juce::String::repeatedString ("N", longestPatchNameBytes) : juce::String ("Texts");
+    juce::File currentFile;
+    if (currentPatch)
+        currentFile = vorda::bench::writePatchWithTexts (
+            juce::File (getUserPresetsDirectory()), "Texts", currentName,
+            library == "longtexts" ? juce::String::repeatedString ("a", longestPatchText) : juce::String ("Tavrin"),
+            library == "longtexts" ? juce::String::repeatedString ("n", longestPatchNotes)
+                                   : juce::String ("A warm pad"));
+    else if (library.isNotEmpty())
         vorda::bench::writeGeneratedPatchFiles (juce::File (getUserPresetsDirectory()), 1600,
                                                 library == "tags" ? 64 : 0);
     juce::ScopedJuceInitialiser_GUI framework;
@@ -114,6 +130,14 @@ int main (int argc, char* argv[])
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     processor->setRateAndBufferSizeDetails (48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
+    if (currentPatch)
+    {
+        // The patch the musician played last: the save form and the info panel show its texts.
+        auto& patchLibrary = dynamic_cast<VordaAudioProcessor&> (*processor).getPatchManager().getLibrary();
+        patchLibrary.addPatchFiles (juce::Array<juce::File>{currentFile});
+        if (!patchLibrary.selectPatch (currentName, true))
+            return fail ("the patch with the long texts is not in the library");
+    }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     HostWindow window;

@@ -66,4 +66,20 @@ inline void writeGeneratedPatchFiles (const juce::File& folder, int patches, int
         writePatchFile (patch, folder.getChildFile (record[PatchIds::name].toString() + ".xml"));
     }
 }
+
+// Writes one patch file "<file>.xml" into the folder, as the instrument writes it, with these texts.
+inline juce::File writePatchWithTexts (const juce::File& folder, const juce::String& file, const juce::String& name,
+                                       const juce::String& author, const juce::String& notes)
+{
+    folder.createDirectory();
+    auto patch = createEmptyPatchTree();
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    metadata.setProperty (PatchIds::name, name, nullptr);
+    metadata.setProperty (PatchIds::author, author, nullptr);
+    metadata.setProperty (PatchIds::notes, notes, nullptr);
+    metadata.setProperty (PatchIds::collection, "User", nullptr);
+    const auto target = folder.getChildFile (file + ".xml");
+    writePatchFile (patch, target);
+    return target;
+}
 } // namespace vorda::bench

@@ -146,6 +146,7 @@ void QVJuce_UPB_EditList::storeSelectionAndClear()
         deselectAllRows();
     }
     flaggedRows.clear();
+    typedRows = 0;
     rows.removeAllChildren (nullptr);
     triggerAsyncUpdate();
 }
@@ -206,6 +207,43 @@ void QVJuce_UPB_EditList::sortRows()
     if (!selectedTexts.isEmpty())
         selectRowsNamedSilently (selectedTexts);
     triggerAsyncUpdate();
+}
+
+int QVJuce_UPB_EditList::addTypedRow (const juce::String& text)
+{
+    if (typedRows >= mostTypedRows)
+        return -1;
+
+    juce::ValueTree row{juce::Identifier (text)};
+    const bool collections = rows.hasType (BrowserIds::editCollectionRows);
+    if (collections)
+        if (const int position = patchManager.getDefaultPatchNames().indexOf (text); position >= 0)
+            row.setProperty (BrowserIds::collectionOrder, position, nullptr);
+    const auto goesAfter = [collections, &row] (const juce::ValueTree& other)
+    {
+        return (collections ? CollectionComparator::compareElements (other, row)
+                            : AtoZComparator::compareElements (other, row)) <= 0;
+    };
+
+    // After "NO TAG" and every row that sorts before it or with it.
+    int low = std::min (1, rows.getNumChildren()), high = rows.getNumChildren();
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        if (goesAfter (rows.getChild (middle)))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+
+    // The list box keeps its selection as row numbers: the rows after the new one move down.
+    const auto selectedTexts = selectedRowTexts();
+    rows.addChild (row, low, nullptr);
+    ++typedRows;
+    if (!selectedTexts.isEmpty())
+        selectRowsNamedSilently (selectedTexts);
+    triggerAsyncUpdate();
+    return low;
 }
 
 void QVJuce_UPB_EditList::applyColumnOrder()
@@ -285,7 +323,7 @@ void QVJuce_UPB_EditList::selectRowAt (int index, bool deselectOthers)
 {
     takeRowCount();
     selectRow (index, false, deselectOthers);
-    if (auto row = rows.getChild (index); row.isValid())
+    if (auto row = rows.getChild (index); row.isValid() && isRowSelected (index))
         setRowFlag (row, true);
     triggerAsyncUpdate();
 }

@@ -43,7 +43,20 @@ public:
     // not at all, never more than ten rows.
     void syncSelectionToRows (int lastSelectedRow);
 
+    // The most rows the save form's adder may add to the list between two rebuilds: far more tags
+    // than a patch holds (one collection, one category, ten types, ten timbres), and few enough that
+    // the list stays the library's list with a musician's few new tags beside it.
+    static constexpr int mostTypedRows = 100;
+    // Adds a row of that text at its place in the list's order (the rows are kept sorted, so this
+    // costs a search and a move of the rows after it, not a sort) and returns its index; the rows
+    // selected stay selected. -1, and nothing added, once mostTypedRows were added since the rows
+    // were last rebuilt.
+    int addTypedRow (const juce::String& text);
+    int getNumTypedRows() const noexcept { return typedRows; }
+
     void selectNoTag();
+    // Selects the row, and flags it "selected" only when the list took the selection (a numbered
+    // list refuses an eleventh row).
     void selectRowAt (int index, bool deselectOthers);
     void selectRowSilently (int index);
     // Deselects every row and takes the flag off the flagged ones.
@@ -103,6 +116,8 @@ private:
     // Each row's number by its text, taken again after the rows changed.
     mutable LibraryFilterIndex::TextMap<int> rowNumbers;
     mutable bool rowNumbersStale = true;
+    // Rows addTypedRow added since the rows were last rebuilt.
+    int typedRows = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_EditList)
 };

@@ -166,7 +166,9 @@ void QVJuce_UPB_PatchInfo::layoutTagRow (int x, int y, int h)
             tag.setBoundsRelative (2.0f, 2.0f, 0.0f, 0.0f);
             continue;
         }
-        tag.setBounds (nextX, y, width, h);
+        // The first chip is always shown: one wider than the row (a tag as long as a tag may be) ends
+        // at the panel's edge, its text cut short there with an ellipsis.
+        tag.setBounds (nextX, y, std::min (width, std::max (0, right - nextX)), h);
         nextX += width;
     }
 }

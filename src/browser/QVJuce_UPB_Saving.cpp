@@ -4,6 +4,8 @@
 #include "browser/CollectionName.h"
 #include "browser/FolderChooser.h"
 #include "browser/ListedTags.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "widgets/BrowserImageButton.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -91,19 +93,30 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
 {
     // The rows are built once and never move: the fields' callbacks hold them.
     tagColumns.reserve (4);
+    // A patch name and a collection name are file names (a collection names its exported file); the
+    // other texts are bounded as every patch reader bounds them.
+    const auto fileName = [] (const char* holds) {
+        return TextBound{longestPatchNameBytes, TextBar::LengthUnit::utf8Bytes, holds};
+    };
+    const auto text = [] (const char* holds) {
+        return TextBound{longestPatchText, TextBar::LengthUnit::characters, holds};
+    };
+    tagColumns.push_back ({collectionList, collectionHeader, PatchIds::collection, false, -1, collectionAdder,
+                           "Add Collection Tag", fileName ("A collection name")});
+    tagColumns.push_back ({categoryList, categoryHeader, PatchIds::category, false, 0, categoryAdder,
+                           "Add Category Tag", text ("A category")});
     tagColumns.push_back (
-        {collectionList, collectionHeader, PatchIds::collection, false, -1, collectionAdder, "Add Collection Tag"});
+        {typesList, typesHeader, PatchIds::types, true, 0, typesAdder, "Add Type Tag", text ("A type")});
     tagColumns.push_back (
-        {categoryList, categoryHeader, PatchIds::category, false, 0, categoryAdder, "Add Category Tag"});
-    tagColumns.push_back ({typesList, typesHeader, PatchIds::types, true, 0, typesAdder, "Add Type Tag"});
-    tagColumns.push_back ({timbresList, timbresHeader, PatchIds::timbres, true, 1, timbresAdder, "Add Timbre Tag"});
+        {timbresList, timbresHeader, PatchIds::timbres, true, 1, timbresAdder, "Add Timbre Tag", text ("A timbre")});
     textFields.reserve (7);
-    textFields.push_back ({nameField, nameHeader, PatchIds::name, "Add Patch Name"});
-    textFields.push_back ({authorField, authorHeader, PatchIds::author, "Add Author"});
-    textFields.push_back ({notesField, notesHeader, PatchIds::notes, "Add Notes"});
+    textFields.push_back ({nameField, nameHeader, PatchIds::name, "Add Patch Name", fileName ("A patch name")});
+    textFields.push_back ({authorField, authorHeader, PatchIds::author, "Add Author", text ("The author")});
+    const TextBound notes{longestPatchNotes, TextBar::LengthUnit::characters, "The notes"};
+    textFields.push_back ({notesField, notesHeader, PatchIds::notes, "Add Notes", notes});
     for (size_t i = 0; i < macroFields.size(); ++i)
-        textFields.push_back (
-            {macroFields[i], macroHeaders[i], BrowserIds::macroLabel (static_cast<int> (i) + 1), "Add Macro"});
+        textFields.push_back ({macroFields[i], macroHeaders[i], BrowserIds::macroLabel (static_cast<int> (i) + 1),
+                               "Add Macro", text ("A macro label")});
 
     library.addListener (this);
 
@@ -124,6 +137,8 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
         addAndMakeVisible (adder.field);
         addAndMakeVisible (adder.addButton);
         adder.field.setPlaceholder (column.placeholder);
+        boundField (adder.field, column.bound);
+        adder.field.setWrapsWords (false);
         adder.field.addListener (this);
         adder.field.onTextChange = [&field = adder.field] { field.refresh(); };
         adder.addButton.onClick = [this, &column] { addTagFromField (column); };
@@ -134,6 +149,9 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
         addAndMakeVisible (text.field);
         addAndMakeVisible (text.header);
         text.field.setPlaceholder (text.placeholder);
+        boundField (text.field, text.bound);
+        // All but the notes are one line high.
+        text.field.setWrapsWords (&text.field == &notesField);
         text.field.onTextChange = [this, &text]
         {
             text.field.refresh();
@@ -211,21 +229,19 @@ void QVJuce_UPB_Saving::writeTagsOf (const TagColumn& column, const juce::String
         return;
     }
 
-    for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
-        writeTagSlot (column, slot, {});
-    if (rowName == BrowserIds::noTagRow)
-        return;
-
     // The list keeps its flagged rows: asking it costs the tags, not a walk of every row.
-    const auto tags = column.list.getFlaggedRowTexts();
-    for (int slot = 0; slot < tags.size() && slot < BrowserIds::tagSlots; ++slot)
-        writeTagSlot (column, slot, tags[slot]);
+    writeTagSlots (column, rowName == BrowserIds::noTagRow ? juce::StringArray() : column.list.getFlaggedRowTexts());
 }
 
-void QVJuce_UPB_Saving::writeTagSlot (const TagColumn& column, int slot, const juce::String& tag)
+void QVJuce_UPB_Saving::writeTagSlots (const TagColumn& column, const juce::StringArray& tags)
 {
-    ++formSlotWrites;
-    formTree.setProperty (BrowserIds::numberedTag (column.property, slot), tag, nullptr);
+    // A patch holds ten: a reader takes no more, so none beyond them is ever written.
+    for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+    {
+        ++formSlotWrites;
+        formTree.setProperty (BrowserIds::numberedTag (column.property, slot), slot < tags.size() ? tags[slot] : "",
+                              nullptr);
+    }
 }
 
 juce::StringArray QVJuce_UPB_Saving::tagsOf (const juce::ValueTree& tree, const TagColumn& column)
@@ -258,8 +274,7 @@ void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
     const auto text = column.property == PatchIds::collection ? tidyCollectionName (field.getText()) : field.getText();
     if (text.trim().isEmpty() || text.contains (","))
     {
-        alerts.presentAlert ([] (int) {}, "WARNING", "Invalid text, please use valid characters.", "OK", {}, {}, false,
-                             false);
+        warn ("Invalid text, please use valid characters.");
         return;
     }
 
@@ -267,20 +282,51 @@ void QVJuce_UPB_Saving::addTagFromField (TagColumn& column)
     if (column.property == PatchIds::collection)
         if (const auto refused = checkCollectionName (text); refused.failed())
         {
-            alerts.presentAlert ([] (int) {}, "WARNING", refused.getErrorMessage(), "OK", {}, {}, false, false);
+            warn (refused.getErrorMessage());
             return;
         }
 
     auto& list = column.list;
     if (list.indexOfRow (text) < 0)
     {
-        list.rows.appendChild (juce::ValueTree (text), nullptr);
-        list.sortRows();
+        // The eleventh would not be selected, so the tag typed would not be saved: the ten stay.
+        if (column.numbered && tagsOf (formTree, column).size() >= BrowserIds::tagSlots)
+        {
+            warn ("A patch holds at most " + juce::String (BrowserIds::tagSlots) + " " + column.property.toString() +
+                  ". Deselect one to add another.");
+            return;
+        }
+
+        const int index = list.addTypedRow (text);
+        if (index < 0)
+        {
+            warn ("At most " + juce::String (QVJuce_UPB_EditList::mostTypedRows) +
+                  " tags can be added to a list at a time. Save the patch to add more.");
+            return;
+        }
         list.handleUpdateNowIfNeeded();
-        list.selectRowAt (list.indexOfRow (text), !column.numbered);
+        list.selectRowAt (index, !column.numbered);
         field.setText ({}, true);
     }
     column.adder.addButton.moveKeyboardFocusToSibling (false);
+}
+
+void QVJuce_UPB_Saving::boundField (TextBar& field, const TextBound& bound)
+{
+    field.setMaximumLength (bound.most, bound.unit);
+    const auto most = juce::String (bound.most);
+    const juce::String message =
+        juce::String (bound.holds) + " can be at most " +
+        (bound.unit == TextBar::LengthUnit::characters
+             ? most + " characters long"
+             : most + " bytes long (a letter without an accent takes one, an accented letter two or more)") +
+        ", so the text was not added.";
+    field.onTextRefused = [this, message] { warn (message); };
+}
+
+void QVJuce_UPB_Saving::warn (const juce::String& message)
+{
+    alerts.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
 }
 
 //==============================================================================

@@ -74,8 +74,17 @@ public:
         juce::ImageButton addButton;
     };
 
+    // The longest text a field takes, and what the field holds, for the message that refuses a
+    // longer paste ("A tag", "The notes").
+    struct TextBound
+    {
+        int most;
+        TextBar::LengthUnit unit;
+        const char* holds;
+    };
+
     // One row per tag column: its list, its header, the record property it edits, whether it holds
-    // numbered slots, where it stands among the lists, and its adder.
+    // numbered slots, where it stands among the lists, its adder and the bound of the adder's field.
     struct TagColumn
     {
         QVJuce_UPB_EditList& list;
@@ -85,16 +94,18 @@ public:
         int position;
         TagAdder& adder;
         const char* placeholder;
+        TextBound bound;
     };
 
-    // One row per text field: the field, its header, the form tree property it writes and its
-    // placeholder.
+    // One row per text field: the field, its header, the form tree property it writes, its
+    // placeholder and its bound.
     struct TextField
     {
         TextBar& field;
         QVJuce_UPB_ListHeader& header;
         juce::Identifier property;
         const char* placeholder;
+        TextBound bound;
     };
 
     std::function<void (const juce::String&)> onSaveDirectoryChosen;
@@ -133,7 +144,12 @@ public:
     const std::vector<TextField>& getTextFields() const noexcept { return textFields; }
     // The author drop-down's choice (1 = first item); 0 or an unknown id changes nothing.
     void authorChosen (int itemId);
+    // Adds the tag typed in the column's field to its list and selects it; refuses, with a message, an
+    // invalid text, an eleventh type or timbre, and more than the list takes.
     void addTagFromField (TagColumn& column);
+    // The column's ten numbered slots in the form tree: the tags in order, then empty ones. Never
+    // more than ten, however many tags are given.
+    void writeTagSlots (const TagColumn& column, const juce::StringArray& tags);
 
     // The form's tag slots written, counted for the tests.
     std::int64_t formSlotWrites = 0;
@@ -150,7 +166,9 @@ private:
     void selectTagRowsFromTree (bool numbered, const juce::Identifier& property, QVJuce_UPB_EditList& list,
                                 const juce::ValueTree& source);
     void writeTagsOf (const TagColumn& column, const juce::String& rowName, bool value);
-    void writeTagSlot (const TagColumn& column, int slot, const juce::String& tag);
+    void warn (const juce::String& message);
+    // The field takes no more than the bound; a longer paste is refused with a message.
+    void boundField (TextBar& field, const TextBound& bound);
     // The tags of the column that a form tree or a record holds ("Init" is none).
     static juce::StringArray tagsOf (const juce::ValueTree& tree, const TagColumn& column);
     // The lists rebuilt from the library, the tags `shown` holds listed whatever their count.

@@ -196,7 +196,7 @@ void QVJuce_UniversalPatchBrowser::layOutTextFieldsAgain()
     // installed keeps the word widths of the fallback face, and the words drawn in the right face
     // stand apart. Applying the same font again changes nothing, so the text is set anew.
     const auto font = getBrowserTextFont();
-    const auto layOut = [&font] (juce::TextEditor& field)
+    const auto layOut = [&font] (TextBar& field)
     {
         const auto text = field.getText();
         field.applyFontToAllText (font, true);

@@ -14,6 +14,10 @@ struct PatchFileTarget
     juce::Result result = juce::Result::ok(); // why the name or folder was refused
 };
 
+// The most bytes a patch name takes in UTF-8: Linux takes file names of up to 255 bytes, and the
+// extension needs four of them.
+constexpr int longestPatchNameBytes = 255 - 4;
+
 // Checks a name on its own: not empty, no path separator, no control character, not "." or "..",
 // no leading dot (that would hide the file from the library), and short enough for a file name.
 juce::Result checkPatchName (const juce::String& patchName);

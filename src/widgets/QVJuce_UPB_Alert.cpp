@@ -1,7 +1,6 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
-#include "widgets/TextBar.h"
 #include "widgets/UPB_StyleSheet.h"
 
 QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (int)> onButtonClickedToUse,
@@ -269,6 +268,7 @@ void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
     hasTextEntry = true;
     auto field = std::make_unique<TextBar> (false);
     field->setFont (getBrowserTextFont());
+    field->setWrapsWords (false);
     field->setText (initialText, true);
     // Return answers with the first button, as a click on it would.
     field->onReturnKey = [this]

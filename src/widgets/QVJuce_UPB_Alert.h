@@ -6,6 +6,8 @@
 // owner is shown. Message thread only.
 #pragma once
 
+#include "widgets/TextBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -59,7 +61,7 @@ public:
     juce::Rectangle<int> getLayoutBox() const noexcept { return layoutBox; }
     juce::TextButton& getButton (int index);
     juce::ProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
-    juce::TextEditor* getTextEntry() const noexcept { return textEntry.get(); }
+    TextBar* getTextEntry() const noexcept { return textEntry.get(); }
 
     juce::Component* getOwnerComponent() const noexcept { return ownerComponent.getComponent(); }
     // The height of the smallest letters of the title and the message as the look in effect draws
@@ -85,7 +87,7 @@ private:
     juce::String message;
     juce::TextButton button1, button2, button3;
     std::unique_ptr<juce::ProgressBar> progressBar;
-    std::unique_ptr<juce::TextEditor> textEntry;
+    std::unique_ptr<TextBar> textEntry;
     const bool ownerWasHidden;
     bool hasProgressBar;
     bool hasTextEntry;

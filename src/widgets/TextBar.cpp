@@ -4,6 +4,8 @@
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/UPB_StyleSheet.h"
 
+#include <algorithm>
+
 TextBar::TextBar (bool withClearButton) : juce::TextEditor ({}, 0)
 {
     setFont (getBrowserTextFont());
@@ -40,6 +42,86 @@ void TextBar::setPlaceholder (const juce::String& text)
     repaint();
 }
 
+void TextBar::setText (const juce::String& newText, bool sendTextChangeMessage)
+{
+    const bool breaks = canBreakLinesOf (newText);
+    if (!breaks)
+        breakLines (false);
+    juce::TextEditor::setText (newText, sendTextChangeMessage);
+    if (breaks)
+        breakLines (true);
+}
+
+void TextBar::insertTextAtCaret (const juce::String& textToInsert)
+{
+    // As the framework's multi-line editor takes it, so that the length counted is the one inserted.
+    const auto text = textToInsert.replace ("\r\n", "\n");
+    const auto selected = getHighlightedRegion();
+    if (maximumLength > 0 && text.isNotEmpty())
+    {
+        const int kept = lengthUnit == LengthUnit::characters ? getTotalNumChars() - selected.getLength()
+                                                              : lengthOf (getText()) - lengthOf (getHighlightedText());
+        if (kept + lengthOf (text) > maximumLength)
+        {
+            // A typed character just does not appear; a paste says why nothing was pasted.
+            if (text.length() > 1 && onTextRefused)
+                onTextRefused();
+            return;
+        }
+    }
+
+    const auto whole = getText();
+    const bool breaks =
+        canBreakLinesOf (whole.substring (0, selected.getStart()) + text + whole.substring (selected.getEnd()));
+    if (!breaks)
+        breakLines (false);
+    juce::TextEditor::insertTextAtCaret (text);
+    if (breaks)
+        breakLines (true);
+}
+
+void TextBar::setMaximumLength (int most, LengthUnit unit)
+{
+    maximumLength = std::max (0, most);
+    lengthUnit = unit;
+}
+
+int TextBar::lengthOf (const juce::String& text) const
+{
+    return lengthUnit == LengthUnit::characters ? text.length() : static_cast<int> (text.getNumBytesAsUTF8());
+}
+
+int TextBar::longestWordIn (const juce::String& text)
+{
+    // White space as the framework's text editor splits its words.
+    int longest = 0, run = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        run = p.isWhitespace() ? 0 : run + 1;
+        longest = std::max (longest, run);
+    }
+    return longest;
+}
+
+bool TextBar::canBreakLinesOf (const juce::String& text)
+{
+    return longestWordIn (text) <= longestWrappedWord;
+}
+
+void TextBar::setWrapsWords (bool shouldWrap)
+{
+    wrapsWords = shouldWrap;
+    breakLines (canBreakLinesOf (getText()));
+}
+
+void TextBar::breakLines (bool textAllowsIt)
+{
+    const bool on = wrapsWords && textAllowsIt;
+    breakingLines = on;
+    setMultiLine (true, on);
+    setScrollbarsShown (on);
+}
+
 void TextBar::refresh()
 {
     applyFontToAllText (getFont(), false);
@@ -55,7 +137,19 @@ bool TextBar::keyPressed (const juce::KeyPress& key)
     if (modifiers.isAltDown() && !modifiers.isCtrlDown() && key.getTextCharacter() >= ' ')
         return juce::Component::getNumCurrentlyModalComponents() > 0 && !isCurrentlyBlockedByAnotherModalComponent();
 
-    return juce::TextEditor::keyPressed (key);
+    // Typing, deleting and pasting go through insertTextAtCaret. Undo and redo bring back an earlier
+    // text, which may hold a long word: it is laid out on unbroken lines until it is known.
+    const auto command = juce::ModifierKeys::commandModifier;
+    const bool bringsBackEarlierText = key == juce::KeyPress ('z', command, 0) ||
+                                       key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0) ||
+                                       key == juce::KeyPress ('y', command, 0);
+    if (!bringsBackEarlierText)
+        return juce::TextEditor::keyPressed (key);
+
+    breakLines (false);
+    const bool used = juce::TextEditor::keyPressed (key);
+    breakLines (canBreakLinesOf (getText()));
+    return used;
 }
 
 void TextBar::resized()

@@ -81,6 +81,12 @@ TEST_F (InfoViewsTest, ChipsThatDoNotFitAreMovedOutOfSight)
     EXPECT_FALSE (info.tagLabels[0].getBounds().isEmpty());
     for (const auto& tag : info.tagLabels)
         EXPECT_TRUE (tag.getBounds().isEmpty() || tag.getRight() <= 900);
+
+    // A first chip wider than the whole row (a category as long as a tag may be) ends at the edge.
+    info.setTags ({juce::String::repeatedString ("c", 256), "Pad"});
+    EXPECT_GT (info.tagLabels[0].getBackgroundWidth(), 900);
+    EXPECT_EQ (info.tagLabels[0].getRight(), 900);
+    EXPECT_TRUE (info.tagLabels[1].getBounds().isEmpty());
 }
 
 TEST_F (InfoViewsTest, MacroCaptionsFollowTheSelectedPatch)

@@ -672,3 +672,192 @@ TEST_F (SaveFormTest, TheTagsOfAPatchBeyondTheListedOnesAreShownAndKept)
     EXPECT_EQ (form->formTree[PatchIds::collection].toString(), "Col 1500");
 }
 } // namespace
+
+namespace
+{
+// Types a tag into the column's field and adds it, as Return in the field does.
+void addTyped (QVJuce_UPB_Saving& form, int columnIndex, const juce::String& tag)
+{
+    auto& column = const_cast<QVJuce_UPB_Saving::TagColumn&> (form.getTagColumns()[static_cast<size_t> (columnIndex)]);
+    column.adder.field.setText (tag, false);
+    form.addTagFromField (column);
+}
+
+// A typed tag goes where the list's order puts it, first, among or after the rows, and whatever
+// rows it moves down, the list highlights, flags and saves the tags chosen. The library's types all
+// sort after "NO TAG", so a tag that sorts last leaves every row where it was.
+TEST_F (SaveFormTest, ATypedTagIsSelectedAndSavedWhereverItSorts)
+{
+    auto& library = rig.library().getLibrary();
+    library.removeAllChildren (nullptr);
+    library.appendChild (tagRecord ("Pad", "User", "Pads", {"Pad", "Warm"}, {}), nullptr);
+    library.appendChild (tagRecord ("Sweep", "User", "Pads", {"Sweep"}, {}), nullptr);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"first", "Organ"}, {"among the rows", "Rich"}, {"last", "Zzz"}, {"last, a number", "Warm 2"}};
+    for (const auto& [where, tag] : cases)
+    {
+        SCOPED_TRACE (where);
+        makeForm();
+        ASSERT_EQ (rowsOf (form->typesList), juce::StringArray ({"NO TAG", "Pad", "Sweep", "Warm"}));
+        click (form->typesList, "Pad");
+        click (form->typesList, "Warm");
+
+        addTyped (*form, 2, tag);
+        runMessageLoop();
+
+        auto chosen = juce::StringArray ({"Pad", "Warm", tag});
+        chosen.sortNatural();
+        auto expectedRows = juce::StringArray ({"Pad", "Sweep", "Warm", tag});
+        expectedRows.sortNatural();
+        expectedRows.insert (0, "NO TAG");
+        EXPECT_EQ (rowsOf (form->typesList), expectedRows);
+        EXPECT_EQ (highlightedRowsOf (form->typesList), chosen);
+        EXPECT_EQ (flaggedRowsOf (form->typesList), chosen);
+        EXPECT_EQ (tagsOfForm (form->formTree, form->getTagColumns()[2]), chosen);
+
+        // The next case starts from a form without types.
+        form.reset();
+        auto kept = rig.guiProperties->getChildWithName (BrowserIds::formState);
+        for (int slot = 0; slot < BrowserIds::tagSlots; ++slot)
+            kept.setProperty (BrowserIds::numberedTag (PatchIds::types, slot), "", nullptr);
+    }
+}
+} // namespace
+
+namespace
+{
+// With ten types chosen the list takes no eleventh: a type typed then is refused with a message,
+// and the ten stay what the list highlights, flags and saves.
+TEST_F (SaveFormTest, AnEleventhTypeTypedInIsRefusedWithAMessageAndTheTenKept)
+{
+    makeForm();
+    juce::StringArray ten;
+    for (int i = 1; i <= 10; ++i)
+    {
+        click (form->typesList, "Type " + juce::String (i));
+        ten.add ("Type " + juce::String (i));
+    }
+    ten.sortNatural();
+    const auto slots = slotsOf (form->formTree, PatchIds::types);
+    ASSERT_EQ (tagsOfForm (form->formTree, form->getTagColumns()[2]), ten);
+
+    const auto alertsBefore = rig.owner.alerts.getAlerts().size();
+    addTyped (*form, 2, "Airy");
+    runMessageLoop();
+
+    ASSERT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1);
+    EXPECT_TRUE (rig.owner.alerts.getAlerts().back()->getMessage().contains ("10 types"));
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), slots);
+    EXPECT_EQ (highlightedRowsOf (form->typesList), ten);
+    EXPECT_EQ (flaggedRowsOf (form->typesList), ten);
+    EXPECT_EQ (form->typesAdder.field.getText(), "Airy") << "kept, to add once a type is deselected";
+
+    click (form->typesList, "Type 4");
+    addTyped (*form, 2, "Airy");
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types)[0], "Airy");
+    EXPECT_EQ (tagsOfForm (form->formTree, form->getTagColumns()[2]).size(), 10);
+}
+
+// Typed tags enter a list up to a bound, each added at its place among the rows; the next one is
+// refused with a message until the lists are rebuilt from the library (a save rebuilds them).
+TEST_F (SaveFormTest, AListTakesABoundedNumberOfTypedTagsAndSaysWhenItIsFull)
+{
+    makeForm();
+    auto& list = form->categoryList;
+    const int rowsBefore = list.getNumRows();
+    const auto alertsBefore = rig.owner.alerts.getAlerts().size();
+    const auto visitedBefore = list.work.rowsVisited;
+    for (int i = 0; i < QVJuce_UPB_EditList::mostTypedRows; ++i)
+        addTyped (*form, 1, "Category " + juce::String (i));
+    EXPECT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore);
+    EXPECT_EQ (list.getNumRows(), rowsBefore + QVJuce_UPB_EditList::mostTypedRows);
+    EXPECT_EQ (form->formTree[PatchIds::category].toString(), "Category 99");
+    // Each add looks at the rows a few times, never at the adds before it once more for every add.
+    EXPECT_LE (list.work.rowsVisited - visitedBefore,
+               4 * QVJuce_UPB_EditList::mostTypedRows * (rowsBefore + QVJuce_UPB_EditList::mostTypedRows));
+
+    addTyped (*form, 1, "One More");
+    ASSERT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1);
+    EXPECT_TRUE (rig.owner.alerts.getAlerts().back()->getMessage().contains ("Save the patch"));
+    EXPECT_LT (rowOf (list, "One More"), 0);
+    EXPECT_EQ (form->categoryAdder.field.getText(), "One More");
+    EXPECT_EQ (form->formTree[PatchIds::category].toString(), "Category 99");
+
+    form->refreshTagLists();
+    addTyped (*form, 1, "One More");
+    EXPECT_EQ (form->formTree[PatchIds::category].toString(), "One More");
+}
+
+// Whatever the list hands it, the form writes ten numbered slots: a reader takes no more.
+TEST_F (SaveFormTest, TheTagSlotWriterWritesTenSlotsAndNoMore)
+{
+    makeForm();
+    const auto& types = form->getTagColumns()[2];
+    juce::StringArray twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.add ("Type " + juce::String (i));
+
+    form->writeTagSlots (types, twelve);
+    auto ten = twelve;
+    ten.removeRange (10, 2);
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), ten);
+    EXPECT_FALSE (form->formTree.hasProperty (BrowserIds::numberedTag (PatchIds::types, 10)));
+    EXPECT_FALSE (form->formTree.hasProperty (BrowserIds::numberedTag (PatchIds::types, 11)));
+
+    form->writeTagSlots (types, {"Warm"});
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types),
+               juce::StringArray ({"Warm", "", "", "", "", "", "", "", "", ""}));
+}
+
+// Each field takes what a patch may hold and no more: a paste that would make the text longer is
+// refused with a message naming the bound, and neither the field nor the form's tree changes.
+TEST_F (SaveFormTest, EachFieldTakesNoMoreThanAPatchHoldsAndSaysSoOfALongerPaste)
+{
+    makeForm();
+    struct FieldCase
+    {
+        TextBar& field;
+        juce::Identifier property; // of the form tree; none for a tag field
+        int most;
+        bool inBytes;
+    };
+    const juce::Identifier none;
+    const FieldCase cases[] = {
+        {form->nameField, PatchIds::name, 251, true},      {form->authorField, PatchIds::author, 256, false},
+        {form->notesField, PatchIds::notes, 32768, false}, {form->macroFields[2], BrowserIds::macroLabel3, 256, false},
+        {form->collectionAdder.field, none, 251, true},    {form->categoryAdder.field, none, 256, false},
+        {form->typesAdder.field, none, 256, false},        {form->timbresAdder.field, none, 256, false},
+    };
+    // An accented letter takes two bytes: one more letter than the bound allows.
+    const auto accented = juce::String::charToString (0xe9);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.field.getPlaceholder().toStdString());
+        c.field.setText ("Kept", true);
+        runMessageLoop();
+        const auto alertsBefore = rig.owner.alerts.getAlerts().size();
+
+        const auto tooLong = c.inBytes ? juce::String::repeatedString ("n", c.most - 1) + accented
+                                       : juce::String::repeatedString ("n", c.most + 1);
+        c.field.setHighlightedRegion ({0, c.field.getTotalNumChars()});
+        c.field.insertTextAtCaret (tooLong);
+        runMessageLoop();
+        ASSERT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1);
+        EXPECT_TRUE (rig.owner.alerts.getAlerts().back()->getMessage().contains (juce::String (c.most)));
+        EXPECT_EQ (c.field.getText(), "Kept");
+        if (!c.property.isNull())
+            EXPECT_EQ (form->formTree[c.property].toString(), "Kept");
+
+        const auto atTheBound = juce::String::repeatedString ("n", c.most);
+        c.field.setHighlightedRegion ({0, c.field.getTotalNumChars()});
+        c.field.insertTextAtCaret (atTheBound);
+        runMessageLoop();
+        EXPECT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1);
+        EXPECT_EQ (c.field.getText(), atTheBound);
+        if (!c.property.isNull())
+            EXPECT_EQ (form->formTree[c.property].toString(), atTheBound);
+    }
+}
+} // namespace

@@ -1,9 +1,13 @@
 #include "EditorShellRig.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/WaitLimits.h"
+#include "widgets/CountingTypeface.h"
+#include "widgets/EmbeddedFonts.h"
 #include "widgets/EmbeddedPictures.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +130,112 @@ TEST (EditorBuild, TheFirstPaintDecodesNoPictureOfTheHiddenBrowser)
 
     for (const auto& mark : rowMarks)
         EXPECT_FALSE (EmbeddedPictures::isDecoded (mark));
+}
+
+// Before the editor opens: a patch file ("<file>.xml") in the user folder and the library with these
+// texts, the current patch when `current`.
+std::function<void (VordaAudioProcessor&)> addPatchWithTexts (const juce::String& file, const juce::String& name,
+                                                              const juce::String& author, const juce::String& notes,
+                                                              bool current = true)
+{
+    return [=] (VordaAudioProcessor& processor)
+    {
+        const auto metadata = vorda::test::standardMetadata (name)
+                                  .replace ("author=\"Tavrin\"", "author=\"" + author + "\"")
+                                  .replace ("notes=\"\"", "notes=\"" + notes + "\"");
+        const auto written = vorda::test::writeTextFile (
+            juce::File (getUserPresetsDirectory()).getChildFile (file + ".xml"), vorda::test::patchText (metadata));
+        auto& library = processor.getPatchManager().getLibrary();
+        library.addPatchFiles (juce::Array<juce::File>{written});
+        if (current)
+            library.selectPatch (name, true);
+    };
+}
+
+// A patch whose name, author and notes are each one word as long as its field takes: the editor
+// opens over it with each text whole where the save form and the info panel show it, and what a
+// save would write is what the patch holds. The notes, far longer than a line, are shown on
+// unbroken lines (broken over lines, such a word cost the square of its length at every layout:
+// 25 s to open over notes of 5,000 characters).
+TEST (EditorBuild, APatchWhoseTextsAreEachOneLongWordOpensWithThemWhole)
+{
+    const auto name = juce::String::repeatedString ("N", longestPatchNameBytes);
+    const auto author = juce::String::repeatedString ("a", longestPatchText);
+    const auto notes = juce::String::repeatedString ("n", longestPatchNotes);
+    EditorShellRig rig (addPatchWithTexts ("Long Texts", name, author, notes));
+    rig.open();
+    EditorShellRig::settle();
+
+    // Compared as truths: a failure message would print the texts whole.
+    auto& browser = rig.root().patchBrowser;
+    auto& form = browser.saveForm;
+    ASSERT_EQ (rig.processor->getPatchManager().getCurrentPatchName().length(), name.length());
+    EXPECT_TRUE (form.nameField.getText() == name);
+    EXPECT_TRUE (form.authorField.getText() == author);
+    EXPECT_TRUE (form.notesField.getText() == notes);
+    EXPECT_TRUE (form.formTree[PatchIds::notes].toString() == notes);
+    EXPECT_TRUE (form.formTree[PatchIds::author].toString() == author);
+    EXPECT_TRUE (browser.infoPanel.nameLabel.getText() == name);
+    EXPECT_TRUE (browser.infoPanel.notesLabel.getText() == notes);
+    EXPECT_TRUE (browser.infoPanel.notesOverlay.getText() == notes);
+    EXPECT_FALSE (form.notesField.isBreakingLines());
+    for (auto* field : {&form.nameField, &form.authorField})
+        EXPECT_LE (field->getTextHeight(), field->getHeight()) << "one line, no second one cut in half";
+}
+
+// Everything that lays out a patch's texts in the browser (the save form's fields, the info panel's
+// labels and the notes shown whole on hover) counts its work through one face: showing a patch whose
+// notes are one word of 10,000 characters costs about twice what one of 5,000 does, from the
+// library's selection through the browser shown, painted, hovered and resized.
+TEST (EditorBuild, ShowingAPatchWhoseNotesAreOneLongWordCostsInProportionToTheirLength)
+{
+    const auto word = juce::String::repeatedString ("n", 5000);
+    EditorShellRig rig (
+        [&word] (VordaAudioProcessor& processor)
+        {
+            addPatchWithTexts ("Plain", "Plain", "Tavrin", "A warm pad") (processor);
+            addPatchWithTexts ("Five Thousand", "Five Thousand", "Tavrin", word, false) (processor);
+            addPatchWithTexts ("Ten Thousand", "Ten Thousand", "Tavrin", word + word, false) (processor);
+        });
+    auto& editor = rig.open();
+    auto& browser = rig.root().patchBrowser;
+    browser.setVisible (true);
+    browser.showSaveView();
+    EditorShellRig::settle();
+
+    vorda::test::CountingTypeface::Ptr face = new vorda::test::CountingTypeface (getBrowserTextTypeface());
+    const auto font = face->font (getBrowserTextFont().getHeight());
+    for (auto& text : browser.saveForm.getTextFields())
+        text.field.applyFontToAllText (font, true);
+    auto& info = browser.infoPanel;
+    for (auto* label : {&info.nameLabel, &info.authorLabel, &info.notesLabel, &info.notesOverlay})
+        label->setFont (font);
+
+    const auto workOfShowing = [&] (const juce::String& name)
+    {
+        face->take();
+        EXPECT_TRUE (rig.processor->getPatchManager().getLibrary().selectPatch (name, true));
+        EditorShellRig::settle();
+        juce::Image window (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (window);
+        editor.paintEntireComponent (g, true);
+        info.notesLabel.onMouseEnter();
+        editor.paintEntireComponent (g, true);
+        info.notesLabel.onMouseExit();
+        editor.setSize (editor.getWidth() - 40, editor.getHeight() - 24);
+        EditorShellRig::settle();
+        editor.paintEntireComponent (g, true);
+        EXPECT_TRUE (browser.saveForm.notesField.getText() ==
+                     rig.processor->getPatchManager().getLibrary().findRecord (name)[PatchIds::notes].toString());
+        return face->take();
+    };
+
+    const auto fiveThousand = workOfShowing ("Five Thousand");
+    const auto tenThousand = workOfShowing ("Ten Thousand");
+    const auto plain = workOfShowing ("Plain");
+    EXPECT_GT (fiveThousand, plain);
+    EXPECT_LE (tenThousand - plain, 2.5 * static_cast<double> (fiveThousand - plain))
+        << plain << ", " << fiveThousand << ", " << tenThousand;
 }
 
 // A component that stays registered with something an editor listens to after the editor went

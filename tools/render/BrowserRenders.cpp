@@ -9,7 +9,10 @@
 #include "browser/QVJuce_UPB_Saving.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "patches/QVJuce_UPB_MDL_Manager.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -121,6 +124,47 @@ int render (const juce::File& folder)
             failures += writeBrowserPicture (snapshotAtScale (bar, scale), folder.getChildFile ("browser_bar" + suffix))
                             ? 0
                             : 1;
+        }
+
+        // A patch whose texts are each one word as long as the form's fields take, its category and
+        // first type as long as a tag may be: the form and the info panel, with the notes shown whole.
+        {
+            auto patch = createEmptyPatchTree();
+            auto metadata = patch.getChildWithName (PatchIds::metadata);
+            const auto longName = juce::String::repeatedString ("N", longestPatchNameBytes);
+            metadata.setProperty (PatchIds::name, longName, nullptr);
+            metadata.setProperty (PatchIds::author, juce::String::repeatedString ("a", longestPatchText), nullptr);
+            metadata.setProperty (PatchIds::notes, juce::String::repeatedString ("n", longestPatchNotes), nullptr);
+            metadata.setProperty (PatchIds::collection, "User", nullptr);
+            metadata.setProperty (PatchIds::category, juce::String::repeatedString ("c", longestPatchText), nullptr);
+            metadata.setProperty (PatchIds::types, juce::String::repeatedString ("t", longestPatchText) + ",Pad,",
+                                  nullptr);
+            manager.getLibrary().getLibrary().appendChild (createLibraryRecord (patch, "/nowhere/Long texts.xml"),
+                                                           nullptr);
+            manager.getLibrary().selectPatch (longName, true);
+            saveForm.refreshTagLists();
+            settleMessages();
+
+            for (const auto& [sizeName, editorWidth] : sizes)
+            {
+                const float scale = static_cast<float> (editorWidth) / static_cast<float> (browserWidth);
+                const auto suffix = juce::String ("_longtexts_") + sizeName + "_font" + fontName + ".png";
+                failures += writeBrowserPicture (snapshotAtScale (saveForm, scale),
+                                                 folder.getChildFile ("browser_save_form" + suffix))
+                                ? 0
+                                : 1;
+                failures +=
+                    writeBrowserPicture (snapshotAtScale (info, scale), folder.getChildFile ("browser_info" + suffix))
+                        ? 0
+                        : 1;
+                info.showFullNotes();
+                failures += writeBrowserPicture (snapshotAtScale (info, scale),
+                                                 folder.getChildFile ("browser_info_notes_shown" + suffix))
+                                ? 0
+                                : 1;
+                info.hideFullNotes();
+            }
+            manager.getLibrary().getLibrary().removeChild (manager.getLibrary().findRecord (longName), nullptr);
         }
 
         // The whole browser in each of its views.
