@@ -74,6 +74,7 @@ public:
         auto& number = nextNumber[baseName];
         for (;; ++number)
         {
+            ++namesTried;
             chosenName = number == 0 ? baseName : baseName + " (" + juce::String (number) + ")";
             auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
             if (target.result.failed() || (taken.count (chosenName) == 0 && !target.file.exists()))
@@ -85,6 +86,8 @@ public:
     }
 
     void markTaken (const juce::String& name) { taken.insert (name); }
+
+    int namesTried = 0;
 
 private:
     juce::File folder;
@@ -281,6 +284,7 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
     // it, the marker asks for one at the next start.
     if (outcome.written.isEmpty() && !markerWasThere)
         RescanMarker::withdraw();
+    outcome.namesTried = names.namesTried;
     return outcome;
 }
 

@@ -58,6 +58,7 @@ struct CollectionImport
     int duplicates = 0;
     int failed = 0;             // refused names, patches that would not read back, failed writes
     int beyondLimit = 0;        // left out once largestImportedPatchCount had been written
+    int namesTried = 0;         // names looked at for the written patches, free or not
     juce::StringArray failures; // why each failed one failed
     juce::Array<juce::File> written;
 };

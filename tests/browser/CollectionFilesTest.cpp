@@ -264,6 +264,55 @@ TEST_F (CollectionFilesTest, ManyPatchesOfOneNameTakeTheNextFreeNamesUpToTheLimi
         << summary.message;
 }
 
+// Each base name goes on from the last number it gave: one name tried for each patch written and one
+// for each name found in the way, whatever the order of the names in the file. Counted, as a search
+// from " (1)" again, or a number not moved on after a name was taken, gives the same files at many
+// times the work.
+TEST_F (CollectionFilesTest, EachBaseNameGoesOnFromItsLastNumber)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray names;
+        juce::StringArray inTheWay;
+        int namesTried;
+        juce::StringArray written;
+    };
+    const Case cases[] = {
+        {"one name",
+         {"Same", "Same", "Same", "Same", "Same"},
+         {"Same (2)"},
+         6,
+         {"Same", "Same (1)", "Same (3)", "Same (4)", "Same (5)"}},
+        {"two names in turn",
+         {"A", "B", "A", "B", "A", "B"},
+         {"B"},
+         7,
+         {"A", "A (1)", "A (2)", "B (1)", "B (2)", "B (3)"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.user.deleteRecursively();
+        rig.user.createDirectory();
+        for (const auto& name : c.inTheWay)
+            writeTextFile (rig.user.getChildFile (name + ".xml"), "not a patch");
+
+        juce::StringArray patches;
+        for (const auto& name : c.names)
+            patches.add (patchText (standardMetadata (name, "Imported")));
+        const auto outcome = importCollectionFile (writeCollection ("names.tvrdCol", patches), rig.library(), rig.user);
+
+        EXPECT_EQ (outcome.imported, c.names.size());
+        EXPECT_EQ (outcome.namesTried, c.namesTried);
+        for (const auto& name : c.written)
+            EXPECT_EQ (readPatchFile (rig.user.getChildFile (name + ".xml"))
+                           .getChildWithName (PatchIds::metadata)[PatchIds::name]
+                           .toString(),
+                       name);
+    }
+}
+
 // What the import writes must read back as the same patch: a property name that is no XML name,
 // or a patch larger than a patch file may be, would give a file nothing can load.
 TEST_F (CollectionFilesTest, APatchThatWouldNotReadBackIsCountedAsFailedAndNotWritten)
