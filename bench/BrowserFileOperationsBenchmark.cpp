@@ -212,7 +212,7 @@ void BM_ImportOfA500PatchCollectionFile (benchmark::State& state)
         baselineMs += millisecondsFor (
             [&] {
                 benchmark::DoNotOptimize (
-                    loadCompressedTree (collectionFile, largestLibraryFileBytes).getNumChildren());
+                    loadCompressedTreeByChildren (collectionFile, collectionFileBounds()).getNumChildren());
             });
         ++runs;
     }

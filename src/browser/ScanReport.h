@@ -44,13 +44,17 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 // unreadable only for now, so none is ever offered to the trash.
 ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles);
 
-// The report of a scan in the order it is shown: the duplicates, the invalid files, then the files
-// that could not be read; empty when the scan found none of them.
-juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
-                                              const juce::Array<juce::File>& invalidFiles,
-                                              const juce::File& presetsRoot,
-                                              const juce::Array<juce::File>& keptFiles = {},
-                                              const juce::Array<juce::File>& unreadableFiles = {});
+// The patches the library had no room for (LibraryBounds.h): a warning with "OK" alone, saying how
+// much the library holds. They are the user's patches: never offered to the trash.
+ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles);
+
+// The report of a scan in the order it is shown: the duplicates, the invalid files, the files that
+// could not be read, then the patches the library had no room for; empty when the scan found none
+// of them.
+juce::Array<ScanReportEntry>
+buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
+                 const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles = {},
+                 const juce::Array<juce::File>& unreadableFiles = {}, const juce::Array<juce::File>& leftOutFiles = {});
 
 // For each duplicate of the library's last scan, the file of the record that kept its patch name
 // (an empty File when the duplicate can no longer be read or the name has no record), for

@@ -150,7 +150,7 @@ TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMome
         const auto libraryFile = getMetadataLibraryFile();
         if (libraryFile.existsAsFile())
         {
-            EXPECT_TRUE (loadCompressedTree (libraryFile, largestLibraryFileBytes).hasType (LibraryIds::library));
+            EXPECT_TRUE (readLibraryFile (libraryFile).hasType (LibraryIds::library));
         }
     }
 }
@@ -246,8 +246,7 @@ TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStar
         child.waitForProcessToFinish (10000);
 
         // What the next start loads before its browser shows.
-        const auto outOfStep =
-            countRecordsOutOfStep (loadCompressedTree (getMetadataLibraryFile(), largestLibraryFileBytes));
+        const auto outOfStep = countRecordsOutOfStep (readLibraryFile (getMetadataLibraryFile()));
         const bool marker = RescanMarker::isRequested();
         EXPECT_TRUE (outOfStep == 0 || marker) << outOfStep << " records out of step and no rescan owed";
 

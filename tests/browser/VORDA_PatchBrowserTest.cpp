@@ -80,8 +80,14 @@ protected:
 
     static bool tasksIdle (VORDA_PatchBrowser& browser)
     {
-        return !browser.library.refreshTask.isThreadRunning() && !browser.library.refreshTask.isTimerRunning() &&
-               !browser.renameTask.isThreadRunning() && !browser.renameTask.isTimerRunning();
+        const auto& collections = browser.directoryMenu.collectionPanel;
+        for (const ThreadTasks::Task* task : {static_cast<const ThreadTasks::Task*> (&browser.library.refreshTask),
+                                              static_cast<const ThreadTasks::Task*> (&browser.renameTask),
+                                              static_cast<const ThreadTasks::Task*> (&collections.exportTask),
+                                              static_cast<const ThreadTasks::Task*> (&collections.importTask)})
+            if (task->isThreadRunning() || task->isTimerRunning())
+                return false;
+        return true;
     }
 
     // Waits for the running job and its completion (the tasks' own check ends them).
@@ -360,7 +366,7 @@ TEST_F (PatchBrowserConcurrency, ARenameStoppedByClosingTheEditorKeepsWhatItRewr
     ASSERT_TRUE (twoFilesDone.wait (-1));
     browser.reset();
 
-    const auto saved = loadCompressedTree (rig.library().getLibraryFile(), largestLibraryFileBytes);
+    const auto saved = readLibraryFile (rig.library().getLibraryFile());
     int renamed = 0;
     for (int i = 0; i < 6; ++i)
     {
@@ -755,6 +761,7 @@ TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplaci
         ASSERT_TRUE (static_cast<bool> (choosers.answer));
         choosers.answer (desktop.getChildFile ("Mine"));
         runMessageLoop();
+        ASSERT_TRUE (waitForTasks (*browser));
     };
 
     exportAs ("User");
@@ -771,6 +778,7 @@ TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplaci
 
     exportAs ("Factory");
     expectReplaceQuestionAndAnswer (*browser, "Mine.tvrdCol", 0);
+    ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_EQ (loadCompressedTree (target).getNumChildren(), 30);
 }
 
@@ -803,6 +811,7 @@ TEST_F (PatchBrowserTest, TheFileTheDialogueChoseIsWrittenOverWithoutAskingAgain
     {
         browser->library.collectionList.onExport (collection);
         answerDialogue (collectionFile);
+        ASSERT_TRUE (waitForTasks (*browser));
     };
 
     exportCollection ("User");
@@ -982,6 +991,7 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     ASSERT_TRUE (static_cast<bool> (choosers.answer));
     choosers.answer (file);
     runMessageLoop();
+    ASSERT_TRUE (waitForTasks (*browser));
     auto* summary = openAlertOf (*browser);
     ASSERT_NE (summary, nullptr);
     EXPECT_TRUE (summary->getMessage().startsWith ("Imported 1 patches.\n")) << summary->getMessage();

@@ -3,6 +3,7 @@
 #include "patches/BinaryTreeWriter.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "support/CollidingTexts.h"
@@ -445,7 +446,7 @@ juce::String collidingName (int index, int blocks)
 juce::MemoryBlock libraryFileOf (int records, const std::function<juce::String (int)>& nameOf,
                                  const std::function<juce::String (int)>& pathOf)
 {
-    vorda::test::BinaryTreeWriter writer (static_cast<size_t> (largestLibraryFileBytes));
+    vorda::test::BinaryTreeWriter writer (static_cast<size_t> (records) * 300);
     writer.tree ("MD_LIB", 0).children (records);
     for (int i = 0; i < records; ++i)
         writer.tree ("Patch", 2).property ("name", nameOf (i)).property ("path", pathOf (i)).children (0);
