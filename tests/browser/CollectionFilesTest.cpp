@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "patches/ValueTreeBinaryCheck.h"
@@ -311,6 +312,28 @@ TEST_F (CollectionFilesTest, EachBaseNameGoesOnFromItsLastNumber)
                            .toString(),
                        name);
     }
+}
+
+// An import into a library at its most records writes no patch the library would never list; the
+// summary says how much the library holds.
+TEST_F (CollectionFilesTest, AnImportIntoAFullLibraryWritesNothingAndSaysWhy)
+{
+    auto& records = rig.library().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (vorda::test::libraryRecord (juce::String (i), "Full", {}, {}, {}), nullptr);
+    const auto file = writeCollection ("late.tvrdCol", {patchText (standardMetadata ("Late One", "Imported")),
+                                                        patchText (standardMetadata ("Late Two", "Imported"))});
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 0);
+    EXPECT_EQ (outcome.beyondLibrary, 2);
+    EXPECT_TRUE (userFiles().isEmpty());
+    const auto summary = describeImportSummary (outcome);
+    EXPECT_EQ (summary.title, "WARNING");
+    EXPECT_TRUE (summary.message.contains (LibraryBudget::describeBounds() +
+                                           "\nThe other 2 patches of the file were not imported."))
+        << summary.message;
 }
 
 // What the import writes must read back as the same patch: a property name that is no XML name,

@@ -5,6 +5,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
@@ -351,6 +352,27 @@ TEST_F (LegacyImportTest, AConversionAfterAScanOrALoadNeverTakesTheNameOfAPatchI
         EXPECT_TRUE (library.findRecord ("Old Brass (1)").isValid());
         EXPECT_TRUE (library.getDuplicateFiles().isEmpty());
     }
+}
+
+// A conversion into a library at its most records writes no patch the library would never list,
+// and says why.
+TEST_F (LegacyImportTest, AConversionIntoAFullLibraryWritesNothingAndSaysWhy)
+{
+    legacy::writeFile (oldFolder.getChildFile ("Old Brass.aupreset"),
+                       legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+    manager.rescanDirectories (nullptr);
+    ASSERT_EQ (manager.getLibrary().getLegacyFiles().size(), 1);
+    auto& records = manager.getLibrary().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (
+            juce::ValueTree (LibraryIds::record).setProperty (PatchIds::name, juce::String (i), nullptr), nullptr);
+
+    const auto result = manager.importPresetFiles (nullptr, {});
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith (LibraryBudget::describeBounds())) << result.getErrorMessage();
+    EXPECT_TRUE (result.getErrorMessage().contains ("Old Brass.aupreset"));
+    EXPECT_FALSE (userFolder.getChildFile ("Old Brass.xml").exists());
 }
 
 TEST_F (LegacyImportTest, OlderStateFilesAreImportedAndForeignFilesSkipped)

@@ -393,6 +393,26 @@ TEST_F (UniversalPatchManager, AnUnreadableLibraryFileMeansARescan)
     EXPECT_EQ (loadCompressedTree (libraryFile).getNumChildren(), 2);
 }
 
+// A library at its most records takes no new patch: the save says why and writes no file, which
+// the library would never list. A save over a patch it holds still writes.
+TEST_F (UniversalPatchManager, ASaveIntoAFullLibraryIsRefusedAndWritesNothing)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+    auto& records = m.getLibrary().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (
+            juce::ValueTree (LibraryIds::record).setProperty (PatchIds::name, juce::String (i), nullptr), nullptr);
+
+    const auto refused = m.savePatch (metadataNamed ("One Too Many"), user.getFullPathName());
+    EXPECT_TRUE (refused.failed());
+    EXPECT_EQ (refused.getErrorMessage(), LibraryBudget::describeBounds());
+    EXPECT_FALSE (user.getChildFile ("One Too Many.xml").exists());
+    EXPECT_FALSE (m.getLibrary().findRecord ("One Too Many").isValid());
+
+    EXPECT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+}
+
 // A library of 20,000 patches whose notes hold 3,500 characters each (some 75 MB in the library
 // file's form, past the 64 MB the file was once read up to) is read back at the next start, as the
 // musician meets it: a new manager over the same folders takes the file and rescans nothing (a patch
