@@ -1210,4 +1210,43 @@ TEST_F (PatchBrowserTest, AnExportBeyondItsBoundsSaysSoAndWritesNothing)
         EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
     }
 }
+// The editor closed while an import writes: the job stops between two patches, every file it wrote
+// is whole, and the rescan marker it left has the next browser's first showing list them all.
+TEST_F (PatchBrowserConcurrency, AnImportStoppedByClosingTheEditorLeavesWholeFilesAndARescan)
+{
+    constexpr int patches = 300;
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    for (int i = 0; i < patches; ++i)
+        collection.appendChild (juce::ValueTree::fromXml (vorda::test::patchText (
+                                    vorda::test::standardMetadata ("Brought " + juce::String (i), "Brought"),
+                                    "<PARAM id=\"level\" value=\"0.5\"/>")),
+                                nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (collection, file));
+    const auto brought = [this] { return rig.user.findChildFiles (juce::File::findFiles, false, "Brought *.xml"); };
+
+    {
+        auto browser = open();
+        ScriptedBrowserChoosers choosers;
+        browser->setChooserFactory (&choosers);
+        browser->showDirectoryView();
+        browser->directoryMenu.collectionPanel.importButton.onClick();
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (file);
+        ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&brought] { return brought().size() >= 5; }));
+    }
+
+    const auto written = brought();
+    EXPECT_LT (written.size(), patches);
+    for (const auto& patchFile : written)
+        EXPECT_TRUE (hasPatchStructure (readPatchFile (patchFile))) << patchFile.getFileName();
+    EXPECT_TRUE (VORDA_PatchBrowser::getRescanMarkerFile().existsAsFile());
+
+    auto browser = open();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (rig.library().getLibrary().getNumChildren(), 32 + written.size());
+    EXPECT_FALSE (VORDA_PatchBrowser::getRescanMarkerFile().exists());
+}
 } // namespace
