@@ -16,11 +16,16 @@
 // aupreset            an ".aupreset" of 704 pairs against one of 1 MB (some 90,000 pairs)
 // reverbPreset        a reverb preset of its eight settings against 4 MB of 4096 elements of 79
 //                     attributes each, none naming a setting
+// longestTexts        a captured patch file against the largest patch within the text bounds (every
+//                     text at its bound in characters written as ten-byte references), loaded
+// referencesInAValue  the checked parse of one attribute of 4 MB of plain text against one of 4 MB of
+//                     "&lt;", which it decodes itself (the framework's parser takes minutes)
 #include "SideBySide.h"
 
 #include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
+#include "patches/PatchTextsAtTheirBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/ReverbPresets.h"
 #include "patches/VORDA_PatchManager.h"
@@ -318,6 +323,44 @@ void reverbPreset (benchmark::State& state)
 }
 } // namespace
 
+//==============================================================================
+void longestTexts (benchmark::State& state)
+{
+    ReaderFixture fixture;
+    auto& processor = *fixture.processor;
+    auto& manager = processor.getPatchManager();
+    const auto plainFile = fixture.folder.getChildFile ("Plain.xml");
+    const auto longestFile = fixture.folder.getChildFile ("Longest.xml");
+    writePatchFile (capturedPatch (manager), plainFile);
+    auto longest = vorda::test::largestPatch();
+    longest.getChildWithName (PatchIds::parameterData)
+        .copyPropertiesAndChildrenFrom (manager.captureParameterData(), nullptr);
+    writePatchFile (longest, longestFile);
+
+    compareReads (
+        state, plainFile.getSize(), longestFile.getSize(),
+        [&]
+        {
+            benchmark::DoNotOptimize (manager.loadPatchFile (plainFile.getFullPathName()));
+            processor.drainChangedParameters();
+        },
+        [&]
+        {
+            benchmark::DoNotOptimize (manager.loadPatchFile (longestFile.getFullPathName()));
+            processor.drainChangedParameters();
+        });
+}
+
+void referencesInAValue (benchmark::State& state)
+{
+    const auto plain = "<r v=\"" + repeated ("x", fourMegabytes) + "\"/>";
+    const auto references = "<r v=\"" + repeated ("&lt;", fourMegabytes / 4) + "\"/>";
+    compareReads (
+        state, plain.getNumBytesAsUTF8(), references.getNumBytesAsUTF8(),
+        [&] { benchmark::DoNotOptimize (parseXmlWithinDepth (plain)); },
+        [&] { benchmark::DoNotOptimize (parseXmlWithinDepth (references)); });
+}
+
 BENCHMARK (modulePreset)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (sequencerPreset)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (patchFile)->UseManualTime()->Unit (benchmark::kMillisecond);
@@ -325,3 +368,5 @@ BENCHMARK (stateChunk)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (legacyChunk)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (aupreset)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (reverbPreset)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (longestTexts)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (referencesInAValue)->UseManualTime()->Unit (benchmark::kMillisecond);

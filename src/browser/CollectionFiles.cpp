@@ -6,6 +6,7 @@
 #include "patches/LibraryBounds.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -35,14 +36,15 @@ bool nestsDeeperThan (const juce::ValueTree& tree, int levels)
 }
 
 // The patch file's text, when the library and a load will be able to read it back as this patch:
-// property names that are no XML names, a file larger than a patch file may be, or one the readers'
-// check refuses (values too costly to parse) would give a file nothing reads.
+// property names that are no XML names, texts past the patch text bounds (which the loader refuses),
+// a file larger than a patch file may be, or one the readers' check refuses would give a file nothing
+// reads.
 juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& text)
 {
     const auto unreadable =
         juce::Result::fail ("The patch \"" + patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString() +
                             "\" would be written as a file that cannot be read back.");
-    if (nestsDeeperThan (patch, deepestPatchTree))
+    if (nestsDeeperThan (patch, deepestPatchTree) || checkPatchTexts (patch).failed())
         return unreadable;
 
     text = createPatchFileText (patch);

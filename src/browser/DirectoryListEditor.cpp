@@ -13,6 +13,11 @@ bool isSameFolderIgnoringCase (const juce::File& a, const juce::File& b)
 {
     return a != juce::File() && b != juce::File() && comparablePath (a) == comparablePath (b);
 }
+
+bool isWithinPathLength (const juce::File& folder)
+{
+    return static_cast<int> (folder.getFullPathName().getNumBytesAsUTF8()) <= DataFileTexts::longestPathBytes;
+}
 } // namespace
 
 DirectoryListEditor::DirectoryListEditor (QVJuce_UniversalPatchManager& managerToEdit) : manager (managerToEdit) {}
@@ -35,6 +40,8 @@ DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce
         return Change::covered;
     if (folders.size() >= mostListedFolders)
         return Change::full;
+    if (!isWithinPathLength (folder))
+        return Change::pathTooLong;
 
     lastChosenDirectory = folder;
     folders.add (folder);
@@ -50,6 +57,8 @@ DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int s
     const bool replacing = juce::isPositiveAndBelow (selectedRow, folders.size());
     if (!replacing && folders.size() >= mostListedFolders)
         return Change::full;
+    if (!isWithinPathLength (folder))
+        return Change::pathTooLong;
 
     lastChosenDirectory = folder;
     if (replacing)

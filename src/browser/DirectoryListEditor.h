@@ -6,6 +6,7 @@
 // was opened with. Message thread.
 #pragma once
 
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 
@@ -20,6 +21,7 @@ public:
         alreadyListed, // the same folder (ignoring case) is listed: nothing happens, nothing is said
         covered,       // the folder is listed or inside a listed folder: the menu warns
         full,          // the list holds as many folders as are ever read back: the menu warns
+        pathTooLong,   // longer than a path may be, so never read back: the menu warns
         nothing        // no row selected, or nothing to do
     };
 
@@ -31,13 +33,18 @@ public:
     static inline const juce::String fullListWarning{"At most " + juce::String (mostListedFolders) +
                                                      " folders can be listed.\nRemove a folder from the Directory "
                                                      "list before adding another."};
+    // The global data file gives back no folder of a longer path (the system takes none).
+    static inline const juce::String pathTooLongWarning{"This directory's path is longer than " +
+                                                        DataFileTexts::withThousands (DataFileTexts::longestPathBytes) +
+                                                        " bytes.\nCannot add it to the Directory list."};
     static inline const juce::String resetQuestion{
         "This will reset the Factory and User Directory back to their default locations.\nDo you want to "
         "continue?"};
 
     // What the folder chooser's answer does: with row 2 or higher selected a folder is added, with row
     // 0 or 1 (or none) the selected entry is replaced (none: appended). A folder is added or appended
-    // only while the list holds fewer than mostListedFolders.
+    // only while the list holds fewer than mostListedFolders, and only of a path of at most
+    // DataFileTexts::longestPathBytes.
     Change applyChosenFolder (int selectedRow, const juce::File& folder);
     Change addBrowserDirectory (const juce::File& folder);
     Change replaceSelectedDirectory (int selectedRow, const juce::File& folder);

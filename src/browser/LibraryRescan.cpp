@@ -178,9 +178,9 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
 bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
-    auto entries =
-        buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                         findFilesThatKeptTheNames (library), library.getUnreadableFiles(), library.getLeftOutFiles());
+    auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
+                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
+                                    findInvalidReasons (library), library.getLeftOutFiles());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

@@ -216,6 +216,8 @@ void QVJuce_UPB_AddCollectionMenu::directoryChosen (const juce::File& folder)
         warn (DirectoryListEditor::coveredWarning);
     else if (change == DirectoryListEditor::Change::full)
         warn (DirectoryListEditor::fullListWarning);
+    else if (change == DirectoryListEditor::Change::pathTooLong)
+        warn (DirectoryListEditor::pathTooLongWarning);
     listBox.triggerAsyncUpdate();
 }
 

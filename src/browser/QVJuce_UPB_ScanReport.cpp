@@ -181,5 +181,7 @@ void QVJuce_UPB_ScanReport::paintListBoxItem (int row, juce::Graphics& g, int wi
         text << "   (stays)";
     if (!entry.listed.isEmpty())
         text << (rowListed[static_cast<std::size_t> (row)] ? "   (in the library)" : "   (left out)");
+    if (const auto& reason = entry.reasons[row]; reason.isNotEmpty())
+        text << "   " << reason;
     g.drawText (text, 8, 0, width - 16, height, juce::Justification::centredLeft, true);
 }

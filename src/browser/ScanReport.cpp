@@ -62,11 +62,13 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
     return entry;
 }
 
-ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot)
+ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot,
+                                        const juce::StringArray& reasons)
 {
     ScanReportEntry entry;
     entry.title = "WARNING";
     entry.files = invalidFiles;
+    entry.reasons = reasons;
     for (const auto& file : invalidFiles)
         if (isBelowPresetsRoot (file, presetsRoot))
             entry.toTrash.add (file);
@@ -123,13 +125,14 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
                                               const juce::Array<juce::File>& invalidFiles,
                                               const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
                                               const juce::Array<juce::File>& unreadableFiles,
+                                              const juce::StringArray& invalidReasons,
                                               const juce::Array<juce::File>& leftOutFiles)
 {
     juce::Array<ScanReportEntry> report;
     if (!duplicateFiles.isEmpty())
         report.add (describeDuplicatePatches (duplicateFiles, keptFiles));
     if (!invalidFiles.isEmpty())
-        report.add (describeInvalidPatches (invalidFiles, presetsRoot));
+        report.add (describeInvalidPatches (invalidFiles, presetsRoot, invalidReasons));
     if (!unreadableFiles.isEmpty())
         report.add (describeUnreadablePatches (unreadableFiles));
     if (!leftOutFiles.isEmpty())
@@ -148,6 +151,14 @@ juce::Array<juce::File> findFilesThatKeptTheNames (const QVJuce_UPB_MDL_Manager&
         kept.add (name.isNotEmpty() && path.startsWithChar ('/') ? juce::File (path) : juce::File());
     }
     return kept;
+}
+
+juce::StringArray findInvalidReasons (const QVJuce_UPB_MDL_Manager& library)
+{
+    juce::StringArray reasons;
+    for (const auto& file : library.getInvalidFiles())
+        reasons.add (library.getInvalidReason (file));
+    return reasons;
 }
 
 juce::Result moveInvalidFilesToTrash (const juce::Array<juce::File>& files, const juce::File& presetsRoot)

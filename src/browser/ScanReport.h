@@ -27,6 +27,7 @@ struct ScanReportEntry
     juce::Array<juce::File> files;   // every file, for the list
     juce::Array<juce::File> toTrash; // what "Yes" moves to the trash
     juce::Array<juce::File> listed;  // for duplicates: the files whose patches the library lists
+    juce::StringArray reasons;       // for invalid files: why each is not a patch, beside `files`
 };
 
 // The duplicates' warning: the count, the fixed text, the short list. The list of files holds, for
@@ -37,8 +38,9 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
 
 // The invalid files' entry. With files below the presets root: the question whether to move those
 // to the trash ("Yes", "No"); files elsewhere are named as left where they are. With none: a
-// warning with "OK" alone.
-ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot);
+// warning with "OK" alone. `reasons`, when given, says why for each file, in its order.
+ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFiles, const juce::File& presetsRoot,
+                                        const juce::StringArray& reasons = {});
 
 // The files that could not be read: a warning with "OK" alone. They may be the user's own patches,
 // unreadable only for now, so none is ever offered to the trash.
@@ -54,7 +56,12 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
 juce::Array<ScanReportEntry>
 buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles = {},
-                 const juce::Array<juce::File>& unreadableFiles = {}, const juce::Array<juce::File>& leftOutFiles = {});
+                 const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {},
+                 const juce::Array<juce::File>& leftOutFiles = {});
+
+// Why the library's last scan found each of its invalid files invalid, in their order, for
+// buildScanReport's invalidReasons.
+juce::StringArray findInvalidReasons (const QVJuce_UPB_MDL_Manager& library);
 
 // For each duplicate of the library's last scan, the file of the record that kept its patch name
 // (an empty File when the duplicate can no longer be read or the name has no record), for

@@ -351,8 +351,26 @@ void QVJuce_UniversalPatchBrowser::patchChanged (QVJuce_UniversalPatchManager&)
     triggerAsyncUpdate();
 }
 
+void QVJuce_UniversalPatchBrowser::patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message)
+{
+    {
+        const std::lock_guard<std::mutex> guard (refusalsLock);
+        refusalsToSay.add (message);
+    }
+    triggerAsyncUpdate();
+}
+
 void QVJuce_UniversalPatchBrowser::handleAsyncUpdate()
 {
+    juce::StringArray refusals;
+    {
+        const std::lock_guard<std::mutex> guard (refusalsLock);
+        refusals.swapWith (refusalsToSay);
+    }
+    for (const auto& refusal : refusals)
+        alertManager.presentAlert ([] (int) {}, "WARNING", refusal + "\nThe sound stays as it was.", "OK", {}, {},
+                                   false, false);
+
     // A patch loaded around the library (a host restoring its project while the editor is open)
     // leaves another record selected: the current patch's record takes its place, as after a click.
     const auto name = patchManager.getCurrentPatchName();

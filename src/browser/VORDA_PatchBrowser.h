@@ -27,6 +27,7 @@
 #include "widgets/UPB_StyleSheet.h"
 
 #include <memory>
+#include <mutex>
 
 class QVJuce_UniversalPatchBrowser : public juce::Component,
                                      public PatchBrowserControl,
@@ -86,6 +87,9 @@ public:
     void selectCurrentPatchRecord (bool fillSaveForm);
     // A patch the manager loaded without the library (a restored project) is followed by its record.
     void patchChanged (QVJuce_UniversalPatchManager&) override;
+    // A patch file chosen to be loaded was refused (changed or damaged since the library listed it):
+    // the browser says so and shows the current patch's record again, as the sound stays as it was.
+    void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override;
 
     // The mark callbacks of the library: the patch file and every copy of its metadata.
     void updateFavourite (bool favourite, juce::ValueTree& row);
@@ -180,8 +184,12 @@ public:
 private:
     int auditionNoteSounding = -1;
     bool showingMarkOnDisk = false;
+    // Refused loads not said yet: they may come from the loading thread.
+    std::mutex refusalsLock;
+    juce::StringArray refusalsToSay;
 
-    // After a patch change, once the message loop comes round: the current patch's record is followed.
+    // After a patch change or a refused load, once the message loop comes round: the refusals are
+    // said and the current patch's record is followed.
     void handleAsyncUpdate() override;
 
     PatchSaveFlows::Hooks makeSaveFlowHooks();

@@ -730,7 +730,9 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
          v.updateVco3Pitch())
 
 // The processor's own parameters (p: VordaAudioProcessor). Most actions read their parameter again
-// (p.read), which moves a smoothed parameter one more ramp step; the others use the value given.
+// (p.read), which moves a smoothed parameter one more ramp step; the others use the value given. The
+// rhythm and the three reset switches have none: the processor hears their host parameters move, on
+// whatever thread, and asks the message thread for the writes they make.
 #define VORDA_PROCESSOR_PARAMETERS(ROW) \
     ROW (portamentoSplit, qi ("GlobalPortamentoSplit", "Global Portamento Split", 0, 2, 1).at (5).legacy (5).midiDefault (56) \
              .engine ("Portamento Split", stepped, unsmoothed), \
@@ -906,21 +908,17 @@ constexpr Row internal (const char* name, float minimum, float maximum, float de
              .sequencerLock (33).midiDefault (29).engine ("SEQ Mode", stepped, unsmoothed).withChoices (Choices::sequencerMode), \
          p.sequencer->setMode (p.read (sequencerMode))) \
     ROW (sequencerRhythm, qi ("SequencerRhythm", "Sequencer Rhythm", 0, 14, 0).markedMeta().at (675).legacy (675) \
-             .midiDefault (30).engine ("SEQ Rhythm", continuous, unsmoothed).queuedOnFirstChange(), \
-         p.requestRhythm (p.read (sequencerRhythm))) \
+             .midiDefault (30).engine ("SEQ Rhythm", continuous, unsmoothed).queuedOnFirstChange(), ) \
     ROW (sequencerOctaves, qi ("SequencerOctaves", "Sequencer Octaves", 1, 6, 1).at (676).legacy (676).sequencerLock (35) \
              .sequencerPresetSlot (33) \
              .midiDefault (32).engine ("SEQ Octaves", stepped, unsmoothed), \
          p.sequencer->setOctaves (p.read (sequencerOctaves))) \
     ROW (resetGates, b ("SequencerGatesReset", "Sequencer Gates Reset", false).at (677).legacy (677).sequencerLock (28) \
-             .midiDefault (26).engine ("SEQ Reset Gate", toggle, unsmoothed), \
-         p.requestReset (VordaAudioProcessor::resetGatesRequest, p.read (resetGates))) \
+             .midiDefault (26).engine ("SEQ Reset Gate", toggle, unsmoothed), ) \
     ROW (resetVelocities, b ("SequencerVelosReset", "Sequencer Velos Reset", false).at (678).legacy (678).sequencerLock (29) \
-             .midiDefault (27).engine ("SEQ Reset Vel", toggle, unsmoothed), \
-         p.requestReset (VordaAudioProcessor::resetVelocitiesRequest, p.read (resetVelocities))) \
+             .midiDefault (27).engine ("SEQ Reset Vel", toggle, unsmoothed), ) \
     ROW (resetSwing, b ("SequencerSwingReset", "Sequencer Swing Reset", false).at (679).legacy (679).sequencerLock (30) \
-             .engine ("SEQ Reset Swing", toggle, unsmoothed).queuedOnFirstChange(), \
-         p.requestReset (VordaAudioProcessor::resetSwingRequest, p.read (resetSwing))) \
+             .engine ("SEQ Reset Swing", toggle, unsmoothed).queuedOnFirstChange(), ) \
     ROW (delayBypass, qi ("DelayBypass", "FX Bypass", 0, 1, 0).at (680).legacy (680).delayLock (0).midiDefault (5) \
              .engine ("Delay Bypass", toggle, unsmoothed), \
          p.outputStage.setEffectsBypassed (p.read (delayBypass) == 0.0f)) \

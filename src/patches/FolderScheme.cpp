@@ -1,5 +1,6 @@
 #include "patches/FolderScheme.h"
 
+#include "patches/DataFileTexts.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -185,12 +186,17 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
     if (!directoryList.isValid())
         return getDefaultPresetDirectories();
 
-    // Built by position, not by the names present: a missing "DirN" leaves an empty entry. Each
-    // lookup searches the list's properties, so their number and the folders read are both bounded
-    // (the first by the compressed tree check).
+    // Built by position, not by the names present: a missing "DirN" leaves an empty entry, and so
+    // does a text longer than a path may be (it names no folder, and written back it would take
+    // the room of the other settings). Each lookup searches the list's properties, so their number
+    // and the folders read are both bounded (the first by the compressed tree check).
     juce::Array<juce::File> folders;
     for (int i = 0; i < juce::jmin (directoryList.getNumProperties(), mostListedFolders); ++i)
-        folders.add (fileFromPath (directoryList.getProperty ("Dir" + juce::String (i)).toString()));
+    {
+        const auto path = directoryList.getProperty ("Dir" + juce::String (i)).toString();
+        const bool isPathLength = static_cast<int> (path.getNumBytesAsUTF8()) <= DataFileTexts::longestPathBytes;
+        folders.add (isPathLength ? fileFromPath (path) : juce::File());
+    }
 
     return folders;
 }
@@ -321,6 +327,42 @@ bool makeFolderBesideOtherProcesses (const juce::File& folder)
 
 namespace
 {
+// The first characters of the text that take at most maxBytes of UTF-8.
+juce::String firstBytesOf (const juce::String& text, int maxBytes)
+{
+    auto end = text.getCharPointer();
+    for (int bytes = 0; !end.isEmpty(); ++end)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*end));
+        if (bytes > maxBytes)
+            break;
+    }
+    return juce::String (text.getCharPointer(), end);
+}
+
+// The hidden temporary file a write goes through, named as the framework names it ("." + the
+// target's name without its extension + "_temp" + hexadecimal digits + the extension, which
+// removeStaleTemporaryFiles looks for), but cut to the 255 bytes a file name may have and to the
+// 4,095 a path may have: the framework's own name for a target of a long name (a patch or preset
+// of 240 bytes or more) or deep in its folders is refused by the file system, and no save of that
+// file could ever succeed. (A target of a name shorter than 22 bytes ending a path of the longest
+// length leaves no room for one; its write fails and says so.)
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    constexpr int longestFileName = 255;
+    constexpr int longestPath = 4095;
+    const auto folder = target.getParentDirectory();
+    const int pathRoom = longestPath - static_cast<int> (folder.getFullPathName().getNumBytesAsUTF8()) - 1;
+    // The dot, "_temp", eight digits and room for the number the folder adds when the name is taken.
+    const int nameRoom = juce::jmax (0, juce::jmin (longestFileName, pathRoom) - (1 + 5 + 8 + 8));
+
+    const auto extension = firstBytesOf (target.getFileExtension(), nameRoom);
+    const auto stem = firstBytesOf (target.getFileNameWithoutExtension(),
+                                    nameRoom - static_cast<int> (extension.getNumBytesAsUTF8()));
+    const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
+}
+
 // Writes the temporary file of an atomic write; false when the writer failed or the file did not
 // take every byte. A write the disk takes only part of (full, or over the process's file size
 // limit) sets no error on the framework's stream: only the size on disk tells the file is short.
@@ -359,7 +401,7 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
         return false;
 
     // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return false;
@@ -405,7 +447,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
         return NewFileWrite::failed;
 
     // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return NewFileWrite::failed;
@@ -444,15 +486,18 @@ juce::File keepFileAside (const juce::File& file)
     return {};
 }
 
-juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults)
+juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults,
+                                const juce::String& why)
 {
     const auto aside = keepFileAside (file);
+    const auto reason = why.isEmpty() ? juce::String() : " (" + why + ")";
     if (aside != juce::File())
-        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read; it was kept as " +
-                                  aside.getFileName() + " and the default " + defaults + " are used.");
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read" + reason +
+                                  "; it was kept as " + aside.getFileName() + " and the default " + defaults +
+                                  " are used.");
     else
-        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() +
-                                  " could not be read nor moved aside; the default " + defaults + " are used.");
+        juce::Logger::writeToLog (subject + ": " + file.getFullPathName() + " could not be read" + reason +
+                                  " nor moved aside; the default " + defaults + " are used.");
     return aside;
 }
 

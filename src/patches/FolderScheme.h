@@ -117,7 +117,8 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
 // fills the stream and answers whether all went well; only then are the bytes flushed to the disk
-// and the target replaced, so not even a power cut leaves a target with missing content.
+// and the target replaced, so not even a power cut leaves a target with missing content. The
+// temporary file's name is cut to fit the longest file names and paths the system takes.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the
@@ -140,7 +141,9 @@ juce::File keepFileAside (const juce::File& file);
 
 // keepFileAside, with a line in the log that says so: "<subject>: <path> could not be read; it was
 // kept as <name> and the default <defaults> are used." (or that it could not be moved aside either).
-juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults);
+// A reason given follows the path: "<path> could not be read (<why>); ...".
+juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults,
+                                const juce::String& why = {});
 
 // Removes the hidden temporary files that writes interrupted by a crash or a killed process left in
 // the folder (".data_temp1a2b3c4d.tavrin" beside "data.tavrin"), once they are older than

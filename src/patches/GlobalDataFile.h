@@ -21,21 +21,48 @@ inline const juce::Identifier overwriteConfirmation{"ProgChangeOverwriteState"};
 inline const juce::Identifier patchSort{"PatchSortState"};
 // "state" false once the user answered the legacy-conversion question with "No and Hide".
 inline const juce::Identifier legacyQuestion{"LegacyQuestionState"};
+
+// The settings, in the order the defaults give them.
+inline const juce::Identifier width{"width"};
+inline const juce::Identifier height{"height"};
 inline const juce::Identifier isBrowserVisible{"isBrowserVisible"};
+inline const juce::Identifier allowTailOff{"allowTailOffOnTransportStop"};
+inline const juce::Identifier browserFontSize{"upbFontSize"};
+inline const juce::Identifier displayTimerLength{"parameterDisplayTimerLength"};
+inline const juce::Identifier activeMidiChannel{"activeMidiChannel"};
+
+// The properties of the browser's flag trees.
+inline const juce::Identifier typeFilter{"typeAndFilterState"};
+inline const juce::Identifier timbreFilter{"timbreAndFilterState"};
+inline const juce::Identifier flagState{"state"};
+inline const juce::Identifier sortOrder{"id"};
 } // namespace GlobalDataIds
 
 namespace GlobalDataFile
 {
+// The settings of a first start: the seven the processor reads, at their defaults.
+juce::ValueTree createDefaultSettings();
+
+// Of each tree an instance writes back, the properties ours hold and at most this many others (a
+// later version's settings); the program-change slots hold their patch's name and file only.
+constexpr int mostOtherProperties = 8;
+
 // The whole "props" tree of the file; an invalid tree when the file is missing or unreadable. What
 // no file of ours holds is left out, so every later copy and change of the live trees costs what
-// ours do: the settings, the folder list and the browser's flag trees hold properties only (their
-// children are dropped), and of the program-change slots the first 128 are kept.
+// ours do and what the instance writes back reads back whole: the settings, the folder list and the
+// browser's flag trees hold properties only (their children are dropped), of the program-change
+// slots the first 128 are kept, each named "Slot" and its number; the trees written back keep the
+// properties ours hold and mostOtherProperties others, each a number, a truth value or a text,
+// none of whose name or text passes DataFileTexts::longestPathBytes (a path, the longest text ours
+// hold). Written back, a file so kept takes 1.7 MB at most, within the 4 MB cap with room for
+// every folder and slot an instance may set.
 juce::ValueTree read (const juce::File& file);
 
 // An instance's one read of the file when it starts. A file that is there but holds no tree
 // (damaged, truncated, too large, a pipe) is moved aside to "data.tavrin.bad" and an invalid
 // tree returned: the defaults then stand in and what the instance writes never overwrites the
-// user's settings, folder list and browser state.
+// user's settings, folder list and browser state. A file of which something was left out is used,
+// and the log says how much.
 juce::ValueTree readAtStart (const juce::File& file);
 
 // The "user" tree of an already-read "props" tree, as a deep copy; an invalid tree without one.

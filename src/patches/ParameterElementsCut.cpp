@@ -1,6 +1,14 @@
 #include "patches/ParameterElementsCut.h"
 
+#include "patches/XmlDepthCheck.h"
+
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -33,12 +41,45 @@ const char* skipName (const char* p)
     return p;
 }
 
+// The names of the parameter elements cut out: their tag and attribute names, which the parser would
+// pool and the checked parse counts. A patch's parameter elements use a handful ("PARAM", "id",
+// "value", the two lock states and "State"); an element that brings a name none before it brought is
+// kept in the text, so the check counts every distinct name of the document.
+class CutNames
+{
+public:
+    // The name's number among those met so far; -1 once there are more than a handful.
+    int numberOf (std::string_view name)
+    {
+        // Thousands of elements a file, each naming the same few: the first byte settles most
+        // comparisons.
+        for (std::size_t i = 0; i < count; ++i)
+            if (names[i].size() == name.size() && names[i][0] == name[0] && names[i] == name)
+                return static_cast<int> (i);
+        if (count == std::size (names))
+            return -1;
+        names[count] = name;
+        broughtNew = true;
+        return static_cast<int> (count++);
+    }
+
+    // Whether a name met since the last call was new.
+    bool takeWhetherNew() noexcept { return std::exchange (broughtNew, false); }
+
+private:
+    std::string_view names[16];
+    std::size_t count = 0;
+    bool broughtNew = false;
+};
+
 // The attributes and the end of a start tag, from just after its name. Returns the position after
 // the tag and whether it was an empty element ("/>"), or nullptr for anything outside the plain
 // shape. Values may hold any character but the quote, "&" and the end of the text, as the parser
-// reads them; with asciiValuesOnly, only printable ASCII.
-const char* walkTagRest (const char* p, bool& isEmptyElement, bool asciiValuesOnly)
+// reads them; with asciiValuesOnly, only printable ASCII. With cutNames, the attribute names are
+// counted there, and an attribute named twice is outside the shape.
+const char* walkTagRest (const char* p, bool& isEmptyElement, bool asciiValuesOnly, CutNames* cutNames = nullptr)
 {
+    std::uint32_t namedAttributes = 0;
     for (;;)
     {
         p = skipBlanks (p);
@@ -57,6 +98,14 @@ const char* walkTagRest (const char* p, bool& isEmptyElement, bool asciiValuesOn
         if (nameEnd == p || nameEnd[0] != '=' || (nameEnd[1] != '"' && nameEnd[1] != '\''))
             return nullptr;
 
+        if (cutNames != nullptr)
+        {
+            const auto number = cutNames->numberOf (std::string_view (p, static_cast<std::size_t> (nameEnd - p)));
+            if (number < 0 || (namedAttributes & (1u << number)) != 0)
+                return nullptr;
+            namedAttributes |= 1u << number;
+        }
+
         const char quote = nameEnd[1];
         p = nameEnd + 2;
         for (; *p != quote; ++p)
@@ -69,10 +118,21 @@ const char* walkTagRest (const char* p, bool& isEmptyElement, bool asciiValuesOn
     }
 }
 
-// From just after "<parameter_data>": the end of its children, which must all be empty elements
-// with plain ASCII attributes separated by blanks, at the "</" that closes it; nullptr otherwise.
-const char* findEndOfPlainParameterElements (const char* p)
+// A run of the text kept in the cut: from `begin` up to `end`.
+struct KeptElement
 {
+    const char* begin;
+    const char* end;
+};
+
+// From just after "<parameter_data>": the end of its children, which must all be empty elements
+// with plain ASCII attributes separated by blanks, no more of them than an element may hold
+// (mostXmlChildElements) and of no more than a handful of names, at the "</" that closes it; nullptr
+// otherwise. `kept` receives the elements that brought a name first.
+const char* findEndOfPlainParameterElements (const char* p, std::vector<KeptElement>& kept)
+{
+    CutNames cutNames;
+    int elements = 0;
     for (;;)
     {
         p = skipBlanks (p);
@@ -81,10 +141,19 @@ const char* findEndOfPlainParameterElements (const char* p)
         if (p[1] == '/')
             return p;
 
+        if (++elements > mostXmlChildElements)
+            return nullptr;
+
+        const auto* elementStart = p;
         const auto* nameEnd = skipName (p + 1);
         bool isEmptyElement = false;
-        if (nameEnd == p + 1 || (p = walkTagRest (nameEnd, isEmptyElement, true)) == nullptr || !isEmptyElement)
+        if (nameEnd == p + 1 ||
+            cutNames.numberOf (std::string_view (p + 1, static_cast<std::size_t> (nameEnd - (p + 1)))) < 0 ||
+            (p = walkTagRest (nameEnd, isEmptyElement, true, &cutNames)) == nullptr || !isEmptyElement)
             return nullptr;
+
+        if (cutNames.takeWhetherNew())
+            kept.push_back ({elementStart, p});
     }
 }
 } // namespace
@@ -141,15 +210,16 @@ juce::String withoutParameterElements (const juce::String& patchText)
     }
 
     const auto* childrenStart = p + sizeof (parameterDataTag) - 1;
-    const auto* childrenEnd = findEndOfPlainParameterElements (childrenStart);
+    std::vector<KeptElement> kept;
+    const auto* childrenEnd = findEndOfPlainParameterElements (childrenStart, kept);
     if (childrenEnd == nullptr)
         return patchText;
 
-    const auto startOffset = static_cast<size_t> (childrenStart - text);
-    const auto endOffset = static_cast<size_t> (childrenEnd - text);
-    juce::String cut;
-    cut.preallocateBytes (std::strlen (text) - (endOffset - startOffset));
-    cut.appendCharPointer (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (childrenStart));
-    cut.appendCharPointer (juce::CharPointer_UTF8 (childrenEnd));
-    return cut;
+    std::string cut;
+    cut.reserve (static_cast<std::size_t> (childrenStart - text) + std::strlen (childrenEnd) + 256);
+    cut.append (text, childrenStart);
+    for (const auto& element : kept)
+        cut.append (element.begin, element.end);
+    cut.append (childrenEnd);
+    return juce::String (juce::CharPointer_UTF8 (cut.data()), juce::CharPointer_UTF8 (cut.data() + cut.size()));
 }

@@ -2,9 +2,6 @@
 
 namespace
 {
-// Linux takes file names of up to 255 bytes; the extension needs four of them.
-constexpr int maximumNameBytes = 255 - 4;
-
 bool isControlCharacter (juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f);
@@ -26,7 +23,7 @@ juce::Result checkPatchName (const juce::String& patchName)
     if (patchName.startsWithChar ('.'))
         return juce::Result::fail ("A patch name cannot start with a dot.");
 
-    if (static_cast<int> (patchName.getNumBytesAsUTF8()) > maximumNameBytes)
+    if (static_cast<int> (patchName.getNumBytesAsUTF8()) > longestPatchNameBytes)
         return juce::Result::fail ("The patch name is too long.");
 
     return juce::Result::ok();

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+// Linux takes file names of up to 255 bytes; the extension needs four of them.
+constexpr int longestPatchNameBytes = 255 - 4;
+
 struct PatchFileTarget
 {
     juce::File file;                          // the file to write, or an empty File when refused

@@ -5,8 +5,10 @@
 // attribute as a reference of up to ten bytes: these bounds keep the largest patch written that way
 // far inside every reader's size limit. They hold where a text enters (the save form's fields, a
 // patch file scanned or loaded, an import, a restore), with a message, never at the next read.
-// Constants only: any thread.
+// Any thread.
 #pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
 
 // Characters of a patch's notes.
 constexpr int longestPatchNotes = 32768;
@@ -15,3 +17,11 @@ constexpr int longestPatchNotes = 32768;
 // the category, one type or timbre tag, a macro label, and a property another program wrote. The
 // name is a file name and bounded as one (checkPatchName, 251 bytes of UTF-8).
 constexpr int longestPatchText = 256;
+
+// Whether the patch's metadata keeps within these bounds: the name within checkPatchName's bytes, the
+// notes within longestPatchNotes characters, every other text (and the name of a property another
+// program wrote) within longestPatchText, and the "types" and "timbres" lists within mostNumberedTags
+// tags of at most longestPatchText characters each, counted as the library numbers them. The message
+// names the field and the bound ("The patch's notes hold more than 32,768 characters."). A tree
+// without metadata holds no text and passes.
+juce::Result checkPatchTexts (const juce::ValueTree& patch);

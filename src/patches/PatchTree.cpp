@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/ParameterElementsCut.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/XmlDepthCheck.h"
 
 #include <algorithm>
@@ -211,6 +212,47 @@ juce::ValueTree readPatchFile (const juce::File& file)
     auto patch = juce::ValueTree::fromXml (*xml);
     limitMetadataProperties (patch);
     return patch;
+}
+
+PatchFileRead readPatchFileToLoad (const juce::File& file)
+{
+    const auto quoted = "\"" + file.getFileName() + "\"";
+    const auto refused = [&quoted] (const juce::String& why) {
+        return PatchFileRead{{}, juce::Result::fail (quoted + " cannot be loaded: " + why)};
+    };
+
+    const auto content = readRegularFile (file, largestDataFileBytes);
+    switch (content.outcome)
+    {
+    case FileBytes::Outcome::read:
+        break;
+    case FileBytes::Outcome::missing:
+        return refused ("the file is not there any more.");
+    case FileBytes::Outcome::notRegularFile:
+        return refused ("it is not a regular file.");
+    case FileBytes::Outcome::tooLarge:
+        return refused ("it is larger than a patch file may be (4 MB).");
+    case FileBytes::Outcome::unreadable:
+        return refused ("it could not be read.");
+    }
+
+    const auto xml = parseXmlWithinDepth (content.asText());
+    if (xml == nullptr)
+        return refused ("it is not XML, or holds more than a patch file may (deeper nesting, more elements, "
+                        "attributes or names).");
+
+    auto patch = juce::ValueTree::fromXml (*xml);
+    limitMetadataProperties (patch);
+    if (!hasPatchStructure (patch))
+        return refused ("it holds no patch.");
+
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+    {
+        const auto why = texts.getErrorMessage();
+        return refused (why.substring (0, 1).toLowerCase() + why.substring (1));
+    }
+
+    return {patch, juce::Result::ok()};
 }
 
 juce::ValueTree readPatchFileWithoutParameters (const juce::File& file)

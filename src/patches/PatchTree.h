@@ -95,6 +95,19 @@ void limitMetadataProperties (juce::ValueTree& patch);
 // folder or not well-formed XML. Its metadata is limited as above.
 juce::ValueTree readPatchFile (const juce::File& file);
 
+// A patch file read to be loaded: the patch, or why the file is refused, in a message that names the
+// file ("\"Pad.xml\" cannot be loaded: the patch's notes hold more than 32,768 characters.").
+struct PatchFileRead
+{
+    juce::ValueTree patch;
+    juce::Result result = juce::Result::ok();
+};
+
+// Reads a patch file as the loader takes it: a regular file of a data file's size, XML the checked
+// parse reads, a "patch" tree (any root tag would do for the tree, but a load needs "metadata" and
+// "parameter_data") whose texts keep within the patch text bounds. Its metadata is limited as above.
+PatchFileRead readPatchFileToLoad (const juce::File& file);
+
 // The same file as the library's scan needs it: "parameter_data" comes back without its children,
 // and a file that is not well-formed gives an invalid tree. A scan of thousands of patch files
 // would otherwise spend most of its time parsing hundreds of PARAM elements per file it never

@@ -7,6 +7,7 @@
 #include "patches/MessageThreadCheck.h"
 #include "patches/ParameterElementsCut.h"
 #include "patches/PatchFolders.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 
@@ -221,23 +222,29 @@ private:
 void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, LibraryBudget& budget,
                     const juce::File& file, const juce::String& text)
 {
-    const auto patch = parsePatchTextWithoutParameters (text);
-    if (!patch.hasType (PatchIds::patch))
+    const auto path = file.getFullPathName();
+    const auto invalid = [&] (const juce::String& why)
     {
         result.invalidFiles.add (file);
-        return;
-    }
+        result.invalidReasons[path] = why;
+    };
+
+    // The loader's checks, on the text without its parameter elements (the cut counts those
+    // against the same bounds): a file listed here is one the loader takes.
+    const auto patch = parsePatchTextWithoutParameters (text);
+    if (!patch.isValid())
+        return invalid ("Not XML, or more than a patch file may hold.");
+    if (!patch.hasType (PatchIds::patch))
+        return invalid ("Not a patch.");
 
     const auto metadata = patch.getChildWithName (PatchIds::metadata);
     if (!metadata.isValid())
         return;
 
-    const auto path = file.getFullPathName();
     if (isInvalidPatchTree (patch, path))
-    {
-        result.invalidFiles.add (file);
-        return;
-    }
+        return invalid ("Its collection, its parameters or an entry every patch has is missing.");
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return invalid (texts.getErrorMessage());
 
     const auto name = metadata[PatchIds::name].toString();
     if (namesTaken.count (name) > 0)
@@ -423,6 +430,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 
     replaceAllRecords (result.library);
     invalidFiles = std::move (result.invalidFiles);
+    invalidReasons = std::move (result.invalidReasons);
     unreadableFiles = std::move (result.unreadableFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
@@ -925,6 +933,12 @@ juce::Result QVJuce_UPB_MDL_Manager::trashInvalidPatchFiles (int count)
 
     invalidFiles = remaining;
     return combinedResult (failures);
+}
+
+juce::String QVJuce_UPB_MDL_Manager::getInvalidReason (const juce::File& file) const
+{
+    const auto found = invalidReasons.find (file.getFullPathName());
+    return found != invalidReasons.end() ? found->second : juce::String();
 }
 
 void QVJuce_UPB_MDL_Manager::notifyPatchRemoved (const juce::ValueTree& record)

@@ -59,6 +59,7 @@ public:
     {
         juce::ValueTree library{LibraryIds::library};
         juce::Array<juce::File> invalidFiles;    // not a valid patch
+        NameMap<juce::String> invalidReasons;    // by full path: why, as the scan report says it
         juce::Array<juce::File> unreadableFiles; // there, but not readable: no permission, too large, a pipe
         juce::Array<juce::File> legacyFiles;     // taken by the accept function
         juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier
@@ -178,6 +179,8 @@ public:
     juce::ValueTree adoptMarkedSelection();
     const juce::File& getLibraryFile() const noexcept { return libraryFile; }
     const juce::Array<juce::File>& getInvalidFiles() const noexcept { return invalidFiles; }
+    // Why the last scan found the file invalid, in a sentence; empty for a file it did not.
+    juce::String getInvalidReason (const juce::File& file) const;
     // Files of the last scan that could not be read at all: never offered to the trash.
     const juce::Array<juce::File>& getUnreadableFiles() const noexcept { return unreadableFiles; }
     const juce::Array<juce::File>& getLegacyFiles() const noexcept { return legacyFiles; }
@@ -223,6 +226,7 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::File libraryFile;
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
+    NameMap<juce::String> invalidReasons;
     // The records' size in the library file's form, taken again when asked after any change.
     mutable juce::int64 measuredRecordBytes = -1;
 

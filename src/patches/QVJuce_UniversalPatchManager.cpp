@@ -5,6 +5,7 @@
 #include "patches/LibraryBounds.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/ProgramChangeSlots.h"
 
@@ -12,10 +13,10 @@
 
 namespace
 {
-const juce::Identifier stateProperty{"state"};
-const juce::Identifier sortId{"id"};
-const juce::Identifier typeFilter{"typeAndFilterState"};
-const juce::Identifier timbreFilter{"timbreAndFilterState"};
+const juce::Identifier& stateProperty = GlobalDataIds::flagState;
+const juce::Identifier& sortId = GlobalDataIds::sortOrder;
+const juce::Identifier& typeFilter = GlobalDataIds::typeFilter;
+const juce::Identifier& timbreFilter = GlobalDataIds::timbreFilter;
 
 bool isOnMessageThread()
 {
@@ -119,7 +120,8 @@ juce::StringArray QVJuce_UniversalPatchManager::getDefaultPatchNames() const
 
 bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
 {
-    if (!hasPatchStructure (patch))
+    // Whatever enters as the current patch is written again by every save and every host's save.
+    if (!hasPatchStructure (patch) || checkPatchTexts (patch).failed())
         return false;
 
     const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
@@ -142,6 +144,8 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
     const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
     auto patch = createEmptyPatchTree();
     setPatchMetadataFromRecord (patch, metadata.createCopy());
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return texts;
     patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
 
     // A library at its bounds takes no new patch: the file would be one the library never lists.
@@ -182,6 +186,8 @@ juce::Result QVJuce_UniversalPatchManager::writePatchWithMetadata (const juce::V
         return target.result;
 
     setPatchMetadataFromRecord (patch, record.createCopy());
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return texts;
 
     if (!writePatchFile (patch, target.file))
         return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
@@ -236,9 +242,14 @@ bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
     if (!path.startsWithChar ('/'))
         return false;
 
-    const auto patch = readPatchFile (juce::File (path));
-    if (!hasPatchStructure (patch))
+    const auto read = readPatchFileToLoad (juce::File (path));
+    if (read.result.failed())
+    {
+        const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+        listeners.call ([this, &read] (Listener& l) { l.patchFileRefused (*this, read.result.getErrorMessage()); });
         return false;
+    }
+    const auto& patch = read.patch;
 
     // Set before the load so listeners hearing patchChanged already see the new file.
     const auto previousFile = getCurrentPatchFile();

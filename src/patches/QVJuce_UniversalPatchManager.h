@@ -61,6 +61,13 @@ public:
         // what must end with the load itself (the processor lets the audio thread apply the queued
         // parameter changes again) cannot wait for patchChanged's trip to the message thread.
         virtual void patchLoadFinished (QVJuce_UniversalPatchManager& manager) { juce::ignoreUnused (manager); }
+        // The loading thread, when a patch file chosen to be loaded (a record selected in the
+        // library, a quick slot) was refused: the message says which file and why; the current patch
+        // and the sound are as they were.
+        virtual void patchFileRefused (QVJuce_UniversalPatchManager& manager, const juce::String& message)
+        {
+            juce::ignoreUnused (manager, message);
+        }
     };
 
     using AcceptFunction = QVJuce_UPB_MDL_Manager::AcceptFunction;
@@ -83,11 +90,13 @@ public:
     void handleAsyncUpdate() override;
     virtual juce::StringArray getDefaultPatchNames() const;
     // Applies a patch and makes it current. A tree that is not a "patch" with "metadata" and
-    // "parameter_data" loads nothing, tells no listener and returns false.
+    // "parameter_data", or whose texts pass the patch text bounds (checkPatchTexts), loads nothing,
+    // tells no listener and returns false.
     virtual bool loadPatch (const juce::ValueTree& patch);
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
-    // current patch and updates the library. On failure (a refused name, an unwritable file) the
-    // current patch, its file, the library and any old file are as they were.
+    // current patch and updates the library. On failure (a refused name, a text past the patch text
+    // bounds, an unwritable file) the current patch, its file, the library and any old file are as
+    // they were, and the result says why.
     virtual juce::Result savePatch (const juce::ValueTree& metadata, const juce::String& folder);
     // Rewrites the record's patch file with the record's metadata to folder + "/" + name + ".xml".
     virtual juce::Result writePatchWithMetadata (const juce::ValueTree& record, const juce::String& folder);
@@ -98,7 +107,8 @@ public:
     virtual void applyFileWildcard();
     // Sets the host parameters from the data; this class reads normalised values.
     virtual void applyPatchParameters (const juce::ValueTree& parameterData);
-    // Reads and loads a patch file; false, changing nothing, when it is not a readable patch.
+    // Reads and loads a patch file; false, changing nothing, when it is not a readable patch (the
+    // listeners hear why through patchFileRefused).
     virtual bool loadPatchFile (const juce::String& path);
 
     // --- library listener ---------------------------------------------------------------------------

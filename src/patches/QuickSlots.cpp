@@ -23,6 +23,15 @@ int countElements (const juce::XmlElement& element, int most)
             break;
     return count;
 }
+
+// The tree and those inside it; they nest no deeper than the checked parse let through.
+int countTrees (const juce::ValueTree& slots)
+{
+    int count = 1;
+    for (const auto& child : slots)
+        count += countTrees (child);
+    return count;
+}
 } // namespace
 
 juce::StringArray getDefaultPatchPaths()
@@ -57,20 +66,59 @@ FileContent readFile (const juce::File& file)
     if (content.outcome == FileBytes::Outcome::missing)
         return {};
 
-    if (const auto xml = content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr;
-        xml != nullptr && countElements (*xml, mostTrees) <= mostTrees)
-    {
-        auto slots = juce::ValueTree::fromXml (*xml);
-        if (slots.hasType (tree))
-            return {slots, false};
-    }
+    const auto xml = content.wasRead() ? parseXmlWithinDepth (content.asText()) : nullptr;
+    if (xml == nullptr || countElements (*xml, mostTrees) > mostTrees)
+        return {{}, true, {}};
 
-    return {{}, true};
+    auto slots = juce::ValueTree::fromXml (*xml);
+    if (!slots.hasType (tree))
+        return {{}, true, {}};
+
+    // What the slots hold is written back at the end of the run, with what the run puts in: a path
+    // of megabytes of characters the writer spells as references, or a "Patch" past the last
+    // element the reader takes, would make a file the next start refuses.
+    const auto mostWritten = withTheMostAnInstanceWrites (slots);
+    if (countTrees (mostWritten) > mostTrees)
+        return {{},
+                true,
+                "with the current patch an instance adds it would hold more than " + juce::String (mostTrees) +
+                    " elements"};
+
+    if (const auto bounds = DataFileTexts::checkXmlWriteBack (slots, mostWritten, fileFormat(), fileTextBounds);
+        bounds.failed())
+        return {{}, true, bounds.getErrorMessage()};
+
+    return {slots, false, {}};
 }
 
-void keepUnreadableFileAside (const juce::File& file)
+juce::ValueTree withTheMostAnInstanceWrites (const juce::ValueTree& quickSlots)
 {
-    keepFileAsideAndLog (file, "Quick slots", "slots");
+    // The slot keys set the path of the first slot of their name, a patch file loaded the path and
+    // name of "Patch"; nothing else of the tree is written while an instance runs.
+    constexpr int longestFileName = 255;
+    const auto longestPath = DataFileTexts::costliestText (DataFileTexts::longestPathBytes);
+    auto copy = quickSlots.createCopy();
+    for (int number = 1; number <= numSlots; ++number)
+        if (auto button = copy.getChildWithProperty (name, "m" + juce::String (number)); button.isValid())
+            button.setProperty (path, longestPath, nullptr);
+
+    auto current = copy.getOrCreateChildWithName (patch, nullptr);
+    current.setProperty (path, longestPath, nullptr);
+    current.setProperty (name, DataFileTexts::costliestText (longestFileName), nullptr);
+    return copy;
+}
+
+void keepUnreadableFileAside (const juce::File& file, const juce::String& why)
+{
+    keepFileAsideAndLog (file, "Quick slots", "slots", why);
+}
+
+juce::XmlElement::TextFormat fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
 }
 
 juce::String createFileText (const juce::ValueTree& quickSlots)
@@ -79,10 +127,7 @@ juce::String createFileText (const juce::ValueTree& quickSlots)
     if (xml == nullptr)
         return {};
 
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return xml->toString (format);
+    return xml->toString (fileFormat());
 }
 
 bool writeFile (const juce::ValueTree& quickSlots, const juce::File& file)

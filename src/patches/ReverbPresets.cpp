@@ -15,7 +15,7 @@ constexpr std::array<const char*, numberOfPresets> presetFileNames{"01 Reverb - 
                                                                    "05 Reverb - Fucking Large.xml"};
 
 // The reverb's eight parameters lead the effects lock's reverb table, in the order a preset sets them.
-constexpr std::size_t reverbParameters = 8;
+constexpr auto reverbParameters = static_cast<std::size_t> (numberOfParameters);
 
 // The first direct child whose "id" is exactly the parameter's ID.
 const juce::XmlElement* elementFor (const juce::XmlElement& root, juce::StringRef id)
@@ -26,6 +26,27 @@ const juce::XmlElement* elementFor (const juce::XmlElement& root, juce::StringRe
     return nullptr;
 }
 } // namespace
+
+juce::StringArray getParameterIds()
+{
+    juce::StringArray ids;
+    for (std::size_t i = 0; i < reverbParameters; ++i)
+        ids.add (ParameterIdTables::reverbParameterTable[i]);
+    return ids;
+}
+
+juce::String createPresetText (const std::array<double, numberOfParameters>& plainValues)
+{
+    juce::XmlElement root ("ReverbPreset");
+    for (std::size_t i = 0; i < reverbParameters; ++i)
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", ParameterIdTables::reverbParameterTable[i]);
+        // As the framework's values write a number: enough digits to read back as the same one.
+        child->setAttribute ("value", juce::var (plainValues[i]).toString());
+    }
+    return root.toString();
+}
 
 juce::File getPresetFile (int number)
 {

@@ -8,6 +8,7 @@
 #include "patches/LibraryBounds.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
 #include "patches/SectionLockTree.h"
@@ -125,7 +126,7 @@ void VORDA_PatchManager::initialiseQuickSlots()
     // run, and a broken file would keep every slot edit from lasting: it goes aside, the defaults
     // stand in.
     if (content.unreadable)
-        QuickSlots::keepUnreadableFileAside (file);
+        QuickSlots::keepUnreadableFileAside (file, content.whyUnreadable);
 
     if (content.slots.isValid())
     {
@@ -348,6 +349,11 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         metadata.setProperty (PatchIds::name, name, nullptr);
         metadata.setProperty (PatchIds::collection, "User", nullptr);
         mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+        if (checkPatchTexts (patch).failed())
+        {
+            failures.add (file.getFullPathName());
+            continue;
+        }
 
         const auto recordBytes = measureLibraryRecord (createLibraryRecord (patch, folder + "/" + name + ".xml"));
         if (!budget.hasRoomFor (recordBytes))

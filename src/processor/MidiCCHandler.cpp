@@ -3,6 +3,7 @@
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterCatalogue.h"
 #include "engine/ParameterIdTables.h"
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 
 #include <algorithm>
@@ -79,15 +80,48 @@ bool isWithinMappingBounds (const juce::XmlElement& root)
     return true;
 }
 
-// The file's mapping tree, or an invalid tree when it is no regular file, is too large, does not
-// parse, holds something other than mappings or more than our files hold.
-juce::ValueTree readMappingFile (const juce::File& file)
-{
-    if (auto xml = readXmlFile (file); xml != nullptr && isWithinMappingBounds (*xml))
-        if (auto tree = juce::ValueTree::fromXml (*xml); holdsMappings (tree))
-            return tree;
+// What the mappings hold is written back whenever an assignment changes, and with it the controller
+// numbers an instance assigns: a mapping of megabytes of characters the writer spells as
+// references would make a file the next start refuses. No text of it is longer than a path; written
+// back with a controller in every mapping, the file takes at most 2 MB (half the data files' cap;
+// ours take 30 KB, and 4,096 mappings of IDs of 64 bytes, every character a reference, 1.8 MB) and
+// passes the checked parse.
+constexpr DataFileTexts::XmlBounds mappingTextBounds{DataFileTexts::longestPathBytes, 2 * 1024 * 1024};
 
-    return {};
+// A copy of the mapping tree with the most an instance writes into it: a controller, of the widest
+// number, in every mapping.
+juce::ValueTree withAControllerInEveryMapping (const juce::ValueTree& mappings)
+{
+    auto copy = mappings.createCopy();
+    for (auto mapping : copy)
+        mapping.setProperty (controllerProperty, MidiCCHandler::numberOfControllers - 1, nullptr);
+    return copy;
+}
+
+struct MappingFileContent
+{
+    juce::ValueTree mappings;
+    juce::String whyUnreadable;
+};
+
+// The file's mapping tree, or an invalid tree and why when it is no regular file, is too large, does
+// not parse, holds something other than mappings or more than our files hold.
+MappingFileContent readMappingFile (const juce::File& file)
+{
+    auto xml = readXmlFile (file);
+    if (xml == nullptr || !isWithinMappingBounds (*xml))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (!holdsMappings (tree))
+        return {};
+
+    if (const auto bounds =
+            DataFileTexts::checkXmlWriteBack (tree, withAControllerInEveryMapping (tree), {}, mappingTextBounds);
+        bounds.failed())
+        return {{}, bounds.getErrorMessage()};
+
+    return {tree, {}};
 }
 
 } // namespace
@@ -129,15 +163,16 @@ void MidiCCHandler::initialiseMappings (juce::AudioProcessorValueTreeState& stat
     const auto file = mappingFile();
     if (file != juce::File() && file.exists() && !file.isDirectory())
     {
-        if (const auto fileTree = readMappingFile (file); fileTree.isValid())
+        const auto content = readMappingFile (file);
+        if (content.mappings.isValid())
         {
             auto mappings = state.state.getOrCreateChildWithName (mappingsType, nullptr);
-            mappings.copyPropertiesAndChildrenFrom (fileTree, nullptr);
+            mappings.copyPropertiesAndChildrenFrom (content.mappings, nullptr);
             rebuildMappings();
             return;
         }
 
-        keepFileAsideAndLog (file, "MIDI controller mappings", "mappings");
+        keepFileAsideAndLog (file, "MIDI controller mappings", "mappings", content.whyUnreadable);
     }
 
     auto mappings = state.state.getOrCreateChildWithName (mappingsType, nullptr);

@@ -47,9 +47,10 @@ public:
     // Called once right after construction: reads "midicc.xml" into the state's "MidiCCMappings", or
     // builds the default tree (609 "Mapping" children at -1). A file that does not parse, holds
     // something other than "Mapping" elements under a root of another name, holds more than our files
-    // do (thousands of mappings, mappings with many attributes or with elements inside), is too large
-    // or is no regular file is renamed aside ("midicc.xml.bad", numbered when taken) and the defaults
-    // are used.
+    // do (thousands of mappings, mappings with many attributes or with elements inside, a text longer
+    // than a path), could not be written back with a controller in every mapping and read again, is
+    // too large or is no regular file is renamed aside ("midicc.xml.bad", numbered when taken), the
+    // log says why, and the defaults are used.
     void initialiseMappings (juce::AudioProcessorValueTreeState& state);
 
     //==============================================================================

@@ -10,6 +10,7 @@
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/QuickSlots.h"
 #include "patches/XmlDepthCheck.h"
@@ -161,6 +162,11 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
     // A project saved before the instance had a current patch holds the values without metadata.
     if (!patch.getChildWithName (PatchIds::metadata).isValid())
         patch.addChild (createDefaultMetadata(), 0, nullptr);
+
+    // Texts past what a patch may hold would be written into every later save: refused like a chunk
+    // that does not read.
+    if (checkPatchTexts (patch).failed())
+        return false;
 
     stateLoading.store (true);
     // The patch goes in under the locks in force now, before the chunk's own locks are taken over.

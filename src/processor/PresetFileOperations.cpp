@@ -7,6 +7,7 @@
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/PresetFiles.h"
 #include "patches/QuickSlots.h"
@@ -89,6 +90,8 @@ juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File& file)
     auto patch = createDefaultValuesPatch (getPatchManager());
     patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, patchName, nullptr);
     mergeSavedParamsInto (patch.getChildWithName (PatchIds::parameterData), converted);
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return texts;
 
     stateLoading.store (true);
     if (!patchManager->loadPatch (patch))

@@ -124,6 +124,15 @@ VordaAudioProcessor::VordaAudioProcessor()
     if (editModeHostParameter != nullptr)
         editModeHostParameter->addListener (this);
 
+    // The rhythm presets and the reset buttons ask for their writes as their switches move.
+    rhythmHostParameter = hostParameterOf (sequencerRhythm);
+    resetButtons = {{{hostParameterOf (resetGates), resetGatesRequest},
+                     {hostParameterOf (resetVelocities), resetVelocitiesRequest},
+                     {hostParameterOf (resetSwing), resetSwingRequest}}};
+    for (auto* parameter : {rhythmHostParameter, resetButtons[0].first, resetButtons[1].first, resetButtons[2].first})
+        if (parameter != nullptr)
+            parameter->addListener (this);
+
     // Every setting takes effect once, as if it had just changed.
     userSettings.addListener (this);
     for (int i = 0; i < userSettings.getNumProperties(); ++i)
@@ -147,6 +156,9 @@ VordaAudioProcessor::~VordaAudioProcessor()
 
     if (editModeHostParameter != nullptr)
         editModeHostParameter->removeListener (this);
+    for (auto* parameter : {rhythmHostParameter, resetButtons[0].first, resetButtons[1].first, resetButtons[2].first})
+        if (parameter != nullptr)
+            parameter->removeListener (this);
 
     // The engine's parameters listen to host parameters of the parameter state, so the whole engine
     // goes before the state does.
@@ -278,6 +290,30 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
         return;
     }
 
+    // A switch of the sequencer asks for its writes where it moves, so neither a later move (a
+    // controller's button let go, a host's automation) nor a patch chosen before the audio thread's
+    // next block changes what it asked for.
+    const auto plainValueOf = [normalisedValue] (const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)));
+    };
+
+    if (rhythmHostParameter != nullptr && parameterIndex == rhythmHostParameter->getParameterIndex())
+    {
+        requestRhythm (plainValueOf (*rhythmHostParameter));
+        return;
+    }
+
+    for (const auto& [button, request] : resetButtons)
+        if (button != nullptr && parameterIndex == button->getParameterIndex())
+        {
+            // Only a press: the button springing back asks for nothing.
+            if (plainValueOf (*button) == 1.0f)
+                requestReset (request);
+            return;
+        }
+
     if (parameterIndex < 0 || static_cast<std::size_t> (parameterIndex) >= indexedParameters.size())
         return;
 
@@ -302,8 +338,13 @@ void VordaAudioProcessor::patchAboutToLoad (QVJuce_UniversalPatchManager&)
 {
     stateLoading.exchange (true);
     patchLoading.exchange (true);
-    // After the flag: the writes the audio thread asked for until now are left out after this load.
-    loadCount.fetch_add (1);
+    // After the flag: the writes asked for until now are left out after this load. A program
+    // change's own load was counted when the audio thread took the program change (this runs under
+    // the patch manager's load lock, which its play holds, so no other thread's load is taken for it).
+    if (playingProgramChange.load())
+        lastLoadingProgramChange.store (programChangesPlayed);
+    else
+        loadCount.fetch_add (1);
     // The sequencer's key belongs to the audio thread; it drops it at its next block.
     transposeKeyResetRequested.store (true);
 }
@@ -458,9 +499,6 @@ void VordaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         allocator->releaseAll();
     }
 
-    // Read before the loading flag: a load that starts after this read raises the count, so what
-    // this block's actions ask of the message thread is known to come from before that load.
-    blockLoadCount = loadCount.load();
     if (!patchLoading.load())
     {
         // Until a note has sounded the group and module levels take their values at once: a new
@@ -655,8 +693,10 @@ void VordaAudioProcessor::handleMidiMessage (const juce::uint8* data, int numByt
         keyboardInput->pitchBend (midiChannel, data2 * 128 + data1);
         break;
     case 0xc0:
-        // The patch loads on the message thread; a full queue drops the number.
-        programChangeQueue.push (data1);
+        // The patch loads on the message thread; a full queue drops the number. Counted once queued:
+        // a switch moved from here on asks for its writes on the patch this program change chooses.
+        if (programChangeQueue.push (data1))
+            programChangesTaken.fetch_add (1);
         break;
     case 0xb0:
         if (data1 == 123)
@@ -826,27 +866,32 @@ void VordaAudioProcessor::setHoldMode (int mode) noexcept
 }
 
 // The rhythm presets and the reset buttons write other host parameters, with an undo step for the
-// resets: the message thread does that, the audio thread only records the request, together with
-// the count of patch loads its block began after (a load that comes before the message thread's
-// turn must come out as loaded).
+// resets: the message thread does that, the thread that moved the switch only records the request,
+// stamped with what had been chosen by then (a load that comes before the message thread's turn
+// must come out as loaded).
 void VordaAudioProcessor::requestRhythm (float rhythm) noexcept
 {
     if (SequencerRhythms::applyRhythm (rhythm) != nullptr)
-        requestedRhythm.store (stampRequest (blockLoadCount, static_cast<std::uint32_t> (rhythm) + 1));
+        requestedRhythm.store (stampRequest (currentStamp(), static_cast<std::uint32_t> (rhythm) + 1));
 }
 
-void VordaAudioProcessor::requestReset (ResetRequest request, float buttonValue) noexcept
+void VordaAudioProcessor::requestReset (ResetRequest request) noexcept
 {
-    if (buttonValue != 1.0f)
-        return;
+    const auto stamp = currentStamp();
 
-    // Requests stamped before a later load are stale: they go, this one starts afresh.
+    // Requests stamped before a later choice are stale: they go, this one starts afresh. One stamped
+    // after this one (another thread's, moved meanwhile) makes this one the stale one.
     auto requested = requestedResets.load();
     std::uint64_t wanted = 0;
     do
     {
-        const auto kept = stampOf (requested) == blockLoadCount ? requestOf (requested) : 0u;
-        wanted = stampRequest (blockLoadCount, kept | static_cast<std::uint32_t> (request));
+        const auto held = stampOf (requested);
+        const bool sameStamp = requested != 0 && held.loads == (stamp.loads & countMask) &&
+                               held.programChanges == (stamp.programChanges & countMask);
+        if (requested != 0 && !sameStamp &&
+            (countIsAfter (held.loads, stamp.loads) || countIsAfter (held.programChanges, stamp.programChanges)))
+            return;
+        wanted = stampRequest (stamp, (sameStamp ? requestOf (requested) : 0u) | static_cast<std::uint32_t> (request));
     } while (!requestedResets.compare_exchange_weak (requested, wanted));
 }
 
@@ -892,15 +937,7 @@ bool VordaAudioProcessor::saveGlobalData()
 
 juce::ValueTree VordaAudioProcessor::createDefaultUserSettings()
 {
-    juce::ValueTree settings ("user");
-    settings.setProperty ("width", 0, nullptr);
-    settings.setProperty ("height", 0, nullptr);
-    settings.setProperty ("isBrowserVisible", false, nullptr);
-    settings.setProperty ("allowTailOffOnTransportStop", true, nullptr);
-    settings.setProperty ("upbFontSize", 0, nullptr);
-    settings.setProperty ("parameterDisplayTimerLength", 2, nullptr);
-    settings.setProperty ("activeMidiChannel", 0, nullptr);
-    return settings;
+    return GlobalDataFile::createDefaultSettings();
 }
 
 void VordaAudioProcessor::initialiseModuleLockTree()
@@ -1018,34 +1055,51 @@ void VordaAudioProcessor::timerCallback()
 {
     if (lockFollower.takeTreeBehind())
         updateLockTreeFromLockStates();
-    applyRequestedParameterWrites();
+    applyRequestedParameterWrites(); // plays the waiting program changes first
     tellHostOfOwnChanges();
-    playProgramChanges();
     onScreenKeyboard.showHostNotes();
 }
 
 void VordaAudioProcessor::playProgramChanges()
 {
     const int count = programChangeQueue.popAll (programChangeBuffer.data());
-    if (count > 0)
-        patchManager->getProgramChangeReceiver().programChanged (
-            programChangeBuffer[static_cast<std::size_t> (count - 1)]);
+    if (count == 0)
+        return;
+
+    // The load is told apart as this program change's own while no other thread may begin one.
+    const auto exclusive = patchManager->lockLoadsAndCaptures();
+    programChangesPlayed += static_cast<std::uint32_t> (count);
+    playingProgramChange.store (true);
+    patchManager->getProgramChangeReceiver().programChanged (programChangeBuffer[static_cast<std::size_t> (count - 1)]);
+    playingProgramChange.store (false);
+}
+
+bool VordaAudioProcessor::isCurrent (RequestStamp stamp) const noexcept
+{
+    // A program change the stamp counted may have loaded its patch since: that is the patch the
+    // request was made for. One it did not count, having loaded, came after the request.
+    return stamp.loads == (loadCount.load() & countMask) &&
+           !countIsAfter (lastLoadingProgramChange.load() & countMask, stamp.programChanges);
 }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
 {
-    if (requestedRhythm.load() == 0 && requestedResets.load() == 0)
-        return;
-
-    // No load may start on another thread while the writes go in, and requests made before the
-    // last load began are dropped: what a load or a restore set stays as it set it.
-    const auto exclusive = patchManager->lockLoadsAndCaptures();
-    const auto loads = loadCount.load();
+    // Taken before the program changes are played: every program change taken before one of these
+    // requests was made is in the queue by now, and its patch loads first.
     const auto rhythmRequest = requestedRhythm.exchange (0);
     const auto resetRequest = requestedResets.exchange (0);
-    const int rhythm =
-        rhythmRequest != 0 && stampOf (rhythmRequest) == loads ? static_cast<int> (requestOf (rhythmRequest)) - 1 : -1;
-    const int resets = stampOf (resetRequest) == loads ? static_cast<int> (requestOf (resetRequest)) : 0;
+    playProgramChanges();
+    if (rhythmRequest == 0 && resetRequest == 0)
+        return;
+
+    // No load may start on another thread while the writes go in, and requests made before a later
+    // choice are dropped: what a load or a restore set stays as it set it.
+    const auto exclusive = patchManager->lockLoadsAndCaptures();
+    const int rhythm = rhythmRequest != 0 && isCurrent (stampOf (rhythmRequest))
+                           ? static_cast<int> (requestOf (rhythmRequest)) - 1
+                           : -1;
+    const int resets =
+        resetRequest != 0 && isCurrent (stampOf (resetRequest)) ? static_cast<int> (requestOf (resetRequest)) : 0;
     if (rhythm < 0 && resets == 0)
         return;
 

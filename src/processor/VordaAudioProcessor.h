@@ -40,6 +40,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class SimpleVoice;
@@ -117,7 +118,8 @@ public:
     bool restoreStateChunk (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // --- parameter listener: reaches the engine parameters listed in indexedParameters ----------------
+    // --- parameter listener: the edit mode, the sequencer's rhythm and reset switches, and the engine
+    // parameters listed in indexedParameters. Any thread, the audio thread included.
     void parameterValueChanged (int parameterIndex, float normalisedValue) override;
     void parameterGestureChanged (int, bool) override {}
 
@@ -210,7 +212,10 @@ public:
     StepSequencer& getSequencer() noexcept { return *sequencer; }
 
     // Message thread: writes the host parameters that the rhythm presets and the sequencer's reset
-    // buttons asked for on the audio thread. A timer calls it; tests may call it directly.
+    // buttons asked for when they moved, on whatever thread that was. The program changes the audio
+    // thread took before them are played first, so a write asked for after a program change lands
+    // on the patch that change chose; one asked for before a later load is dropped. A timer calls
+    // it; tests may call it directly.
     void applyRequestedParameterWrites();
     // Message thread: tells the host of the parameters the instrument moved on its own (a group
     // switch's modules, the other modules in group and offset editing, hold and record excluding
@@ -219,7 +224,8 @@ public:
     void tellHostOfOwnChanges();
     // Message thread: hands the latest MIDI program change the audio thread posted to the patch
     // manager's program-change receiver, which loads the patch of that slot as a browser choice
-    // would. Earlier numbers still waiting are passed over. The timer calls it; tests may too.
+    // would. Earlier numbers still waiting are passed over. applyRequestedParameterWrites calls it
+    // first; tests may call it directly.
     void playProgramChanges();
     // How often the message thread plays program changes and answers the audio thread's requests:
     // under five blocks of 512 samples at 48 kHz.
@@ -325,8 +331,9 @@ private:
     void setFeedbackHighPass() noexcept;
     void setRecordMode (int mode) noexcept;
     void setHoldMode (int mode) noexcept;
+    // Any thread, the audio thread included: lock-free, no allocation.
     void requestRhythm (float rhythm) noexcept;
-    void requestReset (ResetRequest request, float buttonValue) noexcept;
+    void requestReset (ResetRequest request) noexcept;
     TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
     void timerCallback() override;
 
@@ -407,27 +414,57 @@ private:
 
     std::unique_ptr<KeyboardInput> keyboardInput;
 
-    // Host-parameter writes the audio thread asks the message thread to make, each stamped with the
-    // count of patch loads begun when its block began: a rhythm preset (its number + 1, 0 none) and
-    // the reset buttons (bit per target).
-    static constexpr std::uint64_t stampRequest (std::uint32_t loads, std::uint32_t request) noexcept
+    // Host-parameter writes the message thread is asked to make: a rhythm preset (its number + 1, 0
+    // none) and the reset buttons (a bit per target). Each is asked for the moment its host
+    // parameter moves (a reset button pressed and let go before an audio block has seen it is still
+    // a press) and is stamped with what had been chosen by then: the patch loads begun and the MIDI
+    // program changes the audio thread had taken. A program change's own load is counted as that
+    // program change, as its patch loads only later, on the message thread.
+    struct RequestStamp
     {
-        return (static_cast<std::uint64_t> (loads) << 32) | request;
+        std::uint32_t loads = 0;
+        std::uint32_t programChanges = 0;
+    };
+    // 24 bits of each count (compared as differences, so they may wrap) and 16 of the request.
+    static constexpr std::uint32_t countMask = 0xffffff;
+    static constexpr std::uint64_t stampRequest (RequestStamp stamp, std::uint32_t request) noexcept
+    {
+        return (static_cast<std::uint64_t> (stamp.loads & countMask) << 40) |
+               (static_cast<std::uint64_t> (stamp.programChanges & countMask) << 16) | (request & 0xffffu);
     }
-    static constexpr std::uint32_t stampOf (std::uint64_t stamped) noexcept
+    static constexpr RequestStamp stampOf (std::uint64_t stamped) noexcept
     {
-        return static_cast<std::uint32_t> (stamped >> 32);
+        return {static_cast<std::uint32_t> (stamped >> 40) & countMask,
+                static_cast<std::uint32_t> (stamped >> 16) & countMask};
     }
     static constexpr std::uint32_t requestOf (std::uint64_t stamped) noexcept
     {
-        return static_cast<std::uint32_t> (stamped);
+        return static_cast<std::uint32_t> (stamped & 0xffffu);
     }
+    // Whether count a comes after count b (both 24 bits, a few apart).
+    static constexpr bool countIsAfter (std::uint32_t a, std::uint32_t b) noexcept
+    {
+        const auto difference = (a - b) & countMask;
+        return difference != 0 && difference <= countMask / 2;
+    }
+    RequestStamp currentStamp() const noexcept { return {loadCount.load(), programChangesTaken.load()}; }
+    // Message thread, under the patch manager's load lock, after the program changes were played:
+    // nothing chosen since the stamp has loaded a patch but what the stamp counted already.
+    bool isCurrent (RequestStamp stamp) const noexcept;
     std::atomic<std::uint64_t> requestedRhythm{0};
     std::atomic<std::uint64_t> requestedResets{0};
-    // Patch loads (state restores among them) begun, and the count when the audio thread's block
-    // began.
+    // Patch loads (state restores among them) begun other than by a program change.
     std::atomic<std::uint32_t> loadCount{0};
-    std::uint32_t blockLoadCount = 0;
+    // Program changes the audio thread has queued for the message thread (written there only).
+    std::atomic<std::uint32_t> programChangesTaken{0};
+    // Message thread: program changes taken off the queue; the number of the one whose patch last
+    // loaded; set while a program change's patch loads.
+    std::uint32_t programChangesPlayed = 0;
+    std::atomic<std::uint32_t> lastLoadingProgramChange{0};
+    std::atomic<bool> playingProgramChange{false};
+    // The rhythm and reset switches' host parameters, whose moves ask for writes.
+    juce::RangedAudioParameter* rhythmHostParameter = nullptr;
+    std::array<std::pair<juce::RangedAudioParameter*, ResetRequest>, 3> resetButtons{};
 
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};

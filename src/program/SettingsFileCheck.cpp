@@ -67,7 +67,11 @@ SettingsFileVerdict checkSettingsFile (const juce::File& settingsFile)
     if (!content.wasRead())
         return SettingsFileVerdict::unusable;
 
-    const auto xml = parseXmlWithinDepth (content.asText());
+    // The framework's settings file reads the text itself, references in values and all.
+    const auto fileText = content.asText();
+    if (!isWithinXmlDepth (fileText))
+        return SettingsFileVerdict::unusable;
+    const auto xml = parseXmlWithinDepth (fileText);
     if (xml == nullptr || !xml->hasTagName (propertiesTag))
         return SettingsFileVerdict::unusable;
 

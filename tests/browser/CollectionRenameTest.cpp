@@ -4,6 +4,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
+#include "support/WaitLimits.h"
 
 #include <optional>
 
@@ -200,14 +201,14 @@ TEST_F (CollectionRenameConcurrency, ARenameAskedToStopStopsRewritingAndSaysSo)
             return;
         markerWhileRenaming = getScanMarkerFile().existsAsFile();
         firstFileDone.signal();
-        release.released.wait (-1);
+        release.released.wait (vorda::test::waitLimitMilliseconds);
     };
 
     std::optional<CollectionRenamePlan> finished;
     ASSERT_TRUE (startCollectionRename (task, rig.library(), "Pads", "Soft",
                                         [&] (const CollectionRenamePlan& plan) { finished = plan; })
                      .wasOk());
-    ASSERT_TRUE (firstFileDone.wait (-1));
+    ASSERT_TRUE (firstFileDone.wait (vorda::test::waitLimitMilliseconds)) << "the rename never rewrote its first file";
     ASSERT_NE (task.getAlert(), nullptr);
     task.getAlert()->dismiss();
     ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&] { return finished.has_value(); }, 2000));

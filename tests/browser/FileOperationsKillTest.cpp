@@ -20,6 +20,7 @@
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,14 @@ juce::File readyMarker()
 // child that hangs: a sanitizer build starting on a loaded machine can take many seconds.
 bool waitUntilReady (juce::ChildProcess& child)
 {
-    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
-    while (!readyMarker().exists() && child.isRunning() && juce::Time::getMillisecondCounter() < giveUp)
-        juce::Thread::sleep (5);
+    vorda::test::yieldUntil (
+        [&child]
+        {
+            juce::Thread::sleep (5);
+            return readyMarker().exists() || !child.isRunning();
+        });
+    if (!readyMarker().exists())
+        child.kill();
     return readyMarker().exists();
 }
 
@@ -130,7 +136,8 @@ TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMome
         ASSERT_TRUE (waitUntilReady (child));
         juce::Thread::sleep (random.nextInt (700));
         child.kill();
-        child.waitForProcessToFinish (10000);
+        ASSERT_TRUE (child.waitForProcessToFinish (vorda::test::waitLimitMilliseconds))
+            << "the killed child never ended";
 
         // Every file the scan lists is a whole patch, or a legacy preset.
         const auto first = scanFolders();
@@ -243,7 +250,8 @@ TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStar
         // The child says when it has rewritten that many files; it is killed while it goes on.
         ASSERT_TRUE (waitUntilReady (child));
         child.kill();
-        child.waitForProcessToFinish (10000);
+        ASSERT_TRUE (child.waitForProcessToFinish (vorda::test::waitLimitMilliseconds))
+            << "the killed child never ended";
 
         // What the next start loads before its browser shows.
         const auto outOfStep = countRecordsOutOfStep (readLibraryFile (getMetadataLibraryFile()));

@@ -10,6 +10,7 @@
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 
 namespace
 {
@@ -37,9 +38,7 @@ protected:
 
     template <typename Predicate> static bool loopUntil (Predicate done)
     {
-        for (int i = 0; i < 6000 && !done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return done();
+        return vorda::test::loopMessagesUntil (done);
     }
 
     bool tasksIdle() const
@@ -326,7 +325,7 @@ TEST_F (LibraryRescanConcurrency, DestroyingTheRescanMidJobStopsItAndLeavesTheLi
             if (filesSeen++ == 40)
             {
                 reading.signal();
-                release.released.wait (-1);
+                release.released.wait (vorda::test::waitLimitMilliseconds);
             }
             return isAcceptablePresetFile (file);
         });
@@ -334,7 +333,7 @@ TEST_F (LibraryRescanConcurrency, DestroyingTheRescanMidJobStopsItAndLeavesTheLi
     auto doomed = std::make_unique<LibraryRescan> (manager, owner.alerts);
     doomed->refreshTask.addListener (&release);
     doomed->startRescan();
-    ASSERT_TRUE (reading.wait (-1));
+    ASSERT_TRUE (reading.wait (vorda::test::waitLimitMilliseconds)) << "the rescan never reached its 41st file";
     doomed.reset();
     vorda::test::runMessageLoop (20);
 
@@ -387,13 +386,14 @@ TEST_F (LibraryRescanConcurrency, ARescanStoppedHalfWayAsksNothingAndReportsNoth
                 if (file.isAChildOf (user))
                 {
                     inUserFolder.signal();
-                    release.released.wait (-1);
+                    release.released.wait (vorda::test::waitLimitMilliseconds);
                 }
                 return isAcceptablePresetFile (file);
             });
         rescan.refreshTask.addListener (&release);
         rescan.startRescan();
-        ASSERT_TRUE (inUserFolder.wait (-1));
+        ASSERT_TRUE (inUserFolder.wait (vorda::test::waitLimitMilliseconds))
+            << "the rescan never reached the user folder";
         ASSERT_NE (rescan.refreshTask.getAlert(), nullptr);
         rescan.refreshTask.getAlert()->dismiss();
         ASSERT_TRUE (loopUntil ([this] { return tasksIdle(); }));

@@ -8,6 +8,7 @@
 #include "patches/GlobalDataFile.h"
 #include "patches/PatchTree.h"
 #include "support/FileSizeLimit.h"
+#include "support/WaitLimits.h"
 
 namespace
 {
@@ -335,10 +336,10 @@ TEST_F (PatchSaveFlowsConcurrency, NothingIsSavedWhileARescanRunsAndSavingWorksO
     task.job = [&]
     {
         jobStarted.signal();
-        jobMayEnd.wait (10000);
+        jobMayEnd.wait (vorda::test::waitLimitMilliseconds);
     };
     task.launchThread();
-    ASSERT_TRUE (jobStarted.wait (10000));
+    ASSERT_TRUE (jobStarted.wait (vorda::test::waitLimitMilliseconds)) << "the job never started";
 
     flows->quickSave();
     EXPECT_FALSE (flows->saveToFile (rig.user));

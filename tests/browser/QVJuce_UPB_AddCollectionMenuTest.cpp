@@ -6,7 +6,9 @@
 #include "BrowserTestRig.h"
 #include "browser/ListedTags.h"
 #include "editor/EditorShellRig.h"
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
+#include "support/TextShapes.h"
 
 namespace
 {
@@ -81,6 +83,39 @@ TEST_F (DirectoryMenuTest, AFolderBeyondTheMostTheListKeepsIsRefusedWithAWarning
     vorda::test::runMessageLoop (20);
     EXPECT_EQ (menu.listBox.getNumRows(), mostListedFolders);
     EXPECT_EQ (rig.manager->getDirectoryList(), folders);
+}
+
+// A folder's path is at most 4,096 bytes, as a path the system takes: one of that length is listed
+// and read back whole at the next start, a longer one is refused with a warning where it is chosen.
+TEST_F (DirectoryMenuTest, AFolderOfAPathLongerThanThePathsTheSystemTakesIsRefusedWithAWarning)
+{
+    const auto folderOfBytes = [this] (int bytes)
+    {
+        const auto stem = rig.folders.root.getFullPathName() + "/";
+        return juce::File (stem + vorda::test::textOfBytes (vorda::test::TextShape::nonAscii,
+                                                            bytes - static_cast<int> (stem.getNumBytesAsUTF8())));
+    };
+    const auto listed = rig.manager->getDirectoryList();
+
+    menu.listBox.deselectAllRows();
+    menu.addButton.onClick();
+    choosers.answer (folderOfBytes (DataFileTexts::longestPathBytes + 1));
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
+    EXPECT_EQ (rig.openAlert()->getMessage(),
+               "This directory's path is longer than 4,096 bytes.\nCannot add it to the Directory list.");
+    rig.answer (0);
+    EXPECT_EQ (rig.manager->getDirectoryList(), listed);
+
+    menu.addButton.onClick();
+    choosers.answer (folderOfBytes (DataFileTexts::longestPathBytes));
+    EXPECT_EQ (rig.openAlert(), nullptr);
+    ASSERT_EQ (rig.manager->getDirectoryList().size(), listed.size() + 1);
+
+    juce::ValueTree props ("props"), browserProps ("UPB_Props");
+    browserProps.appendChild (rig.manager->createDirectoryListTree(), nullptr);
+    props.appendChild (browserProps, nullptr);
+    EXPECT_EQ (loadPresetDirectoryList (props), rig.manager->getDirectoryList());
 }
 
 TEST_F (DirectoryMenuTest, ResetAsksFirstAndTheCollectionPanelListsEachCollectionOnce)

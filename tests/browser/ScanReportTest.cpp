@@ -56,7 +56,7 @@ TEST (ScanReport, PatchesTheLibraryHadNoRoomForAreNamedAndKept)
 {
     const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
     const auto leftOut = filesIn (presets.getChildFile ("User"), {"Late One.xml", "Late Two.xml"});
-    const auto report = buildScanReport (filesIn (presets, {"Dup.xml"}), {}, presets, {}, {}, leftOut);
+    const auto report = buildScanReport (filesIn (presets, {"Dup.xml"}), {}, presets, {}, {}, {}, leftOut);
 
     ASSERT_EQ (report.size(), 2);
     const auto& entry = report[1];
@@ -77,6 +77,34 @@ TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
     EXPECT_TRUE (entry.message.startsWith ("3 duplicate patch(es) detected.\n"));
     EXPECT_EQ (entry.files, juce::Array<juce::File> ({kept, copy, secondCopy, orphan}));
     EXPECT_EQ (entry.listed, juce::Array<juce::File> ({kept}));
+}
+
+// The report says why each invalid file of a scan is one, beside its path: a file past what a patch
+// may hold among files that are no patches at all.
+TEST (ScanReport, EachInvalidFileIsListedWithWhyTheScanRefusedIt)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const auto folder = folders.root.getChildFile ("User");
+    const auto longNotes = vorda::test::writeTextFile (
+        folder.getChildFile ("Long Notes.xml"),
+        vorda::test::patchText (
+            vorda::test::standardMetadata ("Long Notes")
+                .replace ("notes=\"\"", "notes=\"" + juce::String::repeatedString ("x", 32769) + "\"")));
+    const auto broken = vorda::test::writeTextFile (folder.getChildFile ("Broken.xml"), "not XML");
+    vorda::test::writePatch (folder, "Fine.xml", "Fine");
+
+    QVJuce_UPB_MDL_Manager library (folders.root.getChildFile ("Data/UPB_md_lib.xml"), nullptr);
+    library.setFileWildcard ("*.xml");
+    juce::Array<juce::File> workingList;
+    library.scanDirectories (nullptr, {folder}, workingList, {});
+
+    const auto invalid = library.getInvalidFiles();
+    ASSERT_EQ (invalid.size(), 2);
+    const auto report = buildScanReport ({}, invalid, folders.root, {}, {}, findInvalidReasons (library));
+    ASSERT_EQ (report.size(), 1);
+    ASSERT_EQ (report[0].reasons.size(), 2);
+    EXPECT_EQ (report[0].reasons[invalid.indexOf (longNotes)], "The patch's notes hold more than 32,768 characters.");
+    EXPECT_EQ (report[0].reasons[invalid.indexOf (broken)], "Not XML, or more than a patch file may hold.");
 }
 
 // A hundred thousand duplicates, each of its own kept file: each kept file is looked up once, not

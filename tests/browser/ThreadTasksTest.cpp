@@ -4,6 +4,7 @@
 
 #include "patches/FolderScheme.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 #include "widgets/QVJuce_VORDA_AlertLF.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@ protected:
 
     template <typename Predicate> static bool loopUntil (Predicate done)
     {
-        for (int i = 0; i < 6000 && !done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return done();
+        return vorda::test::loopMessagesUntil (done);
     }
 
     // A job as the rescan and the rename are: one file after another, each written whole through a
@@ -59,7 +58,7 @@ protected:
                                      });
                 task.setProgress ((i + 1) / static_cast<double> (count));
                 ++filesWritten;
-                gate.wait (-1);
+                gate.wait (vorda::test::waitLimitMilliseconds);
             }
             ++jobsReturned;
         };
@@ -162,7 +161,7 @@ TEST_F (ThreadTasksConcurrency, DestroyingATaskWaitsForItsJobHowLongEverItsNextL
                 gate.signal();
             });
     }
-    release.join();
+    vorda::test::joinWithinLimit (release, "the releasing thread");
     EXPECT_EQ (jobsReturned.load(), 1) << "the destructor waited for the job";
     EXPECT_EQ (filesWritten.load(), 1);
 }

@@ -6,6 +6,7 @@
 #include "patches/PatchTree.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
+#include "support/WaitLimits.h"
 
 #include <unistd.h>
 
@@ -359,11 +360,11 @@ TEST_F (PatchBrowserConcurrency, ARenameStoppedByClosingTheEditorKeepsWhatItRewr
         if (filesDone == 2)
         {
             twoFilesDone.signal();
-            release.released.wait (-1);
+            release.released.wait (vorda::test::waitLimitMilliseconds);
         }
     };
     browser->library.collectionList.onRename ("Renamed", "Many");
-    ASSERT_TRUE (twoFilesDone.wait (-1));
+    ASSERT_TRUE (twoFilesDone.wait (vorda::test::waitLimitMilliseconds)) << "the rename never rewrote two files";
     browser.reset();
 
     const auto saved = readLibraryFile (rig.library().getLibraryFile());
@@ -1248,5 +1249,35 @@ TEST_F (PatchBrowserConcurrency, AnImportStoppedByClosingTheEditorLeavesWholeFil
     ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_EQ (rig.library().getLibrary().getNumChildren(), 32 + written.size());
     EXPECT_FALSE (VORDA_PatchBrowser::getRescanMarkerFile().exists());
+}
+
+// A patch file changed after the library listed it, so that the loader refuses it (notes past their
+// bound): choosing its row says which file and why, the sound stays as it was, and the browser shows
+// the current patch's record again rather than the refused one's name and tags.
+TEST_F (PatchBrowserTest, ChoosingAPatchWhoseFileNoLongerLoadsSaysSoAndShowsTheCurrentPatch)
+{
+    auto browser = open();
+    ASSERT_EQ (rig.manager->getCurrentPatchName(), "Patch 05");
+    const auto changed = rig.user.getChildFile ("Pad E.xml");
+    vorda::test::writeTextFile (
+        changed, vorda::test::patchText (
+                     vorda::test::standardMetadata ("Pad E", "User")
+                         .replace ("notes=\"\"", "notes=\"" + juce::String::repeatedString ("x", 32769) + "\"")));
+    const int loadsBefore = rig.loads.loads;
+
+    browser->patchList.rowChosen (
+        browser->patchList.getRowTree().indexOf (browser->patchList.getRowTree().getChildWithName ("Pad E")));
+    runMessageLoop (10);
+
+    EXPECT_EQ (rig.loads.loads, loadsBefore);
+    EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 05");
+    juce::String said;
+    for (const auto& alert : browser->alertManager.getAlerts())
+        if (!alert->isDismissed() && alert->getTitle() == "WARNING")
+            said = alert->getMessage();
+    EXPECT_EQ (said, "\"Pad E.xml\" cannot be loaded: the patch's notes hold more than 32,768 characters.\n"
+                     "The sound stays as it was.");
+    EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray ("Patch 05"));
+    EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Patch 05");
 }
 } // namespace

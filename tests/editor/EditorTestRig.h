@@ -7,6 +7,7 @@
 #include "editor/KeyStateSource.h"
 #include "editor/ModuleWiring.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 #include "widgets/QVJuce_TextDisplay.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -103,13 +104,10 @@ public:
         control.handleAsyncUpdate();
     }
 
-    // Until `done` holds or about a second has passed, running the message loop.
-    template <typename Predicate> static bool waitFor (Predicate done)
-    {
-        for (int i = 0; i < 200 && !done(); ++i)
-            runMessageLoop (5);
-        return done();
-    }
+    // Until `done` holds, running the message loop; the limit only ends a test whose change never
+    // arrives (another thread's change reaches the message thread at its next poll, which a loaded
+    // machine can put off for seconds).
+    template <typename Predicate> static bool waitFor (Predicate done) { return loopMessagesUntil (done); }
 
     juce::ScopedJuceInitialiser_GUI framework;
     std::unique_ptr<VordaAudioProcessor> processor;

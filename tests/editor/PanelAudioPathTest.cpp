@@ -3,6 +3,7 @@
 #include "engine/SimpleVoice.h"
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F (LampAllocatorConcurrencyTest, StartRequestsReachTheAudioThreadWhileItPla
         clickLamp (1 + round % 8);
 
     playing.store (false);
-    audio.join();
+    vorda::test::joinWithinLimit (audio, "the audio thread");
 
     // After the last lamp (module 8, upper half) and one more key, the upper half starts at module 8.
     clickLamp (8);

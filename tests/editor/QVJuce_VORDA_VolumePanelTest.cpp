@@ -2,6 +2,7 @@
 
 #include "engine/SimpleParam.h"
 #include "engine/vordavoice.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -233,13 +234,13 @@ class MixerConcurrencyTest : public MixerTest
 TEST_F (MixerConcurrencyTest, MuteFromAutomationLightsMuteAndTheLevelAlert)
 {
     std::thread automation ([this] { rig.set ("voice6mute", 1.0f); });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
     ASSERT_TRUE (EditorTestRig::waitFor ([this] { return rig.levelKnob (6).hasAlertHighlight(); }));
     EXPECT_FLOAT_EQ (rig.front (6).muteButton.getValue(), 1.0f);
     EXPECT_FALSE (rig.levelKnob (5).hasAlertHighlight());
 
     std::thread clearing ([this] { rig.set ("voice6mute", 0.0f); });
-    clearing.join();
+    vorda::test::joinWithinLimit (clearing, "the automation thread");
     ASSERT_TRUE (EditorTestRig::waitFor ([this] { return !rig.levelKnob (6).hasAlertHighlight(); }));
     EXPECT_FLOAT_EQ (rig.front (6).muteButton.getValue(), 0.0f);
 }

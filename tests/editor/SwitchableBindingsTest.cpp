@@ -1,4 +1,5 @@
 #include "EditorTestRig.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST_F (SwitchableBindingsConcurrencyTest, RebindingFromAnotherThreadHappensOnTh
             rig.set (id (7, "lfosync"), 1.0f);
             rig.set (id (7, "PRESSUREDEST"), 1.0f);
         });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
 
     auto& front = rig.front (7);
     auto& rear = rig.rear (7);

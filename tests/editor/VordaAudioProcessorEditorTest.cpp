@@ -3,6 +3,7 @@
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 #include "widgets/EmbeddedPictures.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST (EditorLifecycle, OpeningAndClosingTwentyTimesLeavesTheProcessorAsItWas)
             for (auto* parameter : processor.getParameters())
                 parameter->setValueNotifyingHost (1.0f - parameter->getValue());
         });
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
     EditorShellRig::settle();
     for (auto child : processor.getPerInstanceState())
         child.setProperty ("lock", 1, nullptr);

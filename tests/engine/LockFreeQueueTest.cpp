@@ -1,6 +1,7 @@
 #include "engine/LockFreeQueue.h"
 
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST (LockFreeQueueConcurrency, FourProducersLoseNothingAndTearNothing)
     }
 
     for (auto& producer : producers)
-        producer.join();
+        vorda::test::joinWithinLimit (producer, "a producer");
 
     EXPECT_EQ (tornItems, 0);
     EXPECT_EQ (outOfOrder, 0);
@@ -184,7 +185,7 @@ TEST (LockFreeQueueConcurrency, ConcurrentPushesIntoAFullQueueNeverExceed8191)
             });
 
     for (auto& producer : producers)
-        producer.join();
+        vorda::test::joinWithinLimit (producer, "a producer");
 
     std::vector<int> buffer (IntQueue::capacity);
     EXPECT_EQ (accepted.load(), IntQueue::maximumItems);

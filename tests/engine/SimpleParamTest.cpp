@@ -3,6 +3,7 @@
 #include "engine/SimpleObject.h"
 #include "engine/TestParameterHost.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -556,7 +557,7 @@ TEST (SimpleParamConcurrency, NoChangeIsLostWhenManyThreadsChangeParametersBefor
         maximumEntries = std::max (maximumEntries, drain (*queue));
 
     for (auto& thread : threads)
-        thread.join();
+        vorda::test::joinWithinLimit (thread, "a changing thread");
 
     maximumEntries = std::max (maximumEntries, drain (*queue));
 
@@ -594,7 +595,7 @@ TEST (SimpleParamConcurrency, HostChangesFromSeveralThreadsAllReachTheEngine)
             });
 
     for (auto& thread : threads)
-        thread.join();
+        vorda::test::joinWithinLimit (thread, "a changing thread");
 
     EXPECT_LE (drain (*queue), 4);
     for (int i = 0; i < 4; ++i)

@@ -14,6 +14,7 @@
 #include "support/SignalAnalysis.h"
 
 #include "engine/MatrixReverb.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -307,11 +308,17 @@ TEST (FactoryBankConcurrency, EveryPatchLoadedByNameWhileAudioRendersSoundsWithi
 
         // Let the audio thread take the load's changes, then play the phrase.
         const int seen = blocks.load();
-        while (blocks.load() < seen + 3)
-            std::this_thread::yield();
+        if (!vorda::test::yieldUntil ([&] { return blocks.load() >= seen + 3; }))
+        {
+            ADD_FAILURE() << "the audio thread rendered no block";
+            break;
+        }
         requested.fetch_add (1);
-        while (played.load() < requested.load())
-            std::this_thread::yield();
+        if (!vorda::test::yieldUntil ([&] { return played.load() >= requested.load(); }))
+        {
+            ADD_FAILURE() << "the audio thread did not play the phrase";
+            break;
+        }
 
         double peak = 0.0, loudest = 0.0;
         bool finite = true;
@@ -336,7 +343,7 @@ TEST (FactoryBankConcurrency, EveryPatchLoadedByNameWhileAudioRendersSoundsWithi
     }
 
     stop.store (true);
-    audio.join();
+    vorda::test::joinWithinLimit (audio, "the audio thread");
     if (vorda::test::AllocationGuard::isActive())
         EXPECT_EQ (allocations, 0u) << "the audio thread allocated while patches loaded";
 

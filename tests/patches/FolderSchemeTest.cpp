@@ -2,6 +2,8 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/TextShapes.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,39 @@ TEST_F (FolderScheme, AWriteTheDiskTakesOnlyPartOfFailsAndLeavesTheOldFile)
     EXPECT_EQ (file.loadFileAsString(), longText);
 }
 
+// A file the system takes a name for is written whatever that name, also of the longest a file name
+// may be (255 bytes) in every shape, or with an extension as long, or ending the longest path the
+// system takes (4,095 bytes): its temporary file takes a name of its own that the system takes too,
+// and no temporary file stays behind.
+TEST_F (FolderScheme, FilesOfTheLongestNamesAreWrittenThroughTheirTemporaryFiles)
+{
+    using vorda::test::textOfBytes;
+    const auto folder = juce::File (getModulePresetsDirectory());
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto content = [] (juce::OutputStream& output) { return output.writeText ("0.5,1,", false, false, nullptr); };
+
+    juce::Array<juce::File> targets;
+    for (const auto& shape : vorda::test::textShapes)
+        targets.add (folder.getChildFile (textOfBytes (shape.shape, 251) + ".kvo"));
+    targets.add (folder.getChildFile ("a." + textOfBytes (vorda::test::TextShape::nonAscii, 253)));
+    targets.add (vorda::test::fileEndingTheLongestPath (folder, 100, ".kvo"));
+
+    for (const auto& target : targets)
+    {
+        SCOPED_TRACE (target.getFileName().substring (0, 24));
+        ASSERT_TRUE (target.getFileName().getNumBytesAsUTF8() == 255u ||
+                     target.getFullPathName().getNumBytesAsUTF8() == 4095u);
+        const auto folderOfTarget = target.getParentDirectory();
+        EXPECT_TRUE (writeFileAtomically (target, content));
+        EXPECT_EQ (target.loadFileAsString(), "0.5,1,");
+        ASSERT_TRUE (target.deleteFile());
+        EXPECT_EQ (writeNewFileAtomically (target, content), NewFileWrite::written);
+        EXPECT_EQ (target.loadFileAsString(), "0.5,1,");
+        ASSERT_TRUE (target.deleteFile());
+        EXPECT_EQ (folderOfTarget.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    }
+}
+
 // A new file is created only where none is, even when another program creates one after the name
 // was checked: its file stays as it is, and the write says the name is taken.
 TEST_F (FolderScheme, ANewFileNeverReplacesOneThatAppearedWhileItWasWritten)
@@ -293,9 +328,15 @@ TEST_F (FolderScheme, APipeIsRefusedAtOnceAndNoFileIsReadPastItsCap)
     // Opening a pipe for reading waits for a writer: nothing here may wait at all.
     const auto pipe = folders.root.getChildFile ("pipe");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (readRegularFile (pipe, 1024).outcome, FileBytes::Outcome::notRegularFile);
-    EXPECT_FALSE (loadCompressedTree (pipe).isValid());
-    EXPECT_EQ (readXmlFile (pipe), nullptr);
+    {
+        const auto path = pipe.getFullPathName().toStdString();
+        vorda::test::WaitWatchdog opened ("the readers to pass the pipe by",
+                                          [path] { vorda::test::releasePipeOpeners (path); });
+        EXPECT_EQ (readRegularFile (pipe, 1024).outcome, FileBytes::Outcome::notRegularFile);
+        EXPECT_FALSE (loadCompressedTree (pipe).isValid());
+        EXPECT_EQ (readXmlFile (pipe), nullptr);
+        EXPECT_FALSE (opened.hasExpired()) << "a reader waited on the pipe";
+    }
 
     const auto large = folders.root.getChildFile ("large.xml");
     ASSERT_TRUE (large.replaceWithText ("<a>" + juce::String::repeatedString ("x", 2000) + "</a>"));
@@ -319,6 +360,7 @@ struct KeepAsideAttempt
 {
     bool opened = false; // the file was opened: had it been a pipe, the open would have waited
     int exitStatus = -1; // 0: nothing was kept aside; 1: it was; 2: the user could not be taken on
+    bool hung = false;   // the child neither ended nor opened the file within the wait limit
 };
 
 bool anOpenWasSeen (int watch)
@@ -362,11 +404,13 @@ KeepAsideAttempt keepAsideAsOrdinaryUser (const juce::File& file)
     ::close (ended[1]);
 
     pollfd events[] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
-    while (child > 0 && ::poll (events, 2, -1) < 0 && errno == EINTR)
+    int ready = -1;
+    while (child > 0 && (ready = ::poll (events, 2, vorda::test::waitLimitMilliseconds)) < 0 && errno == EINTR)
     {
     }
+    attempt.hung = child > 0 && ready == 0;
     attempt.opened = anOpenWasSeen (watch);
-    if (attempt.opened && child > 0)
+    if ((attempt.opened || attempt.hung) && child > 0)
         ::kill (child, SIGKILL);
     int status = 0;
     if (child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status))
@@ -410,6 +454,7 @@ TEST_F (FolderScheme, AFileTheFolderWillNotLetGoIsLeftUnopened)
             const auto attempt = keepAsideAsOrdinaryUser (file);
             ::close (writer);
 
+            EXPECT_FALSE (attempt.hung) << "the child neither ended nor opened the file";
             EXPECT_FALSE (attempt.opened);
             EXPECT_EQ (attempt.exitStatus, 0) << "1: set aside although the folder refuses; 2: no ordinary user";
         }

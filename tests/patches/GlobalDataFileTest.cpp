@@ -1,10 +1,13 @@
 #include "patches/GlobalDataFile.h"
 
 #include "patches/BinaryTreeWriter.h"
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "processor/ProcessorTestHost.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/TextShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,167 @@ TEST_F (GlobalData, DataFilesAtTheCapAreReadWithinWhatOurFilesHold)
         EXPECT_EQ (manager->getProgramChangeSlots().getNumChildren(), c.slots) << c.what;
         EXPECT_EQ (manager->getAndOrStates().getNumChildren(), c.flagChildren) << c.what;
         EXPECT_EQ (manager->getAndOrStates()["typeAndFilterState"].toString(), "and") << c.what;
+    }
+}
+
+using vorda::test::pathOfBytes;
+using vorda::test::textOfBytes;
+using vorda::test::TextShape;
+
+// Lines the program writes to its log meanwhile.
+struct DataFileLog : juce::Logger
+{
+    DataFileLog() { juce::Logger::setCurrentLogger (this); }
+    ~DataFileLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
+// The most a data file keeps, with every text of that shape: the settings and the browser's flag
+// trees with their own properties and the most others, each other's name and text of a path's
+// length; the 128 slots naming patches and files of that length; the 64 folders of that length.
+juce::ValueTree mostADataFileKeeps (TextShape shape)
+{
+    const auto longest = DataFileTexts::longestPathBytes;
+    const auto withOthers = [&] (juce::ValueTree tree)
+    {
+        for (int i = 0; i < GlobalDataFile::mostOtherProperties; ++i)
+            tree.setProperty (textOfBytes (shape, longest - 1) + juce::String (i), textOfBytes (shape, longest),
+                              nullptr);
+        return tree;
+    };
+
+    juce::ValueTree props ("props");
+    props.appendChild (withOthers (GlobalDataFile::createDefaultSettings()), nullptr);
+    juce::ValueTree browser ("UPB_Props");
+    juce::ValueTree folders ("GlobalDirectoryList");
+    for (int i = 0; i < mostListedFolders; ++i)
+        folders.setProperty ("Dir" + juce::String (i), pathOfBytes (shape, longest - i), nullptr);
+    browser.appendChild (folders, nullptr);
+    juce::ValueTree slots ("ProgChangeSlots");
+    for (int i = 0; i < 128; ++i)
+        slots.appendChild (juce::ValueTree ("Slot" + juce::String (i + 1))
+                               .setProperty ("assigned_patch", textOfBytes (shape, longest - i), nullptr)
+                               .setProperty ("path", pathOfBytes (shape, longest), nullptr),
+                           nullptr);
+    browser.appendChild (slots, nullptr);
+    browser.appendChild (withOthers (juce::ValueTree ("AndOrStates")
+                                         .setProperty ("typeAndFilterState", "and", nullptr)
+                                         .setProperty ("timbreAndFilterState", "or", nullptr)),
+                         nullptr);
+    for (const char* flag : {"QsConfimationState", "ProgChangeOverwriteState"})
+        browser.appendChild (withOthers (juce::ValueTree (flag).setProperty ("state", false, nullptr)), nullptr);
+    browser.appendChild (withOthers (juce::ValueTree ("PatchSortState").setProperty ("id", 2, nullptr)), nullptr);
+    browser.appendChild (withOthers (juce::ValueTree ("LegacyQuestionState").setProperty ("state", false, nullptr)),
+                         nullptr);
+    props.appendChild (browser, nullptr);
+    return props;
+}
+
+// The most a data file keeps, in every shape of text, is read whole, and what an instance writes
+// back from it reads back whole again at the next start.
+TEST_F (GlobalData, TheMostADataFileKeepsInEveryShapeComesBackWhole)
+{
+    for (const auto& shape : vorda::test::textShapes)
+    {
+        SCOPED_TRACE (shape.what);
+        const auto most = mostADataFileKeeps (shape.shape);
+        ASSERT_TRUE (saveCompressedTree (most, dataFile));
+
+        DataFileLog log;
+        const auto read = GlobalDataFile::readAtStart (dataFile);
+        EXPECT_TRUE (read.isEquivalentTo (most));
+        {
+            auto manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, loadPresetDirectoryList (read),
+                                                                           getDefaultPresetDirectories(), dataFile,
+                                                                           getMetadataLibraryFile(), read);
+            EXPECT_EQ (manager->getDirectoryList().size(), mostListedFolders);
+            ASSERT_TRUE (GlobalDataFile::write (GlobalDataFile::userSettingsOf (read),
+                                                manager->createBrowserStateForSaving(), dataFile));
+        }
+
+        EXPECT_TRUE (GlobalDataFile::readAtStart (dataFile).isEquivalentTo (most));
+        EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+        EXPECT_FALSE (dataFile.getSiblingFile ("data.tavrin.bad").exists());
+    }
+}
+
+// Past what a data file keeps, what an instance would write back and could not read again is left
+// out where the file is read, and the log says so; the rest is used, and what the instance writes
+// at its end reads back whole at the next start. So does a file of four megabytes of a setting,
+// which an instance used to write back past the cap and the next start set aside.
+TEST_F (GlobalData, WhatADataFileHoldsPastItsBoundsIsLeftOutWhenReadAndTheRestLasts)
+{
+    const auto longest = DataFileTexts::longestPathBytes;
+    const auto settingsOf = [] (const juce::ValueTree& props) { return props.getChildWithName ("user"); };
+    const auto slotsOf = [] (const juce::ValueTree& props)
+    { return props.getChildWithName ("UPB_Props").getChildWithName ("ProgChangeSlots"); };
+    const auto foldersOf = [] (const juce::ValueTree& props)
+    { return props.getChildWithName ("UPB_Props").getChildWithName ("GlobalDirectoryList"); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> change; // of the most a file keeps
+        std::function<bool (const juce::ValueTree&)> isLeftOut;
+    };
+    const Case cases[] = {
+        {"a slot's file one byte longer than a path",
+         [&] (juce::ValueTree& p)
+         { slotsOf (p).getChild (7).setProperty ("path", pathOfBytes (TextShape::escaped, longest + 1), nullptr); },
+         [&] (const juce::ValueTree& p) { return !slotsOf (p).getChild (7).hasProperty ("path"); }},
+        {"a setting one byte longer",
+         [&] (juce::ValueTree& p)
+         { settingsOf (p).setProperty ("width", textOfBytes (TextShape::nonAscii, longest + 1), nullptr); },
+         [&] (const juce::ValueTree& p) { return !settingsOf (p).hasProperty ("width"); }},
+        {"a setting beyond the others kept",
+         [&] (juce::ValueTree& p) { settingsOf (p).setProperty ("later", 1, nullptr); },
+         [&] (const juce::ValueTree& p) { return !settingsOf (p).hasProperty ("later"); }},
+        {"a slot of a name of its own",
+         [&] (juce::ValueTree& p)
+         {
+             auto slots = slotsOf (p);
+             slots.removeChild (3, nullptr);
+             slots.addChild (juce::ValueTree ("Four").setProperty ("assigned_patch", "Lead", nullptr), 3, nullptr);
+         },
+         [&] (const juce::ValueTree& p) { return slotsOf (p).getChild (3).hasType ("Slot4"); }},
+        {"a folder one byte longer than a path",
+         [&] (juce::ValueTree& p)
+         { foldersOf (p).setProperty ("Dir5", pathOfBytes (TextShape::asciiWords, longest + 1), nullptr); },
+         [] (const juce::ValueTree& p) { return loadPresetDirectoryList (p)[5] == juce::File(); }},
+        {"four megabytes of a setting",
+         [&] (juce::ValueTree& p)
+         {
+             p.removeAllChildren (nullptr);
+             p.appendChild (GlobalDataFile::createDefaultSettings().setProperty (
+                                "notes",
+                                textOfBytes (TextShape::asciiWords, static_cast<int> (largestDataFileBytes) - 2000),
+                                nullptr),
+                            nullptr);
+         },
+         [&] (const juce::ValueTree& p) { return !settingsOf (p).hasProperty ("notes"); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto file = mostADataFileKeeps (TextShape::asciiWords);
+        c.change (file);
+        ASSERT_TRUE (saveCompressedTree (file, dataFile));
+        DataFileLog log;
+        {
+            auto processor = vorda::test::makeProcessor (48000.0);
+            EXPECT_EQ (log.lines.size(), 1);
+            EXPECT_TRUE (log.lines[0].contains ("data.tavrin holds more than this version keeps; 1 of its trees, "
+                                                "settings and texts was left out."))
+                << log.lines[0];
+        }
+
+        const auto readBack = GlobalDataFile::readAtStart (dataFile);
+        ASSERT_TRUE (readBack.isValid());
+        EXPECT_TRUE (c.isLeftOut (readBack));
+        EXPECT_FALSE (dataFile.getSiblingFile ("data.tavrin.bad").exists());
+        EXPECT_EQ (log.lines.size(), 1) << "nothing more is left out at the next start";
     }
 }
 } // namespace

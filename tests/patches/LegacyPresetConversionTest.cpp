@@ -9,6 +9,7 @@
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -450,12 +451,12 @@ TEST_F (LegacyImportConcurrency, ClosingDuringAnImportNeverHangs)
                 juce::Thread::sleep (round); // anywhere from before the job starts to well into it
                 // What the alert's destructor does: ask, then wait for the job however long it takes.
                 job.signalThreadShouldExit();
-                job.waitForThreadToExit (-1);
+                job.waitForThreadToExit (vorda::test::waitLimitMilliseconds);
             }
             closed.signal();
         });
 
-    const bool returned = closed.wait (60000);
+    const bool returned = closed.wait (vorda::test::waitLimitMilliseconds);
     if (!returned)
     {
         ADD_FAILURE() << "closing during an import hangs";
@@ -463,7 +464,7 @@ TEST_F (LegacyImportConcurrency, ClosingDuringAnImportNeverHangs)
         std::_Exit (1); // the stuck threads cannot be joined
     }
 
-    editorThread.join();
+    vorda::test::joinWithinLimit (editorThread, "the editor's thread");
     messageManager->setCurrentThreadAsMessageThread();
     vorda::test::pumpMessages (4);
 }

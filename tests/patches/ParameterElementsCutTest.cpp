@@ -1,6 +1,7 @@
 #include "patches/ParameterElementsCut.h"
 
 #include "patches/PatchTestHost.h"
+#include "patches/XmlDepthCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,15 @@ TEST (ParameterElementsCut, ThePlainShapeLosesItsParametersAndNothingElse)
         bool cut;
     };
     const juce::String params = "<PARAM id=\"a\" value=\"1\"/> <PARAM id='b' value='2'/>";
+    const auto manyParams = [] (int count)
+    { return juce::String::repeatedString ("<PARAM id=\"a\" value=\"1\"/>", count); };
+    const auto namedParams = [] (int names)
+    {
+        juce::String elements;
+        for (int i = 0; i < names; ++i)
+            elements << "<PARAM id=\"a\" n" << i << "=\"1\"/>";
+        return elements;
+    };
     const Case cases[] = {
         {"as the instrument writes it", instrumentPatchText(), true},
         {"no header, single quotes",
@@ -62,6 +72,14 @@ TEST (ParameterElementsCut, ThePlainShapeLosesItsParametersAndNothingElse)
         {"parameter_data after the root closed", "<patch/><parameter_data>" + params + "</parameter_data>", false},
         {"text in the root", "<patch>text<parameter_data>" + params + "</parameter_data></patch>", false},
         {"a DOCTYPE", "<!DOCTYPE patch><patch><parameter_data>" + params + "</parameter_data></patch>", false},
+        {"as many parameters as an element may hold",
+         "<patch><parameter_data>" + manyParams (mostXmlChildElements) + "</parameter_data></patch>", true},
+        {"one parameter more",
+         "<patch><parameter_data>" + manyParams (mostXmlChildElements + 1) + "</parameter_data></patch>", false},
+        {"a parameter naming an attribute twice",
+         "<patch><parameter_data>" + params + "<PARAM id=\"a\" id=\"b\"/></parameter_data></patch>", false},
+        {"parameters of more than a handful of names",
+         "<patch><parameter_data>" + namedParams (20) + "</parameter_data></patch>", false},
         {"not XML", "this is not XML", false},
         {"nothing", "", false},
     };
@@ -72,6 +90,25 @@ TEST (ParameterElementsCut, ThePlainShapeLosesItsParametersAndNothingElse)
         EXPECT_EQ (cut != c.text, c.cut) << c.what;
         EXPECT_EQ (parsedWithoutParameters (cut), parsedWithoutParameters (c.text)) << c.what;
     }
+}
+
+// The cut text holds every tag and attribute name the whole text holds (the elements that bring a
+// name first stay), so the checked parse counts the same names in both and refuses both alike.
+TEST (ParameterElementsCut, TheCutTextHoldsEveryNameOfTheWholeText)
+{
+    juce::String parameters;
+    for (int i = 0; i < 660; ++i)
+        parameters << "<PARAM id=\"p" << i << "\" value=\"" << i << "\"/>";
+    parameters << "<SequencerLockState State=\"0\"/><FXLockState State=\"1\"/>";
+    const auto text = instrumentPatchText().replace ("</parameter_data>", parameters + "</parameter_data>");
+
+    const auto cut = withoutParameterElements (text);
+    ASSERT_LT (cut.length(), text.length() / 4);
+    XmlNameCount whole, ofCut;
+    ASSERT_TRUE (isWithinXmlDepth (text, deepestXmlNesting, &whole));
+    ASSERT_TRUE (isWithinXmlDepth (cut, deepestXmlNesting, &ofCut));
+    EXPECT_EQ (ofCut.distinctNames, whole.distinctNames);
+    EXPECT_EQ (parsedWithoutParameters (cut), parsedWithoutParameters (text));
 }
 
 // Whatever a file holds (cut short anywhere, a character changed anywhere), the scan's parse of the

@@ -3,6 +3,7 @@
 #include "patches/PublishedTreeCopy.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ TEST (PatchLibraryConcurrency, AWorkerScansWhileTheMessageThreadSelectsAndAHostT
         vorda::test::pumpMessages (1);
     }
 
-    worker.join();
-    hostThread.join();
+    vorda::test::joinWithinLimit (worker, "the worker");
+    vorda::test::joinWithinLimit (hostThread, "the host's thread");
     vorda::test::pumpMessages (4); // the last scan reaches the library
 
     EXPECT_EQ (manager.getLibrary().getLibrary().getNumChildren(), numberOfPatches);

@@ -7,6 +7,7 @@
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,15 @@ juce::String environment (const char* name)
     return value != nullptr ? juce::String (value) : juce::String();
 }
 
-// Waits until the file is there; the other process makes it.
-void waitForFile (const juce::File& file)
+// Waits until the file is there (the other process makes it); whether it came within the limit.
+bool waitForFile (const juce::File& file)
 {
-    while (!file.exists())
-        juce::Thread::sleep (2);
+    return vorda::test::yieldUntil (
+        [&file]
+        {
+            juce::Thread::sleep (2);
+            return file.exists();
+        });
 }
 
 // Starts instances A and B, each in a process of its own running the disabled test named, with this
@@ -67,13 +72,18 @@ void runInstancesAandB (const char* childTest)
         children.push_back (std::move (child));
     }
 
-    waitForFile (shared.getChildFile ("A.ready"));
-    waitForFile (shared.getChildFile ("B.ready"));
+    // Both instances are built and waiting, or one never got there: either way the start is given,
+    // so neither is left waiting for it.
+    EXPECT_TRUE (waitForFile (shared.getChildFile ("A.ready"))) << "instance A never said it was ready";
+    EXPECT_TRUE (waitForFile (shared.getChildFile ("B.ready"))) << "instance B never said it was ready";
     ASSERT_TRUE (start.create().wasOk());
 
     for (auto& child : children)
     {
+        // Its output ends when it does; a child that never ends is killed once the limit has passed.
+        vorda::test::WaitWatchdog ended ("an instance's process to end", [&child] { child->kill(); });
         const auto output = child->readAllProcessOutput();
+        EXPECT_FALSE (ended.hasExpired()) << "an instance was killed after the wait limit\n" << output;
         EXPECT_EQ (child->getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
     }
@@ -94,7 +104,7 @@ struct ChildInstance
     void sayReadyAndWaitForTheStart() const
     {
         ASSERT_TRUE (sharedFolder().getChildFile (name + ".ready").create().wasOk());
-        waitForFile (juce::File (environment (startVariable)));
+        ASSERT_TRUE (waitForFile (juce::File (environment (startVariable)))) << "the start never came";
     }
 
     static juce::File sharedFolder() { return juce::File (getDataDirectory()).getParentDirectory(); }
@@ -221,7 +231,7 @@ TEST (PatchLibraryProcesses, DISABLED_OneInstanceOverAStaleCopy)
         return;
     }
 
-    waitForFile (doneFile);
+    ASSERT_TRUE (waitForFile (doneFile)) << "instance A never said it was done";
     ASSERT_EQ (library.findRecord ("Shared 1")[PatchIds::collection].toString(), "Old") << "B's copy is stale";
 
     mark ("Shared 1");

@@ -6,6 +6,7 @@
 #include "support/AllocationGuard.h"
 
 #include "engine/vordavoice.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,15 @@ TEST (PatchLoadConcurrency, PatchesLoadWhileTheAudioThreadRendersWithoutTouching
         EXPECT_TRUE (manager.loadPatch (load % 2 == 0 ? dark : bright));
         // Let the audio thread take this load's changes before the next one starts.
         const int seen = blocks.load();
-        while (blocks.load() < seen + 2)
-            std::this_thread::yield();
+        if (!vorda::test::yieldUntil ([&] { return blocks.load() >= seen + 2; }))
+        {
+            ADD_FAILURE() << "the audio thread rendered no block";
+            break;
+        }
     }
 
     stop.store (true);
-    audio.join();
+    vorda::test::joinWithinLimit (audio, "the audio thread");
 
     EXPECT_TRUE (finite.load());
     if (vorda::test::AllocationGuard::isActive())

@@ -7,6 +7,7 @@
 #include "patches/PatchTestHost.h"
 #include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/TextShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -467,5 +468,55 @@ TEST_F (PresetFileTest, AFailedSaveSaysSoAndLeavesNoFileBehind)
 
     EXPECT_TRUE (processor->saveKvoPreset (folder.getChildFile ("Nine.kvo"), 9).failed());
     EXPECT_FALSE (folder.getChildFile ("Nine.kvo").exists());
+}
+
+// Whatever file a chooser gives is written and read back whole: names of the longest a file name
+// may be (255 bytes) in every shape, and a file at the longest path the system takes; every value
+// at either end of its range.
+TEST_F (PresetFileTest, PresetsOfTheLongestNamesAndPathsComeBackWholeAtEitherEndOfEveryRange)
+{
+    using vorda::test::textOfBytes;
+    struct Kind
+    {
+        const char* extension;
+        std::vector<juce::String> ids;
+        std::function<juce::Result (const juce::File&)> save, load;
+    };
+    const Kind kinds[] = {
+        {".kvo", moduleIds (2), [this] (const juce::File& f) { return processor->saveKvoPreset (f, 2); },
+         [this] (const juce::File& f) { return processor->loadKvoPreset (f, 2); }},
+        {".seq", sequencerIds(), [this] (const juce::File& f) { return processor->saveSequencerPreset (f); },
+         [this] (const juce::File& f) { return processor->loadSequencerPreset (f); }},
+    };
+
+    for (const auto& kind : kinds)
+    {
+        std::vector<juce::File> files;
+        for (const auto& shape : vorda::test::textShapes)
+            files.push_back (folder.getChildFile (textOfBytes (shape.shape, 251) + kind.extension));
+        files.push_back (vorda::test::fileEndingTheLongestPath (folder, 100, kind.extension));
+
+        for (const auto& file : files)
+        {
+            for (const float end : {0.0f, 1.0f})
+            {
+                SCOPED_TRACE (juce::String (kind.extension) + " at " + juce::String (end) + ", " +
+                              juce::String (file.getFullPathName().getNumBytesAsUTF8()) +
+                              " bytes: " + file.getFileName().substring (0, 16));
+                for (const auto& id : kind.ids)
+                    hostParameter (*processor, id).setValueNotifyingHost (end);
+                const auto saved = plainValues (kind.ids);
+                ASSERT_TRUE (kind.save (file).wasOk());
+
+                for (const auto& id : kind.ids)
+                    hostParameter (*processor, id).setValueNotifyingHost (1.0f - end);
+                ASSERT_TRUE (kind.load (file).wasOk());
+                for (const auto& id : kind.ids)
+                    expectSixDigits (plainValue (*processor, id), saved.at (id), id);
+            }
+        }
+    }
+    EXPECT_EQ (processor->lastSequencerPresetFolder,
+               vorda::test::fileEndingTheLongestPath (folder, 100, ".seq").getParentDirectory().getFullPathName());
 }
 } // namespace

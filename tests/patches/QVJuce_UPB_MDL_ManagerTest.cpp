@@ -8,8 +8,10 @@
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "patches/XmlDepthCheck.h"
 #include "support/CollidingTexts.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +144,13 @@ TEST_F (MetadataLibrary, DeepUnreadableAndInvalidFilesAreReportedApartAndOnlyInv
     const auto pipe = user.getChildFile ("Pipe.xml");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-    scan();
+    {
+        const auto path = pipe.getFullPathName().toStdString();
+        vorda::test::WaitWatchdog opened ("the scan to pass the pipe by",
+                                          [path] { vorda::test::releasePipeOpeners (path); });
+        scan();
+        EXPECT_FALSE (opened.hasExpired()) << "the scan waited on the pipe";
+    }
 
     EXPECT_EQ (namesOf (library.getLibrary()), (juce::StringArray{"Deep", "Upper", "Alpha", "Beta"}));
     EXPECT_EQ (fileNames (library.getInvalidFiles()),
@@ -157,20 +165,24 @@ TEST_F (MetadataLibrary, DeepUnreadableAndInvalidFilesAreReportedApartAndOnlyInv
     EXPECT_TRUE (pipe.exists());
 }
 
-// A downloaded patch whose metadata carries attributes of its own, or a tag list of thousands of
-// tags: its record keeps what the patch format names and a bounded number of the rest, so every
-// later save of the library (and of the patch) stays small. A patch of a hundred thousand
-// attributes is a file that does not parse.
+// A downloaded patch whose metadata carries attributes of its own, or tag lists of the most tags a
+// patch may hold: its record keeps what the patch format names and a bounded number of the rest, so
+// every later save of the library (and of the patch) stays small. A patch of a hundred thousand
+// attributes is a file that does not parse, and one of thousands of tags a patch the loader refuses.
 TEST_F (MetadataLibrary, ARecordHoldsABoundedNumberOfPropertiesWhateverThePatchCarries)
 {
-    juce::MemoryOutputStream extras, manyTags;
+    juce::MemoryOutputStream extras, mostTags, manyTags;
     for (int i = 0; i < 200; ++i)
         extras << " extra" << i << "=\"" << i << "\"";
+    for (int i = 0; i < mostNumberedTags; ++i)
+        mostTags << "Tag" << i << ",";
     for (int i = 0; i < 100000; ++i)
         manyTags << "Tag" << i << ",";
     write (user, "Extras.xml",
            "alpha=\"2\"" + extras.toString() + " " + standardMetadata ("Extras", "Mine") + " macro_label4=\"Drive\"");
-    write (user, "Tags.xml", standardMetadata ("Tags", "Mine", manyTags.toString(), manyTags.toString()));
+    write (user, "Tags.xml", standardMetadata ("Tags", "Mine", mostTags.toString(), mostTags.toString()));
+    write (user, "Thousands Of Tags.xml",
+           standardMetadata ("Thousands Of Tags", "Mine", manyTags.toString(), manyTags.toString()));
     juce::MemoryOutputStream tooMany;
     for (int i = 0; i < 100000; ++i)
         tooMany << " extra" << i << "=\"" << i << "\"";
@@ -197,6 +209,76 @@ TEST_F (MetadataLibrary, ARecordHoldsABoundedNumberOfPropertiesWhateverThePatchC
 
     EXPECT_FALSE (library.findRecord ("Too Many").isValid());
     EXPECT_TRUE (fileNames (library.getInvalidFiles()).contains ("User/Too Many.xml"));
+    EXPECT_FALSE (library.findRecord ("Thousands Of Tags").isValid());
+    EXPECT_EQ (library.getInvalidReason (user.getChildFile ("Thousands Of Tags.xml")),
+               "The patch's types hold more than 64 tags.");
+}
+
+// The scan lists exactly the patch files the loader takes: the parameter elements it cuts out before
+// it parses count against the same bounds (as many as an element may hold, their names among the
+// document's), and the texts against the patch text bounds. What it leaves out is invalid, with the
+// reason the report shows.
+TEST_F (MetadataLibrary, TheScanListsExactlyThePatchFilesTheLoaderTakes)
+{
+    const auto parameters = [] (int count)
+    { return juce::String::repeatedString ("<PARAM id=\"level\" value=\"0.5\"/>", count); };
+    // The names of a patch file: "patch", "metadata", the nine standard properties,
+    // "parameter_data", "PARAM", "id" and "value"; the rest are tags of empty elements beside the
+    // metadata.
+    const auto withNames = [] (const juce::String& name, int names, const juce::String& parameterElements)
+    {
+        juce::String text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<patch>\n  <metadata " + standardMetadata (name) + "/>\n  ";
+        for (int i = 0; i < names - 15; ++i)
+            text << "<x" << i << "/>";
+        return text + "\n  <parameter_data>" + parameterElements + "</parameter_data>\n</patch>\n";
+    };
+    juce::String distinctNames;
+    for (int i = 0; i < 1100; ++i)
+        distinctNames << "<PARAM id=\"level\" p" << i << "=\"1\"/>";
+    const auto notes = [] (int length)
+    {
+        return standardMetadata ("Notes " + juce::String (length))
+            .replace ("notes=\"\"", "notes=\"" + juce::String::repeatedString ("&#1046;", length) + "\"");
+    };
+
+    struct Case
+    {
+        const char* fileName;
+        juce::String text;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"P4096.xml", vorda::test::patchText (standardMetadata ("P4096"), parameters (4096)), true},
+        {"P4097.xml", vorda::test::patchText (standardMetadata ("P4097"), parameters (4097)), false},
+        {"P10000.xml", vorda::test::patchText (standardMetadata ("P10000"), parameters (10000)), false},
+        {"Names At.xml", withNames ("Names At", mostXmlNames, parameters (600)), true},
+        {"Names Past.xml", withNames ("Names Past", mostXmlNames + 1, parameters (600)), false},
+        {"Parameter Names.xml", vorda::test::patchText (standardMetadata ("Parameter Names"), distinctNames), false},
+        {"Named Twice.xml",
+         vorda::test::patchText (standardMetadata ("Named Twice"),
+                                 parameters (10) + "<PARAM id=\"level\" id=\"mode\" value=\"1\"/>"),
+         false},
+        {"Notes At.xml", vorda::test::patchText (notes (longestPatchNotes), parameters (600)), true},
+        {"Notes Past.xml", vorda::test::patchText (notes (longestPatchNotes + 1), parameters (600)), false},
+    };
+    for (const auto& c : cases)
+        writeTextFile (user.getChildFile (c.fileName), c.text);
+
+    scan();
+
+    for (const auto& c : cases)
+    {
+        const auto file = user.getChildFile (c.fileName);
+        const auto loaded = readPatchFileToLoad (file);
+        EXPECT_EQ (loaded.result.wasOk(), c.listed) << c.fileName << ": " << loaded.result.getErrorMessage();
+        const auto record = library.getLibrary().getChildWithProperty (PatchIds::path, file.getFullPathName());
+        EXPECT_EQ (record.isValid(), c.listed) << c.fileName;
+        EXPECT_EQ (library.getInvalidFiles().contains (file), !c.listed) << c.fileName;
+        EXPECT_EQ (library.getInvalidReason (file).isEmpty(), c.listed) << c.fileName;
+    }
+    EXPECT_EQ (library.getInvalidReason (user.getChildFile ("Notes Past.xml")),
+               "The patch's notes hold more than 32,768 characters.");
 }
 
 TEST_F (MetadataLibrary, TheAcceptFunctionSetsOlderFilesAsideAndAMissingFolderAddsNothing)

@@ -4,8 +4,10 @@
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,14 @@ struct ManagerListenerCounts : QVJuce_UniversalPatchManager::Listener
             ++changedOffMessageThread;
     }
 
+    void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override
+    {
+        refusals.add (message);
+    }
+
     int total() const { return aboutToLoad + loadFinished + saved + changed; }
+
+    juce::StringArray refusals;
 
     std::atomic<int> aboutToLoad{0}, loadFinished{0}, saved{0}, changed{0}, changedOffMessageThread{0};
 };
@@ -229,6 +238,98 @@ TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing
     EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f);
 }
 
+// A patch file chosen to be loaded that holds more than a patch may (changed since the library
+// listed it, or never listed) is refused whole: the sound and the current patch stay, and the
+// listeners hear which file and why, for the musician to see. At the bounds it loads.
+TEST_F (UniversalPatchManager, AFileBeyondWhatAPatchMayHoldIsRefusedAndSaysWhy)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Pluck"));
+    const int before = heard.total();
+
+    const auto withNotes = [] (int length)
+    {
+        return standardMetadata ("Noted").replace ("notes=\"\"",
+                                                   "notes=\"" + juce::String::repeatedString ("x", length) + "\"");
+    };
+    const auto parameters = [] (int count)
+    { return juce::String::repeatedString ("<PARAM id=\"level\" value=\"0.5\"/>", count); };
+    juce::String manyTypes;
+    for (int i = 0; i <= mostNumberedTags; ++i)
+        manyTypes << "T" << i << ",";
+
+    struct Case
+    {
+        const char* fileName;
+        juce::String text;
+        const char* why; // empty when it loads
+    };
+    const Case cases[] = {
+        {"Notes Past.xml", vorda::test::patchText (withNotes (longestPatchNotes + 1), parameters (1)),
+         "the patch's notes hold more than 32,768 characters."},
+        {"Types Past.xml", vorda::test::patchText (standardMetadata ("Typed", "Mine", manyTypes), parameters (1)),
+         "the patch's types hold more than 64 tags."},
+        {"Author Past.xml",
+         vorda::test::patchText (
+             standardMetadata ("Authored").replace ("Tavrin", juce::String::repeatedString ("a", 257)), parameters (1)),
+         "the patch's author holds more than 256 characters."},
+        {"Parameters Past.xml", vorda::test::patchText (standardMetadata ("Many"), parameters (4097)),
+         "it is not XML, or holds more than a patch file may"},
+        {"Parameters 10000.xml", vorda::test::patchText (standardMetadata ("Many"), parameters (10000)),
+         "it is not XML, or holds more than a patch file may"},
+        {"Not There.xml", {}, "the file is not there any more."},
+        {"Notes At.xml", vorda::test::patchText (withNotes (longestPatchNotes), parameters (4096)), ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = user.getChildFile (c.fileName);
+        if (c.text.isNotEmpty())
+            writeTextFile (file, c.text);
+        heard.refusals.clear();
+
+        const bool loaded = m.loadPatchFile (file.getFullPathName());
+        EXPECT_EQ (loaded, juce::String (c.why).isEmpty()) << c.fileName;
+        if (loaded)
+            continue;
+
+        ASSERT_EQ (heard.refusals.size(), 1) << c.fileName;
+        EXPECT_TRUE (heard.refusals[0].startsWith ("\"" + juce::String (c.fileName) + "\" cannot be loaded: " + c.why))
+            << heard.refusals[0];
+        EXPECT_EQ (heard.total(), before) << c.fileName;
+        EXPECT_EQ (m.getCurrentPatchName(), "Pluck") << c.fileName;
+        EXPECT_EQ (m.getCurrentPatchFile(), factory.getChildFile ("Pluck.xml").getFullPathName()) << c.fileName;
+        EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f) << c.fileName;
+    }
+    EXPECT_EQ (m.getCurrentPatchName(), "Noted");
+    EXPECT_EQ (m.getCurrentMetadata()[PatchIds::notes].toString().length(), longestPatchNotes);
+}
+
+// A save whose metadata holds more than a patch may is refused with the reason, and writes nothing:
+// the form never lets such a text in, and no later read would take the file.
+TEST_F (UniversalPatchManager, ASaveOfTextsPastTheirBoundsIsRefusedAndWritesNothing)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+    const int before = heard.total();
+
+    auto metadata = metadataNamed ("Long Notes");
+    metadata.setProperty (PatchIds::notes, juce::String::repeatedString ("x", longestPatchNotes + 1), nullptr);
+    const auto saved = m.savePatch (metadata, user.getFullPathName());
+    EXPECT_EQ (saved.getErrorMessage(), "The patch's notes hold more than 32,768 characters.");
+    EXPECT_FALSE (user.getChildFile ("Long Notes.xml").exists());
+
+    auto record = metadataNamed ("Long Label");
+    record.setProperty (PatchIds::macroLabel1, juce::String::repeatedString ("m", longestPatchText + 1), nullptr);
+    record.setProperty (PatchIds::path, user.getChildFile ("Keeper.xml").getFullPathName(), nullptr);
+    EXPECT_EQ (m.writePatchWithMetadata (record, user.getFullPathName()).getErrorMessage(),
+               "The patch's macro label 1 holds more than 256 characters.");
+    EXPECT_FALSE (user.getChildFile ("Long Label.xml").exists());
+
+    EXPECT_EQ (heard.total(), before);
+    EXPECT_EQ (m.getCurrentPatchName(), "Keeper");
+}
+
 // Threaded: run by the ThreadSanitizer pass too.
 class UniversalPatchManagerConcurrency : public UniversalPatchManager
 {
@@ -245,7 +346,7 @@ TEST_F (UniversalPatchManagerConcurrency, ALoadOnAnotherThreadReportsTheChangeOn
             m.loadPatchFile (path);
             m.loadPatchFile (path);
         });
-    loader.join();
+    vorda::test::joinWithinLimit (loader, "the loading thread");
 
     EXPECT_EQ (heard.aboutToLoad, 2);
     EXPECT_EQ (heard.loadFinished, 2);
@@ -283,7 +384,7 @@ TEST_F (UniversalPatchManagerConcurrency, HostLoadsWhileTheMessageThreadDelivers
         m.removeListener (&editor);
         ++editors;
     }
-    hostThread.join();
+    vorda::test::joinWithinLimit (hostThread, "the host's thread");
 
     EXPECT_EQ (heard.aboutToLoad, 200);
     EXPECT_EQ (heard.loadFinished, 200);

@@ -4,12 +4,25 @@
 
 #include "patches/FolderScheme.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/TextShapes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using vorda::test::makeProcessor;
+using vorda::test::pathOfBytes;
+using vorda::test::textOfBytes;
+using vorda::test::TextShape;
+
+// Lines the program writes to its log meanwhile.
+struct LogLines : juce::Logger
+{
+    LogLines() { juce::Logger::setCurrentLogger (this); }
+    ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
 
 class QuickSlotsFile : public ::testing::Test
 {
@@ -105,7 +118,8 @@ TEST_F (QuickSlotsFile, AFileThatIsNoSlotFileIsSetAsideAndTheDefaultsLastAgain)
     }
 }
 // The slot tree joins the parameter state, which every state request writes out whole: a file of
-// more elements than ours hold (the four slots and a "Patch") is no slot file, up to the 4 MB cap.
+// more elements than ours hold (the four slots and a "Patch") is no slot file, up to the 4 MB cap;
+// one that holds no "Patch" keeps room for the one an instance adds.
 TEST_F (QuickSlotsFile, SlotFilesOfMoreElementsThanOursHoldAreSetAsideUpToTheCap)
 {
     const auto slotFile = [] (int slots, const juce::String& inside = {})
@@ -128,8 +142,9 @@ TEST_F (QuickSlotsFile, SlotFilesOfMoreElementsThanOursHoldAreSetAsideUpToTheCap
     };
     const Case cases[] = {
         {"our four slots", slotFile (4), 4},
-        {"as many elements as allowed", slotFile (QuickSlots::mostTrees - 1), QuickSlots::mostTrees - 1},
-        {"one more", slotFile (QuickSlots::mostTrees), -1},
+        // The root, the slots and the "Patch" an instance adds when it loads a patch file.
+        {"as many elements as allowed", slotFile (QuickSlots::mostTrees - 2), QuickSlots::mostTrees - 2},
+        {"one more", slotFile (QuickSlots::mostTrees - 1), -1},
         {"4 MB of slots", slotFile (slotsInCap), -1},
         {"four slots holding 4 MB of elements",
          slotFile (4, juce::String::repeatedString ("<a/>", static_cast<int> (largestDataFileBytes) / 20)), -1},
@@ -143,6 +158,130 @@ TEST_F (QuickSlotsFile, SlotFilesOfMoreElementsThanOursHoldAreSetAsideUpToTheCap
         const auto content = QuickSlots::readFile (file);
         EXPECT_EQ (content.unreadable, c.slots < 0) << c.what;
         EXPECT_EQ (content.slots.isValid() ? content.slots.getNumChildren() : -1, c.slots) << c.what;
+    }
+}
+
+// What an instance writes back must read back whole at the next start, however many bytes the
+// writer's references make of it: every slot and the current patch holding the longest path there
+// is, and the longest patch name, in every shape.
+TEST_F (QuickSlotsFile, TheLongestPathsInEveryShapeComeBackWholeAtTheNextStart)
+{
+    const auto aside = file.getSiblingFile ("presets.xml.bad");
+    for (const auto& shape : vorda::test::textShapes)
+    {
+        SCOPED_TRACE (shape.what);
+        file.deleteFile();
+        juce::ValueTree expected;
+        {
+            auto processor = makeProcessor (48000.0);
+            auto slots = slotsOf (*processor);
+            for (auto slot : slots)
+                slot.setProperty ("path", pathOfBytes (shape.shape, DataFileTexts::longestPathBytes), nullptr);
+            auto patch = slots.getOrCreateChildWithName ("Patch", nullptr);
+            patch.setProperty ("path", pathOfBytes (shape.shape, DataFileTexts::longestPathBytes), nullptr);
+            patch.setProperty ("name", textOfBytes (shape.shape, 251), nullptr);
+            expected = slots.createCopy();
+        }
+
+        auto processor = makeProcessor (48000.0);
+        EXPECT_TRUE (slotsOf (*processor).isEquivalentTo (expected));
+        EXPECT_FALSE (aside.exists());
+    }
+}
+
+// A slot file is read only when it can be written back, with the most an instance puts into it,
+// and read again whole: each text a path's length at most, and the file as it is written back
+// within 1 MB and the checked parse. At each bound the file reads back whole after an instance
+// that gave its slots and current patch the costliest paths wrote it; past it the file is set
+// aside when it is read, and the log says why.
+TEST_F (QuickSlotsFile, SlotFilesPastTheirTextBoundsAreSetAsideWhenReadAndSaySo)
+{
+    // Written as the instance writes it, or with the path as it is, not spelled as references.
+    const auto slotFile = [] (int slots, const juce::String& path, int attributes = 0, bool asItIs = false)
+    {
+        juce::ValueTree tree ("PresetBrowser");
+        for (int i = 0; i < slots; ++i)
+        {
+            juce::ValueTree slot ("Button");
+            slot.setProperty ("name", "m" + juce::String (i % 4 + 1), nullptr);
+            slot.setProperty ("path", asItIs ? "PATH" : path, nullptr);
+            for (int a = 0; a < attributes; ++a)
+                slot.setProperty ("a" + juce::String (a), path, nullptr);
+            tree.appendChild (slot, nullptr);
+        }
+        const auto text = QuickSlots::createFileText (tree);
+        return asItIs ? text.replace ("PATH", path) : text;
+    };
+    const auto longest = DataFileTexts::longestPathBytes;
+    const auto costliest = DataFileTexts::costliestText (longest);
+    // Paths of double quotes are the longest written back (each quote "&quot;"): as many as the
+    // reader takes beside those an instance writes (found by trying), and one more.
+    const auto quotedPathsAtTheBound = [&]
+    {
+        file.getParentDirectory().createDirectory();
+        int slots = 1;
+        while (slots < QuickSlots::mostTrees && file.replaceWithText (slotFile (slots + 1, costliest)) &&
+               !QuickSlots::readFile (file).unreadable)
+            ++slots;
+        return slots;
+    }();
+    ASSERT_GE (quotedPathsAtTheBound, 4) << "an instance's own costliest slots are read back";
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* why; // in the log when set aside, or nullptr when read
+    };
+    const Case cases[] = {
+        {"paths of a path's length", slotFile (4, pathOfBytes (TextShape::escaped, longest)), nullptr},
+        {"a path one byte longer", slotFile (4, pathOfBytes (TextShape::escaped, longest + 1)),
+         "a text of 4,097 bytes, more than the 4,096"},
+        {"four megabytes of a path beyond ASCII",
+         slotFile (1, pathOfBytes (TextShape::nonAscii, static_cast<int> (largestDataFileBytes) - 200), 0, true),
+         "a text of 4,194,104 bytes"},
+        {"paths of double quotes up to the parse's bound", slotFile (quotedPathsAtTheBound, costliest), nullptr},
+        {"one path of double quotes more", slotFile (quotedPathsAtTheBound + 1, costliest), "written back it would"},
+        {"plain texts under 1 MB written back", slotFile (50, pathOfBytes (TextShape::asciiWords, 2048), 8), nullptr},
+        {"plain texts of 1 MB written back", slotFile (60, pathOfBytes (TextShape::asciiWords, 2048), 8),
+         "written back it would take"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
+        ASSERT_LE (file.getSize(), largestDataFileBytes);
+        const auto aside = file.getSiblingFile ("presets.xml.bad");
+        aside.deleteFile();
+
+        LogLines log;
+        juce::ValueTree written;
+        {
+            auto processor = makeProcessor (48000.0);
+            auto slots = slotsOf (*processor);
+            EXPECT_EQ (aside.existsAsFile(), c.why != nullptr);
+            if (c.why != nullptr)
+            {
+                EXPECT_TRUE (slots.isEquivalentTo (QuickSlots::createDefaultTree()));
+                ASSERT_EQ (log.lines.size(), 1);
+                EXPECT_TRUE (log.lines[0].contains (c.why)) << log.lines[0];
+                EXPECT_TRUE (log.lines[0].contains ("presets.xml.bad")) << log.lines[0];
+            }
+
+            for (int number = 1; number <= 4; ++number)
+                slots.getChildWithProperty ("name", "m" + juce::String (number))
+                    .setProperty ("path", costliest, nullptr);
+            auto patch = slots.getOrCreateChildWithName ("Patch", nullptr);
+            patch.setProperty ("path", costliest, nullptr);
+            patch.setProperty ("name", DataFileTexts::costliestText (255), nullptr);
+            written = slots.createCopy();
+        }
+
+        const auto readBack = QuickSlots::readFile (file);
+        EXPECT_FALSE (readBack.unreadable) << readBack.whyUnreadable;
+        EXPECT_TRUE (readBack.slots.isEquivalentTo (written));
     }
 }
 } // namespace

@@ -107,4 +107,41 @@ TEST_F (ReverbPresetTest, OtherNumbersAndMissingOrBrokenFilesChangeNothing)
     EXPECT_EQ (ReverbPresets::getPresetFile (0).getParentDirectory().getFullPathName(), getReverbPresetsDirectory());
     EXPECT_EQ (ReverbPresets::getPresetFile (5), juce::File());
 }
+
+// What the factory bank's writer makes of a preset is what the panel reads back: every one of the
+// five files with each parameter at either end of its range and at a value of many digits.
+TEST_F (ReverbPresetTest, PresetsAsTheBankWritesThemReadBackWholeAtEitherEndOfEveryRange)
+{
+    const auto ids = ReverbPresets::getParameterIds();
+    ASSERT_EQ (ids.size(), ReverbPresets::numberOfParameters);
+
+    for (const double where : {0.0, 1.0, 1.0 / 3.0})
+    {
+        std::array<double, ReverbPresets::numberOfParameters> values{};
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            const auto& range = vorda::test::hostParameter (*processor, ids[i]).getNormalisableRange();
+            values[static_cast<std::size_t> (i)] = range.start + where * (range.end - range.start);
+        }
+
+        for (int number = 0; number < ReverbPresets::numberOfPresets; ++number)
+        {
+            SCOPED_TRACE ("preset " + juce::String (number) + " at " + juce::String (where));
+            vorda::test::writeTextFile (ReverbPresets::getPresetFile (number),
+                                        ReverbPresets::createPresetText (values));
+            for (const auto& id : ids)
+                vorda::test::hostParameter (*processor, id).setValueNotifyingHost (where < 0.5 ? 1.0f : 0.0f);
+
+            ASSERT_TRUE (processor->loadReverbPreset (number).wasOk());
+            for (int i = 0; i < ids.size(); ++i)
+            {
+                auto& parameter = vorda::test::hostParameter (*processor, ids[i]);
+                const auto written = static_cast<float> (values[static_cast<std::size_t> (i)]);
+                EXPECT_FLOAT_EQ (plainValue (*processor, ids[i]),
+                                 parameter.convertFrom0to1 (parameter.convertTo0to1 (written)))
+                    << ids[i];
+            }
+        }
+    }
+}
 } // namespace

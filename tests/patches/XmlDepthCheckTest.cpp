@@ -4,7 +4,11 @@
 #include "patches/XmlDepthCheck.h"
 
 #include "engine/ParameterIdTables.h"
+#include "patches/LegacyFixtures.h"
 #include "patches/PatchTree.h"
+#include "patches/QuickSlots.h"
+#include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,10 @@ TEST (XmlDepthCheck, ADocumentDeeperThanTheLimitIsRefusedAndAnyOtherTextIsNoDocu
         {"a character number swallowing markup", "<r>&#1<a>;</r>", false},
         {"a document type", "<!DOCTYPE r [<!ENTITY e \"<a>\">]><r>&e;</r>", false},
         {"an unquoted attribute", "<r a=1><a><a></a></a></r>", false},
+        // A tree made of it keeps one of the two.
+        {"an attribute named twice", "<r a='1' b='2' a='3'/>", false},
+        {"an attribute named twice deeper down", "<r a='1'><s b='&lt;' b=''/></r>", false},
+        {"one name on several elements", "<r a='1'><s a='&lt;'/><s a='2' b='3'/></r>", true},
         {"an unterminated comment", "<r><!-- ", false},
         // The framework's parser reads the text after such an instruction again and again.
         {"an instruction before text", "<r><?p?>text</r>", false},
@@ -140,17 +148,30 @@ TEST (XmlDepthCheck, TheOuterElementAloneIsReadThroughTheSameCheck)
     EXPECT_EQ (parseOuterXmlElementWithinDepth (
                    "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"&xa;\">]><savedParams v=\"&a;\"/>"),
                nullptr);
-    EXPECT_EQ (parseOuterXmlElementWithinDepth ("<r v=\"" + juce::String::repeatedString ("&lt;", 1 << 20) + "\"/>"),
-               nullptr);
+
+    // Its attributes read as the framework reads them, a megabyte of references too.
+    const auto references = parseOuterXmlElementWithinDepth (
+        "<r a='&#1046;&AMP;x' v=\"" + juce::String::repeatedString ("&lt;", 1 << 20) + "\" z='1'>" + nested (50000));
+    ASSERT_NE (references, nullptr);
+    EXPECT_EQ (references->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("\xd0\x96&x")));
+    EXPECT_EQ (references->getStringAttribute ("v"), juce::String::repeatedString ("<", 1 << 20));
+    EXPECT_EQ (references->getStringAttribute ("z"), "1");
+    const juce::String shortText = "<?xml version='1.0'?><r a='&#1046;&AMP;x' b=\"&unknown;&#x1F600;\" c='plain'><s/>";
+    const auto expected = juce::XmlDocument (shortText).getDocumentElement (true);
+    ASSERT_NE (expected, nullptr);
+    EXPECT_TRUE (parseOuterXmlElementWithinDepth (shortText)->isEquivalentTo (expected.get(), false));
 }
 
 // The framework's parser appends every reference of an attribute value to what it holds so far and
 // copies it all each time: a value of a megabyte of references would take minutes (a settings file,
-// a data file or a chunk in the host's hands). Such values are refused at once; long values of text,
-// the references a patch's notes hold, and text between elements (which the parser reads in linear
-// time) still read as they were written. A document of more attributes on one element than any of
-// ours holds is refused too: every tree made of it looks each one up among those before it.
-TEST (XmlDepthCheck, ValuesThatWouldCostTheParserMinutesAreRefusedAndLongPlainValuesRead)
+// a data file or a chunk in the host's hands). The checked parse decodes such values itself, so they
+// read whole (a patch's long notes, which the framework writes as references, read back as they
+// were written); given such a text as it is (the framework reads the standalone program's settings
+// itself), the framework's own read is refused at once. Long values of text, and text between
+// elements (which the parser reads in linear time), read either way. A document of more attributes
+// on one element than any of ours holds is refused too: every tree made of it looks each one up
+// among those before it.
+TEST (XmlDepthCheck, ValuesOfReferencesReadWholeWhileTheFrameworksOwnReadOfThemIsRefused)
 {
     constexpr int megabyte = 1024 * 1024;
     const auto repeated = [] (const char* piece, int bytes)
@@ -169,36 +190,53 @@ TEST (XmlDepthCheck, ValuesThatWouldCostTheParserMinutesAreRefusedAndLongPlainVa
         return text.toString();
     };
 
+    const auto splitAmongAttributes = [] (const juce::String& value, int count)
+    {
+        juce::MemoryOutputStream text;
+        text << "<r";
+        for (int i = 0; i < count; ++i)
+            text << " v" << i << "=\"" << value << "\"";
+        text << "/>";
+        return text.toString();
+    };
+
     struct Case
     {
         const char* what;
         juce::String text;
-        int expectedLength; // of the attribute value (or the text) read, -1 when refused
+        int expectedLength; // of the first attribute's value (or the text) read, -1 when refused
+        bool frameworkMayRead;
     };
     const Case cases[] = {
-        {"1 MB of \"&lt;\"", inAttribute (repeated ("&lt;", megabyte)), -1},
-        {"4 MB of \"&lt;\"", inAttribute (repeated ("&lt;", 4 * megabyte)), -1},
-        {"1 MB of \"&amp;\"", inAttribute (repeated ("&amp;", megabyte)), -1},
-        {"4 MB of \"&amp;\"", inAttribute (repeated ("&amp;", 4 * megabyte)), -1},
-        {"4 MB of \"&#10;\"", inAttribute (repeated ("&#10;", 4 * megabyte)), -1},
+        {"1 MB of \"&lt;\"", inAttribute (repeated ("&lt;", megabyte)), megabyte / 4, false},
+        {"4 MB of \"&lt;\"", inAttribute (repeated ("&lt;", 4 * megabyte)), megabyte, false},
+        {"1 MB of \"&amp;\"", inAttribute (repeated ("&amp;", megabyte)), megabyte / 5, false},
+        {"4 MB of \"&amp;\"", inAttribute (repeated ("&amp;", 4 * megabyte)), 4 * megabyte / 5, false},
+        {"4 MB of \"&#10;\"", inAttribute (repeated ("&#10;", 4 * megabyte)), 4 * megabyte / 5, false},
+        {"notes of 12,000 \"Zhe\" as the framework writes them",
+         inAttribute (juce::String::repeatedString ("&#1046;", 12000)), 12000, false},
         {"1 MB with a reference every kilobyte",
-         inAttribute (repeated ((juce::String::repeatedString ("y", 1020) + "&lt;").toRawUTF8(), megabyte)), -1},
-        {"4 MB of \"&lt;\" split among 256 attributes",
-         "<r " + juce::String::repeatedString ("v=\"" + repeated ("&lt;", megabyte / 64) + "\" ", 256) + "/>", -1},
-        {"1 MB of text", inAttribute (repeated ("x", megabyte)), megabyte},
-        {"4 MB of text", inAttribute (repeated ("x", 4 * megabyte)), 4 * megabyte},
+         inAttribute (repeated ((juce::String::repeatedString ("y", 1020) + "&lt;").toRawUTF8(), megabyte)),
+         megabyte - 3 * 1024, false},
+        {"4 MB of \"&lt;\" split among 256 attributes", splitAmongAttributes (repeated ("&lt;", megabyte / 64), 256),
+         megabyte / 256, false},
+        {"1 MB of text", inAttribute (repeated ("x", megabyte)), megabyte, true},
+        {"4 MB of text", inAttribute (repeated ("x", 4 * megabyte)), 4 * megabyte, true},
         {"4 MB of text and a reference every 256 KB",
          inAttribute (repeated ((juce::String::repeatedString ("y", 262140) + "&lt;").toRawUTF8(), 4 * megabyte)),
-         4 * megabyte - 16 * 3},
-        {"notes of 40 KB over a thousand lines", inAttribute (juce::String::repeatedString (noteLine, 1000)), 40000},
-        {"4 MB of \"&lt;\" as text", "<r>" + repeated ("&lt;", 4 * megabyte) + "</r>", megabyte},
-        {"attributes as many as allowed", manyAttributes (mostXmlAttributes), 1},
-        {"one attribute more", manyAttributes (mostXmlAttributes + 1), -1},
-        {"100,000 attributes", manyAttributes (100000), -1},
+         4 * megabyte - 16 * 3, true},
+        {"notes of 40 KB over a thousand lines", inAttribute (juce::String::repeatedString (noteLine, 1000)), 40000,
+         true},
+        {"4 MB of \"&lt;\" as text", "<r>" + repeated ("&lt;", 4 * megabyte) + "</r>", megabyte, true},
+        {"attributes as many as allowed", manyAttributes (mostXmlAttributes), 1, true},
+        {"one attribute more", manyAttributes (mostXmlAttributes + 1), -1, false},
+        {"100,000 attributes", manyAttributes (100000), -1, false},
     };
 
     for (const auto& c : cases)
     {
+        EXPECT_EQ (isWithinXmlDepth (c.text), c.frameworkMayRead) << c.what;
+
         const auto xml = parseXmlWithinDepth (c.text);
         if (c.expectedLength < 0)
         {
@@ -210,6 +248,182 @@ TEST (XmlDepthCheck, ValuesThatWouldCostTheParserMinutesAreRefusedAndLongPlainVa
         const auto read = xml->getNumAttributes() > 0 ? xml->getAttributeValue (0) : xml->getAllSubText();
         EXPECT_EQ (read.length(), c.expectedLength) << c.what;
     }
+}
+
+// Counted in copies made, not timed: the heap blocks the checked parse takes for one value of
+// references grow with the logarithm of its length at most (the framework's parser takes one for
+// every reference it appends, each a copy of the whole value so far).
+TEST (XmlDepthCheck, AValueOfReferencesIsReadWithoutACopyForEachReference)
+{
+    ASSERT_TRUE (vorda::test::AllocationGuard::isActive());
+    const auto allocationsToRead = [] (int references)
+    {
+        const auto text = "<r v=\"" + juce::String::repeatedString ("&lt;", references) + "\"/>";
+        vorda::test::AllocationGuard guard;
+        const auto xml = parseXmlWithinDepth (text);
+        const auto allocations = guard.allocations();
+        guard.dismiss();
+        EXPECT_TRUE (xml != nullptr && xml->getStringAttribute ("v") == juce::String::repeatedString ("<", references))
+            << references << " references";
+        return allocations;
+    };
+
+    const auto few = allocationsToRead (1000);
+    for (const int references : {10000, 100000, 1000000})
+        EXPECT_LE (allocationsToRead (references), few + 64) << references << " references";
+}
+
+// The parse through the check gives exactly what the framework's parser gives: our own files (patch
+// files with notes in every kind of character, a host's state chunk, the settings, the controller
+// mappings, the quick slots, the earlier versions' texts) and crafted shapes of references, quotes,
+// line ends, text and character data.
+TEST (XmlDepthCheck, TheCheckedParseGivesWhatTheFrameworksParserGives)
+{
+    juce::String everyCharacter;
+    for (juce::juce_wchar c = 1; c < 0x800; ++c)
+        everyCharacter += c;
+    everyCharacter << juce::String (
+        juce::CharPointer_UTF8 ("\xe2\x80\x94\xef\xbf\xbd\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"));
+    const juce::String notes[] = {
+        "Tom & Jerry <live> \"1\" 'a'",
+        juce::String (juce::CharPointer_UTF8 ("\xd0\x96\xd0\xb8\xd0\xb7\xd0\xbd\xd1\x8c \xc3\xbf")),
+        "line\r\nends\rof\nevery\tkind",
+        everyCharacter,
+        juce::String::repeatedString (everyCharacter, 20),
+        juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 12000),
+        juce::String::repeatedString ("&<>\"'\n\r", 3000),
+    };
+
+    juce::StringArray documents;
+    for (const auto& text : notes)
+    {
+        auto patch = createEmptyPatchTree();
+        auto metadata = patch.getChildWithName (PatchIds::metadata);
+        metadata.setProperty (PatchIds::name, "Notes", nullptr);
+        metadata.setProperty (PatchIds::notes, text, nullptr);
+        metadata.setProperty (PatchIds::author, text.substring (0, 256), nullptr);
+        metadata.setProperty (PatchIds::types, "Mono,&,<Lead>,", nullptr);
+        patch.getChildWithName (PatchIds::parameterData)
+            .appendChild (juce::ValueTree (PatchIds::param)
+                              .setProperty (PatchIds::id, "DelayMix", nullptr)
+                              .setProperty (PatchIds::value, 0.5, nullptr),
+                          nullptr);
+        documents.add (createPatchFileText (patch));
+
+        juce::ValueTree state ("STATE");
+        state.appendChild (patch, nullptr);
+        juce::ValueTree locks ("perInstanceState");
+        locks.appendChild (juce::ValueTree ("voice").setProperty ("id", "1", nullptr), nullptr);
+        state.appendChild (locks, nullptr);
+        documents.add (state.createXml()->toString (juce::XmlElement::TextFormat().singleLine()));
+    }
+
+    documents.add ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
+                   "    <DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system &amp; more\"/>\n  </VALUE>\n"
+                   "  <VALUE name=\"filterState\" val=\"123.VC2!AbC+/=\"/>\n  <VALUE name=\"windowX\" val=\"12\"/>\n"
+                   "</PROPERTIES>\n");
+    documents.add ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP deviceType=&quot;ALSA&quot;&gt;"
+                   "&lt;MIDIINPUT name=&quot;m&amp;1&quot;/&gt;&lt;/DEVICESETUP&gt;\"/></PROPERTIES>");
+    documents.add ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<MidiCCMappings>\n"
+                   "  <Mapping ParameterID=\"LowerModuleAmp\" CCNumber=\"20\"/>\n"
+                   "  <Mapping ParameterID=\"GlobalTune\" CCNumber=\"-1\"/>\n</MidiCCMappings>\n");
+    {
+        auto slots = QuickSlots::createDefaultTree();
+        slots.getChild (0).setProperty (QuickSlots::name, "Bright & \"Warm\"", nullptr);
+        slots.getChild (0).setProperty (QuickSlots::path, juce::String (juce::CharPointer_UTF8 ("/p/\xd0\x96.xml")),
+                                        nullptr);
+        documents.add (slots.createXml()->toString());
+    }
+    documents.add (vorda::test::legacy::legacyTail ("Old &amp; &lt;Bright&gt;", {{"GlobalTune", 22}, {"DelayMix", 7}}));
+    documents.add (
+        vorda::test::legacy::aupresetText (vorda::test::legacy::pairBlock (vorda::test::legacy::numbered (704))));
+    documents.add (vorda::test::legacy::savedParamsText ({{"DelayMix", "0.5"}, {"GlobalTune", "&#52;40"}}));
+
+    // Crafted: named references in any case, names the parser keeps as their text, numbers of every
+    // size, both quotes, raw markup and line ends inside values, text and character data around them.
+    documents.add (juce::String (juce::CharPointer_UTF8 (
+        "<r a='&AMP;&Lt;&gT;&QuOt;&aPoS;' b=\"&unknown;&x.y-z:1;&#x44F;&Ab_9;\" "
+        "c='&#0;&#x0;&#1114111;&#x110000;&#999999999999;&#xFFFFFFFF;&#00065;' "
+        "d='mixed \"quotes\" &amp; <raw> \r\n\t end' e=\"\" f='&lt;'>"
+        "text &amp; &lt;more&gt;<![CDATA[&lt;]]><s g=\"&#10;&#13;\"><t h='&gt;x&lt;'/>&#233;</s>"
+        "<s i = '&apos;' j='plain'/>tail\r\n<!-- &lt; --></r> trailing <x y='&lt;'/>")));
+    documents.add ("<?xml version='1.0'?>\n<!-- a -->\n<?pi x?>\n<r>\n  <a b='&lt;' c='&lt;'>\n    <d e='&amp;'/>\n  "
+                   "</a>\n  <f/>\n  <g h='&#1046;'>x<i j='&#1047;'/>y</g>\n</r>");
+
+    for (const auto& text : documents)
+    {
+        const auto checked = parseXmlWithinDepth (text);
+        const auto plain = juce::parseXML (text);
+        ASSERT_NE (plain, nullptr) << text.substring (0, 200);
+        ASSERT_NE (checked, nullptr) << text.substring (0, 200);
+        EXPECT_TRUE (checked->isEquivalentTo (plain.get(), false)) << text.substring (0, 200);
+        EXPECT_EQ (checked->toString(), plain->toString()) << text.substring (0, 200);
+    }
+}
+
+// Texts of markup and reference fragments shuffled at random: whatever the walk lets through, the
+// checked parse gives exactly what the framework's parser gives, or nothing where it gives nothing.
+TEST (XmlDepthCheck, ShuffledTextsParseThroughTheCheckAsTheFrameworkParsesThem)
+{
+    const char* fragments[] = {"<a>",
+                               "</a>",
+                               "<b x='1'>",
+                               "<c/>",
+                               "</",
+                               ">",
+                               "<",
+                               "/>",
+                               "<!--",
+                               "-->",
+                               "<![CDATA[",
+                               "]]>",
+                               "<?",
+                               "?>",
+                               "&amp;",
+                               "&",
+                               ";",
+                               "&#",
+                               "&#x3c;",
+                               "&#1046;",
+                               "&LT;",
+                               "&name;",
+                               "x",
+                               " ",
+                               "=",
+                               "'",
+                               "\"",
+                               "y=\"&lt;2\"",
+                               "z='&#10;&quot;'",
+                               "w=\"a&amp;b\"",
+                               "\n",
+                               "\r\n",
+                               "\xd0\x96"};
+    juce::Random random (0x5eed2);
+    int compared = 0, withReferences = 0;
+
+    for (int round = 0; round < 40000; ++round)
+    {
+        juce::String text = round % 2 == 0 ? "<r q='&lt;'>" : "";
+        for (int i = random.nextInt (24); --i >= 0;)
+            text << juce::String (
+                juce::CharPointer_UTF8 (fragments[random.nextInt (juce::numElementsInArray (fragments))]));
+        if (!isWithinXmlDepth (text))
+            continue;
+
+        const auto checked = parseXmlWithinDepth (text);
+        const auto plain = juce::parseXML (text);
+        ASSERT_EQ (checked == nullptr, plain == nullptr) << text;
+        if (plain == nullptr)
+            continue;
+        ASSERT_TRUE (checked->isEquivalentTo (plain.get(), false)) << text;
+        ASSERT_EQ (checked->toString(), plain->toString()) << text;
+        ++compared;
+        if (text.contains ("='&") || text.contains ("=\"&") || round % 2 == 0)
+            ++withReferences;
+    }
+
+    EXPECT_GT (compared, 1000);
+    EXPECT_GT (withReferences, 1000);
 }
 
 // Readers look settings up among an element's children, each look-up a walk over them all: an
@@ -406,6 +620,22 @@ TEST (XmlDepthCheck, ThePoolLetsGoOfTheNamesOfDocumentsReadEarlier)
     EXPECT_LT (heapInUse() - before, 1 << 20);
 }
 
+// The pool lets go once every few thousand names the documents bring, not at every parse once that
+// many have come: counted in collections, 20,000 documents of four names each make some twenty (each
+// collection walks the whole pool, every name in it).
+TEST (XmlDepthCheck, ThePoolLetsGoOnceEveryFewThousandNamesNotAtEveryParse)
+{
+    constexpr int documents = 20000, namesEach = 4;
+    const auto before = countXmlNamePoolCollections();
+    for (int document = 0; document < documents; ++document)
+        ASSERT_NE (parseXmlWithinDepth ("<r a='1' b='&lt;' c='3'/>"), nullptr);
+
+    const auto expected = documents * namesEach / namesBetweenXmlNamePoolCollections;
+    const auto collections = countXmlNamePoolCollections() - before;
+    EXPECT_GE (collections, expected - 1);
+    EXPECT_LE (collections, expected + 1);
+}
+
 // Scan workers parse side by side, and whichever brings the pool past its count lets it go of the
 // unused names while the others parse: each document still parses whole, its names intact.
 TEST (XmlParseConcurrency, ThreadsParsingDocumentsOfNewNamesWhileThePoolLetsGoReadEveryName)
@@ -431,7 +661,7 @@ TEST (XmlParseConcurrency, ThreadsParsingDocumentsOfNewNamesWhileThePoolLetsGoRe
                 }
             });
     for (auto& parser : parsers)
-        parser.join();
+        vorda::test::joinWithinLimit (parser, "a parsing thread");
     EXPECT_EQ (wrong.load(), 0);
 }
 } // namespace

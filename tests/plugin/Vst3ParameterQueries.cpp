@@ -1,6 +1,7 @@
 #include "Vst3ParameterQueries.h"
 
 #include "Vst3TestHost.h"
+#include "support/WaitLimits.h"
 
 #include <array>
 #include <ctime>
@@ -131,8 +132,12 @@ int runParameterQueries (juce::VST3PluginFormat& format, const juce::PluginDescr
 
         QueryThread queries (*plugin);
         queries.startThread();
-        while (queries.isThreadRunning())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        {
+            // The queries' thread cannot be left behind: past the limit the check ends with a message.
+            const vorda::test::WaitWatchdog answered ("the host thread's parameter queries");
+            while (queries.isThreadRunning())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
 
         if (!queries.answered)
         {

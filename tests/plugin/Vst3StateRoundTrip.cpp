@@ -3,6 +3,7 @@
 #include "Vst3TestHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct HostState
     {
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+        const auto wrapped = projectWithChunk (chunk);
+        plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+    }
+
+    // The host's project with the plug-in's chunk replaced, the wrapper's private section kept.
+    juce::MemoryBlock projectWithChunk (juce::MemoryBlock chunk)
+    {
         chunk.append (static_cast<const char*> (component.getData()) + chunkSize, component.getSize() - chunkSize);
 
         auto* element = hostXml->getChildByName ("IComponent");
@@ -57,7 +65,7 @@ struct HostState
 
         juce::MemoryBlock wrapped;
         juce::AudioProcessor::copyXmlToBinary (*hostXml, wrapped);
-        plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+        return wrapped;
     }
 };
 
@@ -148,6 +156,76 @@ juce::StringArray randomRoundTripDifferences (juce::VST3PluginFormat& format,
     return differences;
 }
 
+// The chunk of a state text as any writer may have made it: "VC2!", the text's length, the text, a
+// zero byte.
+juce::MemoryBlock chunkOfText (const juce::String& text)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    chunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    chunk.writeByte (0);
+    return chunk.getMemoryBlock();
+}
+
+// A project whose patch notes hold a long text, written with as few references as XML allows and a
+// global tuning of 432 Hz, opened in a new instance three times, each time from the project the
+// instance before saved (the plug-in writes every such character as a reference): each instance
+// must come back with the notes and the tuning. Returns what went wrong, or nothing.
+juce::String reopenLongNotesProject (juce::VST3PluginFormat& format, const juce::PluginDescription& description,
+                                     const juce::String& notes)
+{
+    juce::String error;
+    auto author = createPreparedInstance (format, description, error);
+    if (author == nullptr)
+        return "could not create an instance: " + error;
+    if (!setNormalisedValue (*author, "GlobalTune", (432.0f - 430.0f) / 20.0f))
+        return "the plug-in publishes no global tuning";
+    settle (*author);
+
+    HostState written;
+    if (!written.read (*author))
+        return "the host's state holds no plug-in chunk";
+    auto state = written.chunkState();
+    auto patch = state.getChildWithName ("patch");
+    if (!patch.getChildWithName ("metadata").isValid())
+        patch.addChild (juce::ValueTree ("metadata"), 0, nullptr);
+    patch.getChildWithName ("metadata")
+        .setProperty ("name", "Long Notes", nullptr)
+        .setProperty ("notes", "@notes@", nullptr);
+    const auto fewestReferences = notes.replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;");
+    auto project = written.projectWithChunk (chunkOfText (state.createXml()
+                                                              ->toString (juce::XmlElement::TextFormat().singleLine())
+                                                              .replace ("@notes@", fewestReferences)));
+    author->releaseResources();
+
+    for (int opening = 1; opening <= 3; ++opening)
+    {
+        auto instance = createPreparedInstance (format, description, error);
+        if (instance == nullptr)
+            return "could not create an instance: " + error;
+        instance->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        settle (*instance);
+
+        HostState reopened;
+        if (!reopened.read (*instance))
+            return "opening " + juce::String (opening) + ": the instance saved no state";
+        const auto restored = reopened.chunkState().getChildWithName ("patch");
+        const auto tune = restored.getChildWithName ("parameter_data").getChildWithProperty ("id", "GlobalTune");
+        if (restored.getChildWithName ("metadata")["notes"].toString() != notes)
+            return "opening " + juce::String (opening) + ": the notes did not come back (" +
+                   restored.getChildWithName ("metadata")["name"].toString() + ")";
+        if (std::abs (static_cast<double> (tune["value"]) - 432.0) > 1.0e-3)
+            return "opening " + juce::String (opening) + ": the tuning came back as " + tune["value"].toString() +
+                   " Hz";
+
+        project.reset();
+        instance->getStateInformation (project);
+        instance->releaseResources();
+    }
+    return {};
+}
+
 juce::String describe (const juce::ValueTree& chunkState)
 {
     const auto patch = chunkState.getChildWithName ("patch");
@@ -221,6 +299,18 @@ int runStateRoundTrip (juce::AudioPluginInstance& first, juce::VST3PluginFormat&
     }
 
     second->releaseResources();
+
+    // Long notes: 12,000 letters of two bytes, and 18,000 of the characters XML spells as references.
+    const juce::String longNotes[] = {
+        juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 12000),
+        juce::String::repeatedString ("&<>\"'\r\n", 2571) + "&<>"};
+    for (const auto& notes : longNotes)
+    {
+        if (const auto problem = reopenLongNotesProject (format, description, notes); problem.isNotEmpty())
+            return fail ("a project of " + juce::String (notes.length()) + " characters of notes: " + problem);
+        std::cout << "a project of " << notes.length() << " characters of notes reopened three times with its notes "
+                  << "and its tuning" << std::endl;
+    }
 
     // VORDA_ROUND_TRIP_SEEDS=200 for a long run by hand.
     const auto seeds =

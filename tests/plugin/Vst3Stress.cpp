@@ -2,6 +2,7 @@
 
 #include "Vst3TestHost.h"
 #include "patches/LegacyFixtures.h"
+#include "support/WaitLimits.h"
 
 #include <atomic>
 #include <cstring>
@@ -43,7 +44,7 @@ public:
     ~AudioAndAutomation()
     {
         running.store (false);
-        thread.join();
+        vorda::test::joinWithinLimit (thread, "a host thread");
     }
 
     std::size_t automatedCount() const noexcept { return automated.size(); }

@@ -12,12 +12,16 @@ fi
 program="$1"
 home=$(mktemp -d)
 manager=""
+vorda=""
 cleanup() {
+    [ -n "$vorda" ] && kill -KILL "$vorda" 2>/dev/null
     [ -n "$manager" ] && kill "$manager" 2>/dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The X clients asked below give up on a display that does not answer, rather than wait for it.
+x_query() { timeout -k 5 60 "$@"; }
 
 settings="$home/config/Tavrin/Vorda/Vorda.settings"
 mkdir -p "$(dirname "$settings")"
@@ -36,15 +40,15 @@ printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed
 LANG=C twm -f "$home/twmrc" >/dev/null 2>&1 &
 manager=$!
 # twm sets this property on the root window once it manages the screen.
-for _ in $(seq 1200); do xprop -root _MIT_PRIORITY_COLORS 2>/dev/null | grep -q CARDINAL && break; sleep 0.05; done
+for _ in $(seq 1200); do x_query xprop -root _MIT_PRIORITY_COLORS 2>/dev/null | grep -q CARDINAL && break; sleep 0.05; done
 kill -0 "$manager" 2>/dev/null || fail "twm did not start"
 
 # The program's window once twm has framed it and shows it, as "x y" of its client area on the screen.
 window_position() {
     local id
-    id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorda": \("Vorda"/ { print $1; exit }')
+    id=$(x_query xwininfo -root -tree 2>/dev/null | awk '/"Vorda": \("Vorda"/ { print $1; exit }')
     [ -n "$id" ] || return 1
-    xwininfo -id "$id" 2>/dev/null | awk '
+    x_query xwininfo -id "$id" 2>/dev/null | awk '
         /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Relative upper-left Y/ { framed = ($4 > 0) } /Map State: IsViewable/ { shown = 1 }
         END { if (framed && shown) print x, y; else exit 1 }'
@@ -62,7 +66,11 @@ for run in 1 2 3; do
     done
     [ -n "$position" ] || fail "run $run: the window was not framed by the window manager"
     kill -TERM "$vorda"
+    # A program deaf to SIGTERM is left to the cleanup after two minutes.
+    for _ in $(seq 2400); do kill -0 "$vorda" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$vorda" 2>/dev/null && fail "run $run: the program did not quit within two minutes of SIGTERM"
     wait "$vorda" || fail "run $run: exited with status $? after SIGTERM"
+    vorda=""
     saved+=("$(grep -o 'name="window[XY]" val="[-0-9]*"' "$settings" | tr '\n' ' ')")
     echo "run $run: window at $position, saved ${saved[-1]}"
 done

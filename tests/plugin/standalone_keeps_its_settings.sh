@@ -25,7 +25,12 @@ cleanup() {
         kill -KILL "$runner" 2>/dev/null
         wait "$runner" 2>/dev/null
     fi
-    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    if [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; then
+        # A server deaf to SIGTERM is killed after a minute.
+        for _ in $(seq 1200); do kill -0 "$jack_pid" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$jack_pid" 2>/dev/null
+        wait "$jack_pid" 2>/dev/null
+    fi
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -41,11 +46,17 @@ fail() {
     exit 1
 }
 
+# The JACK clients asked below give up on a server that does not answer, rather than wait for it:
+# the port list within a minute, the probe (which records half a second of the program) within five.
+lsp() { timeout -k 5 60 jack_lsp "$@"; }
+probe_with_limit() { timeout -k 5 300 "$probe" "$@"; }
+
 # One test server on the machine at a time (dummy servers started side by side stop each other):
 # the JACK tests of the test programs queue on the same lock. The processes started here do not
 # inherit it, so none that outlives this script can keep it.
 exec 9> /tmp/vorda-jack-test-server.lock
-flock 9
+# Tests of other programs hold it one after another, each for up to a minute or two.
+flock -w 600 9 || fail "the machine's JACK test lock stayed taken for ten minutes"
 # jackd now and then dies while it starts on a loaded machine: another launch is tried then. It runs
 # synchronously, with a long client timeout: every cycle waits for the program, so a program that
 # falls behind on a loaded machine loses none of the probe's messages. It ends with this script even
@@ -55,16 +66,16 @@ for _ in 1 2 3; do
         >> "$home/jackd.log" 2>&1 9>&- &
     jack_pid=$!
     for _ in $(seq 1200); do
-        jack_lsp > /dev/null 2>&1 && break
+        lsp > /dev/null 2>&1 && break
         kill -0 "$jack_pid" 2>/dev/null || break
         sleep 0.05
     done
-    jack_lsp > /dev/null 2>&1 && break
+    lsp > /dev/null 2>&1 && break
     kill -0 "$jack_pid" 2>/dev/null && break
     wait "$jack_pid" 2>/dev/null
     jack_pid=""
 done
-jack_lsp > /dev/null 2>&1 || { cat "$home/jackd.log" >&2; fail "the dummy JACK server did not start"; }
+lsp > /dev/null 2>&1 || { cat "$home/jackd.log" >&2; fail "the dummy JACK server did not start"; }
 
 mkdir -p "$(dirname "$settings")"
 cat > "$settings" <<'XML'
@@ -90,7 +101,7 @@ XML
 # Sends one MIDI message (decimal bytes) into the program's port; prints the level and the
 # strongest frequency of what follows.
 send() {
-    "$probe" Vorda:midi_in Vorda:out_1 Vorda:out_2 "$@" || fail "the probe could not reach the program"
+    probe_with_limit Vorda:midi_in Vorda:out_1 Vorda:out_2 "$@" || fail "the probe could not reach the program"
 }
 
 # A held A4 for half a second, then all notes off; prints its level.
@@ -139,22 +150,26 @@ run_once() {
     # A loaded machine can take a minute to start it; the limit only catches a program that hangs.
     local up=0
     for _ in $(seq 3600); do
-        if jack_lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi
+        if lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.05
     done
     [ "$up" -eq 1 ] || { kill "$runner" 2>/dev/null; fail "run $1: the program did not open its JACK device"; }
-    jack_lsp 2>/dev/null | grep -q '^Vorda:midi_in$' || fail "run $1: no JACK MIDI port"
+    lsp 2>/dev/null | grep -q '^Vorda:midi_in$' || fail "run $1: no JACK MIDI port"
     "$2"
     # xvfb-run runs the program as its child: the signal goes to the program itself.
     local vorda
     vorda=$(pgrep -P "$runner" -f "$program" | head -1)
     [ -n "$vorda" ] || fail "run $1: the program's process was not found"
     kill -TERM "$vorda"
+    # A program deaf to SIGTERM is left to the cleanup after two minutes.
+    for _ in $(seq 2400); do kill -0 "$runner" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$runner" 2>/dev/null && fail "run $1: the program did not quit within two minutes of SIGTERM"
     wait "$runner"
     local status=$?
+    runner=""
     [ "$status" -eq 0 ] || fail "run $1: exited with status $status after SIGTERM"
-    jack_lsp 2>/dev/null | grep -q '^Vorda:' && fail "run $1: the JACK client was left open"
+    lsp 2>/dev/null | grep -q '^Vorda:' && fail "run $1: the JACK client was left open"
     return 0
 }
 

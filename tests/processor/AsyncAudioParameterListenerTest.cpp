@@ -1,6 +1,7 @@
 #include "processor/AsyncAudioParameterListener.h"
 
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,11 @@ namespace
 {
 using Tavrin::AsyncAudioParameterListener;
 
-// Pumps the message loop in short slices until `done` holds or the slice budget runs out.
-template <typename Predicate> bool runMessagesUntil (Predicate done, int slices = 500)
+// Pumps the message loop in short slices until `done` holds; the limit only ends a test whose
+// change never arrives.
+template <typename Predicate> bool runMessagesUntil (Predicate done)
 {
-    for (int i = 0; i < slices && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
+    return vorda::test::loopMessagesUntil (done);
 }
 
 void pumpMessages (int slices)
@@ -119,7 +119,7 @@ protected:
                 for (int i = 1; i <= count; ++i)
                     level.setValueNotifyingHost (0.01f * static_cast<float> (i));
             });
-        changer.join();
+        vorda::test::joinWithinLimit (changer, "the changing thread");
     }
 };
 
@@ -179,7 +179,7 @@ TEST_F (AsyncAudioParameterListenerConcurrency, AChangeOnAnotherThreadTouchesNoH
             allocations = guard.allocations() + guard.deallocations();
             guard.dismiss();
         });
-    changer.join();
+    vorda::test::joinWithinLimit (changer, "the changing thread");
 
     EXPECT_EQ (allocations, 0u);
 }

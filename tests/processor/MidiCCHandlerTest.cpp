@@ -2,10 +2,13 @@
 
 #include "engine/ParameterIdTables.h"
 
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/TextShapes.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +243,8 @@ TEST_F (MidiCCHandlerTest, QueuedControllersAreLearnedOnTheMessageThreadAndTheLa
     instance.handler->pushLearnController (12);
     EXPECT_EQ (instance.handler->getControllerNumber ("voice1vcfresonance"), -1); // not before the timer runs
 
-    for (int i = 0; i < 200 && instance.handler->getControllerNumber ("voice1vcfresonance") != 12; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    vorda::test::loopMessagesUntil ([&] { return instance.handler->getControllerNumber ("voice1vcfresonance") == 12; },
+                                    vorda::test::waitLimitMilliseconds, 2);
 
     EXPECT_EQ (instance.handler->getControllerNumber ("voice1vcfresonance"), 12);
     EXPECT_EQ (instance.handler->setLearnActive (false), 0);
@@ -431,6 +434,113 @@ TEST_F (MidiCCHandlerTest, MappingFilesHoldingMoreThanOursAreSetAsideUpToTheCap)
     }
 }
 
+// Lines the program writes to its log meanwhile.
+struct MappingLog : juce::Logger
+{
+    MappingLog() { juce::Logger::setCurrentLogger (this); }
+    ~MappingLog() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
+// Our own mappings and, after them, `others` more naming no parameter, each of an ID of the stem
+// and four digits, as the instance's writer writes them.
+juce::String mappingFileWith (int others, const juce::String& idStem)
+{
+    juce::ValueTree mappings ("MidiCCMappings");
+    for (int module = 1; module <= 8; ++module)
+        for (const char* baseId : ParameterIdTables::voiceParameterTable)
+            mappings.appendChild (juce::ValueTree ("Mapping")
+                                      .setProperty ("ParameterID", "voice" + juce::String (module) + baseId, nullptr)
+                                      .setProperty ("CCNumber", -1, nullptr),
+                                  nullptr);
+    for (int i = 0; i < others; ++i)
+        mappings.appendChild (juce::ValueTree ("Mapping")
+                                  .setProperty ("ParameterID", idStem + juce::String (i).paddedLeft ('0', 4), nullptr)
+                                  .setProperty ("CCNumber", i % 128, nullptr),
+                              nullptr);
+    return mappings.createXml()->toString();
+}
+
+// What an instance writes back of a mapping file at its bounds reads back whole at the next start,
+// controllers it learned included: the most mappings a file may hold, of IDs of 64 bytes in every
+// shape, and a mapping of an ID of a path's length.
+TEST_F (MidiCCHandlerTest, MappingFilesAtTheirBoundsInEveryShapeComeBackWhole)
+{
+    const int mostMappings = 4096;
+    const int ours = 544;
+    for (const auto& shape : vorda::test::textShapes)
+    {
+        for (const auto& [others, idBytes] :
+             {std::pair<int, int>{mostMappings - ours, 64}, {1, DataFileTexts::longestPathBytes}})
+        {
+            SCOPED_TRACE (juce::String (shape.what) + ", " + juce::String (others) + " others");
+            writeMappingFile (mappingFileWith (others, vorda::test::textOfBytes (shape.shape, idBytes - 4)));
+            juce::ValueTree learned;
+            {
+                Instance instance;
+                ASSERT_EQ (instance.mappings().getNumChildren(), ours + others);
+                instance.learn ("voice4vcfcutoff", 74);
+                learned = instance.mappings().createCopy();
+            }
+
+            Instance next;
+            EXPECT_TRUE (next.mappings().isEquivalentTo (learned));
+            EXPECT_EQ (next.handler->getControllerNumber ("voice4vcfcutoff"), 74);
+            EXPECT_FALSE (mappingFile().getSiblingFile ("midicc.xml.bad").exists());
+        }
+    }
+}
+
+// A mapping file is read only when what it holds can be written back, with a controller in every
+// mapping, and read again whole: each text a path's length at most, the file as it is written
+// back within 2 MB and the checked parse. Past a bound it is set aside when it is read, and the log
+// says why; the instance's own mappings then last.
+TEST_F (MidiCCHandlerTest, MappingFilesPastTheirTextBoundsAreSetAsideWhenReadAndSaySo)
+{
+    using vorda::test::TextShape;
+    const auto ofBytes = [] (TextShape shape, int bytes) { return vorda::test::textOfBytes (shape, bytes - 4); };
+    const juce::String fourMegabytesBeyondAscii =
+        xmlHeader + "<MidiCCMappings><Mapping ParameterID=\"" +
+        vorda::test::textOfBytes (TextShape::nonAscii, static_cast<int> (largestDataFileBytes) - 200) +
+        "\" CCNumber=\"1\"/></MidiCCMappings>";
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an ID one byte longer than a path",
+         mappingFileWith (1, ofBytes (TextShape::asciiWords, DataFileTexts::longestPathBytes + 1)),
+         "a text of 4,097 bytes, more than the 4,096"},
+        {"four megabytes of an ID beyond ASCII", fourMegabytesBeyondAscii, "a text of 4,194,"},
+        {"4,096 mappings of IDs of 130 bytes of characters the writer escapes",
+         mappingFileWith (4096 - 544, ofBytes (TextShape::escaped, 130)), "written back it would take"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_LE (c.text.getNumBytesAsUTF8(), static_cast<size_t> (largestDataFileBytes));
+        const auto aside = mappingFile().getSiblingFile ("midicc.xml.bad");
+        aside.deleteFile();
+        writeMappingFile (c.text);
+        MappingLog log;
+        {
+            Instance instance;
+            EXPECT_EQ (instance.mappings().getNumChildren(), 609);
+            EXPECT_TRUE (aside.existsAsFile());
+            EXPECT_EQ (log.lines.size(), 1);
+            EXPECT_TRUE (log.lines[0].contains (c.why)) << log.lines[0];
+            instance.learn ("voice4vcfcutoff", 74);
+        }
+        Instance next;
+        EXPECT_EQ (next.handler->getControllerNumber ("voice4vcfcutoff"), 74);
+        EXPECT_EQ (log.lines.size(), 1) << "the file written reads back";
+    }
+}
+
 TEST_F (MidiCCHandlerTest, AnInstanceThatLearnedNothingLeavesAnotherInstancesMappings)
 {
     {
@@ -581,7 +691,7 @@ TEST (MidiCCHandlerConcurrency, TheAudioThreadAlwaysSeesAWholeControllerMapWhile
     }
 
     stop = true;
-    audioThread.join();
+    vorda::test::joinWithinLimit (audioThread, "the audio thread");
 
     EXPECT_EQ (tornReads.load(), 0);
     EXPECT_GT (reads.load(), 0);

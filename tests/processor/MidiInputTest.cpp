@@ -6,6 +6,7 @@
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -610,7 +611,7 @@ TEST (MidiInputConcurrency, LearningWhilePlayingKeepsBothThreadsApart)
         handler.assignController ("voice1vcfcutoff", {20 + (round + 3) % 8, cutoff});
     }
 
-    audio.join();
+    joinWithinLimit (audio, "the audio thread");
     processor->setMidiLearnActive (false);
     SUCCEED();
 }
@@ -625,7 +626,9 @@ struct KeyboardHeldBusy : juce::MidiKeyboardState::Listener
     void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
     {
         inside.signal();
-        release.wait (-1); // held until the test lets go, however long the audio thread would wait
+        // Held until the test lets go, however long the audio thread would wait (the limit only ends a
+        // test that failed before letting go).
+        release.wait (vorda::test::waitLimitMilliseconds);
     }
     void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
 };
@@ -647,7 +650,7 @@ TEST (OnScreenKeyboardConcurrency, TheAudioThreadNeverWaitsForTheKeyboardState)
     auto& keyboard = processor->getKeyboardState();
     keyboard.addListener (&busy);
     std::thread editor ([&] { keyboard.noteOn (1, 60, 0.8f); });
-    ASSERT_TRUE (busy.inside.wait (10000));
+    ASSERT_TRUE (busy.inside.wait (vorda::test::waitLimitMilliseconds)) << "the keyboard state never became busy";
 
     juce::WaitableEvent rendered;
     std::thread audio (
@@ -661,11 +664,12 @@ TEST (OnScreenKeyboardConcurrency, TheAudioThreadNeverWaitsForTheKeyboardState)
 
     // The keyboard state stays busy until the block is done: an audio thread that waited for it
     // would never finish, and the limit only turns that hang into a failure.
-    EXPECT_TRUE (rendered.wait (60000)) << "the audio thread waited for the keyboard state";
+    EXPECT_TRUE (rendered.wait (vorda::test::waitLimitMilliseconds))
+        << "the audio thread waited for the keyboard state";
 
     busy.release.signal();
-    editor.join();
-    audio.join();
+    joinWithinLimit (editor, "the editor's thread");
+    joinWithinLimit (audio, "the audio thread");
     keyboard.removeListener (&busy);
 
     processor->processBlock (buffer, midi);

@@ -1,6 +1,7 @@
 #include "processor/PendingAction.h"
 
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST (PendingActionConcurrency, TheLastPostedArgumentAlwaysReachesTheAudioThread
 
     while (!posterDone.load())
         runPendingActions (slots);
-    poster.join();
+    vorda::test::joinWithinLimit (poster, "the posting thread");
 
     runPendingActions (slots);
     EXPECT_EQ (applied.load(), lastArgument);

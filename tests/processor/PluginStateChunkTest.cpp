@@ -6,9 +6,13 @@
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PatchTextBounds.h"
+#include "patches/PatchTextsAtTheirBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +111,15 @@ juce::MemoryBlock stateChunkOfSize (std::size_t size, const juce::String& name,
     juce::ValueTree state ("STATE");
     state.appendChild (patch, nullptr);
 
-    // Each "x" in the notes adds one byte.
+    // Each "&" in the notes adds five bytes ("&amp;"), each "x" one: notes within their bound fill
+    // the largest of those sizes.
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
     const auto filler = size > chunk.getSize() ? static_cast<int> (size - chunk.getSize()) : 0;
     patch.getChildWithName (PatchIds::metadata)
-        .setProperty (PatchIds::notes, juce::String::repeatedString ("x", filler), nullptr);
+        .setProperty (PatchIds::notes,
+                      juce::String::repeatedString ("&", filler / 5) + juce::String::repeatedString ("x", filler % 5),
+                      nullptr);
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
     return chunk;
 }
@@ -838,12 +845,14 @@ TEST_F (PluginStateChunkTest, DeeplyNestedXmlInAChunkIsRefusedAsXmlThatDoesNotPa
     host.target = processor.get();
     host.chunks = {&deepState};
     ASSERT_TRUE (host.startThread());
-    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    ASSERT_TRUE (host.waitForThreadToExit (vorda::test::waitLimitMilliseconds))
+        << "the restore on a small stack did not end";
     EXPECT_EQ (observe (*processor), before);
 
     host.chunks = {&deepTail};
     ASSERT_TRUE (host.startThread());
-    ASSERT_TRUE (host.waitForThreadToExit (-1));
+    ASSERT_TRUE (host.waitForThreadToExit (vorda::test::waitLimitMilliseconds))
+        << "the restore on a small stack did not end";
     EXPECT_NEAR (plainValue (*processor, "GlobalDetune"), 0.25f, 1.0e-6f);
 }
 
@@ -987,6 +996,155 @@ TEST_F (PluginStateChunkTest, FlippedBitsNeverLeaveAValueOutsideItsRange)
 //==============================================================================
 // A host saving or restoring on its own thread while the message thread loads patches: a save
 // holds one whole patch, never half of one and half of the other.
+// The chunk of a state text as any writer may have made it: "VC2!", the text's length, the text, a
+// zero byte.
+juce::MemoryBlock chunkOfText (const juce::String& text)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    chunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    chunk.writeByte (0);
+    return chunk.getMemoryBlock();
+}
+
+// A project whose patch notes hold long texts (12,000 letters of two bytes, or 18,000 of the
+// characters XML spells as references), first written with as few references as XML allows, then
+// saved by the instrument itself, which spells every such character as one: it reopens twice with
+// its notes and its tuning, as a host reopens it in a new instance each time.
+TEST_F (PluginStateChunkTest, AProjectOfLongNotesReopensTwiceWithItsNotesAndItsTuning)
+{
+    const auto zhe = juce::String (juce::CharPointer_UTF8 ("\xd0\x96"));
+    const juce::String notesOfProjects[] = {juce::String::repeatedString (zhe, 12000),
+                                            juce::String::repeatedString ("&<>\"'\r\n", 2571) + "&<>"};
+
+    for (const auto& notes : notesOfProjects)
+    {
+        ASSERT_TRUE (notes.length() == 12000 || notes.length() == 18000);
+        auto project = makeProcessor (48000.0, 256);
+        setParameter (*project, "GlobalTune", 432.0f);
+        nameCurrentPatch (*project, "Long Notes");
+        const auto saved = chunkOf (*project);
+        auto state = juce::ValueTree::fromXml (
+            *juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize())));
+        state.getChildWithName (PatchIds::patch)
+            .getChildWithName (PatchIds::metadata)
+            .setProperty (PatchIds::notes, "@notes@", nullptr);
+        const auto fewestReferences = notes.replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;");
+        auto chunk = chunkOfText (state.createXml()
+                                      ->toString (juce::XmlElement::TextFormat().singleLine())
+                                      .replace ("@notes@", fewestReferences));
+
+        for (int opening = 1; opening <= 3; ++opening)
+        {
+            auto reopened = makeProcessor (48000.0, 256);
+            restore (*reopened, chunk);
+            const auto& metadata = reopened->getPatchManager().getCurrentMetadata();
+            ASSERT_EQ (metadata[PatchIds::notes].toString(), notes) << "opening " << opening;
+            EXPECT_EQ (metadata[PatchIds::name].toString(), "Long Notes") << "opening " << opening;
+            EXPECT_EQ (plainValue (*reopened, "GlobalTune"), 432.0f) << "opening " << opening;
+            chunk = chunkOf (*reopened);
+        }
+    }
+}
+
+// A chunk whose patch holds a text past its bound is refused as a chunk that does not read: the
+// sound, the patch and the locks stay as they were.
+TEST_F (PluginStateChunkTest, AChunkOfTextsPastTheirBoundsChangesNothing)
+{
+    makeASound (*processor);
+    const auto before = observe (*processor);
+    juce::String manyTypes;
+    for (int i = 0; i <= mostNumberedTags; ++i)
+        manyTypes << "T" << i << ",";
+
+    for (const auto& [property, text] :
+         {std::pair<juce::Identifier, juce::String>{PatchIds::notes, juce::String::repeatedString ("x", 32769)},
+          {PatchIds::author, juce::String::repeatedString ("a", 257)},
+          {PatchIds::types, manyTypes},
+          {PatchIds::name, juce::String::repeatedString ("n", 252)}})
+    {
+        auto patch = patchWithValues ("Too Long", {{"GlobalDetune", 0.9}});
+        patch.getChildWithName (PatchIds::metadata).setProperty (property, text, nullptr);
+        juce::ValueTree state ("STATE");
+        state.appendChild (patch, nullptr);
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+
+        restore (*processor, chunk);
+        EXPECT_EQ (observe (*processor), before) << property.toString();
+    }
+}
+
+// Every text a patch may hold, at its bound (in ASCII words, in letters of two to four bytes, in the
+// characters the writer spells as references, as one unbroken word), and the most tags, written as a
+// patch file and as a state chunk by our own writers and read back by our own readers: whole. The
+// largest patch within the bounds stays inside each reader's size limit, as the standalone
+// program's settings hold its chunk too (base64, a third larger).
+TEST_F (PluginStateChunkTest, EveryTextAtItsBoundComesBackWholeThroughAPatchFileAndAStateChunk)
+{
+    using vorda::test::TextKind;
+    vorda::test::TemporaryXdgFolders folders;
+    const auto file = folders.root.getChildFile ("Bounds.xml");
+    auto reopened = makeProcessor (48000.0, 256);
+
+    struct Row
+    {
+        juce::String what;
+        juce::ValueTree patch;
+    };
+    std::vector<Row> rows;
+    for (const auto kind : {TextKind::asciiWords, TextKind::nonAscii, TextKind::escaped, TextKind::oneWord})
+    {
+        const juce::String of = juce::String (" in ") + vorda::test::describe (kind);
+        const auto text = vorda::test::textOf (kind, longestPatchText);
+        rows.push_back ({"the name" + of, vorda::test::boundsPatch ({{PatchIds::name, vorda::test::nameOf (kind)}})});
+        rows.push_back ({"the notes" + of, vorda::test::boundsPatch (
+                                               {{PatchIds::notes, vorda::test::textOf (kind, longestPatchNotes)}})});
+        rows.push_back (
+            {"the most types" + of, vorda::test::boundsPatch ({{PatchIds::types, vorda::test::tagListOf (kind)}})});
+        rows.push_back (
+            {"the most timbres" + of, vorda::test::boundsPatch ({{PatchIds::timbres, vorda::test::tagListOf (kind)}})});
+        for (const auto* property :
+             {&PatchIds::author, &PatchIds::collection, &PatchIds::category, &PatchIds::macroLabel1,
+              &PatchIds::macroLabel2, &PatchIds::macroLabel3, &PatchIds::macroLabel4})
+            rows.push_back ({property->toString() + of, vorda::test::boundsPatch ({{*property, text}})});
+        rows.push_back ({"another program's property" + of,
+                         vorda::test::boundsPatch ({{juce::Identifier (vorda::test::otherPropertyName (1)), text}})});
+    }
+    rows.push_back ({"the largest patch within the bounds", vorda::test::largestPatch()});
+
+    for (const auto& row : rows)
+    {
+        const auto& written = row.patch;
+        const auto metadata = written.getChildWithName (PatchIds::metadata);
+        ASSERT_TRUE (checkPatchTexts (written).wasOk())
+            << row.what << ": " << checkPatchTexts (written).getErrorMessage();
+        const auto sameAsWritten = [&metadata] (const juce::ValueTree& read)
+        { return read.isEquivalentTo (metadata) && read.createXml()->toString() == metadata.createXml()->toString(); };
+
+        // The patch file.
+        ASSERT_TRUE (writePatchFile (written, file)) << row.what;
+        const auto read = readPatchFileToLoad (file);
+        ASSERT_TRUE (read.result.wasOk()) << row.what << ": " << read.result.getErrorMessage();
+        EXPECT_TRUE (sameAsWritten (read.patch.getChildWithName (PatchIds::metadata))) << row.what << " in a file";
+        EXPECT_LE (file.getSize(), largestDataFileBytes) << row.what;
+
+        // The state chunk.
+        ASSERT_TRUE (processor->getPatchManager().loadPatch (written)) << row.what;
+        const auto chunk = chunkOf (*processor);
+        restore (*reopened, chunk);
+        EXPECT_TRUE (sameAsWritten (reopened->getPatchManager().getCurrentMetadata())) << row.what << " in a chunk";
+        EXPECT_LE (chunk.getSize(), static_cast<size_t> (largestDataFileBytes)) << row.what;
+        EXPECT_LE (chunk.toBase64Encoding().length() + 1024, largestDataFileBytes) << row.what;
+
+        if (&row == &rows.back())
+            std::cout << row.what << ": patch file " << file.getSize() << " bytes, state chunk " << chunk.getSize()
+                      << " bytes, as the settings' \"filterState\" " << chunk.toBase64Encoding().length()
+                      << " bytes (each limit " << largestDataFileBytes << ")" << std::endl;
+    }
+}
+
 TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -1034,7 +1192,7 @@ TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
     for (int i = 0; i < 60 || saves.load() < 10; ++i)
         manager.loadPatch (i % 2 == 0 ? low : high);
     done.store (true);
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
 
     EXPECT_EQ (mixed.load(), 0);
 }
@@ -1060,7 +1218,7 @@ TEST (PluginStateConcurrency, LocksRestoredOnAHostThreadWhileBlocksRenderHold)
         });
     while (!done.load())
         vorda::test::run (*restored, 256, 256);
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
 
     vorda::test::run (*restored, 512, 256);
     for (auto* module : restored->getVoiceModules())

@@ -384,6 +384,42 @@ TEST (ProcessorActionsTest, APressAfterAPatchLoadIsWrittenAndOneBeforeItStaysDro
     }
 }
 
+// A controller's button (or a host's automation) that presses a reset switch and lets it go again
+// before the audio thread's next block, right after a patch load: the press is a press all the same,
+// and it resets the patch just loaded.
+TEST (ProcessorActionsTest, AResetSwitchPressedAndLetGoBeforeTheNextBlockStillResets)
+{
+    const auto steps = makeStepsPatch();
+    struct Case
+    {
+        const char* button;
+        Values written;
+    };
+    const Case cases[] = {
+        {"SequencerGatesReset", eachStep ("Gate", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f})},
+        {"SequencerVelosReset", eachStep ("Velo", {64, 64, 64, 64, 64, 64, 64, 64})},
+        {"SequencerSwingReset", swings ({0.5f, 0.5f, 0.5f, 0.5f})},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        auto processor = makeProcessor (hostSampleRate);
+        ASSERT_TRUE (processor->getPatchManager().loadPatch (steps.patch));
+        setParameter (*processor, c.button, 1.0f);
+        setParameter (*processor, c.button, 0.0f);
+
+        settle (*processor);
+        for (const auto& [id, value] : steps.loaded)
+        {
+            const auto written = c.written.find (id);
+            EXPECT_NEAR (plainValue (*processor, id), written != c.written.end() ? written->second : value, 1.0e-5f)
+                << id;
+        }
+        EXPECT_EQ (plainValue (*processor, c.button), 0.0f);
+    }
+}
+
 TEST (ProcessorActionsTest, RhythmPresetsSetTheStepsAndTheirTiming)
 {
     constexpr int stepEvent = static_cast<int> (UiEventCode::sequencerStepChanged);
@@ -603,5 +639,38 @@ TEST (ProcessorActionsTest, AudioThreadWritesUseNoHeapAndNoUndoHistory)
     EXPECT_EQ (plainValue (*processor, "SequencerSet"), 1.0f);
     EXPECT_FALSE (undoManager.canUndo());
     EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 0);
+}
+
+// Learned controllers press a reset switch and turn the rhythm on the audio thread: what they ask of
+// the message thread is asked there without touching the heap, and written at its next turn.
+TEST (ProcessorActionsTest, ControllersAskForResetsAndRhythmsOnTheAudioThreadWithoutTheHeap)
+{
+    auto processor = makeProcessor (hostSampleRate);
+    auto& handler = processor->getMidiCCHandler();
+    auto& state = processor->getParameterState();
+    handler.assignController ("SequencerGatesReset", {20, state.getParameter ("SequencerGatesReset")});
+    handler.assignController ("SequencerRhythm", {21, state.getParameter ("SequencerRhythm")});
+    for (const auto& [id, value] : eachStep ("Gate", {0.9f, 0.1f, 0.9f, 0.1f, 0.9f, 0.1f, 0.9f, 0.1f}))
+        setParameter (*processor, id, value);
+    settle (*processor);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi, none;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 0), 20);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 10 * 127 / 14 + 1), 30); // rhythm 10
+    {
+        AllocationGuard guard;
+        processor->processBlock (buffer, midi);
+        processor->processBlock (buffer, none);
+        if (AllocationGuard::isActive())
+            EXPECT_EQ (guard.allocations() + guard.deallocations(), 0u);
+        guard.dismiss();
+    }
+
+    settle (*processor);
+    for (const auto& [id, value] : merged (eachStep ("Gate", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}),
+                                           eachStep ("Velo", {0, 127, 0, 127, 0, 127, 0, 127})))
+        EXPECT_NEAR (plainValue (*processor, id), value, 1.0e-5f) << id;
 }
 } // namespace

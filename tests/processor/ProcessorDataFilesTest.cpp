@@ -8,11 +8,14 @@
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/QuickSlots.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -181,7 +184,19 @@ TEST_P (ProcessorDataFiles, AStrangeFileIsSetAsideAndTheInstanceStartsWithTheDef
     const auto sizeBefore = file.getSize();
 
     {
+        // An instance that opened a pipe in a data file's place would wait there for a writer.
+        std::optional<vorda::test::WaitWatchdog> pipeWait;
+        if (c.kind == Strange::pipe)
+            pipeWait.emplace (std::string ("an instance to start beside ") + c.name,
+                              [paths = std::vector<std::string>{file.getFullPathName().toStdString(),
+                                                                aside.getFullPathName().toStdString()}]
+                              {
+                                  for (const auto& path : paths)
+                                      vorda::test::releasePipeOpeners (path);
+                              });
         VordaAudioProcessor processor;
+        if (pipeWait.has_value())
+            EXPECT_FALSE (pipeWait->hasExpired()) << "the instance waited on the pipe";
 
         ASSERT_TRUE (aside.exists()) << c.name;
         EXPECT_EQ (isPipe (aside), c.kind == Strange::pipe);

@@ -10,6 +10,7 @@
 #include "patches/LegacyFixtures.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,16 @@ void runOnHostThread (const std::function<void()>& hostWork, const std::function
             done.store (true);
         });
 
-    while (!done.load())
-    {
-        if (onMessageThread)
-            onMessageThread();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-    host.join();
+    const bool finished = vorda::test::loopMessagesUntil (
+        [&]
+        {
+            if (!done.load() && onMessageThread)
+                onMessageThread();
+            return done.load();
+        },
+        vorda::test::waitLimitMilliseconds, 1);
+    EXPECT_TRUE (finished) << "the host's work did not finish";
+    vorda::test::joinWithinLimit (host, "the host's thread");
 }
 
 // As the VST3 wrapper ends an instance: on the host's thread, holding the message manager's lock.
@@ -236,8 +240,7 @@ TEST (ProcessorHostThreadConcurrency, UndoAfterARestoreOnAHostThreadKeepsTheRest
     // Whatever the restore handed to the message thread was posted before this.
     std::atomic<bool> handedOver{false};
     juce::MessageManager::callAsync ([&] { handedOver = true; });
-    while (!handedOver.load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    ASSERT_TRUE (vorda::test::loopMessagesUntil ([&] { return handedOver.load(); }));
 
     state.copyState();
     undoManager.beginNewTransaction();
@@ -293,7 +296,7 @@ TEST (ProcessorHostThreadConcurrency, SavesOnAHostThreadWhileTheRhythmAndResetSw
         [&] { processor->applyRequestedParameterWrites(); });
 
     saving.store (false);
-    audio.join();
+    vorda::test::joinWithinLimit (audio, "the audio thread");
     EXPECT_EQ (wholeSaves.load(), saves);
 
     runOnHostThread ([&] { destroyAsTheWrapperDoes (processor); });

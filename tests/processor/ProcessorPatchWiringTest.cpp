@@ -7,6 +7,7 @@
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F (ProcessorPatchWiringConcurrency, ALoadOnAHostThreadFinishesThereWithItsT
     auto& manager = processor->getPatchManager();
 
     std::thread hostThread ([&manager] { manager.loadPatch (patchWith ("GlobalTempo", 0.0)); });
-    hostThread.join();
+    vorda::test::joinWithinLimit (hostThread, "the host's thread");
 
     // The patch's tempo of 0 becomes 120, and the audio thread may apply the changes at once.
     EXPECT_FALSE (processor->patchLoading.load());

@@ -7,11 +7,14 @@
 #include "patches/ProgramChangeSlots.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace vorda::test;
 
@@ -30,6 +33,24 @@ protected:
         framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
+    // The sequencer steps of the two patches: every velocity and gate alike, none at its default. The
+    // rhythm is there too, as in every patch the instrument writes (a patch without it sets the
+    // rhythm to its default, whose preset then writes the velocities).
+    struct StepValues
+    {
+        float velocity, gate;
+    };
+    static constexpr StepValues bellSteps{100.0f, 0.9f}, organSteps{110.0f, 0.8f};
+
+    static juce::String stepElements (StepValues values)
+    {
+        juce::String elements ("<PARAM id=\"SequencerRhythm\" value=\"0\"/>");
+        for (int step = 1; step <= 8; ++step)
+            elements << "<PARAM id=\"Sequencer" << step << "Velo\" value=\"" << values.velocity << "\"/>"
+                     << "<PARAM id=\"Sequencer" << step << "Gate\" value=\"" << values.gate << "\"/>";
+        return elements;
+    }
+
     // A processor of the given build with the patches Bell and Organ in its library; slot 5 (MIDI
     // program 4, as the protocol counts) holds Bell. The current patch is Organ.
     void open (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
@@ -40,8 +61,8 @@ protected:
 
         const juce::File folder (getUserPresetsDirectory());
         auto& library = processor->getPatchManager().getLibrary();
-        ASSERT_EQ (library.addPatchFiles (
-                       {writePatch (folder, "Bell.xml", "Bell"), writePatch (folder, "Organ.xml", "Organ")}),
+        ASSERT_EQ (library.addPatchFiles ({writePatch (folder, "Bell.xml", "Bell", stepElements (bellSteps)),
+                                           writePatch (folder, "Organ.xml", "Organ", stepElements (organSteps))}),
                    2);
         ASSERT_TRUE (processor->getPatchManager().selectPatchByName ("Organ"));
 
@@ -83,6 +104,40 @@ protected:
         midi.addEvent (juce::MidiMessage::programChange (channel, program), 17);
         return midi;
     }
+
+    // The two reset switches learned to controllers 20 (velocities) and 21 (gates); slot 10 (MIDI
+    // program 9) holds Organ.
+    void learnResetControllers()
+    {
+        auto& handler = processor->getMidiCCHandler();
+        auto& state = processor->getParameterState();
+        handler.assignController (velocitiesReset, {velocitiesController, state.getParameter (velocitiesReset)});
+        handler.assignController (gatesReset, {gatesController, state.getParameter (gatesReset)});
+        processor->getPatchManager().getProgramChangeSlots().getChild (9).setProperty (
+            ProgramChangeSlotIds::assignedPatch, "Organ", nullptr);
+    }
+
+    // Whether every step's velocity and gate hold what a reset of `button` on `patch` leaves.
+    ::testing::AssertionResult resetOnto (const char* button, StepValues patch)
+    {
+        const bool velocities = juce::String (button) == velocitiesReset;
+        for (int step = 1; step <= 8; ++step)
+        {
+            const auto velocity = plainValue (*processor, "Sequencer" + juce::String (step) + "Velo");
+            const auto gate = plainValue (*processor, "Sequencer" + juce::String (step) + "Gate");
+            const float wantedVelocity = velocities ? 64.0f : patch.velocity;
+            const float wantedGate = velocities ? patch.gate : 0.5f;
+            if (std::abs (velocity - wantedVelocity) > 1.0e-4f || std::abs (gate - wantedGate) > 1.0e-4f)
+                return ::testing::AssertionFailure()
+                       << "step " << step << ": velocity " << velocity << ", gate " << gate << " (wanted "
+                       << wantedVelocity << ", " << wantedGate << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static constexpr const char* velocitiesReset = "SequencerVelosReset";
+    static constexpr const char* gatesReset = "SequencerGatesReset";
+    static constexpr int velocitiesController = 20, gatesController = 21;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<VordaAudioProcessor> processor;
@@ -153,6 +208,56 @@ TEST_F (ProgramChangeTest, TheLastOfSeveralProgramChangesWins)
     EXPECT_TRUE (playUntilCurrentIs ("Organ", burst));
 }
 
+// A reset switch learned to a controller and moved right after a program change, in the same block
+// or the next, resets the patch that program change chose: the program change's patch loads on the
+// message thread's next turn, which also writes the reset after it. So does a controller button let
+// go again within the block.
+TEST_F (ProgramChangeTest, AResetControllerRightAfterAProgramChangeResetsThePatchItChose)
+{
+    open();
+    learnResetControllers();
+
+    struct Case
+    {
+        const char* button;
+        bool inTheNextBlock;
+        bool letGoInTheBlock;
+    };
+    const Case cases[] = {
+        {velocitiesReset, false, false},
+        {gatesReset, true, false},
+        {velocitiesReset, true, true},
+        {gatesReset, false, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        const bool toBell = currentPatch() == "Organ";
+        const juce::String target = toBell ? "Bell" : "Organ";
+        SCOPED_TRACE (juce::String (c.button) + " to " + target + (c.inTheNextBlock ? " in the next block" : "") +
+                      (c.letGoInTheBlock ? ", let go" : ""));
+
+        auto first = programChange (1, toBell ? 4 : 9);
+        juce::MidiBuffer second, none;
+        auto& pressBlock = c.inTheNextBlock ? second : first;
+        const int controller = juce::String (c.button) == velocitiesReset ? velocitiesController : gatesController;
+        pressBlock.addEvent (juce::MidiMessage::controllerEvent (1, controller, 127), 40);
+        if (c.letGoInTheBlock)
+            pressBlock.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 300);
+
+        // Three blocks before the message thread's turn: the audio thread has seen the program change
+        // and the controller, and has had a block to take the switch's change in.
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (auto* midi : {&first, &second, &none})
+            processor->processBlock (buffer, *midi);
+
+        auto& button = hostParameter (*processor, c.button);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return currentPatch() == target && button.getValue() == 0.0f; }))
+            << "current " << currentPatch();
+        EXPECT_TRUE (resetOnto (c.button, toBell ? bellSteps : organSteps));
+    }
+}
+
 TEST_F (ProgramChangeTest, ProgramChangesOnTheAudioThreadTouchNeitherTheHeapNorTheSlots)
 {
     if (!AllocationGuard::isActive())
@@ -216,10 +321,125 @@ TEST_F (ProgramChangeConcurrency, BlocksRenderedWhileProgramChangesLoadPatchesTo
         }
     }
     stop = true;
-    audio.join();
+    joinWithinLimit (audio, "the audio thread");
 
     EXPECT_GE (loads, 6) << "the program changes load their patches";
     if (AllocationGuard::isActive())
         EXPECT_EQ (heapUse.load(), 0u);
+}
+
+// A musician on a loaded machine: the audio thread renders blocks on a thread of its own at a
+// device's pace, threads as many as the machine has cores keep it busy, and the message loop turns
+// with the processor's timer. Each round chooses the patch that is not playing: through the
+// library's selection, as a click in the browser's Patch column does, with a reset pressed 50 ms
+// later as the editor's button presses it; or by a MIDI program change with the learned reset
+// controller in the same block or the next. Every reset lands on the patch just chosen. (Eighteen
+// rounds of a few blocks each: the program-change rounds went wrong most of the time before the
+// message thread played the program changes ahead of the writes asked for after them.)
+TEST_F (ProgramChangeConcurrency, ResetsPressedRightAfterChoosingAPatchResetThatPatchOnALoadedMachine)
+{
+    open();
+    learnResetControllers();
+
+    // What the audio thread's next block carries: a program change with the controller in the same
+    // block or in the next.
+    enum Script
+    {
+        nothing,
+        controllerInTheSameBlock,
+        controllerInTheNextBlock
+    };
+    std::atomic<int> script{nothing}, program{0}, controller{0};
+    std::atomic<int> controllersSent{0};
+    std::atomic<bool> stop{false};
+
+    std::vector<std::thread> busy;
+    for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
+        busy.emplace_back (
+            [&stop]
+            {
+                volatile unsigned spins = 0;
+                while (!stop.load (std::memory_order_relaxed))
+                    spins = spins + 1;
+            });
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256);
+            int controllerDue = 0;
+            while (!stop.load())
+            {
+                midi.clear();
+                bool sendsController = controllerDue != 0;
+                const int cc = controllerDue != 0 ? controllerDue : controller.load();
+                controllerDue = 0;
+                if (const int step = script.exchange (nothing); step != nothing)
+                {
+                    midi.addEvent (juce::MidiMessage::programChange (1, program.load()), 17);
+                    if (step == controllerInTheSameBlock)
+                        sendsController = true;
+                    else
+                        controllerDue = cc;
+                }
+                if (sendsController)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 127), 40);
+                processor->processBlock (buffer, midi);
+                if (sendsController)
+                    ++controllersSent;
+                // About the period of a 512-sample block at 48 kHz.
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+
+    constexpr int rounds = 18;
+    int resetOntoTheChosenPatch = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const bool toBell = currentPatch() == "Organ";
+        const juce::String target = toBell ? "Bell" : "Organ";
+        const char* const button = round % 2 == 0 ? velocitiesReset : gatesReset;
+        const int kind = round % 3;
+        SCOPED_TRACE ("round " + juce::String (round) + ": " + button + " after choosing " + target);
+        auto& buttonParameter = hostParameter (*processor, button);
+        const int sentBefore = controllersSent.load();
+
+        if (kind == 0)
+        {
+            processor->getPatchManager().getLibrary().selectPatch (target, true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            buttonParameter.beginChangeGesture();
+            buttonParameter.setValueNotifyingHost (1.0f);
+            buttonParameter.endChangeGesture();
+        }
+        else
+        {
+            program = toBell ? 4 : 9;
+            controller = juce::String (button) == velocitiesReset ? velocitiesController : gatesController;
+            script = kind == 1 ? controllerInTheSameBlock : controllerInTheNextBlock;
+        }
+
+        // The press has been made once the patch is current and the switch is back (its write, or the
+        // load after it, put it back); the message thread's next turn writes what is still asked for.
+        const bool answered = pumpMessagesUntil (
+            [&]
+            {
+                return (kind == 0 || controllersSent.load() > sentBefore) && currentPatch() == target &&
+                       buttonParameter.getValue() == 0.0f;
+            });
+        EXPECT_TRUE (answered) << "current " << currentPatch();
+        processor->applyRequestedParameterWrites();
+        const auto onto = resetOnto (button, toBell ? bellSteps : organSteps);
+        EXPECT_TRUE (onto);
+        resetOntoTheChosenPatch += answered && onto ? 1 : 0;
+    }
+
+    stop = true;
+    joinWithinLimit (audio, "the audio thread");
+    for (auto& thread : busy)
+        joinWithinLimit (thread, "a busy thread");
+    EXPECT_EQ (resetOntoTheChosenPatch, rounds);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/vordavoice.h"
 #include "support/AllocationGuard.h"
 #include "support/SignalAnalysis.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,7 @@ TEST (VoiceModulationConcurrency, EditModeSwitchesWhileTheAudioThreadRendersAndP
     }
 
     stop.store (true);
-    audio.join();
+    joinWithinLimit (audio, "the audio thread");
 
     setParameter (*processor, "EditMode", 2.0f);
     for (auto* voice : processor->getVoiceModules())

@@ -1,8 +1,11 @@
 #include "JackTestServer.h"
 
+#include "support/WaitLimits.h"
+
 #include <jack/midiport.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,7 +61,12 @@ bool JackTestServer::start()
 {
     if (pid > 0)
         return true;
-    takeRunLock();
+    if (!takeRunLock())
+    {
+        std::fprintf (stderr, "the machine's JACK test lock stayed taken for %d minutes\n",
+                      runLockLimitMilliseconds / 60000);
+        return false;
+    }
 
     // jackd now and then dies while it starts on a loaded machine (a crash inside the server):
     // another launch is tried then.
@@ -81,14 +89,26 @@ bool JackTestServer::start()
     return false;
 }
 
-void JackTestServer::takeRunLock()
+bool JackTestServer::takeRunLock()
 {
     if (runLock >= 0)
-        return;
+        return true;
     // Test programs running in parallel (and the program's own JACK check) queue here.
     runLock = ::open ("/tmp/vorda-jack-test-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (runLock >= 0)
-        ::flock (runLock, LOCK_EX);
+    if (runLock < 0)
+        return true; // no lock to queue on: the server starts at once
+    const bool taken = yieldUntil (
+        [this]
+        {
+            if (::flock (runLock, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            juce::Thread::sleep (20);
+            return false;
+        },
+        runLockLimitMilliseconds);
+    if (!taken)
+        releaseRunLock();
+    return taken;
 }
 
 bool JackTestServer::launch()
@@ -145,9 +165,22 @@ void JackTestServer::stop()
 {
     if (pid > 0)
     {
+        // A server that does not end on SIGTERM within the limit is killed.
         ::kill (pid, SIGTERM);
         int status = 0;
-        ::waitpid (pid, &status, 0);
+        if (!yieldUntil (
+                [this, &status]
+                {
+                    if (::waitpid (pid, &status, WNOHANG) == pid)
+                        return true;
+                    juce::Thread::sleep (5);
+                    return false;
+                }))
+        {
+            std::fprintf (stderr, "the JACK test server did not end on SIGTERM; killed\n");
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
         pid = -1;
     }
 }

@@ -32,6 +32,8 @@ public:
 
     // The first start takes the machine's JACK test lock, which is held until destruction, so a
     // server stopped and started again within a test never lets another test's server in between.
+    // False, saying why on the error output, when the lock stays taken past its limit or the server
+    // does not come up.
     bool start();
     void stop();
     bool isRunning() const noexcept { return pid > 0; }
@@ -46,7 +48,9 @@ private:
     };
     bool launch();
     Start waitUntilAnswering();
-    void takeRunLock();
+    bool takeRunLock();
+    // Tests of other programs hold the lock one after another, each for up to a minute or two.
+    static constexpr int runLockLimitMilliseconds = 10 * 60 * 1000;
     void releaseRunLock();
 
     juce::String name;

@@ -12,12 +12,15 @@
 #include "program/PluginStandalone.h"
 #include "program/StandalonePluginHolder.h"
 #include "support/FileSizeLimit.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -114,8 +117,19 @@ TEST_F (StandaloneSettingsFile, AFileTheProgramCannotUseIsSetAsideAndTheDefaults
         c.make();
         const auto sizeBefore = file.getSize();
 
-        EXPECT_EQ (tavrin::checkSettingsFile (file), SettingsFileVerdict::unusable) << c.what;
-        EXPECT_EQ (tavrin::setAsideUnusableSettingsFile (file), aside) << c.what;
+        {
+            // Opened, a pipe would hold the check until a writer came.
+            vorda::test::WaitWatchdog opened (std::string ("the settings check to pass ") + c.what + " by",
+                                              [paths = std::vector<std::string>{file.getFullPathName().toStdString(),
+                                                                                aside.getFullPathName().toStdString()}]
+                                              {
+                                                  for (const auto& path : paths)
+                                                      vorda::test::releasePipeOpeners (path);
+                                              });
+            EXPECT_EQ (tavrin::checkSettingsFile (file), SettingsFileVerdict::unusable) << c.what;
+            EXPECT_EQ (tavrin::setAsideUnusableSettingsFile (file), aside) << c.what;
+            EXPECT_FALSE (opened.hasExpired()) << c.what << ": waited on the file";
+        }
         EXPECT_FALSE (file.exists()) << c.what;
         EXPECT_TRUE (aside.exists()) << c.what;
         if (!isPipe (aside))

@@ -2,9 +2,16 @@
 // kept in the settings file, the settings file itself, and what the audio and MIDI settings say of
 // the device.
 #include "program/StandalonePluginHolder.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchTextBounds.h"
+#include "patches/PatchTree.h"
+#include "patches/VORDA_PatchManager.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
+#include "program/SettingsFileCheck.h"
 
+#include "patches/PatchTextsAtTheirBounds.h"
+#include "support/TextShapes.h"
 #include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +244,43 @@ TEST_F (HolderTest, UndoAtTheStartKeepsTheLastRunsSoundAndTuning)
     EXPECT_NEAR (plainValue (second, "GlobalDetune"), 0.6f, 1.0e-4f);
 }
 
+// The sound with long notes (12,000 letters of two bytes; the largest patch within the bounds) and a
+// tuning of 432 Hz comes back after each quit and start, twice: the settings file, read from disk
+// afresh each time, stays within its size limit and is one the program reads.
+TEST_F (HolderTest, LongNotesAndTheLargestPatchComeBackAfterEachQuitAndStart)
+{
+    auto longNotes = vorda::test::boundsPatch (
+        {{PatchIds::notes, juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 12000)}});
+    for (const auto& patch : {longNotes, vorda::test::largestPatch()})
+    {
+        const auto metadata = patch.getChildWithName (PatchIds::metadata);
+        {
+            auto settings = openSettings();
+            StandalonePluginHolder first (settings.get(), false);
+            ASSERT_TRUE (first.processor->getPatchManager().loadPatch (patch));
+            auto* tune = first.processor->getParameterState().getParameter ("GlobalTune");
+            tune->setValueNotifyingHost (tune->convertTo0to1 (432.0f));
+            first.savePluginState();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+
+        for (int start = 1; start <= 2; ++start)
+        {
+            const auto file = openSettings()->getFile();
+            EXPECT_LE (file.getSize(), largestDataFileBytes) << "start " << start;
+            EXPECT_EQ (tavrin::checkSettingsFile (file), tavrin::SettingsFileVerdict::usable) << "start " << start;
+
+            auto settings = openSettings();
+            StandalonePluginHolder next (settings.get(), false);
+            const auto& restored = next.processor->getPatchManager().getCurrentMetadata();
+            EXPECT_TRUE (restored.isEquivalentTo (metadata)) << "start " << start;
+            EXPECT_EQ (plainValue (next, "GlobalTune"), 432.0f) << "start " << start;
+            next.savePluginState();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+    }
+}
+
 TEST_F (HolderTest, AStoredStateThatDoesNotLoadLeavesTheDefaultsAndIsKeptUntilTheNextClose)
 {
     for (const auto& stored :
@@ -296,5 +340,67 @@ TEST_F (HolderTest, ThePluginHolderCreatesTheStandaloneProcessorAt44100And512)
     EXPECT_EQ (holder.processor->juce::AudioProcessor::getSampleRate(), 44100.0);
     EXPECT_EQ (holder.processor->getBlockSize(), 512);
     EXPECT_TRUE (holder.processor->hasEditor());
+}
+
+// The largest patch the text bounds let in, every text of that shape at its longest: the name of
+// the most bytes a file name takes, the notes and every other text of the most characters, both
+// tag lists of the most tags, and the most other properties a patch keeps.
+juce::ValueTree largestPatch (VORDA_PatchManager& manager, vorda::test::TextShape shape)
+{
+    using vorda::test::textOfCharacters;
+    const auto text = [shape] { return textOfCharacters (shape, longestPatchText); };
+    auto patch = createDefaultValuesPatch (manager);
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+
+    // A name holds no line end (a control character) and no slash.
+    metadata.setProperty (PatchIds::name, vorda::test::textOfBytes (shape, 251).replaceCharacters ("\r\n", "&<"),
+                          nullptr);
+    metadata.setProperty (PatchIds::notes, textOfCharacters (shape, longestPatchNotes), nullptr);
+    for (const auto* id :
+         {&PatchIds::author, &PatchIds::collection, &PatchIds::category, &PatchIds::instrument, &PatchIds::macroLabel1,
+          &PatchIds::macroLabel2, &PatchIds::macroLabel3, &PatchIds::macroLabel4})
+        metadata.setProperty (*id, text(), nullptr);
+    for (const auto* list : {&PatchIds::types, &PatchIds::timbres})
+    {
+        juce::String tags;
+        for (int i = 0; i < mostNumberedTags; ++i)
+            tags << text().replaceCharacter (',', ';') << ",";
+        metadata.setProperty (*list, tags, nullptr);
+    }
+    for (int i = 0; i < mostOtherMetadataProperties; ++i)
+        metadata.setProperty ("other" + juce::String (i), text(), nullptr);
+    return patch;
+}
+
+// The state a run leaves is the next run's, whatever the patch holds: a state of the largest patch
+// in every shape of text keeps the settings file within what the program reads at its start, and
+// the next run is handed that state byte for byte.
+TEST_F (HolderTest, TheStateOfTheLargestPatchInEveryShapeComesBackWholeFromTheSettingsFile)
+{
+    const auto options = tavrin::PluginStandalone::settingsOptions();
+    for (const auto& shape : vorda::test::textShapes)
+    {
+        SCOPED_TRACE (shape.what);
+        options.getDefaultFile().deleteFile();
+        juce::MemoryBlock saved;
+        {
+            auto settings = openSettings();
+            StandalonePluginHolder first (settings.get(), false);
+            auto& manager = first.processor->getPatchManager();
+            ASSERT_TRUE (manager.loadPatch (largestPatch (manager, shape.shape)));
+            first.processor->getStateInformation (saved);
+            first.savePluginState();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+
+        const auto file = options.getDefaultFile();
+        EXPECT_LE (file.getSize(), largestDataFileBytes);
+        ASSERT_EQ (tavrin::checkSettingsFile (file), tavrin::SettingsFileVerdict::usable);
+
+        tavrin::StandaloneSettings next (options);
+        juce::MemoryBlock handedOver;
+        EXPECT_TRUE (handedOver.fromBase64Encoding (next.getSettings()->getValue ("filterState")));
+        EXPECT_TRUE (handedOver == saved);
+    }
 }
 } // namespace

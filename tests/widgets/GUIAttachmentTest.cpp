@@ -5,6 +5,7 @@
 #include "engine/vordavoice.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
+#include "support/WaitLimits.h"
 #include "widgets/QVJuce_TextDisplay.h"
 #include "widgets/QVJuce_VORDA_Knobs.h"
 #include "widgets/WidgetTestSupport.h"
@@ -158,7 +159,7 @@ TEST_F (AttachmentConcurrencyTest, ValueSetOnAnotherThreadMovesTheControlAfterTh
     GUIAttachment attachment (level, control, nullptr, nullptr);
 
     std::thread automation ([&level] { level.setValueNotifyingHost (0.9f); });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
     EXPECT_FLOAT_EQ (control.getValue(), 0.5f) << "not touched from the other thread";
 
     for (int i = 0; i < 20 && control.getValue() != 0.9f; ++i)
@@ -173,7 +174,7 @@ TEST_F (AttachmentConcurrencyTest, ControlDestroyedWithADeliveryPendingCrashesNo
     auto attachment = std::make_unique<GUIAttachment> (level, *control, nullptr, nullptr);
 
     std::thread automation ([&level] { level.setValueNotifyingHost (0.25f); });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
     attachment.reset();
     control.reset();
     vorda::test::runMessageLoop (30);
@@ -484,7 +485,7 @@ TEST_F (PassiveAttachmentConcurrencyTest, VintageGestureFromAnotherThreadKeepsTh
     auto& passive = dynamic_cast<PassiveAttachment&> (attachment (3));
 
     std::thread host ([&vintage] { vintage.beginChangeGesture(); });
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
     for (int i = 0; i < 20 && !passive.isVintageGestureInProgress(); ++i)
         vorda::test::runMessageLoop();
     ASSERT_TRUE (passive.isVintageGestureInProgress());
@@ -496,7 +497,7 @@ TEST_F (PassiveAttachmentConcurrencyTest, VintageGestureFromAnotherThreadKeepsTh
     EXPECT_FALSE (display->isShowingParameter());
 
     std::thread release ([&vintage] { vintage.endChangeGesture(); });
-    release.join();
+    vorda::test::joinWithinLimit (release, "the releasing thread");
     for (int i = 0; i < 20 && passive.isVintageGestureInProgress(); ++i)
         vorda::test::runMessageLoop();
 
@@ -516,14 +517,14 @@ TEST_F (ModuleKnobsConcurrencyTest, AutomationFromAnotherThreadMovesTheKnobAndAD
 {
     bind ("vcfcutoff");
     std::thread automation ([this] { setParameter (*processor, id (3), 0.9f); });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
     EXPECT_NE (knob (3).getValue(), 0.9f);
     for (int i = 0; i < 20 && knob (3).getValue() != 0.9f; ++i)
         vorda::test::runMessageLoop();
     EXPECT_NEAR (knob (3).getValue(), 0.9f, 1.0e-5f);
 
     std::thread more ([this] { setParameter (*processor, id (3), 0.1f); });
-    more.join();
+    vorda::test::joinWithinLimit (more, "the automation thread");
     attachments.clear();
     knobs.clear();
     vorda::test::runMessageLoop (30);

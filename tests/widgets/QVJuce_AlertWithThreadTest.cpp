@@ -2,6 +2,7 @@
 // it, as the worker writes the progress and the message while the message thread reads them.
 #include "widgets/QVJuce_AlertWithThread.h"
 
+#include "support/WaitLimits.h"
 #include "widgets/QVJuce_VORDA_AlertLF.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ protected:
         owner.setLookAndFeel (nullptr);
     }
 
-    template <typename Predicate> static bool loopUntil (Predicate done, int milliseconds = 30000)
+    template <typename Predicate>
+    static bool loopUntil (Predicate done, int milliseconds = vorda::test::waitLimitMilliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
         while (!done() && juce::Time::getMillisecondCounter() < end)
@@ -252,7 +254,7 @@ TEST_F (AlertWithThreadConcurrency, ATaskStartedAgainShowsItsProgressFromTheStar
                      self.setProgress (0.75);
                      return;
                  }
-                 mayWrite.wait (-1);
+                 mayWrite.wait (vorda::test::waitLimitMilliseconds);
                  self.pollUntilAsked();
              });
     job.launchThread();

@@ -1,6 +1,7 @@
 #include "widgets/QVJuce_ImageBPMDisplay.h"
 
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 #include "widgets/GUIAttachment.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -117,7 +118,7 @@ TEST_F (TempoDisplayTest, TheCaptionFollowsEveryChangeOfTheBoundTempo)
 
     // From another thread, as a host's automation arrives.
     std::thread host ([&] { vorda::test::setParameter (*processor, "GlobalTempo", 87.0f); });
-    host.join();
+    vorda::test::joinWithinLimit (host, "the host's thread");
     for (int i = 0; i < 20 && caption() != "87"; ++i)
         vorda::test::runMessageLoop (10);
     EXPECT_EQ (caption(), "87");

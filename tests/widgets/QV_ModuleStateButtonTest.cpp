@@ -1,6 +1,7 @@
 #include "widgets/QV_ModuleStateButton.h"
 
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 #include "widgets/GUIAttachment.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +58,8 @@ TEST_F (ModuleStateButtonConcurrencyTest, ChangesFromAnotherThreadArriveOnTheMes
     for (int n = 1; n <= 3; ++n)
         setSolo (n, true);
     std::thread automation ([this] { setSolo (4, true); });
-    automation.join();
-    for (int i = 0; i < 20 && key.getValue() != 1.0f; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    vorda::test::joinWithinLimit (automation, "the automation thread");
+    vorda::test::loopMessagesUntil ([this] { return key.getValue() == 1.0f; });
     EXPECT_FLOAT_EQ (key.getValue(), 1.0f);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgets/VORDA_ATCoronaHandler.h"
 
 #include "processor/ProcessorTestHost.h"
+#include "support/WaitLimits.h"
 #include "widgets/QVJuce_VORDA_Knobs.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -112,7 +113,7 @@ TEST_F (CoronaHandlerConcurrencyTest, ChangesFromAnotherThreadReachTheRingsOnThe
 {
     auto handler = makeHandler();
     std::thread automation ([this] { setParameter (*processor, id (7, "LFORatePressureTrim"), -0.6f); });
-    automation.join();
+    vorda::test::joinWithinLimit (automation, "the automation thread");
     EXPECT_FLOAT_EQ (ring (4, 7), 0.0f) << "not touched from the other thread";
 
     for (int i = 0; i < 100 && ring (4, 7) == 0.0f; ++i)

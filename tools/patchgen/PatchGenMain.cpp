@@ -9,6 +9,7 @@
 #include "PatchRecipe.h"
 
 #include "patches/PatchTree.h"
+#include "patches/ReverbPresets.h"
 #include "patches/VORDA_PatchManager.h"
 #include "processor/VordaAudioProcessor.h"
 
@@ -26,9 +27,7 @@ namespace
 const juce::StringArray requiredKeys{"name", "author", "collection", "notes", "category", "types", "timbres", "alpha"};
 
 // The reverb parameters in the order the reverb panel reads them.
-const juce::StringArray reverbIds{"MatrixReverbSplit",   "MatrixReverbPreDelay",     "MatrixReverbSize",
-                                  "MatrixReverbDecay",   "MatrixReverbModFrequency", "MatrixReverbModDepth",
-                                  "MatrixReverbDamping", "MatrixReverbMix"};
+const juce::StringArray reverbIds = ReverbPresets::getParameterIds();
 
 struct BankFile
 {
@@ -125,19 +124,17 @@ public:
             values[entry.id] = entry.value;
         }
 
-        // Every parameter, "id" first and the value second: the panel reads the value by position.
-        juce::XmlElement root ("ReverbPreset");
-        for (const auto& id : reverbIds)
+        // Every parameter, in the order the panel reads them.
+        std::array<double, ReverbPresets::numberOfParameters> plainValues{};
+        for (int i = 0; i < reverbIds.size(); ++i)
         {
-            if (values.count (id) == 0)
-                return fault ("no \"" + id + "\"");
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", juce::var (values[id]).toString());
+            if (values.count (reverbIds[i]) == 0)
+                return fault ("no \"" + reverbIds[i] + "\"");
+            plainValues[static_cast<std::size_t> (i)] = values[reverbIds[i]];
         }
 
         file.relativePath = "ReverbPresets/" + recipe.source.getFileNameWithoutExtension() + ".xml";
-        const auto text = root.toString();
+        const auto text = ReverbPresets::createPresetText (plainValues);
         file.bytes = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
         return juce::Result::ok();
     }
