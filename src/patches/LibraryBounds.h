@@ -15,12 +15,12 @@
 // Records: 100,000 patches. The largest libraries in use hold a few tens of thousands.
 constexpr int mostLibraryRecords = 100000;
 
-// One record in the library file's binary form. A record of every text at its bound, each
-// character taking four bytes, and 64 types and 64 timbres holds some 310 KB.
+// One record in the library file's binary form. A record of every text at its bound (PatchTextBounds.h),
+// each character taking four bytes, and 64 types and 64 timbres holds some 310 KB.
 constexpr juce::int64 mostLibraryRecordBytes = 512 * 1024;
 
 // All records in the file's binary form. 20,000 patches whose notes hold 3,500 characters take some
-// 75 MB, 60,000 of 50 tags some 90 MB, 100,000 ordinary ones some 60 MB.
+// 75 MB, 60,000 of 50 tags some 80 MB, 100,000 ordinary ones some 40 MB.
 constexpr juce::int64 mostLibraryBytes = 256 * 1024 * 1024;
 
 // Distinct property names over all records: the format's (some 150 with the numbered tags) and those
