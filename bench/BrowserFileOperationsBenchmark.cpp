@@ -1,6 +1,7 @@
 // The patch browser's long file jobs on patch files of the instrument's size (657 parameters each):
 // the rescan of 10,000 files on the refresh task's worker behind its progress alert, the rename of a
-// 500-patch collection, and the import of a 500-patch collection file. Each reports milliseconds per
+// 500-patch collection, the import of a 500-patch collection file, and a collection's export and
+// import at the export's bound beside a small one. Each reports milliseconds per
 // run and a ratio to a baseline measured in the same run on the same files: reading their bytes
 // (rescan), copying them (rename), decoding the collection file (import). The rescan also reports
 // how many different progress values the alert showed while it ran. A last one imports a file of
@@ -212,7 +213,7 @@ void BM_ImportOfA500PatchCollectionFile (benchmark::State& state)
         baselineMs += millisecondsFor (
             [&] {
                 benchmark::DoNotOptimize (
-                    loadCompressedTree (collectionFile, largestLibraryFileBytes).getNumChildren());
+                    loadCompressedTreeByChildren (collectionFile, collectionFileBounds()).getNumChildren());
             });
         ++runs;
     }
@@ -288,11 +289,70 @@ void BM_ImportOfSameNamedPatches (benchmark::State& state)
     state.counters["distinct_names_processor_ms"] = distinct.processorMs / runs;
     state.counters["processor_ratio_to_distinct_names"] = same.processorMs / distinct.processorMs;
 }
-// 6,000 is more than one import takes: the first largestImportedPatchCount (2,000) are written.
+// An import of 6,000 writes them all (one import takes up to largestImportedPatchCount).
 BENCHMARK (BM_ImportOfSameNamedPatches)
     ->ArgName ("patches")
     ->Arg (1000)
     ->Arg (6000)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (2);
+
+// A collection's export (the export task's job: the patch files read and written into the
+// collection file a patch at a time) and its import into an empty user folder (the import task's
+// job: the file checked whole, then each patch written, read back and synced to the disk), at the
+// export's bound of 20,000 ordinary patches beside 200 in the same run: milliseconds per patch and
+// the ratio of each at the bound to the small one. The work per patch should not grow with the
+// collection. One iteration (the bound's import alone takes minutes on a busy disk).
+void BM_CollectionExportAndImportPerPatch (benchmark::State& state)
+{
+    ManagerRig rig;
+    rig.user.createDirectory();
+    auto manager = rig.makeManager();
+    struct Size
+    {
+        int patches;
+        juce::Array<juce::File> files;
+        juce::File collection;
+        double exportMs = 0.0, importMs = 0.0;
+        int imported = 0;
+    };
+    Size sizes[] = {{200, {}, {}}, {largestExportedPatchCount, {}, {}}};
+    for (auto& size : sizes)
+    {
+        const auto source = rig.folders.root.getChildFile ("Source " + juce::String (size.patches));
+        writePatches (source, size.patches, "Patch " + juce::String (size.patches) + " ", "Collection");
+        for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*.xml"))
+            size.files.add (entry.getFile());
+        size.collection = rig.folders.root.getChildFile ("Collection " + juce::String (size.patches) + ".tvrdCol");
+    }
+
+    int runs = 0;
+    for (auto _ : state)
+    {
+        for (auto& size : sizes)
+        {
+            rig.user.deleteRecursively();
+            rig.user.createDirectory();
+            size.exportMs += millisecondsFor ([&] { writeCollectionFile (size.files, size.collection); });
+            size.importMs += millisecondsFor (
+                [&]
+                { size.imported = importCollectionFile (size.collection, manager->getLibrary(), rig.user).imported; });
+        }
+        ++runs;
+    }
+
+    const auto perPatch = [runs] (double ms, int patches) { return ms / runs / patches; };
+    const auto& small = sizes[0];
+    const auto& bound = sizes[1];
+    state.counters["imported_at_bound"] = bound.imported;
+    state.counters["export_ms_per_patch_small"] = perPatch (small.exportMs, small.patches);
+    state.counters["export_ms_per_patch_bound"] = perPatch (bound.exportMs, bound.patches);
+    state.counters["import_ms_per_patch_small"] = perPatch (small.importMs, small.patches);
+    state.counters["import_ms_per_patch_bound"] = perPatch (bound.importMs, bound.patches);
+    state.counters["export_ratio_bound_to_small"] =
+        perPatch (bound.exportMs, bound.patches) / perPatch (small.exportMs, small.patches);
+    state.counters["import_ratio_bound_to_small"] =
+        perPatch (bound.importMs, bound.patches) / perPatch (small.importMs, small.patches);
+}
+BENCHMARK (BM_CollectionExportAndImportPerPatch)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -20,7 +20,8 @@ namespace
 {
 using vorda::test::BinaryTreeWriter;
 constexpr int dataCap = static_cast<int> (largestDataFileBytes);
-constexpr int libraryCap = static_cast<int> (largestLibraryFileBytes);
+// The size the library file's reader took whole before it read a record at a time.
+constexpr int libraryCap = 64 * 1024 * 1024;
 
 // Every benchmark in this program runs in temporary user folders.
 vorda::test::TemporaryXdgFolders& userFolders()

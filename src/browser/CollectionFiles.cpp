@@ -3,6 +3,7 @@
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
+#include "patches/LibraryBounds.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
@@ -14,12 +15,15 @@ namespace
 // The saved library's records, or the live ones when the file cannot be read.
 juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
 {
-    auto saved = loadCompressedTree (library.getLibraryFile(), largestLibraryFileBytes);
+    auto saved = readLibraryFile (library.getLibraryFile());
     return saved.hasType (LibraryIds::library) ? saved : library.getLibrary();
 }
 
 // Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
 constexpr int deepestPatchTree = 16;
+
+// The share of an import's progress that its first pass, the check of the whole file, shows.
+constexpr double checkingShare = 0.1;
 
 bool nestsDeeperThan (const juce::ValueTree& tree, int levels)
 {
@@ -61,10 +65,10 @@ juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& 
 class FreePatchNames
 {
 public:
-    FreePatchNames (const QVJuce_UPB_MDL_Manager& library, juce::File folderToUse) : folder (std::move (folderToUse))
+    FreePatchNames (const juce::StringArray& namesInLibrary, juce::File folderToUse) : folder (std::move (folderToUse))
     {
-        for (const auto& record : library.getLibrary())
-            libraryNames.insert (record[PatchIds::name].toString());
+        for (const auto& name : namesInLibrary)
+            libraryNames.insert (name);
         taken = libraryNames;
     }
 
@@ -76,6 +80,7 @@ public:
         auto& number = nextNumber[baseName];
         for (;; ++number)
         {
+            ++namesTried;
             chosenName = number == 0 ? baseName : baseName + " (" + juce::String (number) + ")";
             auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
             if (target.result.failed() || (taken.count (chosenName) == 0 && !target.file.exists()))
@@ -88,6 +93,8 @@ public:
 
     void markTaken (const juce::String& name) { taken.insert (name); }
 
+    int namesTried = 0;
+
 private:
     juce::File folder;
     NameSet libraryNames, taken;
@@ -95,8 +102,9 @@ private:
 };
 
 // Writes the patch under the next free name, never over a file: a name another program took since
-// it was found free passes to the next one. Counts the patch as imported or as failed.
-void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const juce::File& folder,
+// it was found free passes to the next one. Counts the patch as imported or as failed, and the
+// record it will become against the library's room.
+void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const juce::File& folder, LibraryBudget& budget,
                          CollectionImport& outcome)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
@@ -120,6 +128,15 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
         if (const auto readable = makeReadablePatchText (patch, text); readable.failed())
             return fail (readable.getErrorMessage());
 
+        // The record the patch becomes at the rescan after the summary: none is written that the
+        // library would have no room for.
+        const auto recordBytes = measureLibraryRecord (createLibraryRecord (patch, target.file.getFullPathName()));
+        if (!budget.hasRoomFor (recordBytes))
+        {
+            ++outcome.beyondLibrary;
+            return;
+        }
+
         const auto written = writeNewFileAtomically (target.file, [&text] (juce::OutputStream& output)
                                                      { return output.writeText (text, false, false, nullptr); });
         names.markTaken (name);
@@ -130,6 +147,7 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
 
         outcome.written.add (target.file);
         ++outcome.imported;
+        budget.count (recordBytes);
         return;
     }
     fail ("No free name was found for the patch \"" + baseName + "\" in \"" + folder.getFullPathName() + "\".");
@@ -193,32 +211,73 @@ juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& lib
     return names;
 }
 
-bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target)
+CompressedTreeBounds collectionFileBounds()
 {
-    juce::ValueTree tree (CollectionFileIds::collection);
-    tree.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
-    tree.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
-
-    for (const auto& file : patchFiles)
-        if (auto patch = readPatchFile (file); patch.isValid())
-            tree.appendChild (patch, nullptr);
-
-    return saveCompressedTree (tree, target);
+    CompressedTreeBounds bounds;
+    bounds.mostFileBytes = largestCollectionFileBytes;
+    bounds.mostChildBytes = largestCollectionPatchBytes;
+    bounds.mostChildren = largestImportedPatchCount;
+    bounds.childrenLetGo = true;
+    return bounds;
 }
 
-CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
-                                       const juce::File& userFolder, int patchLimit)
+juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles)
+{
+    juce::int64 bytes = 0;
+    for (const auto& file : patchFiles)
+        bytes += juce::jmax<juce::int64> (0, file.getSize());
+
+    if (patchFiles.size() <= largestExportedPatchCount && bytes <= largestExportedPatchFileBytes)
+        return juce::Result::ok();
+
+    constexpr juce::int64 megabyte = 1024 * 1024;
+    return juce::Result::fail ("The collection holds " + juce::String (patchFiles.size()) + " patches in " +
+                               juce::String ((bytes + megabyte - 1) / megabyte) + " MB of patch files.\n" +
+                               "One collection file takes at most " + juce::String (largestExportedPatchCount) +
+                               " patches in " + juce::String (largestExportedPatchFileBytes / megabyte) +
+                               " MB: nothing was written. Move some of its patches to another collection and "
+                               "export each.");
+}
+
+bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target, BackgroundTask* task)
+{
+    if (checkCollectionExport (patchFiles).failed())
+        return false;
+
+    juce::ValueTree root (CollectionFileIds::collection);
+    root.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
+    root.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+
+    CompressedTreeWriter writer (target);
+    for (int i = 0; i < patchFiles.size(); ++i)
+    {
+        if (task != nullptr)
+        {
+            if (task->isExitRequested())
+                return false;
+            task->setProgress (static_cast<double> (i) / patchFiles.size());
+        }
+        if (const auto patch = readPatchFile (patchFiles.getReference (i)); patch.isValid())
+            if (!writer.addChild (patch))
+                return false;
+    }
+    return writer.finish (root);
+}
+
+CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
+                                      const juce::File& userFolder)
 {
     CollectionImport outcome;
-    const auto tree = loadCompressedTree (file, largestLibraryFileBytes);
-    if (!tree.hasType (CollectionFileIds::collection))
+    const CompressedTreeReader reader (file, collectionFileBounds());
+    const auto& root = reader.getRoot();
+    if (!root.hasType (CollectionFileIds::collection))
     {
         outcome.errorCode = 1;
         return outcome;
     }
 
-    outcome.instrument = tree[CollectionFileIds::instrument].toString();
-    outcome.collectionName = tree[CollectionFileIds::name].toString();
+    outcome.instrument = root[CollectionFileIds::instrument].toString();
+    outcome.collectionName = root[CollectionFileIds::name].toString();
     if (outcome.instrument != CollectionFileIds::instrumentName)
     {
         outcome.errorCode = 0;
@@ -233,17 +292,70 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
         }
 
     if (!userFolder.isDirectory())
-    {
         outcome.errorCode = 2;
-        return outcome;
+    return outcome;
+}
+
+namespace
+{
+// The first pass: every patch checked as the second will read it, none given to the framework's
+// reader. False when the file is not whole or the task asked to stop.
+bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, CollectionImport& outcome)
+{
+    CompressedTreeReader reader (file, collectionFileBounds());
+    if (!reader.getRoot().hasType (CollectionFileIds::collection))
+        return false;
+    while (reader.skipNextChild())
+    {
+        if (task == nullptr)
+            continue;
+        if (task->isExitRequested())
+        {
+            outcome.stopped = true;
+            return false;
+        }
+        task->setProgress (checkingShare * reader.getProgress());
+    }
+    return reader.isComplete();
+}
+} // namespace
+
+void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manager::Listing& library,
+                              const juce::File& userFolder, CollectionImport& outcome, int patchLimit,
+                              BackgroundTask* task)
+{
+    if (!isWholeCollectionFile (file, task, outcome))
+    {
+        if (!outcome.stopped)
+            outcome.errorCode = 1;
+        return;
     }
 
+    CompressedTreeReader reader (file, collectionFileBounds());
     const bool markerWasThere = RescanMarker::isRequested();
     RescanMarker::request();
 
-    FreePatchNames names (library, userFolder);
-    for (const auto& child : tree)
+    FreePatchNames names (library.names, userFolder);
+    LibraryBudget budget (library.names.size(), library.recordBytes);
+    int patchesRead = 0;
+    for (;;)
     {
+        if (task != nullptr)
+        {
+            if (task->isExitRequested())
+            {
+                outcome.stopped = true;
+                break;
+            }
+            task->setProgress (checkingShare + (1.0 - checkingShare) * patchesRead /
+                                                   juce::jmax<juce::int64> (1, reader.getChildCount()));
+        }
+
+        const auto child = reader.readNextChild();
+        if (!child.isValid())
+            break;
+        ++patchesRead;
+
         if (isInvalidPatchTree (child, {}))
         {
             ++outcome.invalid;
@@ -276,13 +388,35 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
             continue;
         }
 
-        writeImportedPatch (patch, names, userFolder, outcome);
+        if (!budget.hasRoomFor (0))
+        {
+            ++outcome.beyondLibrary;
+            continue;
+        }
+        writeImportedPatch (patch, names, userFolder, budget, outcome);
+    }
+
+    // The file was whole a moment ago: one that ends early now was changed meanwhile.
+    if (!outcome.stopped && !reader.isComplete())
+    {
+        ++outcome.failed;
+        outcome.failures.add ("The collection file changed while it was imported: the patches after the first " +
+                              juce::String (patchesRead) + " were not read.");
     }
 
     // The library learns of the new patches from the rescan after the summary; until that has saved
     // it, the marker asks for one at the next start.
     if (outcome.written.isEmpty() && !markerWasThere)
         RescanMarker::withdraw();
+    outcome.namesTried = names.namesTried;
+}
+
+CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
+                                       const juce::File& userFolder, int patchLimit)
+{
+    auto outcome = checkCollectionFile (file, library, userFolder);
+    if (outcome.errorCode < 0)
+        importCollectionPatches (file, library.getListingForWorkers(), userFolder, outcome, patchLimit);
     return outcome;
 }
 
@@ -328,6 +462,20 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
     if (outcome.failed > 0)
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.failed
                      << " patches could not be written into the User Directory.";
+
+    if (outcome.beyondLibrary > 0)
+    {
+        text.title = "WARNING";
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << LibraryBudget::describeBounds()
+                     << "\nThe other " << outcome.beyondLibrary << " patches of the file were not imported.";
+    }
+
+    if (outcome.stopped)
+    {
+        text.title = "WARNING";
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n")
+                     << "The import was stopped: the patches after these were not imported.";
+    }
 
     if (outcome.beyondLimit > 0)
     {

@@ -2,10 +2,15 @@
 // tree "TAVRIN_COLLECTION" ("name", "instrument", one "patch" child per patch as its XML reads), the
 // extension made from the plug-in code (".tvrdCol"). Export gathers the collection's patch files and
 // writes the tree; import checks the file and writes its patches into the user folder under names
-// the patch layer's name guard accepts, never over another file. Deleting a collection moves its
-// patch files to the trash through the metadata library. Message thread (the library is read).
+// the patch layer's name guard accepts, never over another file. Both read or write the file a
+// patch at a time, on a worker behind a progress alert (the browser's collection panel); what they
+// take of the library is gathered on the message thread first. Deleting a collection moves its
+// patch files to the trash through the metadata library.
 #pragma once
 
+#include "patches/BackgroundTask.h"
+#include "patches/CompressedTreeStream.h"
+#include "patches/FolderScheme.h"
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
 namespace CollectionFileIds
@@ -35,16 +40,32 @@ juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& li
 // The names of the live library's records of the collection, in the same order.
 juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection);
 
-// Writes the collection file: "name" = the base name of the target, "instrument" = "Vorda", one
-// child per file that parses as XML (others are left out). Written through a temporary file; false
-// when nothing could be written.
-bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target);
+// How large a collection an export writes: at most 20,000 patches whose files hold at most 1 GB
+// together (20,000 ordinary patches of 657 parameters hold some 560 MB). Both are known from the
+// files gathered and their sizes before anything is written.
+constexpr int largestExportedPatchCount = 20000;
+constexpr juce::int64 largestExportedPatchFileBytes = juce::int64 (1) << 30;
 
-// The most patches one import writes. The import runs on the message thread and each patch file
-// reaches the disk before the next (a millisecond or two apiece), so the editor stands still
-// meanwhile: this keeps that to a few seconds. A larger file is imported in part and the summary
-// says how many were left out.
-constexpr int largestImportedPatchCount = 2000;
+// What an import reads, far above what an export writes: twice the patches, a file of at most 4 GB
+// compressed and again inflated (a patch's binary form takes at most some 1.75 times its file's
+// text, about as much for ordinary ones), one patch of at most 16 MB in the binary form (a patch
+// file is read up to 4 MB). The file is read a patch at a time, so none of this is held at once.
+constexpr int largestImportedPatchCount = 2 * largestExportedPatchCount;
+constexpr juce::int64 largestCollectionFileBytes = 4 * largestExportedPatchFileBytes;
+constexpr juce::int64 largestCollectionPatchBytes = 4 * largestDataFileBytes;
+CompressedTreeBounds collectionFileBounds();
+
+// Ok when an export may write the files: within the patches and the bytes above. Otherwise a
+// message that says what the collection holds and what an export takes.
+juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles);
+
+// Writes the collection file: "name" = the base name of the target, "instrument" = "Vorda", one
+// child per file that parses as XML (others are left out), a patch at a time (the framework's
+// value-tree form, byte for byte). Through a temporary file; false when nothing was written: the
+// files pass the export's bounds, the target could not be written, or the task asked to stop (it
+// is asked before each file and told the progress).
+bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
+                          BackgroundTask* task = nullptr);
 
 // What an import did. errorCode is -1 when the file was taken, else 0 (another instrument), 1 (not
 // a collection file), 2 (no usable user folder) or 3 (the collection exists); then nothing is written.
@@ -58,18 +79,37 @@ struct CollectionImport
     int duplicates = 0;
     int failed = 0;             // refused names, patches that would not read back, failed writes
     int beyondLimit = 0;        // left out once largestImportedPatchCount had been written
+    int beyondLibrary = 0;      // left out as the library had no room for them (LibraryBounds.h)
+    bool stopped = false;       // the task asked the import to stop: the patches after were not read
+    int namesTried = 0;         // names looked at for the written patches, free or not
     juce::StringArray failures; // why each failed one failed
     juce::Array<juce::File> written;
 };
 
-// Imports the collection file into the user folder. A patch the library knows by name is a
-// duplicate and skipped; a patch whose name another patch of the file, or a file in the folder,
-// already took is written under the next free "name (n)"; nothing is ever overwritten, not even a
-// file another program creates meanwhile. A patch whose collection name checkCollectionName
-// refuses, or whose file could not be read back (names that are no XML names, a file larger than a
-// patch file may be), is counted as failed and not written; so are the patches beyond `patchLimit`.
+// Checks the collection file as an import does before it writes anything, reading only its root:
+// errorCode 1 when it is no collection file, 0 for another instrument's, 3 when the library has a
+// collection of its name, 2 without a usable user folder; -1 when the import may go on. Message
+// thread (the library's collections are read).
+CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
+                                      const juce::File& userFolder);
+
+// Imports the patches of a file checkCollectionFile took into the user folder, knowing the library
+// only by what it publishes for workers. The file is read through once first: one that is not
+// whole (cut short, corrupt, beyond the import's bounds) gives errorCode 1 and nothing is written.
+// Then a patch at a time: a patch the library knows by name is a duplicate and skipped; a patch
+// whose name another patch of the file, or a file in the folder, already took is written under the
+// next free "name (n)"; nothing is ever overwritten, not even a file another program creates
+// meanwhile. A patch whose collection name checkCollectionName refuses, or whose file could not be
+// read back (names that are no XML names, a file larger than a patch file may be), is counted as
+// failed and not written; so are the patches beyond `patchLimit` and those the library would have no
+// room for. The task, when given, is asked before each patch whether to stop and told the progress.
 // The rescan marker stands from the first write until the rescan after the summary has saved the
-// library.
+// library. Any thread: the import task's worker.
+void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manager::Listing& library,
+                              const juce::File& userFolder, CollectionImport& outcome,
+                              int patchLimit = largestImportedPatchCount, BackgroundTask* task = nullptr);
+
+// Both on the calling thread, as one import.
 CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
                                        const juce::File& userFolder, int patchLimit = largestImportedPatchCount);
 

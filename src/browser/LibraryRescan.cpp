@@ -180,7 +180,7 @@ bool LibraryRescan::showScanReport()
     const auto& library = manager.getLibrary();
     auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
                                     findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
-                                    findInvalidReasons (library));
+                                    findInvalidReasons (library), library.getLeftOutFiles());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

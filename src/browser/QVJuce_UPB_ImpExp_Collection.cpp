@@ -161,12 +161,27 @@ juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPat
 
 void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const juce::String& collection)
 {
-    if (writeCollectionFile (collectCollectionFiles (manager.getLibrary(), collection), target))
+    if (exportTask.isThreadRunning() || importTask.isThreadRunning())
         return;
 
-    alertManager.presentAlert ([] (int) {}, "WARNING",
-                               "The collection could not be written to \"" + target.getFullPathName() + "\".", "OK", {},
-                               {}, false, false);
+    const auto files = collectCollectionFiles (manager.getLibrary(), collection);
+    if (const auto bounds = checkCollectionExport (files); bounds.failed())
+    {
+        alertManager.presentAlert ([] (int) {}, "WARNING", bounds.getErrorMessage(), "OK", {}, {}, false, false);
+        return;
+    }
+
+    auto written = std::make_shared<bool> (false);
+    exportTask.job = [this, files, target, written] { *written = writeCollectionFile (files, target, &exportTask); };
+    exportTask.completion = [this, target, written]
+    {
+        if (*written || exportTask.getWasCancelled())
+            return;
+        alertManager.presentAlert ([] (int) {}, "WARNING",
+                                   "The collection could not be written to \"" + target.getFullPathName() + "\".", "OK",
+                                   {}, {}, false, false);
+    };
+    exportTask.launchThread();
 }
 
 void QVJuce_UPB_ImpExp_Collection::chooseImportFile()
@@ -186,21 +201,38 @@ void QVJuce_UPB_ImpExp_Collection::chooseImportFile()
 
 void QVJuce_UPB_ImpExp_Collection::importFrom (const juce::File& file)
 {
+    if (exportTask.isThreadRunning() || importTask.isThreadRunning())
+        return;
+
     const auto directories = manager.getDirectoryList();
-    const auto outcome =
-        importCollectionFile (file, manager.getLibrary(), directories.size() > 1 ? directories[1] : juce::File());
-    if (outcome.errorCode >= 0)
+    const auto userFolder = directories.size() > 1 ? directories[1] : juce::File();
+    auto outcome = std::make_shared<CollectionImport> (checkCollectionFile (file, manager.getLibrary(), userFolder));
+    const auto showError = [this] (const CollectionImport& refused)
     {
         alertManager.presentAlert ([] (int) {}, "WARNING",
-                                   describeImportError (outcome.errorCode, outcome.instrument, outcome.collectionName),
+                                   describeImportError (refused.errorCode, refused.instrument, refused.collectionName),
                                    "OK", {}, {}, false, false);
-        return;
-    }
+    };
+    if (outcome->errorCode >= 0)
+        return showError (*outcome);
 
-    if (onImportFinished)
-        onImportFinished (outcome);
-    else
-        showImportSummary (outcome);
+    // The worker knows the library by the names it publishes for workers alone.
+    auto& library = manager.getLibrary();
+    importTask.job = [this, outcome, file, userFolder, &library]
+    {
+        importCollectionPatches (file, library.getListingForWorkers(), userFolder, *outcome, largestImportedPatchCount,
+                                 &importTask);
+    };
+    importTask.completion = [this, outcome, showError]
+    {
+        if (outcome->errorCode >= 0)
+            return showError (*outcome);
+        if (onImportFinished)
+            onImportFinished (*outcome);
+        else
+            showImportSummary (*outcome);
+    };
+    importTask.launchThread();
 }
 
 void QVJuce_UPB_ImpExp_Collection::showImportSummary (const CollectionImport& outcome)

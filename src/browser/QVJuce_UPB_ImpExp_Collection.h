@@ -1,11 +1,13 @@
 // The collection panel on the right of the directory menu: the collections the library knows, and
 // "Export" (one collection into a ".tvrdCol" file), "Import" (a collection file's patches into the
 // user folder) and "Delete" (the collection's patch files to the trash, after a question). Import
-// errors and the import summary are alerts of the browser's alert manager. Message thread only.
+// errors and the import summary are alerts of the browser's alert manager. Message thread; the
+// export and the import write their files on their tasks' workers behind progress alerts.
 #pragma once
 
 #include "browser/BrowserHeaderBand.h"
 #include "browser/CollectionFiles.h"
+#include "browser/ThreadTasks.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "widgets/PresetChooser.h"
 #include "widgets/QVJuce_UPB_Alert.h"
@@ -27,11 +29,14 @@ public:
 
     // Export: with force false only while a row is selected. Opens the save chooser; its answer
     // goes to exportTo, which refuses a base name checkCollectionName refuses and asks before it
-    // writes over a collection file the dialogue did not ask about.
+    // writes over a collection file the dialogue did not ask about. A collection beyond the export's
+    // bounds is refused with a message before anything is written; otherwise the export task writes
+    // the file.
     void exportCollection (bool force);
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
-    // Imports the file, shows an error or calls onImportFinished.
+    // Checks the file's root here and shows an error, or starts the import task; its completion
+    // shows an error (a file that was not whole) or calls onImportFinished.
     void importFrom (const juce::File& file);
     // The "Delete" question, naming the collection; "Delete" moves its patch files to the trash.
     // Nothing is asked when the library holds no patch of `selectedCollection`.
@@ -79,5 +84,11 @@ private:
     PresetChooserFactory& choosers;
     std::unique_ptr<PresetChooser> exportChooser, importChooser;
 
+public:
+    // Last, so they stop before anything their jobs and completions reach goes.
+    ThreadTasks::ExportCollectionTask exportTask{alertManager};
+    ThreadTasks::ImportCollectionTask importTask{alertManager};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ImpExp_Collection)
 };

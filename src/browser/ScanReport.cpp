@@ -1,5 +1,6 @@
 #include "browser/ScanReport.h"
 
+#include "patches/LibraryBounds.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchTree.h"
 #include "patches/XdgTrash.h"
@@ -108,11 +109,24 @@ ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unread
     return entry;
 }
 
+ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (leftOutFiles.size()) + " patch file(s) were left out of the library.\n" +
+                    LibraryBudget::describeBounds() + "\nThese files stay where they are.\n\n" +
+                    joinScanDisplayNames (leftOutFiles);
+    entry.buttons = {"OK"};
+    entry.files = leftOutFiles;
+    return entry;
+}
+
 juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
                                               const juce::Array<juce::File>& invalidFiles,
                                               const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
                                               const juce::Array<juce::File>& unreadableFiles,
-                                              const juce::StringArray& invalidReasons)
+                                              const juce::StringArray& invalidReasons,
+                                              const juce::Array<juce::File>& leftOutFiles)
 {
     juce::Array<ScanReportEntry> report;
     if (!duplicateFiles.isEmpty())
@@ -121,6 +135,8 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
         report.add (describeInvalidPatches (invalidFiles, presetsRoot, invalidReasons));
     if (!unreadableFiles.isEmpty())
         report.add (describeUnreadablePatches (unreadableFiles));
+    if (!leftOutFiles.isEmpty())
+        report.add (describeLeftOutPatches (leftOutFiles));
     return report;
 }
 

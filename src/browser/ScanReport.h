@@ -46,12 +46,18 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 // unreadable only for now, so none is ever offered to the trash.
 ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles);
 
-// The report of a scan in the order it is shown: the duplicates, the invalid files, then the files
-// that could not be read; empty when the scan found none of them.
+// The patches the library had no room for (LibraryBounds.h): a warning with "OK" alone, saying how
+// much the library holds. They are the user's patches: never offered to the trash.
+ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles);
+
+// The report of a scan in the order it is shown: the duplicates, the invalid files, the files that
+// could not be read, then the patches the library had no room for; empty when the scan found none
+// of them.
 juce::Array<ScanReportEntry>
 buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles = {},
-                 const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {});
+                 const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {},
+                 const juce::Array<juce::File>& leftOutFiles = {});
 
 // Why the library's last scan found each of its invalid files invalid, in their order, for
 // buildScanReport's invalidReasons.

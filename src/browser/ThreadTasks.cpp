@@ -45,4 +45,18 @@ RenameCollectionTask::~RenameCollectionTask()
 {
     stopWorker();
 }
+
+ExportCollectionTask::ExportCollectionTask (AlertManager& owner) : Task ("EXPORTING...", owner) {}
+
+ExportCollectionTask::~ExportCollectionTask()
+{
+    stopWorker();
+}
+
+ImportCollectionTask::ImportCollectionTask (AlertManager& owner) : Task ("IMPORTING...", owner) {}
+
+ImportCollectionTask::~ImportCollectionTask()
+{
+    stopWorker();
+}
 } // namespace ThreadTasks

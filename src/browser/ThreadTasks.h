@@ -1,7 +1,7 @@
-// The patch browser's long jobs: rescanning the patch folders, converting legacy patch files and
-// renaming a collection in all its patch files. Each runs its job on a worker thread of its own while a
-// modal progress alert covers the browser, and its completion on the message thread once the job has
-// returned. A job asks isExitRequested between files and writes every file through a temporary file
+// The patch browser's long jobs: rescanning the patch folders, converting legacy patch files,
+// renaming a collection in all its patch files, and exporting and importing a collection file. Each runs its job on a
+// worker thread of its own while a modal progress alert covers the browser, and its completion on the message thread
+// once the job has returned. A job asks isExitRequested between files and writes every file through a temporary file
 // and a rename, so a stop (the editor closing) never leaves a file cut short; the worker is never
 // killed, whoever stops it waits until it has returned.
 #pragma once
@@ -13,7 +13,7 @@
 
 namespace ThreadTasks
 {
-// What the three tasks share: the job and the completion their owners install.
+// What the tasks share: the job and the completion their owners install.
 class Task : public QVJuce_AlertWithThread
 {
 public:
@@ -69,5 +69,21 @@ public:
     juce::ValueTree savedGuiProperties;
     // Worker thread: after each file of the job, with the number done (tests hold the job there).
     std::function<void (int filesDone)> afterEachFile;
+};
+
+// The collection export, "EXPORTING...": the job writes the collection file a patch at a time.
+class ExportCollectionTask : public Task
+{
+public:
+    explicit ExportCollectionTask (AlertManager& owner);
+    ~ExportCollectionTask() override;
+};
+
+// The collection import, "IMPORTING...": the job writes the file's patches into the user folder.
+class ImportCollectionTask : public Task
+{
+public:
+    explicit ImportCollectionTask (AlertManager& owner);
+    ~ImportCollectionTask() override;
 };
 } // namespace ThreadTasks

@@ -64,11 +64,11 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props);
 // The name of the patch selected when an instance starts.
 juce::String getDefaultPatchName();
 
-// The largest data files read: the settings, slot, mapping, patch and preset files are a few
-// kilobytes (a patch about 40); the library is a record per patch, a few megabytes for thousands.
-// Anything larger is not one of ours, and reading it would only fill memory.
+// The largest data files read whole: the settings, slot, mapping, patch and preset files are a few
+// kilobytes (a patch about 40). Anything larger is not one of ours, and reading it would only fill
+// memory. The library and collection files, a record or a patch for each of thousands, are read a
+// child at a time with bounds of their own (LibraryBounds.h, CompressedTreeStream.h).
 constexpr juce::int64 largestDataFileBytes = 4 * 1024 * 1024;
-constexpr juce::int64 largestLibraryFileBytes = 64 * 1024 * 1024;
 
 // What reading a file gave: its bytes, or why there are none.
 struct FileBytes

@@ -1,7 +1,9 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
+#include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
+#include "patches/LibraryBounds.h"
 #include "patches/MessageThreadCheck.h"
 #include "patches/ParameterElementsCut.h"
 #include "patches/PatchFolders.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -44,8 +47,11 @@ juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 
 // A record of another source (the live library, the library file) that a scan missed because its
 // patch was saved after the scan listed the folder: a name the scan lacks, a file the scan never
-// saw that is there now, inside a folder the scan covered. Returns how many joined the scan's library.
-int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const juce::ValueTree& source)
+// saw that is there now, inside a folder the scan covered, while the library has room for it (the
+// scan's budget, or one taken of the scan's library when none is given). Returns how many joined
+// the scan's library.
+int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const juce::ValueTree& source,
+                                LibraryBudget* budget = nullptr)
 {
     if (!source.hasType (LibraryIds::library))
         return 0;
@@ -56,6 +62,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
 
     // Each folder's real path once, not once for every record.
     const PatchFolders::ResolvedFolders scannedFolders (scan.folders);
+    std::optional<LibraryBudget> ownBudget;
     int taken = 0;
     for (const auto& record : source)
     {
@@ -68,9 +75,14 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
         if (!isFileThere (path) || !scannedFolders.contain (juce::File (path)))
             continue;
 
-        namesTaken.insert (name);
         auto copy = record.createCopy();
         copy.removeProperty (PatchIds::selected, nullptr);
+        if (budget == nullptr)
+            budget = &ownBudget.emplace (scan.library);
+        if (!budget->take (copy))
+            continue;
+
+        namesTaken.insert (name);
         scan.library.appendChild (copy, nullptr);
         ++taken;
     }
@@ -205,10 +217,10 @@ private:
     std::vector<std::thread> readers;
 };
 
-// A patch file's text as the scan takes it: a record, unless it is invalid or its name came first
-// in an earlier file.
-void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, const juce::File& file,
-                    const juce::String& text)
+// A patch file's text as the scan takes it: a record, unless it is invalid, its name came first in
+// an earlier file or the library has no room left for it.
+void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, LibraryBudget& budget,
+                    const juce::File& file, const juce::String& text)
 {
     const auto path = file.getFullPathName();
     const auto invalid = [&] (const juce::String& why)
@@ -230,13 +242,25 @@ void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTa
         return;
 
     if (isInvalidPatchTree (patch, path))
-        invalid ("Its collection, its parameters or an entry every patch has is missing.");
-    else if (const auto texts = checkPatchTexts (patch); texts.failed())
-        invalid (texts.getErrorMessage());
-    else if (!namesTaken.insert (metadata[PatchIds::name].toString()).second)
+        return invalid ("Its collection, its parameters or an entry every patch has is missing.");
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return invalid (texts.getErrorMessage());
+
+    const auto name = metadata[PatchIds::name].toString();
+    if (namesTaken.count (name) > 0)
+    {
         result.duplicateFiles.add (file);
-    else
-        result.library.appendChild (createLibraryRecord (patch, path), nullptr);
+        return;
+    }
+
+    auto record = createLibraryRecord (patch, path);
+    if (!budget.take (record))
+    {
+        result.leftOutFiles.add (file);
+        return;
+    }
+    namesTaken.insert (name);
+    result.library.appendChild (record, nullptr);
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
@@ -244,6 +268,15 @@ juce::Result combinedResult (const juce::StringArray& failures)
     return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
 }
 } // namespace
+
+juce::ValueTree readLibraryFile (const juce::File& file)
+{
+    CompressedTreeBounds bounds;
+    bounds.mostFileBytes = largestLibraryFileBytes;
+    bounds.mostChildBytes = largestLibraryRecordBytes;
+    bounds.mostChildren = largestLibraryRecordCount;
+    return loadCompressedTreeByChildren (file, bounds);
+}
 
 juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::String& path)
 {
@@ -321,6 +354,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
     const auto total = static_cast<double> (files.size());
     NameSet namesTaken;
+    LibraryBudget budget;
     size_t index = 0;
     for (const auto& folderListing : listings)
     {
@@ -364,7 +398,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
                 result.unreadableFiles.add (file);
                 break;
             case ReadScanFile::Kind::text:
-                takePatchText (result, namesTaken, file, read->text);
+                takePatchText (result, namesTaken, budget, file, read->text);
                 read->text = {};
                 break;
             }
@@ -379,7 +413,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     // closing) writes nothing: half a library would hide every patch it had not reached yet.
     {
         const InterProcessFileLock exclusive (libraryFile);
-        takeRecordsMissingFromScan (result, loadCompressedTree (libraryFile, largestLibraryFileBytes));
+        takeRecordsMissingFromScan (result, readLibraryFile (libraryFile), &budget);
         result.saved = saveCompressedTree (result.library, libraryFile);
     }
     return result;
@@ -400,6 +434,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     unreadableFiles = std::move (result.unreadableFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
+    leftOutFiles = std::move (result.leftOutFiles);
 
     {
         const std::lock_guard<std::mutex> guard (listingLock);
@@ -496,7 +531,7 @@ void QVJuce_UPB_MDL_Manager::removeRecords (const NameMap<juce::ValueTree>& remo
 //==============================================================================
 bool QVJuce_UPB_MDL_Manager::loadLibrary()
 {
-    auto loaded = loadCompressedTree (libraryFile, largestLibraryFileBytes);
+    auto loaded = readLibraryFile (libraryFile);
     if (!loaded.hasType (LibraryIds::library))
         return false;
 
@@ -579,7 +614,7 @@ void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& store
 
 void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
 {
-    const auto stored = loadCompressedTree (libraryFile, largestLibraryFileBytes);
+    const auto stored = readLibraryFile (libraryFile);
     if (!stored.hasType (LibraryIds::library))
         return;
 
@@ -940,9 +975,37 @@ void QVJuce_UPB_MDL_Manager::publishNames()
     names.ensureStorageAllocated (library.getNumChildren());
     for (const auto& record : library)
         names.add (record[PatchIds::name].toString());
+    const auto bytes = getRecordBytes();
 
     const std::lock_guard<std::mutex> guard (listingLock);
     listing.names = std::move (names);
+    listing.recordBytes = bytes;
+}
+
+juce::int64 QVJuce_UPB_MDL_Manager::getRecordBytes() const
+{
+    if (measuredRecordBytes < 0)
+    {
+        measuredRecordBytes = 0;
+        for (const auto& record : library)
+            measuredRecordBytes += measureLibraryRecord (record);
+    }
+    return measuredRecordBytes;
+}
+
+juce::Result QVJuce_UPB_MDL_Manager::checkRoomFor (const juce::ValueTree& record) const
+{
+    auto records = library.getNumChildren();
+    auto bytes = getRecordBytes();
+    if (const auto existing = findRecord (record[PatchIds::name].toString()); existing.isValid())
+    {
+        --records;
+        bytes -= measureLibraryRecord (existing);
+    }
+
+    if (LibraryBudget (records, bytes).hasRoomFor (measureLibraryRecord (record)))
+        return juce::Result::ok();
+    return juce::Result::fail (LibraryBudget::describeBounds());
 }
 
 bool QVJuce_UPB_MDL_Manager::deferredWhileWholesale()
@@ -960,6 +1023,7 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce:
     if (parent != library)
         return;
 
+    measuredRecordBytes = -1;
     if (takingStoredRecords == 0)
     {
         const auto name = child[PatchIds::name].toString();
@@ -971,8 +1035,10 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce:
         return;
 
     indexRecord (child, 1);
+    const auto bytes = measureLibraryRecord (child);
     const std::lock_guard<std::mutex> guard (listingLock);
     listing.names.add (child[PatchIds::name].toString());
+    listing.recordBytes += bytes;
 }
 
 void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
@@ -980,6 +1046,7 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
     if (parent != library)
         return;
 
+    measuredRecordBytes = -1;
     const auto name = child[PatchIds::name].toString();
     if (takingStoredRecords == 0)
     {
@@ -992,8 +1059,10 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
         return;
 
     indexRecord (child, -1);
+    const auto bytes = measureLibraryRecord (child);
     // From the end: a record taken out is most often the last.
     const std::lock_guard<std::mutex> guard (listingLock);
+    listing.recordBytes -= bytes;
     for (int i = listing.names.size(); --i >= 0;)
         if (listing.names[i] == name)
         {
@@ -1006,6 +1075,8 @@ void QVJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, co
 {
     if (tree.getParent() == library)
     {
+        if (property != PatchIds::selected)
+            measuredRecordBytes = -1;
         noteOwnEdit (tree, property);
         if (property == PatchIds::name && !deferredWhileWholesale())
         {

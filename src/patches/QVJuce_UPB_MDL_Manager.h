@@ -30,6 +30,10 @@ inline const juce::Identifier record{"Patch"};
 // numbered properties in place of the plain lists.
 juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::String& path);
 
+// The library file's tree, read a record at a time within the reader's bounds (LibraryBounds.h):
+// the whole tree, or an invalid tree when the file is missing or could not be read whole. Any thread.
+juce::ValueTree readLibraryFile (const juce::File& file);
+
 class QVJuce_UPB_MDL_Manager : public juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
@@ -59,6 +63,7 @@ public:
         juce::Array<juce::File> unreadableFiles; // there, but not readable: no permission, too large, a pipe
         juce::Array<juce::File> legacyFiles;     // taken by the accept function
         juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier
+        juce::Array<juce::File> leftOutFiles;    // a valid patch the library had no room for
         bool stopped = false;                    // the task asked the scan to stop
         bool saved = false;                      // the library file was written
         // What the scan covered: its folders, and every file it listed in them.
@@ -180,6 +185,12 @@ public:
     const juce::Array<juce::File>& getUnreadableFiles() const noexcept { return unreadableFiles; }
     const juce::Array<juce::File>& getLegacyFiles() const noexcept { return legacyFiles; }
     const juce::Array<juce::File>& getDuplicateFiles() const noexcept { return duplicateFiles; }
+    // Valid patch files of the last scan that found the library at its bounds (LibraryBounds.h).
+    const juce::Array<juce::File>& getLeftOutFiles() const noexcept { return leftOutFiles; }
+
+    // Whether the library has room for the record within its bounds (LibraryBounds.h), in place of
+    // the record of its name when there is one; when not, why, for the musician. Message thread.
+    juce::Result checkRoomFor (const juce::ValueTree& record) const;
 
     // What a worker may know of the library without the message thread: the records' names and the
     // last scan's legacy files, as the message thread last left them. Any thread.
@@ -187,6 +198,9 @@ public:
     {
         juce::StringArray names;
         juce::Array<juce::File> legacyFiles;
+        // The records' size in the library file's form, as of the last change of records (a mark or
+        // a rename since may have moved it by a few bytes a record).
+        juce::int64 recordBytes = 0;
     };
     Listing getListingForWorkers() const;
 
@@ -211,8 +225,10 @@ private:
     juce::ValueTree selectedRecord;
     juce::ListenerList<Listener> listeners;
     juce::File libraryFile;
-    juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles;
+    juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
     NameMap<juce::String> invalidReasons;
+    // The records' size in the library file's form, taken again when asked after any change.
+    mutable juce::int64 measuredRecordBytes = -1;
 
     // What this instance changed in its records since it and the library file last agreed (a load,
     // an installed scan, a save): its saves write these over the stored records. Kept where the
@@ -261,6 +277,7 @@ private:
 
     // The copy getListingForWorkers hands out, kept in step with the records as they change.
     void publishNames();
+    juce::int64 getRecordBytes() const;
     mutable std::mutex listingLock;
     Listing listing;
 

@@ -2,6 +2,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -146,6 +147,11 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
     if (const auto texts = checkPatchTexts (patch); texts.failed())
         return texts;
     patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
+
+    // A library at its bounds takes no new patch: the file would be one the library never lists.
+    if (const auto room = library.checkRoomFor (createLibraryRecord (patch, target.file.getFullPathName()));
+        room.failed())
+        return room;
 
     if (!writePatchFile (patch, target.file))
         return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");

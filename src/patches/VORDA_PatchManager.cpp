@@ -5,6 +5,7 @@
 #include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -317,8 +318,11 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     ImportNames names;
     for (const auto& name : listed.names)
         names.taken.insert (name);
+    // Each converted patch becomes a record at the rescan below: none is written that the library
+    // would have no room for.
+    LibraryBudget budget (listed.names.size(), listed.recordBytes);
 
-    juce::StringArray failures;
+    juce::StringArray failures, leftOut;
     for (int i = 0; i < files.size(); ++i)
     {
         if (task != nullptr)
@@ -351,6 +355,14 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
             continue;
         }
 
+        const auto recordBytes = measureLibraryRecord (createLibraryRecord (patch, folder + "/" + name + ".xml"));
+        if (!budget.hasRoomFor (recordBytes))
+        {
+            leftOut.add (file.getFullPathName());
+            continue;
+        }
+        budget.count (recordBytes);
+
         juce::File written;
         if (writeImportedPatch (patch, folder, names, written).failed())
             failures.add (file.getFullPathName());
@@ -358,9 +370,14 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
 
     rescanDirectories (task);
 
-    if (failures.isEmpty())
-        return juce::Result::ok();
-    return juce::Result::fail ("These presets could not be imported:\n" + failures.joinIntoString ("\n"));
+    juce::String problems;
+    if (!failures.isEmpty())
+        problems << "These presets could not be imported:\n" << failures.joinIntoString ("\n");
+    if (!leftOut.isEmpty())
+        problems << (problems.isEmpty() ? "" : "\n") << LibraryBudget::describeBounds()
+                 << "\nThese presets were not imported:\n"
+                 << leftOut.joinIntoString ("\n");
+    return problems.isEmpty() ? juce::Result::ok() : juce::Result::fail (problems);
 }
 
 juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,

@@ -1,5 +1,6 @@
 #include "patches/ValueTreeBinaryCheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -23,10 +24,24 @@ enum VariantMarker : std::uint8_t
 class Reader
 {
 public:
-    Reader (const std::uint8_t* start, std::size_t size)
-        : position (start), end (start + size), mostTrees (ValueTreeBinaryLimits::mostTrees (size)),
-          mostValues (ValueTreeBinaryLimits::mostValues (size))
+    // `earlier`: what the blocks before this one of the same file cost, when it is read a tree at a
+    // time; the limits then hold over all of them.
+    Reader (const std::uint8_t* start, std::size_t size, ValueTreeBinaryTally* earlier = nullptr)
+        : position (start), end (start + size),
+          mostTrees (ValueTreeBinaryLimits::mostTrees (size + bytesBefore (earlier))),
+          mostValues (ValueTreeBinaryLimits::mostValues (size + bytesBefore (earlier))),
+          fileNames (earlier != nullptr && !earlier->namesOfEachTree ? &earlier->names : nullptr)
     {
+        if (earlier != nullptr)
+        {
+            cost = earlier->cost;
+            cost.distinctNames = fileNames != nullptr ? static_cast<std::int64_t> (fileNames->size()) : 0;
+        }
+    }
+
+    static std::size_t bytesBefore (const ValueTreeBinaryTally* earlier) noexcept
+    {
+        return earlier != nullptr ? static_cast<std::size_t> (earlier->bytes) : 0;
     }
 
     std::size_t remaining() const noexcept { return static_cast<std::size_t> (end - position); }
@@ -94,13 +109,21 @@ public:
 
         // Ordered, not hashed: a crafted file cannot make one lookup cost more than a dozen
         // comparisons of the name's bytes.
-        if (names.size() < static_cast<std::size_t> (ValueTreeBinaryLimits::mostDistinctNames))
-            names.emplace (reinterpret_cast<const char*> (start), static_cast<std::size_t> (position - start - 1));
-        else if (names.count (std::string_view (reinterpret_cast<const char*> (start),
-                                                static_cast<std::size_t> (position - start - 1))) == 0)
+        const std::string_view name (reinterpret_cast<const char*> (start),
+                                     static_cast<std::size_t> (position - start - 1));
+        if (fileNames != nullptr)
+            return addName (*fileNames, name);
+        return addName (names, name);
+    }
+
+    template <typename NameSet> bool addName (NameSet& set, std::string_view name)
+    {
+        if (set.size() < static_cast<std::size_t> (ValueTreeBinaryLimits::mostDistinctNames))
+            set.emplace (name);
+        else if (set.find (name) == set.end())
             return false;
 
-        cost.distinctNames = static_cast<std::int64_t> (names.size());
+        cost.distinctNames = static_cast<std::int64_t> (set.size());
         return true;
     }
 
@@ -115,6 +138,8 @@ public:
     const std::int64_t mostTrees, mostValues;
     ValueTreeBinaryCost cost;
     std::set<std::string_view> names;
+    // The names of the whole file read a tree at a time, kept beyond this block.
+    std::set<std::string, std::less<>>* const fileNames;
 };
 
 bool readVariant (Reader& reader, int depth);
@@ -204,7 +229,7 @@ bool readTree (Reader& reader, int depth, bool allowInvalidTree)
     // Counted over the whole block, never per tree: thousands of trees, each just within the limit
     // on its own, would together cost the reader minutes.
     reader.cost.propertyLookups += numProperties * (numProperties - 1) / 2;
-    if (reader.cost.propertyLookups > ValueTreeBinaryLimits::mostPropertyLookups)
+    if (reader.cost.propertyLookups > ValueTreeBinaryLimits::mostPropertyLookupsFor (reader.cost.values))
         return false;
 
     for (std::int64_t i = 0; i < numProperties; ++i)
@@ -240,4 +265,24 @@ ValueTreeBinaryCost measureValueTreeBinary (const void* data, std::size_t size)
 bool isOneCompleteValueTree (const void* data, std::size_t size)
 {
     return measureValueTreeBinary (data, size).isOneCompleteTree;
+}
+
+bool addToValueTreeBinaryTally (ValueTreeBinaryTally& tally, const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+
+    Reader reader (static_cast<const std::uint8_t*> (data), size, &tally);
+    if (!readTree (reader, 0, false) || !reader.atEnd())
+        return false;
+
+    const auto names = tally.namesOfEachTree ? std::max (tally.cost.distinctNames, reader.cost.distinctNames)
+                                             : reader.cost.distinctNames;
+    tally.namesOfLastTree =
+        tally.namesOfEachTree ? reader.cost.distinctNames : reader.cost.distinctNames - tally.cost.distinctNames;
+    tally.cost = reader.cost;
+    tally.cost.distinctNames = names;
+    tally.cost.isOneCompleteTree = true;
+    tally.bytes += static_cast<std::int64_t> (size);
+    return true;
 }

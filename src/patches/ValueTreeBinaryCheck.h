@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 
 // What the framework's reader would do with a block, counted over the whole block by one walk that
 // stops at the first limit passed. The reader's own work is linear but for two searches: it looks
@@ -43,10 +45,18 @@ constexpr std::int64_t mostValues (std::size_t blockBytes)
     return 4096 + static_cast<std::int64_t> (blockBytes / 8);
 }
 
-// Over the whole block: a tree of n properties costs n * (n - 1) / 2 comparisons, a library
-// record of twenty some two hundred, a library of a hundred thousand records twenty million. A
-// block of many trees, each of thousands of properties, would cost billions (a minute).
+// Over the whole block: a tree of n properties costs n * (n - 1) / 2 comparisons, and the reader
+// makes them in the tree's own small table while it is fresh in the cache. Beyond a first 2^26
+// comparisons, a block may cost 128 a value: a tree of up to 257 properties costs no more than that,
+// a library record (some 180 properties at most: the metadata's 46, "path", 64 types and 64 timbres)
+// some 90, so a library of any number of records is read, its cost linear in its size. A block of
+// trees of thousands of properties each would cost billions (a minute).
 constexpr std::int64_t mostPropertyLookups = std::int64_t (1) << 26;
+constexpr std::int64_t mostPropertyLookupsPerValue = 128;
+constexpr std::int64_t mostPropertyLookupsFor (std::int64_t values)
+{
+    return mostPropertyLookups + mostPropertyLookupsPerValue * values;
+}
 
 // Our files use a few hundred names (128 slot names, one per listed folder, the metadata's, the
 // tag numbers'). Pooling n new names costs up to n * n / 2 moves: a hundred thousand take seconds,
@@ -56,6 +66,26 @@ constexpr std::int64_t mostDistinctNames = 4096;
 
 // Walks the block as the framework's reader would, counting; never recurses deeper than the limit.
 ValueTreeBinaryCost measureValueTreeBinary (const void* data, std::size_t size);
+
+// What the reader has taken so far of a file it reads a tree at a time (the children of a library or
+// collection file's root, each checked and read on its own): the limits hold over all of them
+// together, as over one block of the whole file. `namesOfEachTree` counts the distinct names of each
+// tree alone, for a reader that lets go of every tree before it reads the next (the name pool then
+// lets go of their names too); otherwise over the whole file, as the trees stay.
+struct ValueTreeBinaryTally
+{
+    bool namesOfEachTree = false;
+    std::int64_t bytes = 0;
+    ValueTreeBinaryCost cost;
+    std::int64_t namesOfLastTree = 0; // the distinct names of the block added last
+    std::set<std::string, std::less<>> names;
+};
+
+// Checks the next block of the file, one whole tree (the root's type and properties are given as a
+// tree of no children), and when it is whole and within the limits taken over everything the tally
+// holds with it, adds it to the tally; false otherwise, and the file is refused (the names the block
+// brought before it was refused stay in the tally).
+bool addToValueTreeBinaryTally (ValueTreeBinaryTally& tally, const void* data, std::size_t size);
 
 // True when the bytes hold one whole tree (or the framework's form of an invalid tree) and nothing
 // after it, with every count and length inside the block and within every limit above.

@@ -1,8 +1,11 @@
 #include "browser/CollectionFiles.h"
 
 #include "BrowserTestRig.h"
+#include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchFolders.h"
+#include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XdgTrash.h"
@@ -261,6 +264,180 @@ TEST_F (CollectionFilesTest, ManyPatchesOfOneNameTakeTheNextFreeNamesUpToTheLimi
     EXPECT_EQ (summary.title, "WARNING");
     EXPECT_TRUE (summary.message.contains ("One import takes at most 10 patches: the other 5 patches of the file were "
                                            "not imported."))
+        << summary.message;
+}
+
+// Each base name goes on from the last number it gave: one name tried for each patch written and one
+// for each name found in the way, whatever the order of the names in the file. Counted, as a search
+// from " (1)" again, or a number not moved on after a name was taken, gives the same files at many
+// times the work.
+TEST_F (CollectionFilesTest, EachBaseNameGoesOnFromItsLastNumber)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray names;
+        juce::StringArray inTheWay;
+        int namesTried;
+        juce::StringArray written;
+    };
+    const Case cases[] = {
+        {"one name",
+         {"Same", "Same", "Same", "Same", "Same"},
+         {"Same (2)"},
+         6,
+         {"Same", "Same (1)", "Same (3)", "Same (4)", "Same (5)"}},
+        {"two names in turn",
+         {"A", "B", "A", "B", "A", "B"},
+         {"B"},
+         7,
+         {"A", "A (1)", "A (2)", "B (1)", "B (2)", "B (3)"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.user.deleteRecursively();
+        rig.user.createDirectory();
+        for (const auto& name : c.inTheWay)
+            writeTextFile (rig.user.getChildFile (name + ".xml"), "not a patch");
+
+        juce::StringArray patches;
+        for (const auto& name : c.names)
+            patches.add (patchText (standardMetadata (name, "Imported")));
+        const auto outcome = importCollectionFile (writeCollection ("names.tvrdCol", patches), rig.library(), rig.user);
+
+        EXPECT_EQ (outcome.imported, c.names.size());
+        EXPECT_EQ (outcome.namesTried, c.namesTried);
+        for (const auto& name : c.written)
+            EXPECT_EQ (readPatchFile (rig.user.getChildFile (name + ".xml"))
+                           .getChildWithName (PatchIds::metadata)[PatchIds::name]
+                           .toString(),
+                       name);
+    }
+}
+
+// A patch of every text at its bound, of characters repeated from `alphabet`: the name and the
+// collection at a file name's 251 bytes (with the patch's number in front of the name), notes of
+// 32,768 characters, every other text, 64 types, 64 timbres and 32 properties of another program's
+// of 256 characters each, and a few parameters.
+juce::ValueTree patchOfLongestTexts (int index, const juce::String& alphabet)
+{
+    const auto repeat = [&alphabet] (int characters)
+    {
+        juce::StringArray pieces;
+        for (int i = 0; i < characters; ++i)
+            pieces.add (juce::String::charToString (alphabet[i % alphabet.length()]));
+        return pieces.joinIntoString ({});
+    };
+    const auto fileName = [&repeat] (const juce::String& start)
+    {
+        auto name = start + repeat (251).removeCharacters ("\r\n\t");
+        while (name.getNumBytesAsUTF8() > 251)
+            name = name.dropLastCharacters (1);
+        return name;
+    };
+    const auto text = repeat (longestPatchText);
+    juce::StringArray tags;
+    for (int i = 0; i < mostNumberedTags; ++i)
+        tags.add (text);
+
+    auto patch = createEmptyPatchTree();
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    metadata.setProperty (PatchIds::name, fileName (juce::String (index) + " "), nullptr);
+    metadata.setProperty (PatchIds::collection, fileName ("C "), nullptr);
+    metadata.setProperty (PatchIds::notes, repeat (longestPatchNotes), nullptr);
+    for (const auto* property : {&PatchIds::author, &PatchIds::category, &PatchIds::instrument, &PatchIds::macroLabel1,
+                                 &PatchIds::macroLabel2, &PatchIds::macroLabel3, &PatchIds::macroLabel4})
+        metadata.setProperty (*property, text, nullptr);
+    metadata.setProperty (PatchIds::types, tags.joinIntoString (",") + ",", nullptr);
+    metadata.setProperty (PatchIds::timbres, tags.joinIntoString (",") + ",", nullptr);
+    for (int i = 0; i < mostOtherMetadataProperties; ++i)
+        metadata.setProperty ("other" + juce::String (i), text, nullptr);
+    for (int i = 0; i < 3; ++i)
+        patch.getChildWithName (PatchIds::parameterData)
+            .appendChild (juce::ValueTree (PatchIds::param)
+                              .setProperty (PatchIds::id, "p" + juce::String (i), nullptr)
+                              .setProperty (PatchIds::value, "0.5", nullptr),
+                          nullptr);
+    return patch;
+}
+
+// Collections at the bounds an export writes, by the export's writer and read back by the import's
+// reader, compared whole: the most patches (small ones: their number is the point), and patches of
+// every text at its bound in plain letters, in four-byte characters, in characters markup escapes
+// and as one unbroken word. Counted: the reader held one patch at a time.
+TEST_F (CollectionFilesTest, ACollectionAtItsBoundsIsReadBackWhole)
+{
+    struct Case
+    {
+        const char* what;
+        int patches;
+        std::function<juce::ValueTree (int)> make;
+    };
+    const auto small = [] (int i)
+    {
+        return juce::ValueTree::fromXml (
+            patchText (standardMetadata ("Small " + juce::String (i), "Many"), someParameters));
+    };
+    const auto longest = [] (const juce::String& alphabet)
+    { return [alphabet] (int i) { return patchOfLongestTexts (i, alphabet); }; };
+    const Case cases[] = {
+        {"the most patches", largestExportedPatchCount, small},
+        {"every text at its bound, plain letters", 4, longest ("Warm pad with slow filter. ")},
+        {"every text at its bound, four-byte characters", 4,
+         longest (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xbb"))},
+        {"every text at its bound, characters markup escapes", 4, longest ("&<>\"'\r\n\t")},
+        {"every text at its bound, one unbroken word", 4, longest ("x")},
+    };
+
+    const auto file = rig.folders.root.getChildFile ("Desktop/Bounds.tvrdCol");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree root (CollectionFileIds::collection);
+        root.setProperty (CollectionFileIds::name, "Bounds", nullptr);
+        root.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+        juce::int64 largestPatch = 0;
+        {
+            CompressedTreeWriter writer (file);
+            for (int i = 0; i < c.patches; ++i)
+            {
+                const auto patch = c.make (i);
+                largestPatch = juce::jmax (largestPatch, measureLibraryRecord (patch));
+                ASSERT_TRUE (writer.addChild (patch));
+            }
+            ASSERT_TRUE (writer.finish (root));
+        }
+
+        CompressedTreeReader reader (file, collectionFileBounds());
+        EXPECT_TRUE (reader.getRoot().isEquivalentTo (root));
+        ASSERT_EQ (reader.getChildCount(), c.patches);
+        for (int i = 0; i < c.patches; ++i)
+            ASSERT_TRUE (reader.readNextChild().isEquivalentTo (c.make (i))) << i;
+        EXPECT_TRUE (reader.isComplete());
+        EXPECT_EQ (reader.getLargestChildBytes(), largestPatch);
+    }
+}
+
+// An import into a library at its most records writes no patch the library would never list; the
+// summary says how much the library holds.
+TEST_F (CollectionFilesTest, AnImportIntoAFullLibraryWritesNothingAndSaysWhy)
+{
+    auto& records = rig.library().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (vorda::test::libraryRecord (juce::String (i), "Full", {}, {}, {}), nullptr);
+    const auto file = writeCollection ("late.tvrdCol", {patchText (standardMetadata ("Late One", "Imported")),
+                                                        patchText (standardMetadata ("Late Two", "Imported"))});
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 0);
+    EXPECT_EQ (outcome.beyondLibrary, 2);
+    EXPECT_TRUE (userFiles().isEmpty());
+    const auto summary = describeImportSummary (outcome);
+    EXPECT_EQ (summary.title, "WARNING");
+    EXPECT_TRUE (summary.message.contains (LibraryBudget::describeBounds() +
+                                           "\nThe other 2 patches of the file were not imported."))
         << summary.message;
 }
 

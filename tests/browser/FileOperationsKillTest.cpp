@@ -157,7 +157,7 @@ TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMome
         const auto libraryFile = getMetadataLibraryFile();
         if (libraryFile.existsAsFile())
         {
-            EXPECT_TRUE (loadCompressedTree (libraryFile, largestLibraryFileBytes).hasType (LibraryIds::library));
+            EXPECT_TRUE (readLibraryFile (libraryFile).hasType (LibraryIds::library));
         }
     }
 }
@@ -254,8 +254,7 @@ TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStar
             << "the killed child never ended";
 
         // What the next start loads before its browser shows.
-        const auto outOfStep =
-            countRecordsOutOfStep (loadCompressedTree (getMetadataLibraryFile(), largestLibraryFileBytes));
+        const auto outOfStep = countRecordsOutOfStep (readLibraryFile (getMetadataLibraryFile()));
         const bool marker = RescanMarker::isRequested();
         EXPECT_TRUE (outOfStep == 0 || marker) << outOfStep << " records out of step and no rescan owed";
 

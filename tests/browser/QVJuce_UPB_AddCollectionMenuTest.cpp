@@ -165,8 +165,19 @@ TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)
     panel.exportCollection (true);
     ASSERT_EQ (choosers.dialogues.size(), 1u);
     EXPECT_EQ (choosers.dialogues.back()->request.title, "Export your collection: Pads");
+    // The export and the import write on their tasks' workers behind progress alerts.
+    const auto tasksDone = [&panel]
+    {
+        return vorda::test::pumpMessagesUntil (
+            [&panel]
+            {
+                return !panel.exportTask.isThreadRunning() && !panel.exportTask.isTimerRunning() &&
+                       !panel.importTask.isThreadRunning() && !panel.importTask.isTimerRunning();
+            });
+    };
     const auto chosen = rig.folders.root.getChildFile ("Desktop/MyPads.xml");
     choosers.answer (chosen);
+    ASSERT_TRUE (tasksDone());
     const auto written = rig.folders.root.getChildFile ("Desktop/MyPads.tvrdCol");
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_EQ (loadCompressedTree (written).getNumChildren(), 2);
@@ -177,6 +188,7 @@ TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)
     panel.importButton.onClick();
     EXPECT_EQ (choosers.dialogues.back()->request.patterns, "*.tvrdCol");
     choosers.answer (written);
+    ASSERT_TRUE (tasksDone());
     ASSERT_NE (rig.openAlert(), nullptr);
     EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
     EXPECT_EQ (rig.openAlert()->getMessage(), "No valid patches found.\n0 invalid patches found.\n2 duplicate patches "

@@ -1,5 +1,6 @@
 #include "browser/ScanReport.h"
 
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/XdgTrash.h"
 #include "support/TemporaryXdgFolders.h"
@@ -47,6 +48,24 @@ TEST (ScanReport, AlertTextsShowElevenNamesButTheListHoldsEveryFile)
     EXPECT_TRUE (report[1].message.endsWith ("Bad, "));
 
     EXPECT_TRUE (buildScanReport ({}, {}, {}).isEmpty());
+}
+
+// The patches a full library had no room for come last, with what the library holds; they are the
+// user's patches, never offered to the trash.
+TEST (ScanReport, PatchesTheLibraryHadNoRoomForAreNamedAndKept)
+{
+    const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
+    const auto leftOut = filesIn (presets.getChildFile ("User"), {"Late One.xml", "Late Two.xml"});
+    const auto report = buildScanReport (filesIn (presets, {"Dup.xml"}), {}, presets, {}, {}, {}, leftOut);
+
+    ASSERT_EQ (report.size(), 2);
+    const auto& entry = report[1];
+    EXPECT_EQ (entry.title, "WARNING");
+    EXPECT_EQ (entry.message, "2 patch file(s) were left out of the library.\n" + LibraryBudget::describeBounds() +
+                                  "\nThese files stay where they are.\n\nLate One, Late Two, ");
+    EXPECT_EQ (entry.buttons, juce::StringArray ({"OK"}));
+    EXPECT_EQ (entry.files, leftOut);
+    EXPECT_TRUE (entry.toTrash.isEmpty());
 }
 
 TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)

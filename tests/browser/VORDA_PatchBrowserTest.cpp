@@ -81,8 +81,14 @@ protected:
 
     static bool tasksIdle (VORDA_PatchBrowser& browser)
     {
-        return !browser.library.refreshTask.isThreadRunning() && !browser.library.refreshTask.isTimerRunning() &&
-               !browser.renameTask.isThreadRunning() && !browser.renameTask.isTimerRunning();
+        const auto& collections = browser.directoryMenu.collectionPanel;
+        for (const ThreadTasks::Task* task : {static_cast<const ThreadTasks::Task*> (&browser.library.refreshTask),
+                                              static_cast<const ThreadTasks::Task*> (&browser.renameTask),
+                                              static_cast<const ThreadTasks::Task*> (&collections.exportTask),
+                                              static_cast<const ThreadTasks::Task*> (&collections.importTask)})
+            if (task->isThreadRunning() || task->isTimerRunning())
+                return false;
+        return true;
     }
 
     // Waits for the running job and its completion (the tasks' own check ends them).
@@ -361,7 +367,7 @@ TEST_F (PatchBrowserConcurrency, ARenameStoppedByClosingTheEditorKeepsWhatItRewr
     ASSERT_TRUE (twoFilesDone.wait (vorda::test::waitLimitMilliseconds)) << "the rename never rewrote two files";
     browser.reset();
 
-    const auto saved = loadCompressedTree (rig.library().getLibraryFile(), largestLibraryFileBytes);
+    const auto saved = readLibraryFile (rig.library().getLibraryFile());
     int renamed = 0;
     for (int i = 0; i < 6; ++i)
     {
@@ -756,6 +762,7 @@ TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplaci
         ASSERT_TRUE (static_cast<bool> (choosers.answer));
         choosers.answer (desktop.getChildFile ("Mine"));
         runMessageLoop();
+        ASSERT_TRUE (waitForTasks (*browser));
     };
 
     exportAs ("User");
@@ -772,6 +779,7 @@ TEST_F (PatchBrowserTest, ExportingOverAnExistingCollectionFileAsksBeforeReplaci
 
     exportAs ("Factory");
     expectReplaceQuestionAndAnswer (*browser, "Mine.tvrdCol", 0);
+    ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_EQ (loadCompressedTree (target).getNumChildren(), 30);
 }
 
@@ -804,6 +812,7 @@ TEST_F (PatchBrowserTest, TheFileTheDialogueChoseIsWrittenOverWithoutAskingAgain
     {
         browser->library.collectionList.onExport (collection);
         answerDialogue (collectionFile);
+        ASSERT_TRUE (waitForTasks (*browser));
     };
 
     exportCollection ("User");
@@ -983,6 +992,7 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     ASSERT_TRUE (static_cast<bool> (choosers.answer));
     choosers.answer (file);
     runMessageLoop();
+    ASSERT_TRUE (waitForTasks (*browser));
     auto* summary = openAlertOf (*browser);
     ASSERT_NE (summary, nullptr);
     EXPECT_TRUE (summary->getMessage().startsWith ("Imported 1 patches.\n")) << summary->getMessage();
@@ -1062,6 +1072,183 @@ TEST_F (PatchBrowserTest, APatchRestoredAroundTheLibraryBecomesTheBrowsersCurren
     expectCurrent (*browser, "Patch 20");
     browser->patchList.selectPreviousRow (false);
     EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 19");
+}
+
+// A collection of 10,000 ordinary patches (657 parameters each, some 30 KB) that one profile's
+// browser exports imports whole into a fresh profile through that profile's browser: every patch,
+// under its own name, as it was, and the library lists them all after the summary's rescan. Long:
+// 10,000 patch files read and exported, then written, parsed back and each synced to the disk on
+// the import's worker, 3 to 15 ms a patch as busy as the disk is: one to three minutes. The only
+// such test.
+TEST_F (PatchBrowserTest, TenThousandOrdinaryPatchesExportedImportWholeIntoAFreshProfile)
+{
+    // The jobs' own time limit: a quarter of an hour, far beyond the slowest disk's.
+    const auto waitForTheJobs = [] (VORDA_PatchBrowser& shown)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 15 * 60 * 1000;
+        while (!tasksIdle (shown) && juce::Time::getMillisecondCounter() < giveUp)
+            runMessageLoop (20);
+        runMessageLoop (20);
+        return tasksIdle (shown);
+    };
+    constexpr int patches = 10000;
+    juce::String parameters;
+    for (int i = 0; i < 657; ++i)
+        parameters << "<PARAM id=\"parameter" << i << "\" value=\"" << (i % 100) * 0.01 << "\"/>";
+    const auto nameOf = [] (int i) { return "Ordinary " + juce::String (i).paddedLeft ('0', 5); };
+    const auto big = rig.user.getChildFile ("Big");
+    for (int i = 0; i < patches; ++i)
+        vorda::test::writeTextFile (
+            big.getChildFile (nameOf (i) + ".xml"),
+            vorda::test::patchText (vorda::test::standardMetadata (nameOf (i), "Big"), parameters));
+    rescanNow (32 + patches);
+
+    const auto collectionFile = rig.folders.root.getChildFile ("Desktop/Big.tvrdCol");
+    {
+        auto browser = open();
+        ScriptedBrowserChoosers choosers;
+        browser->setChooserFactory (&choosers);
+        browser->library.collectionList.onExport ("Big");
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (collectionFile);
+        ASSERT_TRUE (waitForTheJobs (*browser));
+        EXPECT_EQ (openAlertOf (*browser), nullptr) << "written without a word";
+    }
+    ASSERT_TRUE (collectionFile.existsAsFile());
+
+    vorda::test::BrowserTestRig fresh{{}};
+    fresh.user.createDirectory();
+    auto browser = std::make_unique<VORDA_PatchBrowser> (*fresh.manager, std::make_unique<VORDA_UPB_StyleSheet>());
+    fresh.owner.addAndMakeVisible (*browser);
+    browser->setBounds (0, 0, 1456, 623);
+    runMessageLoop();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    browser->showDirectoryView();
+    browser->directoryMenu.collectionPanel.importButton.onClick();
+    ASSERT_TRUE (static_cast<bool> (choosers.answer));
+    choosers.answer (collectionFile);
+    ASSERT_TRUE (waitForTheJobs (*browser));
+
+    auto* summary = openAlertOf (*browser);
+    ASSERT_NE (summary, nullptr);
+    EXPECT_EQ (summary->getTitle(), "SUCCESS");
+    EXPECT_EQ (summary->getMessage(), "Imported 10000 patches.\n");
+    summary->getButton (0).onClick();
+    runMessageLoop();
+    ASSERT_TRUE (waitForTheJobs (*browser));
+
+    EXPECT_EQ (fresh.library().getLibrary().getNumChildren(), patches);
+    for (int i = 0; i < patches; i += 499)
+    {
+        SCOPED_TRACE (nameOf (i));
+        const auto imported = readPatchFile (fresh.user.getChildFile (nameOf (i) + ".xml"));
+        EXPECT_TRUE (imported.isEquivalentTo (readPatchFile (big.getChildFile (nameOf (i) + ".xml"))));
+        EXPECT_TRUE (fresh.library().findRecord (nameOf (i)).isValid());
+    }
+    EXPECT_EQ (fresh.user.findChildFiles (juce::File::findFiles, false, "*.xml").size(), patches);
+}
+
+// An export beyond the bounds (more patches than a collection file takes, or patch files of more
+// bytes) says so before it writes anything.
+TEST_F (PatchBrowserTest, AnExportBeyondItsBoundsSaysSoAndWritesNothing)
+{
+    // Records of patches that would each stand for a file: one small one for many, or sparse files
+    // of 600 MB each (nothing of them is read before the bounds are checked).
+    const auto small = rig.user.getChildFile ("Pad D.xml").getFullPathName();
+    const auto sparse = [this] (int i)
+    {
+        const auto file = rig.user.getChildFile ("Huge " + juce::String (i) + ".xml");
+        juce::FileOutputStream (file).flush();
+        EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 600 * 1024 * 1024), 0);
+        return file.getFullPathName();
+    };
+    struct Case
+    {
+        const char* collection;
+        int records;
+        std::function<juce::String (int)> path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Many", largestExportedPatchCount + 1, [&small] (int) { return small; },
+         "The collection holds 20001 patches in 5 MB of patch files.\nOne collection file takes at most 20000 "
+         "patches in 1024 MB: nothing was written."},
+        {"Heavy", 2, sparse,
+         "The collection holds 2 patches in 1200 MB of patch files.\nOne collection file takes at most 20000 "
+         "patches in 1024 MB: nothing was written."},
+    };
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < c.records; ++i)
+            rig.library().getLibrary().appendChild (
+                vorda::test::libraryRecord (c.collection + juce::String (i), c.collection, {}, {}, {})
+                    .setProperty (PatchIds::path, c.path (i), nullptr),
+                nullptr);
+    }
+    ASSERT_TRUE (rig.library().saveLibrary());
+
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.collection);
+        const auto target =
+            rig.folders.root.getChildFile ("Desktop").getChildFile (c.collection + juce::String (".tvrdCol"));
+        browser->library.collectionList.onExport (c.collection);
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (target);
+        runMessageLoop();
+        EXPECT_TRUE (waitForTasks (*browser));
+        auto* alert = openAlertOf (*browser);
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getTitle(), "WARNING");
+        EXPECT_TRUE (alert->getMessage().startsWith (c.message)) << alert->getMessage();
+        alert->getButton (0).onClick();
+        runMessageLoop();
+        EXPECT_FALSE (target.exists());
+        EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
+    }
+}
+// The editor closed while an import writes: the job stops between two patches, every file it wrote
+// is whole, and the rescan marker it left has the next browser's first showing list them all.
+TEST_F (PatchBrowserConcurrency, AnImportStoppedByClosingTheEditorLeavesWholeFilesAndARescan)
+{
+    constexpr int patches = 300;
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    for (int i = 0; i < patches; ++i)
+        collection.appendChild (juce::ValueTree::fromXml (vorda::test::patchText (
+                                    vorda::test::standardMetadata ("Brought " + juce::String (i), "Brought"),
+                                    "<PARAM id=\"level\" value=\"0.5\"/>")),
+                                nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (collection, file));
+    const auto brought = [this] { return rig.user.findChildFiles (juce::File::findFiles, false, "Brought *.xml"); };
+
+    {
+        auto browser = open();
+        ScriptedBrowserChoosers choosers;
+        browser->setChooserFactory (&choosers);
+        browser->showDirectoryView();
+        browser->directoryMenu.collectionPanel.importButton.onClick();
+        ASSERT_TRUE (static_cast<bool> (choosers.answer));
+        choosers.answer (file);
+        ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&brought] { return brought().size() >= 5; }));
+    }
+
+    const auto written = brought();
+    EXPECT_LT (written.size(), patches);
+    for (const auto& patchFile : written)
+        EXPECT_TRUE (hasPatchStructure (readPatchFile (patchFile))) << patchFile.getFileName();
+    EXPECT_TRUE (VORDA_PatchBrowser::getRescanMarkerFile().existsAsFile());
+
+    auto browser = open();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (rig.library().getLibrary().getNumChildren(), 32 + written.size());
+    EXPECT_FALSE (VORDA_PatchBrowser::getRescanMarkerFile().exists());
 }
 
 // A patch file changed after the library listed it, so that the loader refuses it (notes past their

@@ -5,6 +5,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
@@ -298,6 +299,81 @@ TEST_F (LegacyImportTest, AFileTheLibraryDoesNotListKeepsItsNameAndItsContent)
     const auto imported = userFolder.getChildFile ("Old Brass (1).xml");
     ASSERT_TRUE (imported.existsAsFile());
     EXPECT_EQ (metadataOf (imported)[PatchIds::name].toString(), "Old Brass (1)");
+}
+
+// The conversion runs on a worker and knows the library's names only from the copy the library
+// publishes for workers. A library put in place whole (a scan installed, the file loaded) must
+// publish its names: otherwise the preset takes the name of a patch in another folder, and one of
+// the two drops out of the library at the next scan.
+TEST_F (LegacyImportTest, AConversionAfterAScanOrALoadNeverTakesTheNameOfAPatchInAnotherFolder)
+{
+    const auto otherFolder = juce::File (getFactoryPresetsDirectory()).getChildFile ("Brass");
+    const auto writeTheOtherPatch = [&otherFolder]
+    {
+        vorda::test::writeTextFile (otherFolder.getChildFile ("Old Brass.xml"),
+                                    vorda::test::patchText (vorda::test::standardMetadata ("Old Brass", "Brass"),
+                                                            "<PARAM id=\"GlobalDetune\" value=\"0.1\"/>"));
+    };
+
+    for (const juce::String how : {"scanned", "loaded"})
+    {
+        SCOPED_TRACE (how);
+        for (const auto& folderToEmpty : {userFolder, oldFolder, otherFolder})
+            folderToEmpty.deleteRecursively();
+        legacy::writeFile (oldFolder.getChildFile ("Old Brass.aupreset"),
+                           legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+
+        if (how == "scanned")
+        {
+            writeTheOtherPatch();
+            manager.rescanDirectories (nullptr);
+        }
+        else
+        {
+            // The legacy file is found first; the patch then reaches the library file through another
+            // library over the same file (another instance), and this one loads it.
+            manager.rescanDirectories (nullptr);
+            writeTheOtherPatch();
+            QVJuce_UPB_MDL_Manager other (manager.getLibrary().getLibraryFile(), nullptr);
+            other.setFileWildcard ("*.xml");
+            juce::Array<juce::File> files;
+            other.scanDirectories (nullptr, manager.getDirectoryList(), files, {});
+            ASSERT_TRUE (manager.getLibrary().loadLibrary());
+        }
+        ASSERT_TRUE (manager.getLibrary().findRecord ("Old Brass").isValid());
+        ASSERT_EQ (manager.getLibrary().getLegacyFiles().size(), 1);
+
+        EXPECT_TRUE (manager.importPresetFiles (nullptr, {}).wasOk());
+
+        EXPECT_FALSE (userFolder.getChildFile ("Old Brass.xml").exists());
+        EXPECT_TRUE (userFolder.getChildFile ("Old Brass (1).xml").existsAsFile());
+        const auto& library = manager.getLibrary();
+        EXPECT_EQ (library.findRecord ("Old Brass")[PatchIds::path].toString(),
+                   otherFolder.getChildFile ("Old Brass.xml").getFullPathName());
+        EXPECT_TRUE (library.findRecord ("Old Brass (1)").isValid());
+        EXPECT_TRUE (library.getDuplicateFiles().isEmpty());
+    }
+}
+
+// A conversion into a library at its most records writes no patch the library would never list,
+// and says why.
+TEST_F (LegacyImportTest, AConversionIntoAFullLibraryWritesNothingAndSaysWhy)
+{
+    legacy::writeFile (oldFolder.getChildFile ("Old Brass.aupreset"),
+                       legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+    manager.rescanDirectories (nullptr);
+    ASSERT_EQ (manager.getLibrary().getLegacyFiles().size(), 1);
+    auto& records = manager.getLibrary().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (
+            juce::ValueTree (LibraryIds::record).setProperty (PatchIds::name, juce::String (i), nullptr), nullptr);
+
+    const auto result = manager.importPresetFiles (nullptr, {});
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith (LibraryBudget::describeBounds())) << result.getErrorMessage();
+    EXPECT_TRUE (result.getErrorMessage().contains ("Old Brass.aupreset"));
+    EXPECT_FALSE (userFolder.getChildFile ("Old Brass.xml").exists());
 }
 
 TEST_F (LegacyImportTest, OlderStateFilesAreImportedAndForeignFilesSkipped)

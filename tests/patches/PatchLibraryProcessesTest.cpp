@@ -121,7 +121,7 @@ TEST (PatchLibraryProcesses, TwoInstancesSavingAtOnceInTwoProcessesKeepEveryPatc
     runInstancesAandB ("DISABLED_OneInstanceSavingPatches");
 
     juce::StringArray names;
-    for (const auto& record : loadCompressedTree (getMetadataLibraryFile(), largestLibraryFileBytes))
+    for (const auto& record : readLibraryFile (getMetadataLibraryFile()))
         names.add (record[PatchIds::name].toString());
 
     int missing = 0;
@@ -170,7 +170,7 @@ TEST (PatchLibraryProcesses, ASaveOverAStaleCopyKeepsTheRenameAndMarkAnotherInst
 
     runInstancesAandB ("DISABLED_OneInstanceOverAStaleCopy");
 
-    const auto stored = loadCompressedTree (getMetadataLibraryFile(), largestLibraryFileBytes);
+    const auto stored = readLibraryFile (getMetadataLibraryFile());
     juce::StringArray stillOld;
     for (const auto& record : stored)
         if (record[PatchIds::collection].toString() == "Old")

@@ -1,8 +1,10 @@
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 
 #include "patches/BinaryTreeWriter.h"
+#include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -528,7 +530,7 @@ juce::String collidingName (int index, int blocks)
 juce::MemoryBlock libraryFileOf (int records, const std::function<juce::String (int)>& nameOf,
                                  const std::function<juce::String (int)>& pathOf)
 {
-    vorda::test::BinaryTreeWriter writer (static_cast<size_t> (largestLibraryFileBytes));
+    vorda::test::BinaryTreeWriter writer (static_cast<size_t> (records) * 300);
     writer.tree ("MD_LIB", 0).children (records);
     for (int i = 0; i < records; ++i)
         writer.tree ("Patch", 2).property ("name", nameOf (i)).property ("path", pathOf (i)).children (0);
@@ -617,6 +619,221 @@ TEST_F (MetadataLibrary, EveryNameOfALibraryAtTheCapIsFoundAndDeletedInLinearTim
     EXPECT_EQ (library.findRecord ("Renamed"), library.getLibrary().getChild (4));
     library.getLibrary().removeChild (4, nullptr);
     EXPECT_EQ (library.findRecord ("Renamed"), twin);
+}
+
+//==============================================================================
+// A record as a scan writes one, of the given texts: `text (i)` for every text but the name,
+// `tags` numbered types and as many timbres, `others` properties of another program's.
+juce::ValueTree recordOf (const juce::String& name, const juce::String& path, const juce::String& notes,
+                          const std::function<juce::String (int)>& text, int tags, int others)
+{
+    juce::ValueTree record (LibraryIds::record);
+    record.setProperty (PatchIds::name, name, nullptr);
+    record.setProperty (PatchIds::path, path, nullptr);
+    record.setProperty (PatchIds::notes, notes, nullptr);
+    int t = 0;
+    for (const auto* property :
+         {&PatchIds::author, &PatchIds::collection, &PatchIds::category, &PatchIds::instrument, &PatchIds::macroLabel1,
+          &PatchIds::macroLabel2, &PatchIds::macroLabel3, &PatchIds::macroLabel4})
+        record.setProperty (*property, text (t++), nullptr);
+    record.setProperty (PatchIds::favourite, "1", nullptr);
+    record.setProperty (PatchIds::alpha, 7, nullptr);
+    for (int i = 0; i < tags; ++i)
+    {
+        record.setProperty (PatchIds::types.toString() + juce::String (i), text (t++), nullptr);
+        record.setProperty (PatchIds::timbres.toString() + juce::String (i), text (t++), nullptr);
+    }
+    for (int i = 0; i < others; ++i)
+        record.setProperty ("other" + juce::String (i), text (t++), nullptr);
+    return record;
+}
+
+// Texts of characters repeated from `alphabet` (UTF-8) at their bounds, made once for all the
+// records of a case.
+struct LongestTexts
+{
+    explicit LongestTexts (const juce::String& alphabet)
+        : notes (repeat (alphabet, longestPatchNotes)), text (repeat (alphabet, longestPatchText)),
+          name (repeat (alphabet, 251))
+    {
+    }
+
+    static juce::String repeat (const juce::String& alphabet, int characters)
+    {
+        juce::StringArray pieces;
+        for (int i = 0; i < characters; ++i)
+            pieces.add (juce::String::charToString (alphabet[i % alphabet.length()]));
+        return pieces.joinIntoString ({});
+    }
+
+    // Every text at its bound, the name at its 251 bytes with the record's number in front.
+    juce::ValueTree record (int index, const juce::String& path) const
+    {
+        auto recordName = juce::String (index) + " " + name;
+        while (recordName.getNumBytesAsUTF8() > 251)
+            recordName = recordName.dropLastCharacters (1);
+        return recordOf (
+            recordName, path, notes, [this] (int) { return text; }, mostNumberedTags, mostOtherMetadataProperties);
+    }
+
+    const juce::String notes, text, name;
+};
+
+// Each library of records made by `make`, within the bounds a scan admits, is written by the
+// library's writer and read back by its load, compared whole. Counted, when asked: the reader held
+// one record at a time.
+class LibraryAtItsBounds : public MetadataLibrary
+{
+protected:
+    struct Case
+    {
+        const char* what;
+        int records;
+        std::function<juce::ValueTree (int)> make;
+    };
+
+    void expectReadBackWhole (const Case& c, bool countBytesHeld = false)
+    {
+        SCOPED_TRACE (c.what);
+        library.getLibrary().removeAllChildren (nullptr);
+        juce::ValueTree expected (LibraryIds::library);
+        LibraryBudget budget;
+        for (int i = 0; i < c.records; ++i)
+        {
+            auto record = c.make (i);
+            ASSERT_TRUE (budget.take (record)) << i;
+            expected.appendChild (record, nullptr);
+        }
+        // The library's save writes its records with saveCompressedTree.
+        ASSERT_TRUE (saveCompressedTree (expected, libraryFile));
+
+        ASSERT_TRUE (library.loadLibrary());
+        EXPECT_TRUE (library.getLibrary().isEquivalentTo (expected));
+        if (!countBytesHeld)
+            return;
+
+        juce::int64 largestRecord = 0;
+        for (const auto& record : expected)
+            largestRecord = juce::jmax (largestRecord, measureLibraryRecord (record));
+        CompressedTreeReader reader (
+            libraryFile, {largestLibraryFileBytes, largestLibraryRecordBytes, largestLibraryRecordCount, false});
+        while (reader.skipNextChild())
+        {
+        }
+        EXPECT_TRUE (reader.isComplete());
+        EXPECT_EQ (reader.getLargestChildBytes(), largestRecord);
+    }
+
+    const juce::String path = factory.getChildFile ("Valid A.xml").getFullPathName();
+};
+
+// The most records; the library of 60,000 patches of 50 tags; one of the most tags and properties,
+// each a letter (the most values and lookups for their bytes). The last two pass the 2^26 lookups
+// a library file was once held to. Some fifteen seconds on a busy machine, most of it the
+// framework's reader making 4 million properties: the sizes are the point.
+TEST_F (LibraryAtItsBounds, TheMostRecordsAndTheMostTagsAreReadBackWhole)
+{
+    const Case cases[] = {
+        {"the most records", mostLibraryRecords,
+         [this] (int i)
+         {
+             return recordOf (
+                 "Patch " + juce::String (i), path, {}, [i] (int t) { return "Tag " + juce::String ((i + t) % 40); }, 3,
+                 0);
+         }},
+        {"60,000 of 50 tags", 60000,
+         [this] (int i)
+         {
+             return recordOf (
+                 "Tagged " + juce::String (i), path, "Notes.",
+                 [i] (int t) { return "Tag " + juce::String ((i * 7 + t) % 900); }, 25, 0);
+         }},
+        {"the most tags and properties of a letter each", 10000,
+         [this] (int i)
+         {
+             return recordOf (
+                 juce::String (i), path, "n", [] (int) { return "x"; }, mostNumberedTags, mostOtherMetadataProperties);
+         }},
+    };
+    for (const auto& c : cases)
+        expectReadBackWhole (c);
+}
+
+// Records of every text at its bound and the most tags: in plain letters, in four-byte characters,
+// in characters markup escapes, as one unbroken word. The reader holds one of some 300 KB at a time
+// of a file of up to 60 MB.
+TEST_F (LibraryAtItsBounds, RecordsOfTheLongestTextsAreReadBackWhole)
+{
+    for (const auto& alphabet :
+         {juce::String ("Warm pad with slow filter. "), juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xbb"),
+          juce::String ("&<>\"'\r\n\t"), juce::String ("x")})
+    {
+        const LongestTexts texts (alphabet);
+        expectReadBackWhole ({"every text at its bound", 200, [&] (int i) { return texts.record (i, path); }}, true);
+    }
+}
+
+// A library's property names are bounded: the patches of other programs may each bring names of
+// their own, and past the bound a record keeps only the names the library knows (its patch file
+// keeps them all). 130 patches of 32 names each, 4,160 in all, more than the library file's reader
+// takes: the scan's library reads back, every patch in it.
+TEST_F (MetadataLibrary, PatchesOfNamesOfTheirOwnLeaveALibraryThatReadsBack)
+{
+    const auto folder = folders.root.getChildFile ("Others");
+    for (int p = 0; p < 130; ++p)
+    {
+        auto metadata = standardMetadata ("Other " + juce::String (p), "Theirs");
+        for (int n = 0; n < mostOtherMetadataProperties; ++n)
+            metadata << " own" << p << "x" << n << "=\"1\"";
+        write (folder, "Other " + juce::String (p) + ".xml", metadata);
+    }
+
+    scan ({}, nullptr, {folder});
+    ASSERT_EQ (library.getLibrary().getNumChildren(), 130);
+    EXPECT_TRUE (library.findRecord ("Other 0").hasProperty ("own0x31"));
+    EXPECT_FALSE (library.findRecord ("Other 129").hasProperty ("own129x0"));
+    EXPECT_EQ (LibraryBudget (library.getLibrary()).getPropertyNames(), mostLibraryPropertyNames);
+
+    library.getLibrary().removeAllChildren (nullptr);
+    ASSERT_TRUE (library.loadLibrary());
+    EXPECT_EQ (library.getLibrary().getNumChildren(), 130);
+}
+
+// What the library takes, table by table: a record beyond the most records, one that would pass
+// the bytes, one larger than a record may be; a name past the bound taken out, the format's kept.
+TEST (LibraryBudgetTest, ARecordFindsRoomOnlyWithinEveryBound)
+{
+    const auto small = [] (const juce::String& name)
+    { return juce::ValueTree (LibraryIds::record).setProperty (PatchIds::name, name, nullptr); };
+    const auto smallBytes = measureLibraryRecord (small ("a"));
+
+    LibraryBudget almostFull (mostLibraryRecords - 1, 0);
+    auto record = small ("a");
+    EXPECT_TRUE (almostFull.take (record));
+    EXPECT_FALSE (almostFull.take (record));
+    EXPECT_EQ (almostFull.getRecords(), mostLibraryRecords);
+
+    LibraryBudget nearlyBytes (0, mostLibraryBytes - smallBytes);
+    EXPECT_TRUE (nearlyBytes.hasRoomFor (smallBytes));
+    EXPECT_FALSE (nearlyBytes.hasRoomFor (smallBytes + 1));
+    EXPECT_TRUE (LibraryBudget().hasRoomFor (mostLibraryRecordBytes));
+    EXPECT_FALSE (LibraryBudget().hasRoomFor (mostLibraryRecordBytes + 1));
+
+    LibraryBudget names;
+    const int formatNames = names.getPropertyNames();
+    for (int i = 0; names.getPropertyNames() < mostLibraryPropertyNames; ++i)
+    {
+        auto own = small ("n");
+        own.setProperty ("own" + juce::String (i), 1, nullptr);
+        ASSERT_TRUE (names.take (own));
+    }
+    auto late = small ("late");
+    late.setProperty ("late", 1, nullptr).setProperty ("types63", "Bass", nullptr).setProperty ("own0", 2, nullptr);
+    EXPECT_TRUE (names.take (late));
+    EXPECT_FALSE (late.hasProperty ("late"));
+    EXPECT_TRUE (late.hasProperty ("types63"));
+    EXPECT_TRUE (late.hasProperty ("own0"));
+    EXPECT_GT (formatNames, 2 * mostNumberedTags);
 }
 
 //==============================================================================

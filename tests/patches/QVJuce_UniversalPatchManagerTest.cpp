@@ -1,6 +1,8 @@
 #include "patches/QVJuce_UniversalPatchManager.h"
 
+#include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
+#include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -490,6 +492,75 @@ TEST_F (UniversalPatchManager, AnUnreadableLibraryFileMeansARescan)
 
     EXPECT_EQ (m.getLibrary().getLibrary().getNumChildren(), 2);
     EXPECT_EQ (loadCompressedTree (libraryFile).getNumChildren(), 2);
+}
+
+// A library at its most records takes no new patch: the save says why and writes no file, which
+// the library would never list. A save over a patch it holds still writes.
+TEST_F (UniversalPatchManager, ASaveIntoAFullLibraryIsRefusedAndWritesNothing)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+    auto& records = m.getLibrary().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords; ++i)
+        records.appendChild (
+            juce::ValueTree (LibraryIds::record).setProperty (PatchIds::name, juce::String (i), nullptr), nullptr);
+
+    const auto refused = m.savePatch (metadataNamed ("One Too Many"), user.getFullPathName());
+    EXPECT_TRUE (refused.failed());
+    EXPECT_EQ (refused.getErrorMessage(), LibraryBudget::describeBounds());
+    EXPECT_FALSE (user.getChildFile ("One Too Many.xml").exists());
+    EXPECT_FALSE (m.getLibrary().findRecord ("One Too Many").isValid());
+
+    EXPECT_TRUE (m.savePatch (metadataNamed ("Keeper"), user.getFullPathName()).wasOk());
+}
+
+// A library of 20,000 patches whose notes hold 3,500 characters each (some 75 MB in the library
+// file's form, past the 64 MB the file was once read up to) is read back at the next start, as the
+// musician meets it: a new manager over the same folders takes the file and rescans nothing (a patch
+// file written since stays out of its library) and leaves the file as it was. The patch files hold
+// two parameters (the scan does not read parameters; the library is their metadata alone). Some ten
+// seconds: 20,000 files written and scanned, 75 MB written and read back; one such test.
+TEST_F (UniversalPatchManager, ALibraryOfTwentyThousandPatchesWithLongNotesIsReadBackAtTheNextStart)
+{
+    constexpr int patches = 20000;
+    const auto notes = juce::String::repeatedString ("Slow filter sweep, ", 200).substring (0, 3500);
+    const juce::String parameters = "<PARAM id=\"level\" value=\"0.5\"/><PARAM id=\"mode\" value=\"1.0\"/>";
+    for (int i = 0; i < patches; ++i)
+    {
+        const auto name = "Sweep " + juce::String (i).paddedLeft ('0', 5);
+        writeTextFile (
+            user.getChildFile (name + ".xml"),
+            vorda::test::patchText (standardMetadata (name, "Sweeps").replace ("notes=\"\"", "notes=\"" + notes + "\""),
+                                    parameters));
+    }
+
+    juce::ValueTree first;
+    {
+        auto& m = makeManager();
+        first = m.getLibrary().createCopyForSaving();
+        manager->removeListener (&heard);
+        manager.reset();
+    }
+    ASSERT_EQ (first.getNumChildren(), patches + 2);
+    ASSERT_EQ (first.getChildWithProperty (PatchIds::name, "Sweep 12345")[PatchIds::notes].toString(), notes);
+    CompressedTreeReader reader (
+        libraryFile, {largestLibraryFileBytes, largestLibraryRecordBytes, largestLibraryRecordCount, false});
+    while (reader.skipNextChild())
+    {
+    }
+    ASSERT_TRUE (reader.isComplete());
+    EXPECT_GT (reader.getTally().bytes, 64 * 1024 * 1024);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (libraryFile.loadFileAsData (written));
+    writePatch (user, "Unlisted.xml", "Unlisted", parameters);
+
+    auto& next = makeManager();
+    EXPECT_TRUE (next.getLibrary().getLibrary().isEquivalentTo (first)) << "read back whole";
+    EXPECT_FALSE (next.getLibrary().findRecord ("Unlisted").isValid()) << "no rescan";
+    juce::MemoryBlock after;
+    ASSERT_TRUE (libraryFile.loadFileAsData (after));
+    EXPECT_TRUE (after == written) << "the file is not written again";
 }
 
 TEST_F (UniversalPatchManager, TheBrowsersViewStateOutlivesTheBrowser)

@@ -2,6 +2,7 @@
 
 #include "patches/BinaryTreeWriter.h"
 #include "patches/FolderScheme.h"
+#include "patches/LibraryBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,9 @@ TEST (ValueTreeBinaryCheck, OnlyTheWholeTreeIsAcceptedNeverAPrefixOrMore)
 
 //==============================================================================
 constexpr int dataFileBytes = static_cast<int> (largestDataFileBytes);
-constexpr int libraryFileBytes = static_cast<int> (largestLibraryFileBytes);
+// A library or collection file of the size the library file's reader took whole before it read a
+// record at a time.
+constexpr int libraryFileBytes = 64 * 1024 * 1024;
 
 // Names that sort downwards, as each new one costs the framework's name pool the most.
 juce::String descendingName (int i)
@@ -80,11 +83,12 @@ juce::MemoryBlock rootOfEmptyChildren (int size)
         .block();
 }
 
-// The largest tree that stays within the lookups on its own.
-constexpr int propertiesWithinLookups = 11585;
+// The largest tree that stays within the lookups on its own (its own properties' share counted).
+constexpr int propertiesWithinLookups = 11714;
 static_assert (std::int64_t (propertiesWithinLookups) * (propertiesWithinLookups - 1) / 2 <=
-                   Limits::mostPropertyLookups &&
-               std::int64_t (propertiesWithinLookups + 1) * propertiesWithinLookups / 2 > Limits::mostPropertyLookups);
+                   Limits::mostPropertyLookupsFor (propertiesWithinLookups) &&
+               std::int64_t (propertiesWithinLookups + 1) * propertiesWithinLookups / 2 >
+                   Limits::mostPropertyLookupsFor (propertiesWithinLookups + 1));
 
 juce::MemoryBlock treesOfProperties (int trees, int propertiesEach)
 {

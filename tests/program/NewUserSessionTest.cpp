@@ -116,6 +116,9 @@ TEST_F (NewUserSession, SaveAsAndImportWorkOnAFreshHome)
     auto& panel = browser().directoryMenu.collectionPanel;
     panel.chooseImportFile();
     ASSERT_TRUE (choosers.answer (collectionFile));
+    // The import writes on its task's worker; its summary follows.
+    ASSERT_TRUE (vorda::test::pumpMessagesUntil (
+        [&panel] { return !panel.importTask.isThreadRunning() && !panel.importTask.isTimerRunning(); }, 1000));
     runMessageLoop (20);
     for (const auto* name : {"Friend Organ", "Friend Pluck"})
         EXPECT_TRUE (user.getChildFile (juce::String (name) + ".xml").existsAsFile()) << name;
