@@ -359,7 +359,10 @@ juce::File temporaryFileBeside (const juce::File& target)
     const auto extension = firstBytesOf (target.getFileExtension(), nameRoom);
     const auto stem = firstBytesOf (target.getFileNameWithoutExtension(),
                                     nameRoom - static_cast<int> (extension.getNumBytesAsUTF8()));
-    const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    // Writes run on several threads at once (a scan's worker, a host's save, the message thread):
+    // each draws from a generator of its own, as the framework's shared one is not thread-safe.
+    thread_local juce::Random digitsOfThisThread;
+    const auto digits = juce::String::toHexString (digitsOfThisThread.nextInt());
     return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
 }
 
