@@ -1,34 +1,12 @@
 #include "patches/DataFileTexts.h"
 
+#include "patches/ByteCountingStream.h"
 #include "patches/XmlDepthCheck.h"
 
 namespace DataFileTexts
 {
 namespace
 {
-// Counts what is written to it and keeps nothing. The framework's writer asks for the position to
-// know when a line passes its width, so the count is the position.
-class ByteCountingStream final : public juce::OutputStream
-{
-public:
-    void flush() override {}
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return bytes; }
-    bool write (const void*, size_t numberOfBytes) override
-    {
-        bytes += static_cast<juce::int64> (numberOfBytes);
-        return true;
-    }
-    bool writeRepeatedByte (juce::uint8, size_t repetitions) override
-    {
-        bytes += static_cast<juce::int64> (repetitions);
-        return true;
-    }
-
-private:
-    juce::int64 bytes = 0;
-};
-
 // The most UTF-8 bytes of a type name, property name or value of the tree. It nests no deeper than
 // the checked parse let through (a few dozen levels).
 juce::int64 longestTextOf (const juce::ValueTree& tree)

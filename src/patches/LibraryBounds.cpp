@@ -1,33 +1,12 @@
 #include "patches/LibraryBounds.h"
 
+#include "patches/ByteCountingStream.h"
 #include "patches/PatchTree.h"
 
 #include <cstring>
 
 namespace
 {
-// Counts what is written to it and keeps nothing.
-class CountingStream : public juce::OutputStream
-{
-public:
-    void flush() override {}
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return written; }
-    bool write (const void*, size_t numBytes) override
-    {
-        written += static_cast<juce::int64> (numBytes);
-        return true;
-    }
-    bool writeRepeatedByte (juce::uint8, size_t numTimesToRepeat) override
-    {
-        written += static_cast<juce::int64> (numTimesToRepeat);
-        return true;
-    }
-
-private:
-    juce::int64 written = 0;
-};
-
 // The names every library may hold whatever its patches bring: never taken out of a record.
 void addFormatNames (std::set<std::string, std::less<>>& names)
 {
@@ -50,7 +29,7 @@ std::string_view nameOf (const juce::Identifier& property)
 
 juce::int64 measureLibraryRecord (const juce::ValueTree& record)
 {
-    CountingStream stream;
+    ByteCountingStream stream;
     record.writeToStream (stream);
     return stream.getPosition();
 }

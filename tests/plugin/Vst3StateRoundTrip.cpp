@@ -1,6 +1,7 @@
 #include "Vst3StateRoundTrip.h"
 
 #include "Vst3TestHost.h"
+#include "support/StateChunkText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,18 +157,6 @@ juce::StringArray randomRoundTripDifferences (juce::VST3PluginFormat& format,
     return differences;
 }
 
-// The chunk of a state text as any writer may have made it: "VC2!", the text's length, the text, a
-// zero byte.
-juce::MemoryBlock chunkOfText (const juce::String& text)
-{
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt (0x21324356);
-    chunk.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-    chunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    chunk.writeByte (0);
-    return chunk.getMemoryBlock();
-}
-
 // A project whose patch notes hold a long text, written with as few references as XML allows and a
 // global tuning of 432 Hz, opened in a new instance three times, each time from the project the
 // instance before saved (the plug-in writes every such character as a reference): each instance
@@ -194,9 +183,10 @@ juce::String reopenLongNotesProject (juce::VST3PluginFormat& format, const juce:
         .setProperty ("name", "Long Notes", nullptr)
         .setProperty ("notes", "@notes@", nullptr);
     const auto fewestReferences = notes.replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;");
-    auto project = written.projectWithChunk (chunkOfText (state.createXml()
-                                                              ->toString (juce::XmlElement::TextFormat().singleLine())
-                                                              .replace ("@notes@", fewestReferences)));
+    auto project =
+        written.projectWithChunk (vorda::test::chunkOfText (state.createXml()
+                                                                ->toString (juce::XmlElement::TextFormat().singleLine())
+                                                                .replace ("@notes@", fewestReferences)));
     author->releaseResources();
 
     for (int opening = 1; opening <= 3; ++opening)

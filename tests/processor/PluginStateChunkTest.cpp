@@ -11,6 +11,7 @@
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
+#include "support/StateChunkText.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/WaitLimits.h"
 
@@ -993,21 +994,6 @@ TEST_F (PluginStateChunkTest, FlippedBitsNeverLeaveAValueOutsideItsRange)
     vorda::test::run (*processor, 4096, 256);
 }
 
-//==============================================================================
-// A host saving or restoring on its own thread while the message thread loads patches: a save
-// holds one whole patch, never half of one and half of the other.
-// The chunk of a state text as any writer may have made it: "VC2!", the text's length, the text, a
-// zero byte.
-juce::MemoryBlock chunkOfText (const juce::String& text)
-{
-    juce::MemoryOutputStream chunk;
-    chunk.writeInt (0x21324356);
-    chunk.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-    chunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    chunk.writeByte (0);
-    return chunk.getMemoryBlock();
-}
-
 // A project whose patch notes hold long texts (12,000 letters of two bytes, or 18,000 of the
 // characters XML spells as references), first written with as few references as XML allows, then
 // saved by the instrument itself, which spells every such character as one: it reopens twice with
@@ -1031,9 +1017,9 @@ TEST_F (PluginStateChunkTest, AProjectOfLongNotesReopensTwiceWithItsNotesAndItsT
             .getChildWithName (PatchIds::metadata)
             .setProperty (PatchIds::notes, "@notes@", nullptr);
         const auto fewestReferences = notes.replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;");
-        auto chunk = chunkOfText (state.createXml()
-                                      ->toString (juce::XmlElement::TextFormat().singleLine())
-                                      .replace ("@notes@", fewestReferences));
+        auto chunk = vorda::test::chunkOfText (state.createXml()
+                                                   ->toString (juce::XmlElement::TextFormat().singleLine())
+                                                   .replace ("@notes@", fewestReferences));
 
         for (int opening = 1; opening <= 3; ++opening)
         {
@@ -1145,6 +1131,9 @@ TEST_F (PluginStateChunkTest, EveryTextAtItsBoundComesBackWholeThroughAPatchFile
     }
 }
 
+//==============================================================================
+// A host saving or restoring on its own thread while the message thread loads patches: a save
+// holds one whole patch, never half of one and half of the other.
 TEST (PluginStateConcurrency, ASaveDuringPatchLoadsHoldsOneWholePatch)
 {
     juce::ScopedJuceInitialiser_GUI framework;
