@@ -98,25 +98,25 @@ QVJuce_UPB_Saving::QVJuce_UPB_Saving (std::shared_ptr<juce::ValueTree> state, QV
     const auto fileName = [] (const char* holds) {
         return TextBound{longestPatchNameBytes, TextBar::LengthUnit::utf8Bytes, holds};
     };
-    const auto text = [] (const char* holds) {
+    const auto patchText = [] (const char* holds) {
         return TextBound{longestPatchText, TextBar::LengthUnit::characters, holds};
     };
     tagColumns.push_back ({collectionList, collectionHeader, PatchIds::collection, false, -1, collectionAdder,
                            "Add Collection Tag", fileName ("A collection name")});
     tagColumns.push_back ({categoryList, categoryHeader, PatchIds::category, false, 0, categoryAdder,
-                           "Add Category Tag", text ("A category")});
+                           "Add Category Tag", patchText ("A category")});
     tagColumns.push_back (
-        {typesList, typesHeader, PatchIds::types, true, 0, typesAdder, "Add Type Tag", text ("A type")});
-    tagColumns.push_back (
-        {timbresList, timbresHeader, PatchIds::timbres, true, 1, timbresAdder, "Add Timbre Tag", text ("A timbre")});
+        {typesList, typesHeader, PatchIds::types, true, 0, typesAdder, "Add Type Tag", patchText ("A type")});
+    tagColumns.push_back ({timbresList, timbresHeader, PatchIds::timbres, true, 1, timbresAdder, "Add Timbre Tag",
+                           patchText ("A timbre")});
     textFields.reserve (7);
     textFields.push_back ({nameField, nameHeader, PatchIds::name, "Add Patch Name", fileName ("A patch name")});
-    textFields.push_back ({authorField, authorHeader, PatchIds::author, "Add Author", text ("The author")});
+    textFields.push_back ({authorField, authorHeader, PatchIds::author, "Add Author", patchText ("The author")});
     const TextBound notes{longestPatchNotes, TextBar::LengthUnit::characters, "The notes"};
     textFields.push_back ({notesField, notesHeader, PatchIds::notes, "Add Notes", notes});
     for (size_t i = 0; i < macroFields.size(); ++i)
         textFields.push_back ({macroFields[i], macroHeaders[i], BrowserIds::macroLabel (static_cast<int> (i) + 1),
-                               "Add Macro", text ("A macro label")});
+                               "Add Macro", patchText ("A macro label")});
 
     library.addListener (this);
 

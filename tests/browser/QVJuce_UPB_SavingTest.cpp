@@ -848,7 +848,9 @@ TEST_F (SaveFormTest, EachFieldTakesNoMoreThanAPatchHoldsAndSaysSoOfALongerPaste
         EXPECT_TRUE (rig.owner.alerts.getAlerts().back()->getMessage().contains (juce::String (c.most)));
         EXPECT_EQ (c.field.getText(), "Kept");
         if (!c.property.isNull())
+        {
             EXPECT_EQ (form->formTree[c.property].toString(), "Kept");
+        }
 
         const auto atTheBound = juce::String::repeatedString ("n", c.most);
         c.field.setHighlightedRegion ({0, c.field.getTotalNumChars()});
@@ -857,7 +859,9 @@ TEST_F (SaveFormTest, EachFieldTakesNoMoreThanAPatchHoldsAndSaysSoOfALongerPaste
         EXPECT_EQ (rig.owner.alerts.getAlerts().size(), alertsBefore + 1);
         EXPECT_EQ (c.field.getText(), atTheBound);
         if (!c.property.isNull())
+        {
             EXPECT_EQ (form->formTree[c.property].toString(), atTheBound);
+        }
     }
 }
 } // namespace
