@@ -75,8 +75,9 @@ if [ "$run_tsan" -eq 1 ]; then
         -DVORDA_TEST_SOURCES_MATCHING="$threaded"
     cmake --build "$tsan" --target vorda_test_programs -j "$jobs"
     pass_done "ThreadSanitizer build"
-    # A renamed suite must not silently drop the threaded tests: finding none is an error.
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    # A renamed suite must not silently drop the threaded tests: finding none is an error. One data
+    # race inside the framework is suppressed; see the file for what it is.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-framework.supp" \
         ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error
     pass_done "ThreadSanitizer tests"
 fi
