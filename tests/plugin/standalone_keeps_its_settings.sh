@@ -17,6 +17,7 @@ home=$(mktemp -d)
 server="vorda-keeps-$$"
 jack_pid=""
 runner=""
+client=""
 # A failed run may leave the program up: it is stopped before the server, so it never holds the
 # machine's JACK test lock (or the server) after this script has gone.
 cleanup() {
@@ -101,7 +102,7 @@ XML
 # Sends one MIDI message (decimal bytes) into the program's port; prints the level and the
 # strongest frequency of what follows.
 send() {
-    probe_with_limit Vorda:midi_in Vorda:out_1 Vorda:out_2 "$@" || fail "the probe could not reach the program"
+    probe_with_limit "$client:midi_in" "$client:out_1" "$client:out_2" "$@" || fail "the probe could not reach the program"
 }
 
 # A held A4 for half a second, then all notes off; prints its level.
@@ -148,14 +149,23 @@ run_once() {
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 9>&- &
     runner=$!
     # A loaded machine can take a minute to start it; the limit only catches a program that hangs.
-    local up=0
+    # The server names the client "Vorda", or "Vorda-01" and on while it still holds the client of
+    # the run before (its ports gone) on a loaded machine.
+    local up=0 ports=""
     for _ in $(seq 3600); do
-        if lsp 2>/dev/null | grep -q '^Vorda:out_1$'; then up=1; break; fi
+        ports=$(lsp 2>/dev/null)
+        client=$(echo "$ports" | sed -n 's/^\(Vorda\(-[0-9][0-9]*\)\{0,1\}\):out_1$/\1/p' | head -1)
+        if [ -n "$client" ]; then up=1; break; fi
         kill -0 "$runner" 2>/dev/null || break
         sleep 0.05
     done
-    [ "$up" -eq 1 ] || { kill "$runner" 2>/dev/null; fail "run $1: the program did not open its JACK device"; }
-    lsp 2>/dev/null | grep -q '^Vorda:midi_in$' || fail "run $1: no JACK MIDI port"
+    if [ "$up" -ne 1 ]; then
+        kill "$runner" 2>/dev/null
+        echo "the server's ports: $ports" >&2
+        cat "$home/jackd.log" >&2
+        fail "run $1: the program did not open its JACK device"
+    fi
+    lsp 2>/dev/null | grep -qx "$client:midi_in" || fail "run $1: no JACK MIDI port"
     "$2"
     # xvfb-run runs the program as its child: the signal goes to the program itself.
     local vorda
@@ -169,7 +179,7 @@ run_once() {
     local status=$?
     runner=""
     [ "$status" -eq 0 ] || fail "run $1: exited with status $status after SIGTERM"
-    lsp 2>/dev/null | grep -q '^Vorda:' && fail "run $1: the JACK client was left open"
+    lsp 2>/dev/null | grep -q "^$client:" && fail "run $1: the JACK client was left open"
     return 0
 }
 
