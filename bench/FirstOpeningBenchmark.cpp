@@ -63,33 +63,53 @@ double median (std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
-void editorFirstOpening (benchmark::State& state)
+using Runs = std::map<juce::String, std::vector<double>>;
+
+// One kind of child: its mode and the library it opens over.
+struct ChildKind
 {
-    std::map<juce::String, std::vector<double>> editor, empty;
-    bool editorFirst = true;
+    juce::String mode;
+    juce::String library;
+};
+
+// Runs both children each iteration, the order alternating, and gathers their figures; the
+// iteration's time is the measured child's first paint. False (the benchmark skipped with the
+// child's error) when one failed.
+bool runAlternating (benchmark::State& state, const ChildKind& measured, const ChildKind& baseline, Runs& measuredRuns,
+                     Runs& baselineRuns)
+{
+    bool measuredFirst = true;
     for (auto _ : state)
     {
         juce::String error;
-        Figures editorFigures, emptyFigures;
-        if (editorFirst)
-            editorFigures = runChild ("editor", error);
+        Figures measuredFigures, baselineFigures;
+        if (measuredFirst)
+            measuredFigures = runChild (measured.mode, error, measured.library);
         if (error.isEmpty())
-            emptyFigures = runChild ("empty", error);
-        if (error.isEmpty() && !editorFirst)
-            editorFigures = runChild ("editor", error);
+            baselineFigures = runChild (baseline.mode, error, baseline.library);
+        if (error.isEmpty() && !measuredFirst)
+            measuredFigures = runChild (measured.mode, error, measured.library);
         if (error.isNotEmpty())
         {
             state.SkipWithError (error.toRawUTF8());
-            return;
+            return false;
         }
-        editorFirst = !editorFirst;
+        measuredFirst = !measuredFirst;
 
-        for (const auto& [name, value] : editorFigures)
-            editor[name].push_back (value);
-        for (const auto& [name, value] : emptyFigures)
-            empty[name].push_back (value);
-        state.SetIterationTime (editorFigures["first_paint_ms"] / 1000.0);
+        for (const auto& [name, value] : measuredFigures)
+            measuredRuns[name].push_back (value);
+        for (const auto& [name, value] : baselineFigures)
+            baselineRuns[name].push_back (value);
+        state.SetIterationTime (measuredFigures["first_paint_ms"] / 1000.0);
     }
+    return true;
+}
+
+void editorFirstOpening (benchmark::State& state)
+{
+    Runs editor, empty;
+    if (!runAlternating (state, {"editor", {}}, {"empty", {}}, editor, empty))
+        return;
 
     const double emptyPaint = std::max (median (empty["first_paint_ms"]), 1.0e-9);
     state.counters["creation_ms"] = median (editor["creation_ms"]);
@@ -107,31 +127,9 @@ BENCHMARK (editorFirstOpening)->UseManualTime()->Unit (benchmark::kMillisecond)-
 // medians of the first library's openings over those of the second's.
 void compareFirstOpenings (benchmark::State& state, const juce::String& measured, const juce::String& baseline)
 {
-    std::map<juce::String, std::vector<double>> measuredRuns, baselineRuns;
-    bool measuredFirst = true;
-    for (auto _ : state)
-    {
-        juce::String error;
-        Figures measuredFigures, baselineFigures;
-        if (measuredFirst)
-            measuredFigures = runChild ("editor", error, measured);
-        if (error.isEmpty())
-            baselineFigures = runChild ("editor", error, baseline);
-        if (error.isEmpty() && !measuredFirst)
-            measuredFigures = runChild ("editor", error, measured);
-        if (error.isNotEmpty())
-        {
-            state.SkipWithError (error.toRawUTF8());
-            return;
-        }
-        measuredFirst = !measuredFirst;
-
-        for (const auto& [name, value] : measuredFigures)
-            measuredRuns[name].push_back (value);
-        for (const auto& [name, value] : baselineFigures)
-            baselineRuns[name].push_back (value);
-        state.SetIterationTime (measuredFigures["first_paint_ms"] / 1000.0);
-    }
+    Runs measuredRuns, baselineRuns;
+    if (!runAlternating (state, {"editor", measured}, {"editor", baseline}, measuredRuns, baselineRuns))
+        return;
 
     const double baselinePaint = std::max (median (baselineRuns["first_paint_ms"]), 1.0e-9);
     const double baselineBrowser = std::max (median (baselineRuns["browser_ms"]), 1.0e-9);
