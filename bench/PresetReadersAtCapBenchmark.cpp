@@ -186,28 +186,31 @@ juce::ValueTree writeLargestCraftedPatch (VORDA_PatchManager& manager, const juc
     }
 }
 
+// Loads of the plain patch file against loads of the other one, through the patch manager.
+void comparePatchLoads (benchmark::State& state, ReaderFixture& fixture, const juce::File& plainFile,
+                        const juce::File& otherFile)
+{
+    auto& processor = *fixture.processor;
+    auto& manager = processor.getPatchManager();
+    const auto load = [&] (const juce::File& file)
+    {
+        benchmark::DoNotOptimize (manager.loadPatchFile (file.getFullPathName()));
+        processor.drainChangedParameters();
+    };
+    compareReads (
+        state, plainFile.getSize(), otherFile.getSize(), [&] { load (plainFile); }, [&] { load (otherFile); });
+}
+
 void patchFile (benchmark::State& state)
 {
     ReaderFixture fixture;
-    auto& processor = *fixture.processor;
-    auto& manager = processor.getPatchManager();
+    auto& manager = fixture.processor->getPatchManager();
     const auto plainFile = fixture.folder.getChildFile ("Plain.xml");
     const auto craftedFile = fixture.folder.getChildFile ("Crafted.xml");
     writePatchFile (capturedPatch (manager), plainFile);
     writeLargestCraftedPatch (manager, craftedFile);
 
-    compareReads (
-        state, plainFile.getSize(), craftedFile.getSize(),
-        [&]
-        {
-            benchmark::DoNotOptimize (manager.loadPatchFile (plainFile.getFullPathName()));
-            processor.drainChangedParameters();
-        },
-        [&]
-        {
-            benchmark::DoNotOptimize (manager.loadPatchFile (craftedFile.getFullPathName()));
-            processor.drainChangedParameters();
-        });
+    comparePatchLoads (state, fixture, plainFile, craftedFile);
 }
 
 //==============================================================================
@@ -327,8 +330,7 @@ void reverbPreset (benchmark::State& state)
 void longestTexts (benchmark::State& state)
 {
     ReaderFixture fixture;
-    auto& processor = *fixture.processor;
-    auto& manager = processor.getPatchManager();
+    auto& manager = fixture.processor->getPatchManager();
     const auto plainFile = fixture.folder.getChildFile ("Plain.xml");
     const auto longestFile = fixture.folder.getChildFile ("Longest.xml");
     writePatchFile (capturedPatch (manager), plainFile);
@@ -337,18 +339,7 @@ void longestTexts (benchmark::State& state)
         .copyPropertiesAndChildrenFrom (manager.captureParameterData(), nullptr);
     writePatchFile (longest, longestFile);
 
-    compareReads (
-        state, plainFile.getSize(), longestFile.getSize(),
-        [&]
-        {
-            benchmark::DoNotOptimize (manager.loadPatchFile (plainFile.getFullPathName()));
-            processor.drainChangedParameters();
-        },
-        [&]
-        {
-            benchmark::DoNotOptimize (manager.loadPatchFile (longestFile.getFullPathName()));
-            processor.drainChangedParameters();
-        });
+    comparePatchLoads (state, fixture, plainFile, longestFile);
 }
 
 void referencesInAValue (benchmark::State& state)
