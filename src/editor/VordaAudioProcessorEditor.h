@@ -8,6 +8,7 @@
 
 #include "editor/EditorServices.h"
 #include "editor/QVJuce_VORDA_GUI.h"
+#include "editor/StrandedWindowEvents.h"
 
 class VordaAudioProcessor;
 
@@ -57,6 +58,9 @@ private:
     bool firstLayout = true;
     SizeLimits limits{};
     juce::Component::SafePointer<juce::Component> keyMappingHolder;
+    // A click the window system's connection read during a paint reaches the editor without
+    // waiting for the pointer's next move.
+    StrandedWindowEvents strandedWindowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessorEditor)
 };

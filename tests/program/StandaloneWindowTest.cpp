@@ -1,20 +1,31 @@
 // The standalone program's window, its placement, the settings dialogue as the program shows it
-// (the audio and MIDI section, the channel box, the selector's layout) and quitting with a question
-// open. The window tests need a display; without one they skip, and CTest runs them again under a
+// (the audio and MIDI section, the channel box, the selector's layout), quitting with a question
+// open, and clicks made by the window system's own pointer on a busy machine. The window tests need a display; without one they skip, and CTest runs them again under a
 // virtual X server.
+#include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
+#include "processor/ProcessorTestHost.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
+#include "program/StandalonePluginHolder.h"
 #include "standalone/PluginSettingsDialogue.h"
 #include "support/ComponentSearch.h"
+#include "support/ScreenPointer.h"
 #include "support/WindowEvents.h"
 #include "widgets/QVJuce_UPB_Alert.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <dlfcn.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -343,4 +354,198 @@ TEST_F (StandaloneOnScreen, QuittingWithAQuestionOpenRunsNoneOfItsAnswers)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (tavrin::PluginStandalone::dismissModalComponents());
 }
+// A musician on a loaded machine, with the sequencer panel and the browser open, clicks the row of the
+// patch that is not playing and, 50 ms later, a RESET of the sequencer: real pointer events through
+// the window system, so the clicks wait in the server's queue while the program is busy, as a
+// mouse's do. Each reset lands on the patch just chosen, fifty rounds running, gates and velocities by
+// turns.
+TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTheChosenPatchOnALoadedMachine)
+{
+    vorda::test::ScreenPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
+
+    // Two patches whose rows are far from the resets' values, every step alike.
+    const auto steps = [] (float gate, float velocity)
+    {
+        juce::String elements ("<PARAM id=\"SequencerRhythm\" value=\"0\"/>");
+        for (int step = 1; step <= 8; ++step)
+            elements << "<PARAM id=\"Sequencer" << step << "Velo\" value=\"" << velocity << "\"/>"
+                     << "<PARAM id=\"Sequencer" << step << "Gate\" value=\"" << gate << "\"/>";
+        return elements;
+    };
+    struct Patch
+    {
+        const char* name;
+        float gate, velocity;
+    };
+    const Patch patches[] = {{"Short Loud", 0.05f, 127.0f}, {"Long Quiet", 1.0f, 0.0f}};
+    const juce::File folder (getUserPresetsDirectory());
+    for (const auto& patch : patches)
+        vorda::test::writePatch (folder, juce::String (patch.name) + ".xml", patch.name,
+                                 steps (patch.gate, patch.velocity));
+
+    auto& shown = openWindow();
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return shown.isShowing(); }));
+    auto& processor = *shown.getPluginHolder()->processor;
+    auto& manager = processor.getPatchManager();
+    auto& library = manager.getLibrary();
+    for (const auto& patch : patches)
+        if (!library.findRecord (patch.name).isValid())
+            library.addPatchFiles ({folder.getChildFile (juce::String (patch.name) + ".xml").getFullPathName()});
+    ASSERT_TRUE (manager.selectPatchByName (patches[0].name));
+
+    // The sequencer panel under the keyboard, the browser above the modules.
+    rootView().keyPatchView.showLowerArea (1);
+    shown.getPeer()->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return rootView().patchBrowser.isShowing(); }));
+    auto* list = vorda::test::findFirstOfClass<QVJuce_UPB_PatchList> (rootView().patchBrowser, true);
+    ASSERT_NE (list, nullptr);
+    runPendingMessages();
+
+    const auto resetButton = [&] (const char* id) -> QVJuce_View*
+    {
+        std::vector<juce::Component*> below{&rootView().getSequencerView()};
+        while (!below.empty())
+        {
+            auto* component = below.back();
+            below.pop_back();
+            if (auto* view = dynamic_cast<QVJuce_View*> (component); view != nullptr && view->getParameterID() == id)
+                return view;
+            for (auto* child : component->getChildren())
+                below.push_back (child);
+        }
+        return nullptr;
+    };
+    struct Reset
+    {
+        const char* id;
+        QVJuce_View* button;
+    };
+    const Reset resets[] = {{"SequencerGatesReset", resetButton ("SequencerGatesReset")},
+                            {"SequencerVelosReset", resetButton ("SequencerVelosReset")}};
+
+    // Where a click lands on screen, once nothing covers the spot.
+    const auto screenPointOf = [&shown] (juce::Component& target, juce::Point<int> local)
+    {
+        const auto inWindow = shown.getLocalPoint (&target, local);
+        auto* hit = shown.getComponentAt (inWindow);
+        EXPECT_TRUE (hit == &target || target.isParentOf (hit)) << "something covers " << target.getName();
+        return shown.localPointToGlobal (inWindow);
+    };
+    const auto rowPoint = [&] (const char* name)
+    {
+        const int row = list->getRowTree().indexOf (list->getRowTree().getChildWithName (name));
+        EXPECT_GE (row, 0) << name << " is not listed";
+        const auto area = list->getRowPosition (row, true);
+        return screenPointOf (*list, {area.getX() + area.getWidth() / 3, area.getCentreY()});
+    };
+    juce::Point<int> rowPoints[2], resetPoints[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE (resets[i].button, nullptr) << resets[i].id;
+        ASSERT_TRUE (resets[i].button->isShowing()) << resets[i].id;
+        rowPoints[i] = rowPoint (patches[i].name);
+        resetPoints[i] = screenPointOf (*resets[i].button, resets[i].button->getLocalBounds().getCentre());
+    }
+    ASSERT_FALSE (HasFailure());
+
+    // The buttons' releases as the window delivers them.
+    struct Releases : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } releases;
+    for (const auto& reset : resets)
+        reset.button->addMouseListener (&releases, false);
+
+    // As many spinning threads as the machine has cores keep it busy while the rounds run.
+    struct BusyMachine
+    {
+        BusyMachine()
+        {
+            for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
+                threads.emplace_back (
+                    [this]
+                    {
+                        volatile unsigned spins = 0;
+                        while (!stop.load (std::memory_order_relaxed))
+                            spins = spins + 1;
+                    });
+        }
+        ~BusyMachine()
+        {
+            stop = true;
+            for (auto& thread : threads)
+                thread.join();
+        }
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+    };
+    const BusyMachine busy;
+
+    const auto rowHolds = [&processor] (const Patch& patch, const char* reset) -> ::testing::AssertionResult
+    {
+        const bool gates = juce::String (reset) == "SequencerGatesReset";
+        for (int step = 1; step <= 8; ++step)
+        {
+            const auto gate = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Gate");
+            const auto velocity = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Velo");
+            const float wantedGate = gates ? 0.5f : patch.gate, wantedVelocity = gates ? patch.velocity : 64.0f;
+            if (std::abs (gate - wantedGate) > 1.0e-4f || std::abs (velocity - wantedVelocity) > 1.0e-4f)
+                return ::testing::AssertionFailure()
+                       << "step " << step << ": gate " << gate << ", velocity " << velocity << " (wanted " << wantedGate
+                       << ", " << wantedVelocity << ")";
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    constexpr int rounds = 50;
+    int resetOntoTheChosenPatch = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const int target = round % 2 == 0 ? 1 : 0;
+        const auto& reset = resets[round % 4 < 2 ? 0 : 1];
+        SCOPED_TRACE (juce::String ("round ") + juce::String (round) + ": " + reset.id + " after choosing " +
+                      patches[target].name);
+        const int releasesBefore = releases.count;
+
+        std::atomic<bool> clicked{false};
+        std::thread hand (
+            [&]
+            {
+                pointer.clickAt (rowPoints[target]);
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+                pointer.clickAt (resetPoints[&reset - resets]);
+                clicked = true;
+            });
+        // A click the program never took shows as a button that never hears its release.
+        const bool delivered = vorda::test::waitOnMessageLoopUntil (
+            [&] { return clicked.load() && releases.count > releasesBefore; }, 10000);
+        hand.join();
+        EXPECT_TRUE (delivered) << "the RESET click never reached its button";
+        if (!delivered)
+            break;
+
+        // The patch is chosen, the reset written and the button back up; a reset that went missing
+        // leaves a row that never turns, and the wait's cap then ends the test.
+        const bool landed = vorda::test::waitOnMessageLoopUntil (
+            [&]
+            {
+                return manager.getCurrentPatchName() == patches[target].name &&
+                       vorda::test::hostParameter (processor, reset.id).getValue() == 0.0f &&
+                       rowHolds (patches[target], reset.id);
+            },
+            10000);
+        EXPECT_TRUE (landed) << "current " << manager.getCurrentPatchName() << "; "
+                             << rowHolds (patches[target], reset.id).message();
+        if (!landed)
+            break;
+        ++resetOntoTheChosenPatch;
+    }
+
+    for (const auto& reset : resets)
+        reset.button->removeMouseListener (&releases);
+    EXPECT_EQ (resetOntoTheChosenPatch, rounds);
+}
+
 } // namespace

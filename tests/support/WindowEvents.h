@@ -33,9 +33,9 @@ inline void clickOn (juce::Component& window, juce::Component& target)
 
 // Runs the message loop until `done` holds; the cap only ends a test whose event never comes (on a
 // loaded machine a window's first events can take many seconds).
-template <typename Predicate> bool waitOnMessageLoopUntil (Predicate done)
+template <typename Predicate> bool waitOnMessageLoopUntil (Predicate done, juce::uint32 capMilliseconds = 120000)
 {
-    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + capMilliseconds;
     while (!done() && juce::Time::getMillisecondCounter() < giveUp)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return done();

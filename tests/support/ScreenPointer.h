@@ -1,0 +1,84 @@
+// The pointer as a person moves it: motion and button events made by the X server itself (its XTEST
+// extension), so they reach the program's windows through the server's queue, in the server's order
+// and at the server's pace, as a mouse's do. Any one thread at a time; it has its own connection
+// to the server, apart from the framework's. The X libraries are opened at run time, as the
+// framework opens them, so no X header's macros meet the framework's names.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <dlfcn.h>
+
+namespace vorda::test
+{
+class ScreenPointer
+{
+public:
+    ScreenPointer()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+        xtest = dlopen ("libXtst.so.6", RTLD_LAZY);
+        if (x11 == nullptr || xtest == nullptr)
+            return;
+
+        openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+        sync = reinterpret_cast<Sync> (dlsym (x11, "XSync"));
+        queryExtension = reinterpret_cast<QueryExtension> (dlsym (xtest, "XTestQueryExtension"));
+        fakeMotion = reinterpret_cast<FakeMotion> (dlsym (xtest, "XTestFakeMotionEvent"));
+        fakeButton = reinterpret_cast<FakeButton> (dlsym (xtest, "XTestFakeButtonEvent"));
+        if (openDisplay == nullptr || closeDisplay == nullptr || sync == nullptr || queryExtension == nullptr ||
+            fakeMotion == nullptr || fakeButton == nullptr)
+            return;
+
+        display = openDisplay (nullptr);
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        usable = display != nullptr && queryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
+    }
+
+    ~ScreenPointer()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        for (auto* library : {xtest, x11})
+            if (library != nullptr)
+                dlclose (library);
+    }
+
+    // False without a server, or on one without the extension.
+    bool isUsable() const noexcept { return usable; }
+
+    // Moves the pointer to a point of the screen (physical pixels) and clicks the left button there.
+    void clickAt (juce::Point<int> screenPosition)
+    {
+        constexpr unsigned long now = 0, leftButton = 1;
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
+        fakeButton (display, leftButton, 1, now);
+        fakeButton (display, leftButton, 0, now);
+        // Returns once the server has taken them, so the time between two clicks is the caller's.
+        sync (display, 0);
+    }
+
+    ScreenPointer (const ScreenPointer&) = delete;
+    ScreenPointer& operator= (const ScreenPointer&) = delete;
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*) (void*);
+    using Sync = int (*) (void*, int);
+    using QueryExtension = int (*) (void*, int*, int*, int*, int*);
+    using FakeMotion = int (*) (void*, int, int, int, unsigned long);
+    using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
+
+    void* x11 = nullptr;
+    void* xtest = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Sync sync = nullptr;
+    QueryExtension queryExtension = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+    void* display = nullptr;
+    bool usable = false;
+};
+} // namespace vorda::test
