@@ -126,9 +126,9 @@ VordaAudioProcessor::VordaAudioProcessor()
 
     // The rhythm presets and the reset buttons ask for their writes as their switches move.
     rhythmHostParameter = hostParameterOf (sequencerRhythm);
-    resetButtons = {{{hostParameterOf (resetGates), resetGatesRequest},
-                     {hostParameterOf (resetVelocities), resetVelocitiesRequest},
-                     {hostParameterOf (resetSwing), resetSwingRequest}}};
+    resetButtons = {{{hostParameterOf (resetGates), SequencerSwitchRequests::gates},
+                     {hostParameterOf (resetVelocities), SequencerSwitchRequests::velocities},
+                     {hostParameterOf (resetSwing), SequencerSwitchRequests::swing}}};
     for (auto* parameter : {rhythmHostParameter, resetButtons[0].first, resetButtons[1].first, resetButtons[2].first})
         if (parameter != nullptr)
             parameter->addListener (this);
@@ -310,7 +310,7 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
         {
             // Only a press: the button springing back asks for nothing.
             if (plainValueOf (*button) == 1.0f)
-                requestReset (request);
+                switchRequests.requestReset (request);
             return;
         }
 
@@ -338,13 +338,10 @@ void VordaAudioProcessor::patchAboutToLoad (QVJuce_UniversalPatchManager&)
 {
     stateLoading.exchange (true);
     patchLoading.exchange (true);
-    // After the flag: the writes asked for until now are left out after this load. A program
-    // change's own load was counted when the audio thread took the program change (this runs under
-    // the patch manager's load lock, which its play holds, so no other thread's load is taken for it).
-    if (playingProgramChange.load())
-        lastLoadingProgramChange.store (programChangesPlayed);
-    else
-        loadCount.fetch_add (1);
+    // After the flag: the writes asked for until now are left out after this load. This runs under
+    // the patch manager's load lock, which a program change's play holds, so no other thread's load
+    // is taken for that program change's own.
+    switchRequests.loadBegun();
     // The sequencer's key belongs to the audio thread; it drops it at its next block.
     transposeKeyResetRequested.store (true);
 }
@@ -696,7 +693,7 @@ void VordaAudioProcessor::handleMidiMessage (const juce::uint8* data, int numByt
         // The patch loads on the message thread; a full queue drops the number. Counted once queued:
         // a switch moved from here on asks for its writes on the patch this program change chooses.
         if (programChangeQueue.push (data1))
-            programChangesTaken.fetch_add (1);
+            switchRequests.programChangeTaken();
         break;
     case 0xb0:
         if (data1 == 123)
@@ -865,34 +862,13 @@ void VordaAudioProcessor::setHoldMode (int mode) noexcept
         engineParameters[sequencerSet]->setValue (1.0f);
 }
 
-// The rhythm presets and the reset buttons write other host parameters, with an undo step for the
-// resets: the message thread does that, the thread that moved the switch only records the request,
-// stamped with what had been chosen by then (a load that comes before the message thread's turn
+// The rhythm presets write other host parameters: the message thread does that, the thread that
+// moved the switch only records the request (a load that comes before the message thread's turn
 // must come out as loaded).
 void VordaAudioProcessor::requestRhythm (float rhythm) noexcept
 {
     if (SequencerRhythms::applyRhythm (rhythm) != nullptr)
-        requestedRhythm.store (stampRequest (currentStamp(), static_cast<std::uint32_t> (rhythm) + 1));
-}
-
-void VordaAudioProcessor::requestReset (ResetRequest request) noexcept
-{
-    const auto stamp = currentStamp();
-
-    // Requests stamped before a later choice are stale: they go, this one starts afresh. One stamped
-    // after this one (another thread's, moved meanwhile) makes this one the stale one.
-    auto requested = requestedResets.load();
-    std::uint64_t wanted = 0;
-    do
-    {
-        const auto held = stampOf (requested);
-        const bool sameStamp = requested != 0 && held.loads == (stamp.loads & countMask) &&
-                               held.programChanges == (stamp.programChanges & countMask);
-        if (requested != 0 && !sameStamp &&
-            (countIsAfter (held.loads, stamp.loads) || countIsAfter (held.programChanges, stamp.programChanges)))
-            return;
-        wanted = stampRequest (stamp, (sameStamp ? requestOf (requested) : 0u) | static_cast<std::uint32_t> (request));
-    } while (!requestedResets.compare_exchange_weak (requested, wanted));
+        switchRequests.requestRhythm (static_cast<int> (rhythm));
 }
 
 //==============================================================================
@@ -1068,39 +1044,27 @@ void VordaAudioProcessor::playProgramChanges()
 
     // The load is told apart as this program change's own while no other thread may begin one.
     const auto exclusive = patchManager->lockLoadsAndCaptures();
-    programChangesPlayed += static_cast<std::uint32_t> (count);
-    playingProgramChange.store (true);
+    switchRequests.beginPlayingProgramChanges (count);
     patchManager->getProgramChangeReceiver().programChanged (programChangeBuffer[static_cast<std::size_t> (count - 1)]);
-    playingProgramChange.store (false);
-}
-
-bool VordaAudioProcessor::isCurrent (RequestStamp stamp) const noexcept
-{
-    // A program change the stamp counted may have loaded its patch since: that is the patch the
-    // request was made for. One it did not count, having loaded, came after the request.
-    return stamp.loads == (loadCount.load() & countMask) &&
-           !countIsAfter (lastLoadingProgramChange.load() & countMask, stamp.programChanges);
+    switchRequests.endPlayingProgramChanges();
 }
 
 void VordaAudioProcessor::applyRequestedParameterWrites()
 {
     // Taken before the program changes are played: every program change taken before one of these
     // requests was made is in the queue by now, and its patch loads first.
-    const auto rhythmRequest = requestedRhythm.exchange (0);
-    const auto resetRequest = requestedResets.exchange (0);
+    const auto taken = switchRequests.take();
     playProgramChanges();
-    if (rhythmRequest == 0 && resetRequest == 0)
+    if (taken.isEmpty())
         return;
 
     // No load may start on another thread while the writes go in, and requests made before a later
     // choice are dropped: what a load or a restore set stays as it set it.
     const auto exclusive = patchManager->lockLoadsAndCaptures();
-    const int rhythm = rhythmRequest != 0 && isCurrent (stampOf (rhythmRequest))
-                           ? static_cast<int> (requestOf (rhythmRequest)) - 1
-                           : -1;
-    const int resets =
-        resetRequest != 0 && isCurrent (stampOf (resetRequest)) ? static_cast<int> (requestOf (resetRequest)) : 0;
-    if (rhythm < 0 && resets == 0)
+    const auto writes = switchRequests.judge (taken);
+    const int rhythm = writes.rhythm;
+    const auto resets = writes.resets;
+    if (rhythm < 0 && resets == 0 && writes.overtakenResets == 0)
         return;
 
     // Every write below goes into the parameter tree at once, so each reset is exactly one undo
@@ -1123,16 +1087,24 @@ void VordaAudioProcessor::applyRequestedParameterWrites()
 
     struct ResetButton
     {
-        int bit;
+        std::uint32_t bit;
         std::optional<SequencerRhythms::StepReset> (*reset) (float) noexcept;
         EngineParameter button;
     };
-    const ResetButton buttons[] = {{resetGatesRequest, SequencerRhythms::resetStepGates, resetGates},
-                                   {resetVelocitiesRequest, SequencerRhythms::resetStepVelocities, resetVelocities},
-                                   {resetSwingRequest, SequencerRhythms::resetSwings, resetSwing}};
+    const ResetButton buttons[] = {
+        {SequencerSwitchRequests::gates, SequencerRhythms::resetStepGates, resetGates},
+        {SequencerSwitchRequests::velocities, SequencerRhythms::resetStepVelocities, resetVelocities},
+        {SequencerSwitchRequests::swing, SequencerRhythms::resetSwings, resetSwing}};
 
     for (const auto& button : buttons)
     {
+        // A press a later choice overtook writes nothing, but its button springs back: a button left
+        // lit would turn the next click on it into a release, and that click would ask for nothing.
+        if ((writes.overtakenResets & button.bit) != 0)
+            if (const auto reset = button.reset (1.0f); reset.has_value())
+                ParameterStateSync::setPlainValue (parameterState, idOf (button.button), reset->buttonValueAfter,
+                                                   nullptr);
+
         if ((resets & button.bit) == 0)
             continue;
 

@@ -29,6 +29,7 @@
 #include "processor/PendingAction.h"
 #include "processor/QueueItems.h"
 #include "processor/SequencerRhythms.h"
+#include "processor/SequencerSwitchRequests.h"
 #include "processor/StepSequencer.h"
 #include "processor/TempoTiming.h"
 
@@ -76,14 +77,6 @@ public:
         soloSetting,
         muteSetting,
         lockSetting
-    };
-
-    // Host-parameter writes the audio thread hands to the message thread, one bit each.
-    enum ResetRequest
-    {
-        resetGatesRequest = 1,
-        resetVelocitiesRequest = 2,
-        resetSwingRequest = 4
     };
 
     VordaAudioProcessor();
@@ -333,7 +326,6 @@ private:
     void setHoldMode (int mode) noexcept;
     // Any thread, the audio thread included: lock-free, no allocation.
     void requestRhythm (float rhythm) noexcept;
-    void requestReset (ResetRequest request) noexcept;
     TempoTiming::DelayTimeSettings delayTimeSettings() noexcept;
     void timerCallback() override;
 
@@ -414,57 +406,11 @@ private:
 
     std::unique_ptr<KeyboardInput> keyboardInput;
 
-    // Host-parameter writes the message thread is asked to make: a rhythm preset (its number + 1, 0
-    // none) and the reset buttons (a bit per target). Each is asked for the moment its host
-    // parameter moves (a reset button pressed and let go before an audio block has seen it is still
-    // a press) and is stamped with what had been chosen by then: the patch loads begun and the MIDI
-    // program changes the audio thread had taken. A program change's own load is counted as that
-    // program change, as its patch loads only later, on the message thread.
-    struct RequestStamp
-    {
-        std::uint32_t loads = 0;
-        std::uint32_t programChanges = 0;
-    };
-    // 24 bits of each count (compared as differences, so they may wrap) and 16 of the request.
-    static constexpr std::uint32_t countMask = 0xffffff;
-    static constexpr std::uint64_t stampRequest (RequestStamp stamp, std::uint32_t request) noexcept
-    {
-        return (static_cast<std::uint64_t> (stamp.loads & countMask) << 40) |
-               (static_cast<std::uint64_t> (stamp.programChanges & countMask) << 16) | (request & 0xffffu);
-    }
-    static constexpr RequestStamp stampOf (std::uint64_t stamped) noexcept
-    {
-        return {static_cast<std::uint32_t> (stamped >> 40) & countMask,
-                static_cast<std::uint32_t> (stamped >> 16) & countMask};
-    }
-    static constexpr std::uint32_t requestOf (std::uint64_t stamped) noexcept
-    {
-        return static_cast<std::uint32_t> (stamped & 0xffffu);
-    }
-    // Whether count a comes after count b (both 24 bits, a few apart).
-    static constexpr bool countIsAfter (std::uint32_t a, std::uint32_t b) noexcept
-    {
-        const auto difference = (a - b) & countMask;
-        return difference != 0 && difference <= countMask / 2;
-    }
-    RequestStamp currentStamp() const noexcept { return {loadCount.load(), programChangesTaken.load()}; }
-    // Message thread, under the patch manager's load lock, after the program changes were played:
-    // nothing chosen since the stamp has loaded a patch but what the stamp counted already.
-    bool isCurrent (RequestStamp stamp) const noexcept;
-    std::atomic<std::uint64_t> requestedRhythm{0};
-    std::atomic<std::uint64_t> requestedResets{0};
-    // Patch loads (state restores among them) begun other than by a program change.
-    std::atomic<std::uint32_t> loadCount{0};
-    // Program changes the audio thread has queued for the message thread (written there only).
-    std::atomic<std::uint32_t> programChangesTaken{0};
-    // Message thread: program changes taken off the queue; the number of the one whose patch last
-    // loaded; set while a program change's patch loads.
-    std::uint32_t programChangesPlayed = 0;
-    std::atomic<std::uint32_t> lastLoadingProgramChange{0};
-    std::atomic<bool> playingProgramChange{false};
+    // The writes the rhythm and reset switches ask for where they move, carried out by the timer.
+    SequencerSwitchRequests switchRequests;
     // The rhythm and reset switches' host parameters, whose moves ask for writes.
     juce::RangedAudioParameter* rhythmHostParameter = nullptr;
-    std::array<std::pair<juce::RangedAudioParameter*, ResetRequest>, 3> resetButtons{};
+    std::array<std::pair<juce::RangedAudioParameter*, SequencerSwitchRequests::Reset>, 3> resetButtons{};
 
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};

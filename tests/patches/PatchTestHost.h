@@ -103,10 +103,11 @@ inline juce::File writePatch (const juce::File& folder, const juce::String& file
 
 // Pumps the message loop in short slices until `done` holds. The budget (slices of 5 ms on an idle
 // machine) only ends a wait whose event never comes; on a loaded machine it stretches to at least
-// two minutes.
-template <typename Predicate> bool pumpMessagesUntil (Predicate done, int slices = 400)
+// `capMilliseconds`, two minutes unless the caller's own wait is shorter.
+template <typename Predicate>
+bool pumpMessagesUntil (Predicate done, int slices = 400, juce::uint32 capMilliseconds = 120000)
 {
-    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + capMilliseconds;
     for (int i = 0; !done() && (i < slices || juce::Time::getMillisecondCounter() < giveUp); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return done();

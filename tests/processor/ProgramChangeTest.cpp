@@ -258,6 +258,44 @@ TEST_F (ProgramChangeTest, AResetControllerRightAfterAProgramChangeResetsThePatc
     }
 }
 
+// A reset pressed on the editor, then a MIDI program change taken before the message thread's next
+// turn: the program change came after the press, so the patch it chooses comes out as it was saved,
+// and the pressed button springs back all the same (a button left lit would turn the next click on
+// it into a release that asks for nothing).
+TEST_F (ProgramChangeTest, AResetPressedBeforeAProgramChangeLeavesThePatchItChoseAsSaved)
+{
+    open();
+    learnResetControllers();
+
+    for (const char* button : {gatesReset, velocitiesReset})
+    {
+        const bool toBell = currentPatch() == "Organ";
+        const juce::String target = toBell ? "Bell" : "Organ";
+        const auto saved = toBell ? bellSteps : organSteps;
+        SCOPED_TRACE (juce::String (button) + " before choosing " + target);
+
+        auto& parameter = hostParameter (*processor, button);
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (1.0f);
+        parameter.endChangeGesture();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        auto midi = programChange (1, toBell ? 4 : 9);
+        processor->processBlock (buffer, midi);
+        processor->applyRequestedParameterWrites();
+
+        ASSERT_EQ (currentPatch(), target);
+        for (int step = 1; step <= 8; ++step)
+        {
+            EXPECT_FLOAT_EQ (plainValue (*processor, "Sequencer" + juce::String (step) + "Velo"), saved.velocity)
+                << "step " << step;
+            EXPECT_FLOAT_EQ (plainValue (*processor, "Sequencer" + juce::String (step) + "Gate"), saved.gate)
+                << "step " << step;
+        }
+        EXPECT_EQ (parameter.getValue(), 0.0f) << "the button is lit";
+    }
+}
+
 TEST_F (ProgramChangeTest, ProgramChangesOnTheAudioThreadTouchNeitherTheHeapNorTheSlots)
 {
     if (!AllocationGuard::isActive())
@@ -395,6 +433,7 @@ TEST_F (ProgramChangeConcurrency, ResetsPressedRightAfterChoosingAPatchResetThat
         });
 
     constexpr int rounds = 18;
+    constexpr juce::uint32 roundWaitMilliseconds = 20000;
     int resetOntoTheChosenPatch = 0;
     for (int round = 0; round < rounds; ++round)
     {
@@ -423,17 +462,21 @@ TEST_F (ProgramChangeConcurrency, ResetsPressedRightAfterChoosingAPatchResetThat
 
         // The press has been made once the patch is current and the switch is back (its write, or the
         // load after it, put it back); the message thread's next turn writes what is still asked for.
+        // A round that goes wrong ends the test within its own short wait.
         const bool answered = pumpMessagesUntil (
             [&]
             {
                 return (kind == 0 || controllersSent.load() > sentBefore) && currentPatch() == target &&
                        buttonParameter.getValue() == 0.0f;
-            });
+            },
+            400, roundWaitMilliseconds);
         EXPECT_TRUE (answered) << "current " << currentPatch();
         processor->applyRequestedParameterWrites();
         const auto onto = resetOnto (button, toBell ? bellSteps : organSteps);
         EXPECT_TRUE (onto);
-        resetOntoTheChosenPatch += answered && onto ? 1 : 0;
+        if (!answered || !onto)
+            break;
+        ++resetOntoTheChosenPatch;
     }
 
     stop = true;
