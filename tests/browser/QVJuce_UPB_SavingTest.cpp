@@ -201,6 +201,31 @@ TEST_F (SaveFormTest, AnEleventhTypeIsTakenBackWithoutTouchingAnyRow)
     EXPECT_EQ (before[0], "Type 1");
 }
 
+// A row the list is told to select is flagged only when the list took it: with ten types chosen an
+// eleventh is taken back, and the ten stay what the list highlights, flags and the form saves.
+TEST_F (SaveFormTest, ARowSelectedInCodeIsFlaggedOnlyWhenTheListTookIt)
+{
+    makeForm();
+    auto& list = form->typesList;
+    juce::StringArray ten;
+    for (int i = 1; i <= 10; ++i)
+    {
+        ten.add ("Type " + juce::String (i));
+        list.selectRowAt (rowOf (list, ten[i - 1]), false);
+    }
+    ten.sortNatural();
+    ASSERT_EQ (flaggedRowsOf (list), ten);
+    const auto slots = slotsOf (form->formTree, PatchIds::types);
+
+    list.selectRowAt (rowOf (list, "Type 11"), false);
+    runMessageLoop();
+
+    EXPECT_EQ (highlightedRowsOf (list), ten);
+    EXPECT_EQ (flaggedRowsOf (list), ten);
+    EXPECT_EQ (list.getFlaggedRowTexts(), ten);
+    EXPECT_EQ (slotsOf (form->formTree, PatchIds::types), slots);
+}
+
 TEST_F (SaveFormTest, FormFollowsTheSelectedPatchAndNotAnUnselectedRecord)
 {
     makeForm();

@@ -284,4 +284,58 @@ TEST_F (QuickSlotsFile, SlotFilesPastTheirTextBoundsAreSetAsideWhenReadAndSaySo)
         EXPECT_TRUE (readBack.slots.isEquivalentTo (written));
     }
 }
+
+// Any slot may be given the longest path while an instance runs, whatever it holds when read: a
+// file is read only when, written back with the costliest path in every slot, it stays within its
+// bound. Each case holds a short path in one slot and the costliest in the others, with plain text
+// beside them so that the file written back with the costliest path in that slot too, and the
+// current patch an instance adds, takes exactly the bound, or one byte more.
+TEST_F (QuickSlotsFile, AFileIsReadOnlyWhenItStaysWithinItsBoundWithTheLongestPathInAnySlot)
+{
+    const auto longest = DataFileTexts::longestPathBytes;
+    const auto costliest = DataFileTexts::costliestText (longest);
+    const auto bound = QuickSlots::fileTextBounds.mostWrittenBytes;
+    const auto bytesOf = [] (const juce::ValueTree& tree)
+    { return static_cast<juce::int64> (QuickSlots::createFileText (tree).getNumBytesAsUTF8()); };
+    const auto plain = [] (juce::int64 bytes) { return juce::String::repeatedString ("a", static_cast<int> (bytes)); };
+
+    // The most an instance leaves in the file, with plain attributes on the root up to the bound.
+    juce::ValueTree mostWritten ("PresetBrowser");
+    for (int number = 1; number <= 4; ++number)
+        mostWritten.appendChild (
+            juce::ValueTree ("Button", {{"name", "m" + juce::String (number)}, {"path", costliest}}), nullptr);
+    mostWritten.appendChild (
+        juce::ValueTree ("Patch", {{"path", costliest}, {"name", DataFileTexts::costliestText (255)}}), nullptr);
+    int attributes = 0;
+    const auto addPlain = [&] (juce::int64 bytes)
+    { mostWritten.setProperty ("a" + juce::String (attributes++), plain (bytes), nullptr); };
+    // Each attribute takes its text and a few dozen bytes of layout.
+    for (auto missing = bound - bytesOf (mostWritten); missing > 2 * longest; missing = bound - bytesOf (mostWritten))
+        for (auto count = missing / (longest + 64); count > 0; --count)
+            addPlain (longest);
+    addPlain ((bound - bytesOf (mostWritten)) / 2);
+    addPlain (1);
+    const juce::Identifier last ("a" + juce::String (attributes - 1));
+    mostWritten.setProperty (last, plain (1 + bound - bytesOf (mostWritten)), nullptr);
+    ASSERT_EQ (bytesOf (mostWritten), bound);
+
+    for (int number = 1; number <= 4; ++number)
+        for (const int over : {0, 1})
+        {
+            SCOPED_TRACE ("slot " + juce::String (number) + ", " + juce::String (over) + " byte over");
+            auto asStored = mostWritten.createCopy();
+            asStored.setProperty (last, plain (mostWritten[last].toString().length() + over), nullptr);
+            asStored.removeChild (asStored.getChildWithName ("Patch"), nullptr);
+            asStored.getChildWithProperty ("name", "m" + juce::String (number))
+                .setProperty ("path", "/patches/Pad.xml", nullptr);
+            file.getParentDirectory().createDirectory();
+            ASSERT_TRUE (file.replaceWithText (QuickSlots::createFileText (asStored), false, false, nullptr));
+            ASSERT_LT (file.getSize(), bound - longest) << "well within the bound as it is";
+
+            const auto content = QuickSlots::readFile (file);
+            EXPECT_EQ (content.unreadable, over > 0);
+            EXPECT_EQ (content.whyUnreadable.contains ("written back it would take"), over > 0)
+                << content.whyUnreadable;
+        }
+}
 } // namespace
