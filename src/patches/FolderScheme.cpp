@@ -1,6 +1,7 @@
 #include "patches/FolderScheme.h"
 
 #include "patches/DataFileTexts.h"
+#include "patches/TemporaryFileJournal.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -340,7 +341,27 @@ juce::String firstBytesOf (const juce::String& text, int maxBytes)
     return juce::String (text.getCharPointer(), end);
 }
 
-// The hidden temporary file a write goes through, named as the framework names it ("." + the
+// Writes the temporary file of an atomic write; false when the writer failed or the file did not
+// take every byte. A write the disk takes only part of (full, or over the process's file size
+// limit) sets no error on the framework's stream: only the size on disk tells the file is short.
+bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer)
+{
+    juce::int64 bytesWritten = 0;
+    {
+        juce::FileOutputStream output (temporary, 32768);
+        if (output.failedToOpen() || !writer (output))
+            return false;
+
+        output.flush();
+        if (output.getStatus().failed())
+            return false;
+        bytesWritten = output.getPosition();
+    }
+    return temporary.getSize() == bytesWritten;
+}
+} // namespace
+
+// Named as the framework names its hidden temporary files ("." + the
 // target's name without its extension + "_temp" + hexadecimal digits + the extension, which
 // removeStaleTemporaryFiles looks for), but cut to the 255 bytes a file name may have and to the
 // 4,095 a path may have: the framework's own name for a target of a long name (a patch or preset
@@ -366,25 +387,14 @@ juce::File temporaryFileBeside (const juce::File& target)
     return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
 }
 
-// Writes the temporary file of an atomic write; false when the writer failed or the file did not
-// take every byte. A write the disk takes only part of (full, or over the process's file size
-// limit) sets no error on the framework's stream: only the size on disk tells the file is short.
-bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer)
+bool isTemporaryFileName (const juce::String& fileName)
 {
-    juce::int64 bytesWritten = 0;
-    {
-        juce::FileOutputStream output (temporary, 32768);
-        if (output.failedToOpen() || !writer (output))
-            return false;
-
-        output.flush();
-        if (output.getStatus().failed())
-            return false;
-        bytesWritten = output.getPosition();
-    }
-    return temporary.getSize() == bytesWritten;
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    const auto stem = lastDot > 0 ? fileName.substring (0, lastDot) : fileName;
+    const auto digits = stem.fromLastOccurrenceOf ("_temp", false, false);
+    return stem.startsWithChar ('.') && stem.contains ("_temp") && digits.isNotEmpty() &&
+           digits.containsOnly ("0123456789abcdefABCDEF");
 }
-} // namespace
 
 bool createUserFolders()
 {
@@ -403,8 +413,11 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return false;
 
-    // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    // Recorded before it is made, so a process killed while it stands leaves it listed for the
+    // next start; the temporary file goes first, on every early return, then its entry.
+    const auto temporaryName = temporaryFileBeside (target);
+    const TemporaryFileJournal::Entry entry (temporaryName);
+    juce::TemporaryFile temporary (target, temporaryName);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return false;
@@ -449,8 +462,11 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return NewFileWrite::failed;
 
-    // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    // Recorded before it is made, so a process killed while it stands leaves it listed for the
+    // next start; the temporary file goes first, on every early return, then its entry.
+    const auto temporaryName = temporaryFileBeside (target);
+    const TemporaryFileJournal::Entry entry (temporaryName);
+    juce::TemporaryFile temporary (target, temporaryName);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return NewFileWrite::failed;
@@ -509,19 +525,12 @@ int removeStaleTemporaryFiles (const juce::File& folder, juce::RelativeTime olde
     if (folder == juce::File() || !folder.isDirectory())
         return 0;
 
-    // The names the framework's hidden temporary files take: "." + the target's name without its
-    // extension + "_temp" + hexadecimal digits + the target's extension.
     const auto cutoff = juce::Time::getCurrentTime() - olderThan;
     int removed = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*_temp*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        const auto stem = file.getFileNameWithoutExtension();
-        const auto digits = stem.fromLastOccurrenceOf ("_temp", false, false);
-        if (!stem.startsWithChar ('.') || digits.isEmpty() || !digits.containsOnly ("0123456789abcdefABCDEF"))
-            continue;
-
-        if (entry.getModificationTime() < cutoff && file.deleteFile())
+        if (isTemporaryFileName (file.getFileName()) && entry.getModificationTime() < cutoff && file.deleteFile())
             ++removed;
     }
     return removed;
