@@ -361,13 +361,11 @@ bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<b
 }
 } // namespace
 
-// Named as the framework names its hidden temporary files ("." + the
-// target's name without its extension + "_temp" + hexadecimal digits + the extension, which
-// removeStaleTemporaryFiles looks for), but cut to the 255 bytes a file name may have and to the
-// 4,095 a path may have: the framework's own name for a target of a long name (a patch or preset
-// of 240 bytes or more) or deep in its folders is refused by the file system, and no save of that
-// file could ever succeed. (A target of a name shorter than 22 bytes ending a path of the longest
-// length leaves no room for one; its write fails and says so.)
+// Named as the framework names its hidden temporary files, but cut to the 255 bytes a file name may
+// have and to the 4,095 a path may have: the framework's own name for a target of a long name (a
+// patch or preset of 240 bytes or more) or deep in its folders is refused by the file system, and no
+// save of that file could ever succeed. (A target of a name shorter than 22 bytes ending a path of
+// the longest length leaves no room for one; its write fails and says so.)
 juce::File temporaryFileBeside (const juce::File& target)
 {
     constexpr int longestFileName = 255;
