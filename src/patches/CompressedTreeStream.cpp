@@ -395,7 +395,9 @@ CompressedTreeWriter::CompressedTreeWriter (juce::File targetToWrite) : target (
         failed = true;
         return;
     }
-    spool = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    const auto spoolFile = temporaryFileBeside (target);
+    spoolEntry = std::make_unique<TemporaryFileJournal::Entry> (spoolFile);
+    spool = std::make_unique<juce::TemporaryFile> (target, spoolFile);
     spoolStream = std::make_unique<juce::FileOutputStream> (spool->getFile(), 65536);
     failed = spoolStream->failedToOpen();
 }
@@ -404,6 +406,7 @@ CompressedTreeWriter::~CompressedTreeWriter()
 {
     spoolStream.reset();
     spool.reset(); // deletes the spool file
+    spoolEntry.reset();
 }
 
 bool CompressedTreeWriter::addChild (const juce::ValueTree& child)

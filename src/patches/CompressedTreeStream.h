@@ -8,6 +8,7 @@
 // file) before that reader is given it. One object per thread; any thread.
 #pragma once
 
+#include "patches/TemporaryFileJournal.h"
 #include "patches/ValueTreeBinaryCheck.h"
 
 #include <juce_core/juce_core.h>
@@ -90,7 +91,8 @@ juce::ValueTree loadCompressedTreeByChildren (const juce::File& file, const Comp
 // before them, and which ones there are is known only once each has been made: each child's bytes go
 // to a hidden spool file beside the target meanwhile, then the root, the count and the spool go
 // through the compressor into a temporary file that is renamed over the target. The spool goes in
-// every case. Any thread.
+// every case; while it stands, it is listed in the process's record of temporary files, so the next
+// start removes one a killed process left. Any thread.
 class CompressedTreeWriter
 {
 public:
@@ -109,6 +111,8 @@ public:
 
 private:
     juce::File target;
+    // Declared before the spool: the entry outlives the file.
+    std::unique_ptr<TemporaryFileJournal::Entry> spoolEntry;
     std::unique_ptr<juce::TemporaryFile> spool;
     std::unique_ptr<juce::FileOutputStream> spoolStream;
     int children = 0;

@@ -1,6 +1,7 @@
 #include "patches/FolderScheme.h"
 
 #include "patches/DataFileTexts.h"
+#include "patches/TemporaryFileJournal.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -340,32 +341,6 @@ juce::String firstBytesOf (const juce::String& text, int maxBytes)
     return juce::String (text.getCharPointer(), end);
 }
 
-// The hidden temporary file a write goes through, named as the framework names it ("." + the
-// target's name without its extension + "_temp" + hexadecimal digits + the extension, which
-// removeStaleTemporaryFiles looks for), but cut to the 255 bytes a file name may have and to the
-// 4,095 a path may have: the framework's own name for a target of a long name (a patch or preset
-// of 240 bytes or more) or deep in its folders is refused by the file system, and no save of that
-// file could ever succeed. (A target of a name shorter than 22 bytes ending a path of the longest
-// length leaves no room for one; its write fails and says so.)
-juce::File temporaryFileBeside (const juce::File& target)
-{
-    constexpr int longestFileName = 255;
-    constexpr int longestPath = 4095;
-    const auto folder = target.getParentDirectory();
-    const int pathRoom = longestPath - static_cast<int> (folder.getFullPathName().getNumBytesAsUTF8()) - 1;
-    // The dot, "_temp", eight digits and room for the number the folder adds when the name is taken.
-    const int nameRoom = juce::jmax (0, juce::jmin (longestFileName, pathRoom) - (1 + 5 + 8 + 8));
-
-    const auto extension = firstBytesOf (target.getFileExtension(), nameRoom);
-    const auto stem = firstBytesOf (target.getFileNameWithoutExtension(),
-                                    nameRoom - static_cast<int> (extension.getNumBytesAsUTF8()));
-    // Writes run on several threads at once (a scan's worker, a host's save, the message thread):
-    // each draws from a generator of its own, as the framework's shared one is not thread-safe.
-    thread_local juce::Random digitsOfThisThread;
-    const auto digits = juce::String::toHexString (digitsOfThisThread.nextInt());
-    return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
-}
-
 // Writes the temporary file of an atomic write; false when the writer failed or the file did not
 // take every byte. A write the disk takes only part of (full, or over the process's file size
 // limit) sets no error on the framework's stream: only the size on disk tells the file is short.
@@ -386,6 +361,39 @@ bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<b
 }
 } // namespace
 
+// Named as the framework names its hidden temporary files, but cut to the 255 bytes a file name may
+// have and to the 4,095 a path may have: the framework's own name for a target of a long name (a
+// patch or preset of 240 bytes or more) or deep in its folders is refused by the file system, and no
+// save of that file could ever succeed. (A target of a name shorter than 22 bytes ending a path of
+// the longest length leaves no room for one; its write fails and says so.)
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    constexpr int longestFileName = 255;
+    constexpr int longestPath = 4095;
+    const auto folder = target.getParentDirectory();
+    const int pathRoom = longestPath - static_cast<int> (folder.getFullPathName().getNumBytesAsUTF8()) - 1;
+    // The dot, "_temp", eight digits and room for the number the folder adds when the name is taken.
+    const int nameRoom = juce::jmax (0, juce::jmin (longestFileName, pathRoom) - (1 + 5 + 8 + 8));
+
+    const auto extension = firstBytesOf (target.getFileExtension(), nameRoom);
+    const auto stem = firstBytesOf (target.getFileNameWithoutExtension(),
+                                    nameRoom - static_cast<int> (extension.getNumBytesAsUTF8()));
+    // Writes run on several threads at once (a scan's worker, a host's save, the message thread):
+    // each draws from a generator of its own, as the framework's shared one is not thread-safe.
+    thread_local juce::Random digitsOfThisThread;
+    const auto digits = juce::String::toHexString (digitsOfThisThread.nextInt());
+    return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
+}
+
+bool isTemporaryFileName (const juce::String& fileName)
+{
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    const auto stem = lastDot > 0 ? fileName.substring (0, lastDot) : fileName;
+    const auto digits = stem.fromLastOccurrenceOf ("_temp", false, false);
+    return stem.startsWithChar ('.') && stem.contains ("_temp") && digits.isNotEmpty() &&
+           digits.containsOnly ("0123456789abcdefABCDEF");
+}
+
 bool createUserFolders()
 {
     bool made = true;
@@ -403,8 +411,11 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return false;
 
-    // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    // Recorded before it is made, so a process killed while it stands leaves it listed for the
+    // next start; the temporary file goes first, on every early return, then its entry.
+    const auto temporaryName = temporaryFileBeside (target);
+    const TemporaryFileJournal::Entry entry (temporaryName);
+    juce::TemporaryFile temporary (target, temporaryName);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return false;
@@ -449,8 +460,11 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return NewFileWrite::failed;
 
-    // Deletes the temporary file on every early return.
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    // Recorded before it is made, so a process killed while it stands leaves it listed for the
+    // next start; the temporary file goes first, on every early return, then its entry.
+    const auto temporaryName = temporaryFileBeside (target);
+    const TemporaryFileJournal::Entry entry (temporaryName);
+    juce::TemporaryFile temporary (target, temporaryName);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return NewFileWrite::failed;
@@ -509,19 +523,12 @@ int removeStaleTemporaryFiles (const juce::File& folder, juce::RelativeTime olde
     if (folder == juce::File() || !folder.isDirectory())
         return 0;
 
-    // The names the framework's hidden temporary files take: "." + the target's name without its
-    // extension + "_temp" + hexadecimal digits + the target's extension.
     const auto cutoff = juce::Time::getCurrentTime() - olderThan;
     int removed = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*_temp*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        const auto stem = file.getFileNameWithoutExtension();
-        const auto digits = stem.fromLastOccurrenceOf ("_temp", false, false);
-        if (!stem.startsWithChar ('.') || digits.isEmpty() || !digits.containsOnly ("0123456789abcdefABCDEF"))
-            continue;
-
-        if (entry.getModificationTime() < cutoff && file.deleteFile())
+        if (isTemporaryFileName (file.getFileName()) && entry.getModificationTime() < cutoff && file.deleteFile())
             ++removed;
     }
     return removed;

@@ -118,7 +118,9 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
 // fills the stream and answers whether all went well; only then are the bytes flushed to the disk
 // and the target replaced, so not even a power cut leaves a target with missing content. The
-// temporary file's name is cut to fit the longest file names and paths the system takes.
+// temporary file's name is cut to fit the longest file names and paths the system takes, and the
+// file is listed in the process's record of its temporary files (TemporaryFileJournal.h) while it
+// stands, so one a killed process leaves goes at the next start, wherever it is.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the
@@ -145,8 +147,16 @@ juce::File keepFileAside (const juce::File& file);
 juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subject, const juce::String& defaults,
                                 const juce::String& why = {});
 
+// A name, not yet taken, for a hidden temporary file beside the target: "." + the target's name
+// without its extension + "_temp" + hexadecimal digits + the extension, cut to fit the longest file
+// names and paths the system takes.
+juce::File temporaryFileBeside (const juce::File& target);
+// Whether a file's name has that shape.
+bool isTemporaryFileName (const juce::String& fileName);
+
 // Removes the hidden temporary files that writes interrupted by a crash or a killed process left in
 // the folder (".data_temp1a2b3c4d.tavrin" beside "data.tavrin"), once they are older than
-// `olderThan`: a younger one may be another instance's write in progress. Returns how many went.
+// `olderThan`: a younger one may be another instance's write in progress (the record of temporary
+// files clears a killed process's younger ones). Returns how many went.
 int removeStaleTemporaryFiles (const juce::File& folder,
                                juce::RelativeTime olderThan = juce::RelativeTime::minutes (10));

@@ -9,6 +9,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/SectionLockTree.h"
+#include "patches/TemporaryFileJournal.h"
 #include "processor/HostParameterLayout.h"
 #include "processor/SequencerRhythms.h"
 
@@ -902,6 +903,8 @@ juce::ValueTree VordaAudioProcessor::readGlobalDataAtStart()
 
     const juce::File file (path);
     removeStaleTemporaryFiles (file.getParentDirectory());
+    // Those of a write a killed process left outside the data folder, whatever their age.
+    TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses();
     return GlobalDataFile::readAtStart (file);
 }
 

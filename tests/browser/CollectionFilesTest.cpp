@@ -1,6 +1,7 @@
 #include "browser/CollectionFiles.h"
 
 #include "BrowserTestRig.h"
+#include "patches/BinaryTreeWriter.h"
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
@@ -439,6 +440,71 @@ TEST_F (CollectionFilesTest, AnImportIntoAFullLibraryWritesNothingAndSaysWhy)
     EXPECT_TRUE (summary.message.contains (LibraryBudget::describeBounds() +
                                            "\nThe other 2 patches of the file were not imported."))
         << summary.message;
+}
+
+// Each patch the import writes takes room the next one no longer has: with room for one record, a
+// file of two writes one, never a second file the library would not list.
+TEST_F (CollectionFilesTest, AnImportCountsThePatchesItWroteAgainstTheLibrary)
+{
+    auto& records = rig.library().getLibrary();
+    for (int i = records.getNumChildren(); i < mostLibraryRecords - 1; ++i)
+        records.appendChild (vorda::test::libraryRecord (juce::String (i), "Full", {}, {}, {}), nullptr);
+    const auto file = writeCollection ("late.tvrdCol", {patchText (standardMetadata ("Late One", "Imported")),
+                                                        patchText (standardMetadata ("Late Two", "Imported"))});
+
+    const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+
+    EXPECT_EQ (outcome.imported, 1);
+    EXPECT_EQ (outcome.beyondLibrary, 1);
+    EXPECT_EQ (userFiles().size(), 1);
+}
+
+// The first pass takes the file as whole only when every child its root counts is there and the
+// stream ends right after the last: a file cut short writes none of its patches, not even those
+// before the cut.
+TEST_F (CollectionFilesTest, AFileCutShortWritesNoPatch)
+{
+    juce::Array<juce::ValueTree> patches;
+    for (const auto* name : {"Cut One", "Cut Two", "Cut Three"})
+        patches.add (juce::ValueTree::fromXml (patchText (standardMetadata (name, "Imported"), someParameters)));
+    // Notes of random letters, which compress little: the compressed stream's last part holds them alone.
+    juce::Random random (7);
+    juce::String notes;
+    for (int i = 0; i < 3000; ++i)
+        notes += static_cast<juce::juce_wchar> ('a' + random.nextInt (26));
+    patches.getReference (2).getChildWithName (PatchIds::metadata).setProperty (PatchIds::notes, notes, nullptr);
+
+    // A root that counts three children before two.
+    vorda::test::BinaryTreeWriter fewer;
+    fewer.tree (CollectionFileIds::collection.toString(), 2)
+        .property (CollectionFileIds::name.toString(), "Imported")
+        .property (CollectionFileIds::instrument.toString(), "Vorda")
+        .children (3);
+    patches[0].writeToStream (fewer.stream());
+    patches[1].writeToStream (fewer.stream());
+    const auto fewerFile = rig.folders.root.getChildFile ("Desktop/fewer.tvrdCol");
+    ASSERT_TRUE (fewer.writeCompressedTo (fewerFile));
+
+    // The whole file's compressed stream cut off in the third patch.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (writeCollectionOf ("whole.tvrdCol", patches).loadFileAsData (whole));
+    const auto cutFile = rig.folders.root.getChildFile ("Desktop/cut.tvrdCol");
+    ASSERT_TRUE (cutFile.replaceWithData (whole.getData(), whole.getSize() * 6 / 10));
+
+    for (const auto& file : {fewerFile, cutFile})
+    {
+        SCOPED_TRACE (file.getFileName());
+        {
+            CompressedTreeReader reader (file, collectionFileBounds());
+            ASSERT_TRUE (reader.readNextChild().isValid() && reader.readNextChild().isValid())
+                << "two whole patches before the file ends";
+            ASSERT_FALSE (reader.readNextChild().isValid());
+        }
+        const auto outcome = importCollectionFile (file, rig.library(), rig.user);
+        EXPECT_EQ (outcome.errorCode, 1);
+        EXPECT_EQ (outcome.imported, 0);
+        EXPECT_TRUE (userFiles().isEmpty());
+    }
 }
 
 // What the import writes must read back as the same patch: a property name that is no XML name,

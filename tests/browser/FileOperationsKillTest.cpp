@@ -9,6 +9,11 @@
 // rescan marker must stand, and the next start's browser rescans at its first showing, after which
 // every record agrees with its file again. (A suite of "Concurrency": the browser's rescan runs on
 // its task's worker.)
+//
+// A third child exports a collection, or imports a collection file, over and over; it is stopped
+// while a temporary file of its write stands (the export's spool beside the file chosen, a patch's
+// temporary file in the user folder) and killed. After the next start nothing of the stopped write
+// is left anywhere.
 #include "browser/CollectionFiles.h"
 #include "browser/CollectionRename.h"
 #include "browser/RescanMarker.h"
@@ -18,6 +23,7 @@
 #include "patches/LegacyPresetConversion.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
+#include "patches/TemporaryFileJournal.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/WaitLimits.h"
@@ -25,6 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -312,6 +321,142 @@ TEST (RenameKillConcurrency, DISABLED_ChildRenamesUntilKilled)
                                     });
             applyCollectionRename (plan, library);
         }
+    }
+}
+
+constexpr const char* killJob = "VORDA_KILL_JOB";
+constexpr int stoppedCollectionSize = 300;
+
+juce::File stoppedExportTarget()
+{
+    return juce::File (environmentValue ("HOME")).getChildFile ("Desktop/Big.tvrdCol");
+}
+
+// Files under the folder that a write makes for a while only: temporary files, and the records of them.
+juce::StringArray temporaryFilesUnder (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        if (const auto name = entry.getFile().getFileName();
+            name.contains ("_temp") || name.startsWith (TemporaryFileJournal::recordNamePrefix))
+            found.add (entry.getFile().getFullPathName());
+    return found;
+}
+
+// Stops the child at once and waits until every thread of it has stopped.
+bool stopChild (pid_t child)
+{
+    if (::kill (child, SIGSTOP) != 0)
+        return false;
+    int status = 0;
+    const vorda::test::WaitWatchdog watchdog ("the child to stop", [child] { ::kill (child, SIGKILL); });
+    return ::waitpid (child, &status, WUNTRACED) == child && WIFSTOPPED (status);
+}
+
+TEST (StoppedWritesKill, NothingOfAnExportOrImportKilledHalfWayIsLeftAfterTheNextStart)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const juce::File factory (getFactoryPresetsDirectory()), user (getUserPresetsDirectory());
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "KillImport", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, "Vorda", nullptr);
+    for (int i = 0; i < stoppedCollectionSize; ++i)
+    {
+        const auto text = vorda::test::patchText (vorda::test::standardMetadata ("Big " + juce::String (i), "Big"),
+                                                  "<PARAM id=\"voice1vcfcutoff\" value=\"1000\"/>");
+        vorda::test::writeTextFile (factory.getChildFile ("Big " + juce::String (i) + ".xml"), text);
+        auto patch = juce::ValueTree::fromXml (text);
+        patch.getChildWithName (PatchIds::metadata)
+            .setProperty (PatchIds::name, "Imported " + juce::String (i), nullptr);
+        patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::collection, "Imports", nullptr);
+        collection.appendChild (patch, nullptr);
+    }
+    user.createDirectory();
+    stoppedExportTarget().getParentDirectory().createDirectory();
+    ASSERT_TRUE (saveCompressedTree (collection, collectionFileToImport()));
+
+    ScopedEnvironmentVariable home (killHome), config (killConfig), data (killData), job (killJob);
+    home.set (environmentValue ("HOME"));
+    config.set (environmentValue ("XDG_CONFIG_HOME"));
+    data.set (environmentValue ("XDG_DATA_HOME"));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const juce::File root = juce::File (environmentValue ("HOME")).getParentDirectory();
+
+    for (const juce::String stoppedJob : {"export", "import"})
+    {
+        SCOPED_TRACE (stoppedJob);
+        job.set (stoppedJob);
+        readyMarker().deleteFile();
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (
+            juce::StringArray{self, "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=StoppedWritesKill.DISABLED_ChildExportsOrImportsUntilKilled"},
+            0));
+        ASSERT_TRUE (waitUntilReady (child));
+        const auto pid = static_cast<pid_t> (readyMarker().loadFileAsString().getIntValue());
+        ASSERT_GT (pid, 0);
+
+        // The child is stopped as soon as a temporary file of its write is seen, and killed when the
+        // file is still there once it has stopped; otherwise it goes on until the next one.
+        const auto watched = stoppedJob == "export" ? stoppedExportTarget().getParentDirectory() : user;
+        juce::File caught;
+        ASSERT_TRUE (vorda::test::yieldUntil (
+            [&]
+            {
+                for (const auto& entry : juce::RangedDirectoryIterator (watched, false, ".*_temp*"))
+                {
+                    if (!stopChild (pid))
+                        return true;
+                    if (entry.getFile().existsAsFile())
+                    {
+                        caught = entry.getFile();
+                        return true;
+                    }
+                    ::kill (pid, SIGCONT);
+                }
+                return !child.isRunning();
+            }));
+        ASSERT_NE (caught, juce::File()) << "the child ended before a temporary file of its write was seen";
+        ::kill (pid, SIGKILL);
+        ASSERT_TRUE (child.waitForProcessToFinish (vorda::test::waitLimitMilliseconds))
+            << "the killed child never ended";
+        ASSERT_TRUE (caught.existsAsFile());
+
+        // The next start.
+        vorda::test::makeProcessor (48000.0, 256).reset();
+        EXPECT_EQ (temporaryFilesUnder (root).joinIntoString ("\n"), "") << "caught " << caught.getFullPathName();
+    }
+}
+
+// The child: exports the collection "Big", or imports the collection file, until it is killed.
+TEST (StoppedWritesKill, DISABLED_ChildExportsOrImportsUntilKilled)
+{
+    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
+    home.set (environmentValue (killHome));
+    config.set (environmentValue (killConfig));
+    data.set (environmentValue (killData));
+    const bool exporting = environmentValue (killJob) == "export";
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = vorda::test::makeProcessor (48000.0, 256);
+    auto& manager = processor->getPatchManager();
+    auto& library = manager.getLibrary();
+    const juce::File user (getUserPresetsDirectory());
+    manager.rescanDirectories (nullptr);
+    const auto files = collectCollectionFiles (library, "Big");
+    ASSERT_EQ (files.size(), stoppedCollectionSize);
+    ASSERT_TRUE (readyMarker().replaceWithText (juce::String (static_cast<int> (::getpid()))));
+
+    for (;;)
+    {
+        if (exporting)
+        {
+            writeCollectionFile (files, stoppedExportTarget());
+            stoppedExportTarget().deleteFile();
+            continue;
+        }
+        for (const auto& file : importCollectionFile (collectionFileToImport(), library, user).written)
+            file.deleteFile();
     }
 }
 } // namespace

@@ -190,6 +190,18 @@ TEST_F (CompressedTreeStreamTest, AFileThatIsNotWholeOrBeyondTheBoundsReadsAsNoT
         EXPECT_FALSE (loadCompressedTreeByChildren (file, c.bounds).isValid()) << c.what;
     }
 
+    // A file well within the bound that inflates past it, every child and the count within theirs:
+    // the bound holds for the inflated stream as a whole.
+    const auto inflating = BinaryTreeWriter().tree ("r", 0).children (200).repeat (childBytes (1000), 200).block();
+    ASSERT_TRUE (
+        BinaryTreeWriter::writeBytesTo (BinaryTreeWriter::compress (inflating.getData(), inflating.getSize()), file));
+    auto smallFile = generousBounds();
+    smallFile.mostFileBytes = static_cast<juce::int64> (inflating.getSize()) - 1;
+    ASSERT_LT (file.getSize() * 10, smallFile.mostFileBytes);
+    EXPECT_FALSE (loadCompressedTreeByChildren (file, smallFile).isValid());
+    smallFile.mostFileBytes += 1;
+    EXPECT_TRUE (loadCompressedTreeByChildren (file, smallFile).isValid()) << "a stream at its bound reads";
+
     // A file larger than the bound is not opened; neither is a pipe in the file's place.
     auto tight = generousBounds();
     tight.mostFileBytes = 10;
