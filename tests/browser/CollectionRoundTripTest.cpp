@@ -108,10 +108,10 @@ juce::File writePatchFile (const juce::File& file, const juce::ValueTree& patch)
     return writeTextFile (file, createPatchFileText (patch));
 }
 
-// Whatever a patch's collection holds, a library that lists it exports it, and a fresh profile
-// imports it whole under that collection: names no one could type as a new collection ("/", a tab,
-// a leading dot, "..", a name of more bytes than a file name takes), the rows the Collection
-// column keeps for itself, and spaces around a name.
+// Whatever a patch's collection holds, a library that lists it exports it under the file name the
+// dialogue proposes, and a fresh profile imports it whole under that collection: names no one could
+// type as a new collection ("/", a tab, a leading dot, "..", names of more bytes than a file name
+// takes), the rows the Collection column keeps for itself, and spaces around a name.
 TEST (CollectionRoundTrip, EveryCollectionALibraryListsComesBackWholeFromItsExport)
 {
     const juce::String emoji = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9");
@@ -145,31 +145,6 @@ TEST (CollectionRoundTrip, EveryCollectionALibraryListsComesBackWholeFromItsExpo
         fresh.rig.manager->rescanDirectories (nullptr);
         EXPECT_EQ (fresh.rig.library().findRecord ("One")[PatchIds::collection].toString(), collection);
     }
-}
-
-// The name the export proposes for its file is one it writes under, whatever the collection.
-TEST (CollectionRoundTrip, TheProposedFileNameIsOneTheExportTakes)
-{
-    const juce::String extension{".tvrdCol"};
-    const struct
-    {
-        juce::String collection, proposed;
-    } cases[] = {
-        {"Pads/Strings", "PadsStrings"}, {"Warm\tPads", "WarmPads"},
-        {".Hidden", "Hidden"},           {"a..b", "a.b"},
-        {"Init", "Init collection"},     {"ALL", "ALL collection"},
-        {"...", "Collection"},           {"Plain Coll", "Plain Coll"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.collection.quoted());
-        EXPECT_EQ (proposedCollectionFileName (c.collection, extension), c.proposed);
-        EXPECT_TRUE (checkCollectionFileName (c.proposed, extension).wasOk());
-    }
-    const auto longest = proposedCollectionFileName (
-        juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 120), extension);
-    EXPECT_TRUE (checkCollectionFileName (longest, extension).wasOk());
-    EXPECT_LE (longest.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8(), size_t (longestFileNameBytes));
 }
 
 // What the import refuses, its summary says patch by patch with the reason, not as a fault of the
