@@ -35,28 +35,50 @@ bool nestsDeeperThan (const juce::ValueTree& tree, int levels)
     return false;
 }
 
-// The patch file's text, when the library and a load will be able to read it back as this patch:
-// property names that are no XML names, texts past the patch text bounds (which the loader refuses),
-// a file larger than a patch file may be, or one the readers' check refuses would give a file nothing
-// reads.
+// The patch file's text, when the library and a load will be able to read it back as this patch;
+// otherwise why not, as a sentence. Texts past the patch text bounds (which the loader refuses),
+// property names that are no XML names, a file larger than a patch file may be, or one the readers'
+// check refuses would give a file nothing reads.
 juce::Result makeReadablePatchText (const juce::ValueTree& patch, juce::String& text)
 {
-    const auto unreadable =
-        juce::Result::fail ("The patch \"" + patch.getChildWithName (PatchIds::metadata)[PatchIds::name].toString() +
-                            "\" would be written as a file that cannot be read back.");
-    if (nestsDeeperThan (patch, deepestPatchTree) || checkPatchTexts (patch).failed())
-        return unreadable;
+    if (nestsDeeperThan (patch, deepestPatchTree))
+        return juce::Result::fail ("The patch nests deeper than a patch file may.");
+    if (const auto texts = checkPatchTexts (patch); texts.failed())
+        return texts;
 
     text = createPatchFileText (patch);
     if (text.isEmpty() || static_cast<juce::int64> (text.getNumBytesAsUTF8()) > largestDataFileBytes)
-        return unreadable;
+        return juce::Result::fail ("The patch would be written as a file larger than a patch file may be (" +
+                                   juce::String (largestDataFileBytes / (1024 * 1024)) + " MB).");
 
     const auto parsed = parseXmlWithinDepth (text);
     if (parsed == nullptr || !parsed->hasTagName (PatchIds::patch.toString()) ||
         !juce::ValueTree::fromXml (*parsed).isEquivalentTo (patch))
-        return unreadable;
+        return juce::Result::fail ("The patch would be written as a file that cannot be read back as the same "
+                                   "patch (a property name that is no XML name, or more than a patch file holds).");
 
     return juce::Result::ok();
+}
+
+// What an import would refuse of a patch as the export read it, as the import checks it: the
+// structure every patch has, then the file it would be written as.
+juce::Result checkExportedPatch (const juce::ValueTree& patch)
+{
+    if (isInvalidPatchTree (patch, {}))
+        return juce::Result::fail ("Its collection, its parameters or an entry every patch has is missing.");
+    juce::String text;
+    return makeReadablePatchText (patch, text);
+}
+
+// At most `most` of the reasons, one a line, and how many more there were.
+juce::String listReasons (const juce::StringArray& reasons, int most = 10)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < juce::jmin (most, reasons.size()); ++i)
+        lines.add (reasons[i]);
+    if (reasons.size() > most)
+        lines.add ("... and " + juce::String (reasons.size() - most) + " more.");
+    return lines.joinIntoString ("\n");
 }
 
 // Free names for the imported patches: neither a record of the library, nor a patch written by this
@@ -109,10 +131,10 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const auto baseName = metadata[PatchIds::name].toString();
-    const auto fail = [&outcome] (const juce::String& why)
+    const auto fail = [&outcome, &baseName] (const juce::String& why)
     {
         ++outcome.failed;
-        outcome.failures.add (why);
+        outcome.failures.add ("\"" + baseName + "\": " + why);
     };
 
     // Files appearing under each name tried, as fast as this writes: give up rather than race on.
@@ -150,7 +172,7 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
         budget.count (recordBytes);
         return;
     }
-    fail ("No free name was found for the patch \"" + baseName + "\" in \"" + folder.getFullPathName() + "\".");
+    fail ("No free name was found for the patch in \"" + folder.getFullPathName() + "\".");
 }
 } // namespace
 
@@ -239,10 +261,12 @@ juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles)
                                "export each.");
 }
 
-bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target, BackgroundTask* task)
+CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
+                                      BackgroundTask* task)
 {
+    CollectionExport outcome;
     if (checkCollectionExport (patchFiles).failed())
-        return false;
+        return outcome;
 
     juce::ValueTree root (CollectionFileIds::collection);
     root.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
@@ -254,14 +278,70 @@ bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce:
         if (task != nullptr)
         {
             if (task->isExitRequested())
-                return false;
+                return outcome;
             task->setProgress (static_cast<double> (i) / patchFiles.size());
         }
-        if (const auto patch = readPatchFile (patchFiles.getReference (i)); patch.isValid())
-            if (!writer.addChild (patch))
-                return false;
+
+        // The file may have changed since the library listed it: what the import would refuse is
+        // left out, and said, rather than written as if the file were whole.
+        const auto& file = patchFiles.getReference (i);
+        const auto read = readPatchFileToLoad (file);
+        if (read.result.failed())
+        {
+            outcome.leftOut.add (read.result.getErrorMessage());
+            continue;
+        }
+        if (const auto importable = checkExportedPatch (read.patch); importable.failed())
+        {
+            const auto why = importable.getErrorMessage();
+            outcome.leftOut.add ("\"" + file.getFileName() +
+                                 "\" cannot be exported: " + why.substring (0, 1).toLowerCase() + why.substring (1));
+            continue;
+        }
+        if (!writer.addChild (read.patch))
+            return outcome;
+        ++outcome.exported;
     }
-    return writer.finish (root);
+    outcome.written = writer.finish (root);
+    return outcome;
+}
+
+juce::String describeCollectionExport (const CollectionExport& outcome)
+{
+    if (outcome.leftOut.isEmpty())
+        return {};
+    return "Exported " + juce::String (outcome.exported) + " patches. These " + juce::String (outcome.leftOut.size()) +
+           " patches were left out, as an import would refuse them:\n" + listReasons (outcome.leftOut);
+}
+
+juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension)
+{
+    // The framework's legal name has no separators and at most 128 characters; what else a file name
+    // of a collection may not hold goes here.
+    juce::String name;
+    for (auto c : juce::File::createLegalFileName (collection))
+        if (c >= 0x20 && !(c >= 0x7f && c <= 0x9f))
+            name += juce::String::charToString (c);
+    while (name.contains (".."))
+        name = name.replace ("..", ".");
+    name = name.trimCharactersAtStart (". ").trimEnd();
+    while (static_cast<int> (name.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8()) > longestFileNameBytes)
+        name = name.dropLastCharacters (1).trimEnd();
+
+    // Nothing left, or one of the Collection column's own rows.
+    if (checkCollectionFileName (name, extension).failed())
+        name = name.isEmpty() ? juce::String ("Collection") : name + " collection";
+    return name;
+}
+
+juce::Result checkCollectionFileName (const juce::String& baseName, const juce::String& extension)
+{
+    if (auto name = checkCollectionName (baseName); name.failed())
+        return name;
+    if (static_cast<int> (baseName.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8()) > longestFileNameBytes)
+        return juce::Result::fail ("The name \"" + baseName + "\" is too long for a file name with the extension \"" +
+                                   extension + "\".");
+    return juce::Result::ok();
 }
 
 CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
@@ -378,16 +458,6 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
             continue;
         }
 
-        // The collection is kept without the spaces around it, as one typed in the browser is.
-        const auto collectionName = tidyCollectionName (metadata[PatchIds::collection].toString());
-        metadata.setProperty (PatchIds::collection, collectionName, nullptr);
-        if (const auto collection = checkCollectionName (collectionName); collection.failed())
-        {
-            ++outcome.failed;
-            outcome.failures.add ("\"" + baseName + "\": " + collection.getErrorMessage());
-            continue;
-        }
-
         if (!budget.hasRoomFor (0))
         {
             ++outcome.beyondLibrary;
@@ -460,8 +530,14 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
                      << " duplicate patches found.\nInvalid and Duplicate patches have not been imported.";
 
     if (outcome.failed > 0)
+    {
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.failed
-                     << " patches could not be written into the User Directory.";
+                     << " patches were not imported";
+        if (outcome.failures.isEmpty())
+            text.message << ".";
+        else
+            text.message << ":\n" << listReasons (outcome.failures);
+    }
 
     if (outcome.beyondLibrary > 0)
     {

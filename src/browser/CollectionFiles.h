@@ -59,13 +59,40 @@ CompressedTreeBounds collectionFileBounds();
 // message that says what the collection holds and what an export takes.
 juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles);
 
+// What an export wrote: whether the file was written, how many patches it holds, and why each
+// patch file left out was (one that changed since the library listed it so that it no longer reads,
+// or so that an import would refuse it).
+struct CollectionExport
+{
+    bool written = false;
+    int exported = 0;
+    juce::StringArray leftOut;
+};
+
 // Writes the collection file: "name" = the base name of the target, "instrument" = "Vorda", one
-// child per file that parses as XML (others are left out), a patch at a time (the framework's
-// value-tree form, byte for byte). Through a temporary file; false when nothing was written: the
-// files pass the export's bounds, the target could not be written, or the task asked to stop (it
-// is asked before each file and told the progress).
-bool writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
-                          BackgroundTask* task = nullptr);
+// child per file, a patch at a time (the framework's value-tree form, byte for byte). Each file is
+// read as a load reads it and checked as an import checks a patch: one that fails either is left
+// out and said why. Through a temporary file; nothing is written when the files pass the export's
+// bounds, the target could not be written, or the task asked to stop (it is asked before each file
+// and told the progress).
+CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
+                                      BackgroundTask* task = nullptr);
+
+// What the export says after writing when it left patches out (empty when none): how many it wrote,
+// and each left out with its reason (the first ten).
+juce::String describeCollectionExport (const CollectionExport& outcome);
+
+// The most bytes a file name takes: the base name of a collection file and its extension together.
+constexpr int longestFileNameBytes = 255;
+
+// Ok when an export may be written under the base name: a name checkCollectionName takes (the file's
+// name is the imported collection file's name) that leaves room for the extension in a file name.
+juce::Result checkCollectionFileName (const juce::String& baseName, const juce::String& extension);
+
+// The file name the export's dialogue proposes for a collection, one checkCollectionFileName takes
+// whatever the collection holds: "Pads/Strings" gives "PadsStrings", ".Hidden" "Hidden", "a..b"
+// "a.b", a long name is shortened, "Init" becomes "Init collection".
+juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension);
 
 // What an import did. errorCode is -1 when the file was taken, else 0 (another instrument), 1 (not
 // a collection file), 2 (no usable user folder) or 3 (the collection exists); then nothing is written.
@@ -82,7 +109,7 @@ struct CollectionImport
     int beyondLibrary = 0;      // left out as the library had no room for them (LibraryBounds.h)
     bool stopped = false;       // the task asked the import to stop: the patches after were not read
     int namesTried = 0;         // names looked at for the written patches, free or not
-    juce::StringArray failures; // why each failed one failed
+    juce::StringArray failures; // why each failed one failed: "\"name\": reason"
     juce::Array<juce::File> written;
 };
 
@@ -99,12 +126,13 @@ CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_M
 // Then a patch at a time: a patch the library knows by name is a duplicate and skipped; a patch
 // whose name another patch of the file, or a file in the folder, already took is written under the
 // next free "name (n)"; nothing is ever overwritten, not even a file another program creates
-// meanwhile. A patch whose collection name checkCollectionName refuses, or whose file could not be
-// read back (names that are no XML names, a file larger than a patch file may be), is counted as
-// failed and not written; so are the patches beyond `patchLimit` and those the library would have no
-// room for. The task, when given, is asked before each patch whether to stop and told the progress.
-// The rescan marker stands from the first write until the rescan after the summary has saved the
-// library. Any thread: the import task's worker.
+// meanwhile. A patch whose file could not be read back (texts past the patch text bounds, the
+// collection's among them, names that are no XML names, a file larger than a patch file may be) is
+// counted as failed, with its reason, and not written; the collection is otherwise taken as the
+// file holds it, as a scan takes it. The patches beyond `patchLimit` and those the library would
+// have no room for are not written either. The task, when given, is asked before each patch whether to stop and told
+// the progress. The rescan marker stands from the first write until the rescan after the summary has saved the library.
+// Any thread: the import task's worker.
 void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manager::Listing& library,
                               const juce::File& userFolder, CollectionImport& outcome,
                               int patchLimit = largestImportedPatchCount, BackgroundTask* task = nullptr);
@@ -116,7 +144,8 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
 // The error alert's message for an import that was refused (errorCode 0 to 3).
 juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName);
 
-// The summary alert after an import: "SUCCESS" only when patches were written and none failed.
+// The summary alert after an import: "SUCCESS" only when patches were written and none failed. The
+// patches not imported are listed with their reasons (the first ten).
 struct ImportSummaryText
 {
     juce::String title;

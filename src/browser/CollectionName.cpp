@@ -2,6 +2,7 @@
 
 #include "browser/BrowserIds.h"
 #include "patches/PatchFileName.h"
+#include "patches/PatchTextBounds.h"
 
 juce::String tidyCollectionName (const juce::String& typed)
 {
@@ -30,5 +31,5 @@ juce::Result checkCollectionName (const juce::String& name)
     if (const auto asPatchName = checkPatchName (name); asPatchName.failed())
         return juce::Result::fail (asPatchName.getErrorMessage().replace ("patch name", "collection name"));
 
-    return juce::Result::ok();
+    return checkPatchCollection (name);
 }

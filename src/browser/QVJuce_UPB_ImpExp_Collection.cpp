@@ -130,8 +130,9 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
 
     PresetChooserRequest request;
     request.title = "Export your collection: " + selectedCollection;
-    // The collection's name is only a proposal: it is not used as a path unless the user keeps it.
-    request.startFolder = desktopFolder().getChildFile (juce::File::createLegalFileName (selectedCollection));
+    // The collection's name is only a proposal, made a name the export takes whatever the collection
+    // holds ("Pads/Strings", ".Hidden"): it is not used as a path unless the user keeps it.
+    request.startFolder = desktopFolder().getChildFile (proposedCollectionFileName (selectedCollection, fileExtension));
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::warnAboutOverwriting;
     exportChooser = choosers.launch (request,
@@ -145,7 +146,7 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
 juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
 {
     // The base name becomes the file's name and the collection's name where it is imported.
-    if (const auto name = checkCollectionName (collectionBaseName (chosenPath)); name.failed())
+    if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath), fileExtension); name.failed())
     {
         alertManager.presentAlert ([] (int) {}, "WARNING", name.getErrorMessage(), "OK", {}, {}, false, false);
         return name;
@@ -171,15 +172,17 @@ void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const 
         return;
     }
 
-    auto written = std::make_shared<bool> (false);
-    exportTask.job = [this, files, target, written] { *written = writeCollectionFile (files, target, &exportTask); };
-    exportTask.completion = [this, target, written]
+    auto outcome = std::make_shared<CollectionExport>();
+    exportTask.job = [this, files, target, outcome] { *outcome = writeCollectionFile (files, target, &exportTask); };
+    exportTask.completion = [this, target, outcome]
     {
-        if (*written || exportTask.getWasCancelled())
+        if (exportTask.getWasCancelled())
             return;
-        alertManager.presentAlert ([] (int) {}, "WARNING",
-                                   "The collection could not be written to \"" + target.getFullPathName() + "\".", "OK",
-                                   {}, {}, false, false);
+        const auto message = outcome->written
+                                 ? describeCollectionExport (*outcome)
+                                 : "The collection could not be written to \"" + target.getFullPathName() + "\".";
+        if (message.isNotEmpty())
+            alertManager.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
     };
     exportTask.launchThread();
 }

@@ -27,11 +27,12 @@ public:
     // or none when it has gone.
     void refreshCollectionList();
 
-    // Export: with force false only while a row is selected. Opens the save chooser; its answer
-    // goes to exportTo, which refuses a base name checkCollectionName refuses and asks before it
-    // writes over a collection file the dialogue did not ask about. A collection beyond the export's
-    // bounds is refused with a message before anything is written; otherwise the export task writes
-    // the file.
+    // Export: with force false only while a row is selected. Opens the save chooser, proposing
+    // proposedCollectionFileName; its answer goes to exportTo, which refuses a base name
+    // checkCollectionFileName refuses and asks before it writes over a collection file the dialogue
+    // did not ask about. A collection beyond the export's bounds is refused with a message before
+    // anything is written; otherwise the export task writes the file, and says which patch files it
+    // left out and why.
     void exportCollection (bool force);
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();

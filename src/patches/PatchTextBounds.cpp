@@ -57,6 +57,14 @@ juce::Result checkTagList (const juce::String& list, const juce::String& listNam
 }
 } // namespace
 
+juce::Result checkPatchCollection (const juce::String& collection)
+{
+    if (collection.length() > longestPatchText)
+        return juce::Result::fail ("The patch's collection holds more than " + withThousands (longestPatchText) +
+                                   " characters.");
+    return juce::Result::ok();
+}
+
 juce::Result checkPatchTexts (const juce::ValueTree& patch)
 {
     const auto metadata = patch.getChildWithName (PatchIds::metadata);
@@ -76,6 +84,11 @@ juce::Result checkPatchTexts (const juce::ValueTree& patch)
             if (text.length() > longestPatchNotes)
                 return juce::Result::fail ("The patch's notes hold more than " + withThousands (longestPatchNotes) +
                                            " characters.");
+        }
+        else if (property == PatchIds::collection)
+        {
+            if (auto collection = checkPatchCollection (text); collection.failed())
+                return collection;
         }
         else if (property == PatchIds::types || property == PatchIds::timbres)
         {

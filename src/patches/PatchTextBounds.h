@@ -18,6 +18,13 @@ constexpr int longestPatchNotes = 32768;
 // name is a file name and bounded as one (checkPatchName, 251 bytes of UTF-8).
 constexpr int longestPatchText = 256;
 
+// What a patch's collection may hold wherever a patch enters: a scan, a load, a save, a restore, an
+// export and an import all take the same texts, so a collection the library lists always comes back
+// from its own export. It is metadata (no path is ever made from it without making that path legal
+// first), so any text within longestPatchText characters; that it is not empty is the structure's
+// rule (isInvalidPatchTree). A name the user gives a new collection meets more (checkCollectionName).
+juce::Result checkPatchCollection (const juce::String& collection);
+
 // Whether the patch's metadata keeps within these bounds: the name within checkPatchName's bytes, the
 // notes within longestPatchNotes characters, every other text (and the name of a property another
 // program wrote) within longestPatchText, and the "types" and "timbres" lists within mostNumberedTags

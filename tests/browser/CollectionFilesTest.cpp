@@ -96,7 +96,7 @@ TEST_F (CollectionFilesTest, AnExportedCollectionImportsAsTheSamePatches)
     const auto exported = collectionFileFor (rig.folders.root.getChildFile ("Desktop/MyPads.xml"), ".tvrdCol");
     const auto files = collectCollectionFiles (rig.library(), "Pads");
     ASSERT_EQ (files.size(), 3);
-    ASSERT_TRUE (writeCollectionFile (files, exported));
+    ASSERT_TRUE (writeCollectionFile (files, exported).written);
 
     const auto tree = loadCompressedTree (exported);
     EXPECT_TRUE (tree.hasType (CollectionFileIds::collection));
@@ -169,7 +169,12 @@ TEST_F (CollectionFilesTest, NamesInsideTheFileNeverBecomePathsOutsideTheUserFol
     EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
     // Refused patches are no success.
     EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
-    EXPECT_TRUE (describeImportSummary (outcome).message.contains ("3 patches could not be written"));
+    // Each named with its own reason, none blaming the folder.
+    EXPECT_TRUE (describeImportSummary (outcome).message.endsWith (
+        "3 patches were not imported:\n\"../Escape\": A patch name cannot contain \"/\" or \"\\\".\n\"/tmp/Absolute\": "
+        "A "
+        "patch name cannot contain \"/\" or \"\\\".\n\"..\": A patch name cannot start with a dot."))
+        << describeImportSummary (outcome).message;
 }
 
 TEST_F (CollectionFilesTest, PatchesOfOneNameTakeFreeNamesAndNothingIsOverwritten)
@@ -231,7 +236,7 @@ TEST_F (CollectionFilesTest, AnExportOfVanishedFilesHoldsNoPatchAndADeleteTrashe
     EXPECT_TRUE (XdgTrash::getTrashFolder().getChildFile ("files/Warm Pad.xml").existsAsFile());
 
     const auto exported = rig.folders.root.getChildFile ("Desktop/Empty.tvrdCol");
-    ASSERT_TRUE (writeCollectionFile (collectCollectionFiles (rig.library(), "Pads"), exported));
+    ASSERT_TRUE (writeCollectionFile (collectCollectionFiles (rig.library(), "Pads"), exported).written);
     const auto tree = loadCompressedTree (exported);
     EXPECT_EQ (tree.getNumChildren(), 0);
     EXPECT_EQ (tree[CollectionFileIds::name].toString(), "Empty");
@@ -516,12 +521,13 @@ TEST_F (CollectionFilesTest, APatchThatWouldNotReadBackIsCountedAsFailedAndNotWr
     auto tooLarge = juce::ValueTree::fromXml (patchText (standardMetadata ("Too Large", "Imported")));
     tooLarge.getChildWithName (PatchIds::metadata)
         .setProperty (PatchIds::notes, juce::String::repeatedString ("long notes ", 500000), nullptr);
-    auto lineBreak = juce::ValueTree::fromXml (patchText (standardMetadata ("Broken Collection", "Imported")));
-    lineBreak.getChildWithName (PatchIds::metadata).setProperty (PatchIds::collection, "Two\nLines", nullptr);
+    auto longCollection = juce::ValueTree::fromXml (patchText (standardMetadata ("Long Collection", "Imported")));
+    longCollection.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::collection, juce::String::repeatedString ("c", longestPatchText + 1), nullptr);
 
     const auto file = writeCollectionOf (
-        "odd.tvrdCol",
-        {badName, tooLarge, lineBreak, juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))});
+        "odd.tvrdCol", {badName, tooLarge, longCollection,
+                        juce::ValueTree::fromXml (patchText (standardMetadata ("Fine", "Imported")))});
 
     const auto outcome = importCollectionFile (file, rig.library(), rig.user);
 
@@ -529,7 +535,15 @@ TEST_F (CollectionFilesTest, APatchThatWouldNotReadBackIsCountedAsFailedAndNotWr
     EXPECT_EQ (outcome.failed, 3);
     ASSERT_EQ (userFiles().size(), 1);
     EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
-    EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
+    const auto summary = describeImportSummary (outcome);
+    EXPECT_EQ (summary.title, "WARNING");
+    EXPECT_TRUE (summary.message.endsWith (
+        "3 patches were not imported:\n"
+        "\"Bad Name\": The patch would be written as a file that cannot be read back as the same patch (a property "
+        "name that is no XML name, or more than a patch file holds).\n"
+        "\"Too Large\": The patch's notes hold more than 32,768 characters.\n"
+        "\"Long Collection\": The patch's collection holds more than 256 characters."))
+        << summary.message;
 }
 
 // The name found free is written only while it is free: what stands there meanwhile (here a link

@@ -650,10 +650,12 @@ TEST_F (PatchSaveFlowsTest, AnImportWithPatchesItCouldNotWriteSaysSo)
     CollectionImport outcome;
     outcome.imported = 2;
     outcome.failed = 1;
+    outcome.failures.add ("\"Solo\": The patch could not be written to \"/full/Solo.xml\".");
     flows->showImportSummary (outcome);
     runMessageLoop();
     auto& alert = shownAlert();
     EXPECT_EQ (alert.getTitle(), "WARNING");
-    EXPECT_EQ (alert.getMessage(), "Imported 2 patches.\n1 patches could not be written into the User Directory.");
+    EXPECT_EQ (alert.getMessage(), "Imported 2 patches.\n1 patches were not imported:\n\"Solo\": The patch could not "
+                                   "be written to \"/full/Solo.xml\".");
 }
 } // namespace

@@ -897,8 +897,8 @@ TEST_F (PatchBrowserTest, AfterACollectionIsDeletedTheInfoPanelShowsTheCurrentPa
 }
 
 // "ALL" and "Init" are the Collection column's own: whatever their case and the spaces around them,
-// no collection takes them, be it typed into the save form, given in a rename or brought by an
-// import. Any other name is kept without the spaces around it, as a patch name is.
+// no collection the user names takes them, be it typed into the save form or given in a rename. Any
+// other name is kept without the spaces around it, as a patch name is.
 TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirCaseAndSpaces)
 {
     auto browser = open();
@@ -965,8 +965,8 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
     EXPECT_EQ (selectedTextsOf (browser->library.collectionList), juce::StringArray ({"Mine"}));
 
-    // An import: each patch keeps its collection, without the spaces around it; none takes a
-    // reserved name.
+    // An import is no name the user gives: each patch keeps the collection its file holds, as a scan
+    // of the same file would (an export of a library holding these brings them back whole).
     juce::ValueTree collection (CollectionFileIds::collection);
     collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
     collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
@@ -995,12 +995,12 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     ASSERT_TRUE (waitForTasks (*browser));
     auto* summary = openAlertOf (*browser);
     ASSERT_NE (summary, nullptr);
-    EXPECT_TRUE (summary->getMessage().startsWith ("Imported 1 patches.\n")) << summary->getMessage();
-    EXPECT_TRUE (summary->getMessage().contains (juce::String (reserved.size()) + " patches could not be written"))
-        << summary->getMessage();
-    EXPECT_TRUE (rig.user.getChildFile ("Spaced.xml").loadFileAsString().contains ("collection=\"Far Pads\""));
+    EXPECT_EQ (summary->getMessage(), "Imported " + juce::String (reserved.size() + 1) + " patches.\n");
+    const auto collectionOf = [] (const juce::File& file)
+    { return readPatchFile (file).getChildWithName (PatchIds::metadata)[PatchIds::collection].toString(); };
+    EXPECT_EQ (collectionOf (rig.user.getChildFile ("Spaced.xml")), " Far Pads  ");
     for (int i = 1; i <= reserved.size(); ++i)
-        EXPECT_FALSE (rig.user.getChildFile ("Brought " + juce::String (i) + ".xml").exists());
+        EXPECT_EQ (collectionOf (rig.user.getChildFile ("Brought " + juce::String (i) + ".xml")), reserved[i - 1]);
     summary->getButton (0).onClick();
     ASSERT_TRUE (waitForTasks (*browser));
 }

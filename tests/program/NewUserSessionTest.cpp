@@ -111,7 +111,7 @@ TEST_F (NewUserSession, SaveAsAndImportWorkOnAFreshHome)
             vorda::test::writeTextFile (friends.getChildFile (juce::String (name) + ".xml"),
                                         vorda::test::patchText (vorda::test::standardMetadata (name, "Friends"))));
     const auto collectionFile = friends.getChildFile ("Friends" + makeCollectionFileExtension());
-    ASSERT_TRUE (writeCollectionFile (theirs, collectionFile));
+    ASSERT_TRUE (writeCollectionFile (theirs, collectionFile).written);
 
     auto& panel = browser().directoryMenu.collectionPanel;
     panel.chooseImportFile();
