@@ -1,7 +1,7 @@
 // The standalone program's window, its placement, the settings dialogue as the program shows it
 // (the audio and MIDI section, the channel box, the selector's layout), quitting with a question
-// open, and clicks made by the window system's own pointer on a busy machine. The window tests need a display; without one they skip, and CTest runs them again under a
-// virtual X server.
+// open, and clicks made by the window system's own pointer on a busy machine. The window tests need
+// a display; without one they skip, and CTest runs them again under a virtual X server.
 #include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
