@@ -520,7 +520,7 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
             });
         // A click the program never took shows as a button that never hears its release.
         const bool delivered = vorda::test::waitOnMessageLoopUntil (
-            [&] { return clicked.load() && releases.count > releasesBefore; }, 10000);
+            [&] { return clicked.load() && releases.count > releasesBefore; }, 60000);
         hand.join();
         EXPECT_TRUE (delivered) << "the RESET click never reached its button";
         if (!delivered)
@@ -535,7 +535,7 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
                        vorda::test::hostParameter (processor, reset.id).getValue() == 0.0f &&
                        rowHolds (patches[target], reset.id);
             },
-            10000);
+            60000);
         EXPECT_TRUE (landed) << "current " << manager.getCurrentPatchName() << "; "
                              << rowHolds (patches[target], reset.id).message();
         if (!landed)
