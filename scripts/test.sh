@@ -100,8 +100,9 @@ if [ "$run_asan" -eq 1 ]; then
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
     # The import of a 10,000-patch collection runs the same code as the pass's smaller imports and
     # exports, ten thousand times over: under the sanitizer it alone took four minutes of one shard
-    # (on eight idle cores). The full CTest run below runs it.
-    asan_left_to_ctest='^PatchBrowserTest\.TenThousandOrdinaryPatchesExportedImportWholeIntoAFreshProfile$'
+    # (on eight idle cores). So do the export and import at their bounds (20,000 and 40,000 patches).
+    # The full CTest run below runs them.
+    asan_left_to_ctest='^(PatchBrowserTest\.TenThousandOrdinaryPatchesExportedImportWholeIntoAFreshProfile|CollectionRoundTrip\.ACollectionExactlyAtTheExportsBoundsIsWrittenAndImportedWhole|CollectionRoundTrip\.ACollectionFileAtTheImportsBoundIsImportedWholeAndOneMoreIsRefusedWithItsReason)$'
     mapfile -t tests < <("$asan/tests/vorda_editor_tests" --gtest_list_tests |
         awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }' | grep -v 'DISABLED_' |
         grep -v -E "$asan_left_to_ctest")

@@ -2,6 +2,7 @@
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
+#include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
 #include "patches/OrderedNames.h"
@@ -352,7 +353,7 @@ CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_M
     const auto& root = reader.getRoot();
     if (!root.hasType (CollectionFileIds::collection))
     {
-        outcome.errorCode = 1;
+        outcome.errorCode = reader.holdsTooManyChildren() ? 4 : 1;
         return outcome;
     }
 
@@ -505,6 +506,9 @@ juce::String describeImportError (int errorCode, const juce::String& instrument,
         return "A collection already exists with the name: " + collectionName +
                "\nTo avoid overwriting patches, please rename or remove the existing collection and try "
                "importing again.";
+    case 4:
+        return "The imported file holds more than " + DataFileTexts::withThousands (largestImportedPatchCount) +
+               " patches, more than one import takes. Nothing was imported.";
     default:
         return {};
     }

@@ -95,7 +95,8 @@ juce::Result checkCollectionFileName (const juce::String& baseName, const juce::
 juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension);
 
 // What an import did. errorCode is -1 when the file was taken, else 0 (another instrument), 1 (not
-// a collection file), 2 (no usable user folder) or 3 (the collection exists); then nothing is written.
+// a collection file), 2 (no usable user folder), 3 (the collection exists) or 4 (more patches than
+// one import takes); then nothing is written.
 struct CollectionImport
 {
     int errorCode = -1;
@@ -114,9 +115,10 @@ struct CollectionImport
 };
 
 // Checks the collection file as an import does before it writes anything, reading only its root:
-// errorCode 1 when it is no collection file, 0 for another instrument's, 3 when the library has a
-// collection of its name, 2 without a usable user folder; -1 when the import may go on. Message
-// thread (the library's collections are read).
+// errorCode 1 when it is no collection file, 4 when its root counts more patches than
+// largestImportedPatchCount, 0 for another instrument's, 3 when the library has a collection of its
+// name, 2 without a usable user folder; -1 when the import may go on. Message thread (the library's
+// collections are read).
 CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
                                       const juce::File& userFolder);
 
@@ -141,7 +143,7 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
 CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
                                        const juce::File& userFolder, int patchLimit = largestImportedPatchCount);
 
-// The error alert's message for an import that was refused (errorCode 0 to 3).
+// The error alert's message for an import that was refused (errorCode 0 to 4).
 juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName);
 
 // The summary alert after an import: "SUCCESS" only when patches were written and none failed. The

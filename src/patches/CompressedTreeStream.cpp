@@ -309,8 +309,13 @@ CompressedTreeReader::~CompressedTreeReader() = default;
 bool CompressedTreeReader::readRoot()
 {
     TreeBytesCopy copy (*input, childBytes, bounds.mostChildBytes);
-    if (!copy.copyRootHeader (childCount) || childCount > bounds.mostChildren)
+    if (!copy.copyRootHeader (childCount))
         return false;
+    if (childCount > bounds.mostChildren)
+    {
+        tooManyChildren = true;
+        return false;
+    }
     if (!addToValueTreeBinaryTally (tally, childBytes.data(), childBytes.size()))
         return false;
     root = juce::ValueTree::readFromData (childBytes.data(), childBytes.size());

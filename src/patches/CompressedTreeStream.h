@@ -43,6 +43,8 @@ public:
     const juce::ValueTree& getRoot() const noexcept { return root; }
     // The children the root says it holds (at most the bound: the root is refused otherwise).
     juce::int64 getChildCount() const noexcept { return childCount; }
+    // True when the root was refused for saying it holds more children than the bound.
+    bool holdsTooManyChildren() const noexcept { return tooManyChildren; }
 
     // The next child, or an invalid tree once every child is read or the file fails: truncated,
     // corrupt, a child that is not whole or passes a bound, or bytes after the last child.
@@ -74,7 +76,7 @@ private:
     juce::ValueTree root;
     juce::int64 childCount = 0;
     int childrenRead = 0;
-    bool complete = false, failed = false;
+    bool complete = false, failed = false, tooManyChildren = false;
     ValueTreeBinaryTally tally;
     std::vector<std::uint8_t> childBytes;
     juce::int64 largestChildBytes = 0;

@@ -5,6 +5,7 @@
 
 #include "BrowserTestRig.h"
 #include "editor/EditorShellRig.h"
+#include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -294,5 +295,48 @@ TEST (CollectionRoundTrip, ACollectionExactlyAtTheExportsBoundsIsWrittenAndImpor
             EXPECT_TRUE (patch.isEquivalentTo (original)) << written[i].getFileName();
         }
     }
+}
+
+// The import takes a file of exactly as many patches as its bound whole; one patch more is refused
+// before anything is written, saying why. (The files are made as the program's own writer makes a
+// collection: patches of the collection, one after another.)
+TEST (CollectionRoundTrip, ACollectionFileAtTheImportsBoundIsImportedWholeAndOneMoreIsRefusedWithItsReason)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto writeFileOf = [&folder] (int patches)
+    {
+        const auto file = folder.getFile().getChildFile ("Bound " + juce::String (patches) + ".tvrdCol");
+        CompressedTreeWriter writer (file);
+        for (int i = 0; i < patches; ++i)
+            EXPECT_TRUE (writer.addChild (patchIn ("Bound " + juce::String (i), "Bound")));
+        juce::ValueTree root (CollectionFileIds::collection);
+        root.setProperty (CollectionFileIds::name, "Bound", nullptr);
+        root.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+        EXPECT_TRUE (writer.finish (root));
+        return file;
+    };
+
+    {
+        Profile fresh;
+        fresh.importIntoMemory();
+        const auto [title, message] = fresh.importCollection (writeFileOf (largestImportedPatchCount + 1));
+        EXPECT_EQ (title, "WARNING");
+        EXPECT_EQ (message, "The imported file holds more than 40,000 patches, more than one import takes. Nothing "
+                            "was imported.");
+        EXPECT_TRUE (fresh.userPatchFiles().isEmpty());
+    }
+
+    Profile fresh;
+    fresh.importIntoMemory();
+    const auto [title, message] = fresh.importCollection (writeFileOf (largestImportedPatchCount));
+    EXPECT_EQ (title, "SUCCESS");
+    EXPECT_EQ (message, "Imported 40000 patches.\n");
+    const auto written = fresh.userPatchFiles();
+    ASSERT_EQ (written.size(), largestImportedPatchCount);
+    for (int i = 0; i < written.size(); i += 3989)
+        EXPECT_EQ (readPatchFile (written[i]).getChildWithName (PatchIds::metadata)[PatchIds::collection].toString(),
+                   "Bound")
+            << written[i].getFileName();
 }
 } // namespace
