@@ -95,7 +95,12 @@ public:
         taken = libraryNames;
     }
 
-    bool isInLibrary (const juce::String& name) const { return libraryNames.count (name) > 0; }
+    // Whether the library knows the patch: by the name the file gives it (a scan lists any name), or
+    // by the one it would be imported under.
+    bool isInLibrary (const juce::String& name) const
+    {
+        return libraryNames.count (name) > 0 || libraryNames.count (tidyPatchName (name)) > 0;
+    }
 
     // The next name for the base that nothing holds yet, with its file; or why there is none.
     PatchFileTarget next (const juce::String& baseName, juce::String& chosenName)
@@ -104,7 +109,7 @@ public:
         for (;; ++number)
         {
             ++namesTried;
-            chosenName = number == 0 ? baseName : baseName + " (" + juce::String (number) + ")";
+            chosenName = numberedPatchName (baseName, number);
             auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
             if (target.result.failed() || (taken.count (chosenName) == 0 && !target.file.exists()))
             {
@@ -125,17 +130,19 @@ private:
 };
 
 // Writes the patch under the next free name, never over a file: a name another program took since
-// it was found free passes to the next one. Counts the patch as imported or as failed, and the
-// record it will become against the library's room.
+// it was found free passes to the next one. A name no file can have (one another system or an older
+// program gave it, which the library lists all the same) is tidied first. Counts the patch as
+// imported or as failed, and the record it will become against the library's room.
 void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const juce::File& folder, LibraryBudget& budget,
                          CollectionImport& outcome)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
-    const auto baseName = metadata[PatchIds::name].toString();
-    const auto fail = [&outcome, &baseName] (const juce::String& why)
+    const auto nameInFile = metadata[PatchIds::name].toString();
+    const auto baseName = tidyPatchName (nameInFile);
+    const auto fail = [&outcome, &nameInFile] (const juce::String& why)
     {
         ++outcome.failed;
-        outcome.failures.add ("\"" + baseName + "\": " + why);
+        outcome.failures.add ("\"" + nameInFile + "\": " + why);
     };
 
     // Files appearing under each name tried, as fast as this writes: give up rather than race on.

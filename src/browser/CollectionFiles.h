@@ -125,9 +125,10 @@ CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_M
 // Imports the patches of a file checkCollectionFile took into the user folder, knowing the library
 // only by what it publishes for workers. The file is read through once first: one that is not
 // whole (cut short, corrupt, beyond the import's bounds) gives errorCode 1 and nothing is written.
-// Then a patch at a time: a patch the library knows by name is a duplicate and skipped; a patch
-// whose name another patch of the file, or a file in the folder, already took is written under the
-// next free "name (n)"; nothing is ever overwritten, not even a file another program creates
+// Then a patch at a time: a name no file can have (which the library lists all the same) is tidied
+// first (tidyPatchName); a patch the library knows by its name or by the tidied one is a duplicate
+// and skipped; a patch whose name another patch of the file, or a file in the folder, already took
+// is written under the next free "name (n)"; nothing is ever overwritten, not even a file another program creates
 // meanwhile. A patch whose file could not be read back (texts past the patch text bounds, the
 // collection's among them, names that are no XML names, a file larger than a patch file may be) is
 // counted as failed, with its reason, and not written; the collection is otherwise taken as the

@@ -337,13 +337,9 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         if (!converted.isValid())
             continue;
 
-        const auto name = file.getFileNameWithoutExtension();
-        if (checkPatchName (name).failed())
-        {
-            failures.add (file.getFullPathName());
-            continue;
-        }
-
+        // Another system's separator or a control character may stand in a file name here, never
+        // in a patch name.
+        const auto name = tidyPatchName (file.getFileNameWithoutExtension());
         auto patch = createDefaultValuesPatch (*this);
         auto metadata = patch.getChildWithName (PatchIds::metadata);
         metadata.setProperty (PatchIds::name, name, nullptr);
@@ -390,7 +386,7 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
     // a name and the write, and its file must stay as it is.
     for (auto& n = names.nextNumber[baseName];; ++n)
     {
-        const auto name = n == 0 ? baseName : baseName + " (" + juce::String (n) + ")";
+        const auto name = numberedPatchName (baseName, n);
         const auto target = makePatchFileTarget (targetFolder, name);
         if (target.result.failed())
             return target.result;

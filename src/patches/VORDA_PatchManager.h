@@ -64,7 +64,8 @@ public:
         NameMap<int> nextNumber;
     };
 
-    // Writes the patch into the folder under its metadata name made unique: neither a library
+    // Writes the patch into the folder under its metadata name made unique (numbered, shortened to
+    // leave room for the number where it must be): neither a library
     // record nor a file in the folder has the name that is written, and the file is created only
     // where none is (never replacing one another program wrote meanwhile). The name written is
     // taken in `names`. Returns the file written.

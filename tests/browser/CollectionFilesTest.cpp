@@ -162,19 +162,16 @@ TEST_F (CollectionFilesTest, NamesInsideTheFileNeverBecomePathsOutsideTheUserFol
                                                         patchText (standardMetadata ("Fine", "Imported"))});
     const auto outcome = importCollectionFile (file, rig.library(), rig.user);
 
-    EXPECT_EQ (outcome.imported, 1);
-    EXPECT_EQ (outcome.failed, 3);
+    // Each is written inside the folder, under a name its file can have.
+    EXPECT_EQ (outcome.imported, 4);
+    EXPECT_EQ (outcome.failed, 0);
     EXPECT_FALSE (rig.user.getParentDirectory().getChildFile ("Escape.xml").exists());
-    ASSERT_EQ (userFiles().size(), 1);
-    EXPECT_EQ (userFiles()[0].getFileName(), "Fine.xml");
-    // Refused patches are no success.
-    EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
-    // Each named with its own reason, none blaming the folder.
-    EXPECT_TRUE (describeImportSummary (outcome).message.endsWith (
-        "3 patches were not imported:\n\"../Escape\": A patch name cannot contain \"/\" or \"\\\".\n\"/tmp/Absolute\": "
-        "A "
-        "patch name cannot contain \"/\" or \"\\\".\n\"..\": A patch name cannot start with a dot."))
-        << describeImportSummary (outcome).message;
+    juce::StringArray written;
+    for (const auto& userFile : userFiles())
+        written.add (userFile.getFileName());
+    written.sort (false);
+    EXPECT_EQ (written.joinIntoString ("|"), "Escape.xml|Fine.xml|Imported Patch.xml|tmp Absolute.xml");
+    EXPECT_EQ (describeImportSummary (outcome).title, "SUCCESS");
 }
 
 TEST_F (CollectionFilesTest, PatchesOfOneNameTakeFreeNamesAndNothingIsOverwritten)

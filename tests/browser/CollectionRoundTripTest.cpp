@@ -7,6 +7,7 @@
 #include "editor/EditorShellRig.h"
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 
@@ -148,6 +149,98 @@ TEST (CollectionRoundTrip, EveryCollectionALibraryListsComesBackWholeFromItsExpo
     }
 }
 
+// Whatever a patch's name holds, a library that lists it exports it, and a fresh profile imports it
+// whole under a name its file can have: names no one could type ("/", "\\", a tab, a line break, a
+// leading dot, ".."), names of the most bytes, and names two patches of the file come to share once
+// tidied, which the import numbers as it numbers any names alike, within a file name's bytes.
+TEST (CollectionRoundTrip, EveryPatchNameALibraryListsComesBackFromItsExportUnderAFileName)
+{
+    const juce::String emoji = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9");
+    const auto longName = "/" + juce::String::repeatedString ("x", 246) + emoji;
+    const auto longest = juce::String::repeatedString ("x", 250);
+    ASSERT_EQ (static_cast<int> (longName.getNumBytesAsUTF8()), longestPatchNameBytes);
+    struct Case
+    {
+        juce::StringArray names;
+        juce::StringArray imported;
+    };
+    const Case cases[] = {
+        {{"Plain One"}, {"Plain One"}},
+        {{"Pads/Strings"}, {"Pads Strings"}},
+        {{"Back\\Slash"}, {"Back Slash"}},
+        {{"Warm\tPads"}, {"Warm Pads"}},
+        {{"Two\nLines"}, {"Two Lines"}},
+        {{".Hidden"}, {"Hidden"}},
+        {{".."}, {"Imported Patch"}},
+        {{longName}, {juce::String::repeatedString ("x", 246) + emoji}},
+        {{"Pads / Strings", "Pads\\Strings", "Pads Strings"}, {"Pads Strings", "Pads Strings (1)", "Pads Strings (2)"}},
+        {{longest + "/", longest}, {longest, juce::String::repeatedString ("x", 247) + " (1)"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.names.joinIntoString ("|").quoted());
+        Profile source;
+        std::vector<juce::ValueTree> patches;
+        for (int i = 0; i < c.names.size(); ++i)
+        {
+            patches.push_back (patchIn (c.names[i], "Pads"));
+            patches.back()
+                .getChildWithName (PatchIds::metadata)
+                .setProperty (PatchIds::notes, "Patch " + juce::String (i), nullptr);
+            writePatchFile (source.rig.user.getChildFile ("Patch " + juce::String (i) + ".xml"), patches.back());
+        }
+        source.rig.manager->rescanDirectories (nullptr);
+        for (const auto& name : c.names)
+            ASSERT_TRUE (source.rig.library().findRecord (name).isValid()) << "the library lists " << name;
+
+        const auto exported = source.exportCollection ("Pads");
+        ASSERT_EQ (source.rig.openAlert(), nullptr) << source.rig.openAlert()->getMessage();
+        ASSERT_TRUE (exported.existsAsFile());
+
+        Profile fresh;
+        const auto [title, message] = fresh.importCollection (exported);
+        EXPECT_EQ (title, "SUCCESS") << message;
+        EXPECT_EQ (message, "Imported " + juce::String (c.names.size()) + " patches.\n");
+        ASSERT_EQ (fresh.userPatchFiles().size(), c.names.size());
+        fresh.rig.manager->rescanDirectories (nullptr);
+        for (int i = 0; i < c.names.size(); ++i)
+        {
+            const auto file = fresh.rig.user.getChildFile (c.imported[i] + ".xml");
+            auto expected = patches[static_cast<size_t> (i)].createCopy();
+            expected.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, c.imported[i], nullptr);
+            EXPECT_TRUE (readPatchFile (file).isEquivalentTo (expected)) << c.imported[i];
+            EXPECT_EQ (fresh.rig.library().findRecord (c.imported[i])[PatchIds::path].toString(),
+                       file.getFullPathName());
+        }
+    }
+}
+
+// A patch the library knows under the name the import would give it is a duplicate, as one it knows
+// under the name the file gives it: a collection imported once, then renamed, comes back no second
+// time.
+TEST (CollectionRoundTrip, APatchTheLibraryKnowsUnderItsTidiedNameIsADuplicate)
+{
+    Profile fresh;
+    writePatchFile (fresh.rig.user.getChildFile ("Pads Strings.xml"), patchIn ("Pads Strings", "Renamed"));
+    writePatchFile (fresh.rig.user.getChildFile ("Old.xml"), patchIn ("Warm/Pads", "Renamed"));
+    fresh.rig.manager->rescanDirectories (nullptr);
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    for (const auto* name : {"Pads/Strings", "Warm/Pads", "New"})
+        collection.appendChild (patchIn (name, "Brought"), nullptr);
+    const auto file = fresh.rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (collection, file));
+
+    const auto [title, message] = fresh.importCollection (file);
+
+    EXPECT_EQ (title, "SUCCESS");
+    EXPECT_EQ (message, "Imported 1 patches.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
+                        "Duplicate patches have not been imported.");
+    EXPECT_EQ (fresh.userPatchFiles().size(), 3);
+}
+
 // What the import refuses, its summary says patch by patch with the reason, not as a fault of the
 // user folder.
 TEST (CollectionRoundTrip, TheImportSummaryNamesEachRefusedPatchsReason)
@@ -157,7 +250,10 @@ TEST (CollectionRoundTrip, TheImportSummaryNamesEachRefusedPatchsReason)
     collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
     collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
     collection.appendChild (patchIn ("Long One", juce::String::repeatedString ("c", longestPatchText + 1)), nullptr);
-    collection.appendChild (patchIn ("Sub/Path", "Fine"), nullptr);
+    auto wordy = patchIn ("Wordy", "Fine");
+    wordy.getChildWithName (PatchIds::metadata)
+        .setProperty (PatchIds::notes, juce::String::repeatedString ("n", longestPatchNotes + 1), nullptr);
+    collection.appendChild (wordy, nullptr);
     const auto file = fresh.rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
     ASSERT_TRUE (saveCompressedTree (collection, file));
 
@@ -166,7 +262,7 @@ TEST (CollectionRoundTrip, TheImportSummaryNamesEachRefusedPatchsReason)
     EXPECT_EQ (title, "WARNING");
     EXPECT_EQ (message, "No valid patches found.\n2 patches were not imported:\n"
                         "\"Long One\": The patch's collection holds more than 256 characters.\n"
-                        "\"Sub/Path\": A patch name cannot contain \"/\" or \"\\\".");
+                        "\"Wordy\": The patch's notes hold more than 32,768 characters.");
     EXPECT_TRUE (fresh.userPatchFiles().isEmpty());
 }
 

@@ -282,6 +282,30 @@ TEST_F (LegacyImportTest, ImportingTwiceWritesASecondFileAndNeverReplacesTheFirs
     EXPECT_TRUE (manager.getLibrary().findRecord ("Old Brass (1)").isValid());
 }
 
+// A preset whose file name no patch name may be (another system's separator, a control character)
+// is converted under a tidied name.
+TEST_F (LegacyImportTest, APresetWhoseFileNameIsNoPatchNameIsConvertedUnderATidiedName)
+{
+    const std::pair<const char*, const char*> presets[] = {
+        {"Back\\Slash", "Back Slash"}, {"Warm\tPads", "Warm Pads"}, {"Line\nBreak", "Line Break"}};
+    for (const auto& [fileName, patchName] : presets)
+        legacy::writeFile (oldFolder.getChildFile (juce::String (fileName) + ".aupreset"),
+                           legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, 0.5f}}))));
+
+    scanAndImport();
+
+    for (const auto& [fileName, patchName] : presets)
+    {
+        SCOPED_TRACE (juce::String (fileName).quoted());
+        const auto imported = userFolder.getChildFile (juce::String (patchName) + ".xml");
+        ASSERT_TRUE (imported.existsAsFile());
+        EXPECT_EQ (metadataOf (imported)[PatchIds::name].toString(), patchName);
+        const auto values = readPatchFile (imported).getChildWithName (PatchIds::parameterData);
+        EXPECT_EQ (static_cast<double> (values.getChildWithProperty ("id", "GlobalDetune")["value"]), 0.5);
+        EXPECT_TRUE (manager.getLibrary().findRecord (patchName).isValid());
+    }
+}
+
 // A file of the preset's name that the library does not list (another program's, or one written
 // since the last scan) is no patch of the library, but its name is taken all the same.
 TEST_F (LegacyImportTest, AFileTheLibraryDoesNotListKeepsItsNameAndItsContent)
