@@ -71,12 +71,29 @@ juce::Result checkExportedPatch (const juce::ValueTree& patch)
     return makeReadablePatchText (patch, text);
 }
 
-// At most `most` of the reasons, one a line, and how many more there were.
-juce::String listReasons (const juce::StringArray& reasons, int most = 10)
+// A text cut to at most `longest` characters, an ellipsis ending one that was longer.
+juce::String cutShort (const juce::String& text, int longest)
 {
+    return text.length() <= longest
+               ? text
+               : text.substring (0, longest - 1) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+// At most `most` of the reasons, one a line, and how many more there were. A patch's name or a path
+// may take thousands of characters: the quoted name a line opens with is cut short, so the reason
+// after it shows, and so is the line, so that the list, wrapped over at most two of the alert's
+// lines each, never runs over the alert.
+juce::String listReasons (const juce::StringArray& reasons, int most = 5)
+{
+    constexpr int longestName = 60, longestLine = 200;
     juce::StringArray lines;
     for (int i = 0; i < juce::jmin (most, reasons.size()); ++i)
-        lines.add (reasons[i]);
+    {
+        auto line = reasons[i];
+        if (const auto closing = line.indexOfChar (1, '"'); line.startsWithChar ('"') && closing > longestName + 1)
+            line = "\"" + cutShort (line.substring (1, closing), longestName) + line.substring (closing);
+        lines.add (cutShort (line, longestLine));
+    }
     if (reasons.size() > most)
         lines.add ("... and " + juce::String (reasons.size() - most) + " more.");
     return lines.joinIntoString ("\n");

@@ -79,7 +79,7 @@ CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles,
                                       BackgroundTask* task = nullptr);
 
 // What the export says after writing when it left patches out (empty when none): how many it wrote,
-// and each left out with its reason (the first ten).
+// and each left out with its reason (the first five).
 juce::String describeCollectionExport (const CollectionExport& outcome);
 
 // The most bytes a file name takes: the base name of a collection file and its extension together.
@@ -148,7 +148,7 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
 juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName);
 
 // The summary alert after an import: "SUCCESS" only when patches were written and none failed. The
-// patches not imported are listed with their reasons (the first ten).
+// patches not imported are listed with their reasons (the first five).
 struct ImportSummaryText
 {
     juce::String title;

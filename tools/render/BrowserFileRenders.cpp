@@ -192,6 +192,16 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         outcome.imported = 12;
         outcome.duplicates = 2;
         outcome.invalid = 1;
+        // Patches refused with their reasons, as the summary lists them: more than it lists, with
+        // names and paths as long as they come, the most lines it shows.
+        outcome.failed = 12;
+        const auto longName = "Night Strings " + juce::String::repeatedString ("Ambient ", 30);
+        for (int i = 1; i <= outcome.failed; ++i)
+            outcome.failures.add (i % 2 == 0 ? "\"" + longName + juce::String (i) +
+                                                   "\": The patch could not be written to \"/home/user/Presets/User/" +
+                                                   longName + juce::String (i) + ".xml\"."
+                                             : "\"Glass Keys " + juce::String (i) +
+                                                   "\": The patch's notes hold more than 32,768 characters.");
         menu.collectionPanel.showImportSummary (outcome);
         settleBrowser();
         stage.resized();
