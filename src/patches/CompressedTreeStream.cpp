@@ -400,9 +400,7 @@ CompressedTreeWriter::CompressedTreeWriter (juce::File targetToWrite) : target (
         failed = true;
         return;
     }
-    const auto spoolFile = temporaryFileBeside (target);
-    spoolEntry = std::make_unique<TemporaryFileJournal::Entry> (spoolFile);
-    spool = std::make_unique<juce::TemporaryFile> (target, spoolFile);
+    spool = std::make_unique<RecordedTemporaryFile> (target);
     spoolStream = std::make_unique<juce::FileOutputStream> (spool->getFile(), 65536);
     failed = spoolStream->failedToOpen();
 }
@@ -411,7 +409,6 @@ CompressedTreeWriter::~CompressedTreeWriter()
 {
     spoolStream.reset();
     spool.reset(); // deletes the spool file
-    spoolEntry.reset();
 }
 
 bool CompressedTreeWriter::addChild (const juce::ValueTree& child)

@@ -8,7 +8,6 @@
 // file) before that reader is given it. One object per thread; any thread.
 #pragma once
 
-#include "patches/TemporaryFileJournal.h"
 #include "patches/ValueTreeBinaryCheck.h"
 
 #include <juce_core/juce_core.h>
@@ -95,6 +94,8 @@ juce::ValueTree loadCompressedTreeByChildren (const juce::File& file, const Comp
 // through the compressor into a temporary file that is renamed over the target. The spool goes in
 // every case; while it stands, it is listed in the process's record of temporary files, so the next
 // start removes one a killed process left. Any thread.
+class RecordedTemporaryFile;
+
 class CompressedTreeWriter
 {
 public:
@@ -113,9 +114,7 @@ public:
 
 private:
     juce::File target;
-    // Declared before the spool: the entry outlives the file.
-    std::unique_ptr<TemporaryFileJournal::Entry> spoolEntry;
-    std::unique_ptr<juce::TemporaryFile> spool;
+    std::unique_ptr<RecordedTemporaryFile> spool;
     std::unique_ptr<juce::FileOutputStream> spoolStream;
     int children = 0;
     juce::int64 childBytes = 0;

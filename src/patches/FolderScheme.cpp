@@ -1,7 +1,6 @@
 #include "patches/FolderScheme.h"
 
 #include "patches/DataFileTexts.h"
-#include "patches/TemporaryFileJournal.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -385,6 +384,11 @@ juce::File temporaryFileBeside (const juce::File& target)
     return folder.getNonexistentChildFile ("." + stem + "_temp" + digits, extension, false);
 }
 
+RecordedTemporaryFile::RecordedTemporaryFile (const juce::File& target)
+    : name (temporaryFileBeside (target)), entry (name), temporary (target, name)
+{
+}
+
 bool isTemporaryFileName (const juce::String& fileName)
 {
     const auto lastDot = fileName.lastIndexOfChar ('.');
@@ -411,11 +415,8 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return false;
 
-    // Recorded before it is made, so a process killed while it stands leaves it listed for the
-    // next start; the temporary file goes first, on every early return, then its entry.
-    const auto temporaryName = temporaryFileBeside (target);
-    const TemporaryFileJournal::Entry entry (temporaryName);
-    juce::TemporaryFile temporary (target, temporaryName);
+    // Deleted on every early return.
+    const RecordedTemporaryFile temporary (target);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return false;
@@ -425,7 +426,7 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     if (!syncToDisk (temporary.getFile()))
         return false;
 
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTarget())
         return false;
 
     syncToDisk (target.getParentDirectory());
@@ -460,11 +461,8 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
         return NewFileWrite::failed;
 
-    // Recorded before it is made, so a process killed while it stands leaves it listed for the
-    // next start; the temporary file goes first, on every early return, then its entry.
-    const auto temporaryName = temporaryFileBeside (target);
-    const TemporaryFileJournal::Entry entry (temporaryName);
-    juce::TemporaryFile temporary (target, temporaryName);
+    // Deleted on every early return.
+    const RecordedTemporaryFile temporary (target);
 
     if (!writeWholeTemporaryFile (temporary.getFile(), writer))
         return NewFileWrite::failed;

@@ -15,6 +15,8 @@
 // createUserFolders, which an instance's start calls.
 #pragma once
 
+#include "patches/TemporaryFileJournal.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -153,6 +155,28 @@ juce::File keepFileAsideAndLog (const juce::File& file, const juce::String& subj
 juce::File temporaryFileBeside (const juce::File& target);
 // Whether a file's name has that shape.
 bool isTemporaryFileName (const juce::String& fileName);
+
+// The hidden temporary file beside the target that a write goes through (temporaryFileBeside),
+// listed in the process's record of temporary files (TemporaryFileJournal.h) from before it is made
+// until after it is gone, so one a killed process leaves goes at the next start, wherever it is.
+// Deleted with the object unless it took the target's place.
+class RecordedTemporaryFile
+{
+public:
+    explicit RecordedTemporaryFile (const juce::File& target);
+
+    const juce::File& getFile() const noexcept { return temporary.getFile(); }
+    // Renames the file over the target (see juce::TemporaryFile).
+    bool overwriteTarget() const { return temporary.overwriteTargetFileWithTemporary(); }
+
+private:
+    // In this order: the entry is made before the file and goes after it.
+    const juce::File name;
+    const TemporaryFileJournal::Entry entry;
+    const juce::TemporaryFile temporary;
+
+    JUCE_DECLARE_NON_COPYABLE (RecordedTemporaryFile)
+};
 
 // Removes the hidden temporary files that writes interrupted by a crash or a killed process left in
 // the folder (".data_temp1a2b3c4d.tavrin" beside "data.tavrin"), once they are older than

@@ -5,8 +5,13 @@
 
 #include "patches/FolderScheme.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -85,6 +90,50 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
                                           return output.writeText ("written", false, false, nullptr);
                                       }));
     EXPECT_EQ (recordsWhileWriting, 1);
+    EXPECT_TRUE (recordsIn (data).isEmpty());
+}
+
+// A scan's workers, a host's save and an export write at once: each thread's temporary files come and
+// go in the one record of the process, every target is whole afterwards, and no temporary file and
+// no record is left.
+TEST (TemporaryFileJournalConcurrency, WritesOnSeveralThreadsAtOnceLeaveEveryFileWholeAndNoRecord)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File data (getDataDirectory());
+    const auto folder = folders.root.getChildFile ("Written");
+    ASSERT_TRUE (folder.createDirectory());
+
+    constexpr int threads = 4, writesEach = 40;
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back (
+            [&, t]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                for (int i = 0; i < writesEach; ++i)
+                {
+                    const auto text = juce::String (t) + "/" + juce::String (i);
+                    if (!writeFileAtomically (folder.getChildFile (text.replaceCharacter ('/', '-') + ".xml"),
+                                              [&text] (juce::OutputStream& output)
+                                              { return output.writeText (text, false, false, nullptr); }))
+                        ++failures;
+                }
+            });
+    go = true;
+    for (auto& writer : writers)
+        vorda::test::joinWithinLimit (writer, "a writing thread");
+
+    EXPECT_EQ (failures.load(), 0);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < writesEach; ++i)
+            EXPECT_EQ (folder.getChildFile (juce::String (t) + "-" + juce::String (i) + ".xml").loadFileAsString(),
+                       juce::String (t) + "/" + juce::String (i));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles),
+               threads * writesEach);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), threads * writesEach) << "no temporary file";
     EXPECT_TRUE (recordsIn (data).isEmpty());
 }
 } // namespace

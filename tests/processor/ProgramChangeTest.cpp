@@ -7,6 +7,7 @@
 #include "patches/ProgramChangeSlots.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
+#include "support/BusyCores.h"
 #include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
@@ -391,15 +392,7 @@ TEST_F (ProgramChangeConcurrency, ResetsPressedRightAfterChoosingAPatchResetThat
     std::atomic<int> controllersSent{0};
     std::atomic<bool> stop{false};
 
-    std::vector<std::thread> busy;
-    for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
-        busy.emplace_back (
-            [&stop]
-            {
-                volatile unsigned spins = 0;
-                while (!stop.load (std::memory_order_relaxed))
-                    spins = spins + 1;
-            });
+    const BusyCores busy;
 
     std::thread audio (
         [&]
@@ -481,8 +474,6 @@ TEST_F (ProgramChangeConcurrency, ResetsPressedRightAfterChoosingAPatchResetThat
 
     stop = true;
     joinWithinLimit (audio, "the audio thread");
-    for (auto& thread : busy)
-        joinWithinLimit (thread, "a busy thread");
     EXPECT_EQ (resetOntoTheChosenPatch, rounds);
 }
 } // namespace

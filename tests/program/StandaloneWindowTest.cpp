@@ -13,6 +13,7 @@
 #include "program/StandaloneFilterWindow.h"
 #include "program/StandalonePluginHolder.h"
 #include "standalone/PluginSettingsDialogue.h"
+#include "support/BusyCores.h"
 #include "support/ComponentSearch.h"
 #include "support/ScreenPointer.h"
 #include "support/WindowEvents.h"
@@ -458,30 +459,7 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
     for (const auto& reset : resets)
         reset.button->addMouseListener (&releases, false);
 
-    // As many spinning threads as the machine has cores keep it busy while the rounds run.
-    struct BusyMachine
-    {
-        BusyMachine()
-        {
-            for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
-                threads.emplace_back (
-                    [this]
-                    {
-                        volatile unsigned spins = 0;
-                        while (!stop.load (std::memory_order_relaxed))
-                            spins = spins + 1;
-                    });
-        }
-        ~BusyMachine()
-        {
-            stop = true;
-            for (auto& thread : threads)
-                thread.join();
-        }
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> threads;
-    };
-    const BusyMachine busy;
+    const vorda::test::BusyCores busy;
 
     const auto rowHolds = [&processor] (const Patch& patch, const char* reset) -> ::testing::AssertionResult
     {
