@@ -5,11 +5,17 @@
 #include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
+
+juce::String PatchRefusal::describe() const
+{
+    return name.isEmpty() ? reason : MessageNames::quoted (name) + ": " + reason;
+}
 
 namespace
 {
@@ -71,41 +77,38 @@ juce::Result checkExportedPatch (const juce::ValueTree& patch)
     return makeReadablePatchText (patch, text);
 }
 
-// A text cut to at most `longest` characters, an ellipsis ending one that was longer.
-juce::String cutShort (const juce::String& text, int longest)
+// At most `most` lines, each made by `lineOf`, and how many more there were. A line quotes its name
+// on one line and cut short, so the reason after it shows; the line itself is cut too (a reason
+// may end in a long path), so the list, wrapped over at most two of the alert's lines each, never
+// runs over the alert.
+template <typename Item, typename LineOf>
+juce::String listFirstFew (const juce::Array<Item>& items, LineOf lineOf, int most = 5)
 {
-    return text.length() <= longest
-               ? text
-               : text.substring (0, longest - 1) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
-}
-
-// At most `most` of the reasons, one a line, and how many more there were. A patch's name or a path
-// may take thousands of characters: the quoted name a line opens with is cut short, so the reason
-// after it shows, and so is the line, so that the list, wrapped over at most two of the alert's
-// lines each, never runs over the alert.
-juce::String listReasons (const juce::StringArray& reasons, int most = 5)
-{
-    constexpr int longestName = 60, longestLine = 200;
+    constexpr int longestLine = 200;
     juce::StringArray lines;
-    for (int i = 0; i < juce::jmin (most, reasons.size()); ++i)
-    {
-        auto line = reasons[i];
-        if (const auto closing = line.indexOfChar (1, '"'); line.startsWithChar ('"') && closing > longestName + 1)
-            line = "\"" + cutShort (line.substring (1, closing), longestName) + line.substring (closing);
-        lines.add (cutShort (line, longestLine));
-    }
-    if (reasons.size() > most)
-        lines.add ("... and " + juce::String (reasons.size() - most) + " more.");
+    for (int i = 0; i < juce::jmin (most, items.size()); ++i)
+        lines.add (MessageNames::cutShort (lineOf (items.getReference (i)), longestLine));
+    if (items.size() > most)
+        lines.add ("... and " + juce::String (items.size() - most) + " more.");
     return lines.joinIntoString ("\n");
 }
 
+juce::String listReasons (const juce::Array<PatchRefusal>& refusals)
+{
+    return listFirstFew (refusals, [] (const PatchRefusal& refusal) { return refusal.describe(); });
+}
+
 // Free names for the imported patches: neither a record of the library, nor a patch written by this
-// import, nor a file in the folder. Each base name remembers how far its " (n)" got, so a file of
-// thousands of patches of one name costs one try per patch, not a search from " (1)" each time.
+// import, nor a file in the folder. A patch whose name a file can have keeps it where it is free; a
+// name the file gives a patch as it is stays that patch's, so one that must be renamed (its name
+// tidied, or taken by an earlier patch of the name) takes none of them. Each base name remembers how
+// far its " (n)" got, so a file of thousands of patches of one name costs one try per patch, not a
+// search from " (1)" each time.
 class FreePatchNames
 {
 public:
-    FreePatchNames (const juce::StringArray& namesInLibrary, juce::File folderToUse) : folder (std::move (folderToUse))
+    FreePatchNames (const juce::StringArray& namesInLibrary, NameSet namesKeptInFile, juce::File folderToUse)
+        : folder (std::move (folderToUse)), keptInFile (std::move (namesKeptInFile))
     {
         for (const auto& name : namesInLibrary)
             libraryNames.insert (name);
@@ -119,16 +122,34 @@ public:
         return libraryNames.count (name) > 0 || libraryNames.count (tidyPatchName (name)) > 0;
     }
 
-    // The next name for the base that nothing holds yet, with its file; or why there is none.
-    PatchFileTarget next (const juce::String& baseName, juce::String& chosenName)
+    // The name to write the patch under, with its file, or why there is none: the name the file
+    // gives it when a file can have it and nothing holds it yet; otherwise the next numbered name
+    // of its tidied base that nothing holds and no patch of the file keeps.
+    PatchFileTarget next (const juce::String& nameInFile, juce::String& chosenName)
     {
+        const auto baseName = tidyPatchName (nameInFile);
+        const bool keepsItsName = baseName == nameInFile;
+        if (keepsItsName && taken.count (nameInFile) == 0)
+        {
+            ++namesTried;
+            chosenName = nameInFile;
+            auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
+            if (target.result.failed() || !target.file.exists())
+                return target;
+            // Another file holds it: no later patch of the name need look again.
+            taken.insert (nameInFile);
+        }
+
         auto& number = nextNumber[baseName];
+        if (keepsItsName)
+            number = juce::jmax (number, 1);
         for (;; ++number)
         {
             ++namesTried;
             chosenName = numberedPatchName (baseName, number);
             auto target = makePatchFileTarget (folder.getFullPathName(), chosenName);
-            if (target.result.failed() || (taken.count (chosenName) == 0 && !target.file.exists()))
+            if (target.result.failed() ||
+                (taken.count (chosenName) == 0 && keptInFile.count (chosenName) == 0 && !target.file.exists()))
             {
                 ++number;
                 return target;
@@ -142,31 +163,31 @@ public:
 
 private:
     juce::File folder;
-    NameSet libraryNames, taken;
+    NameSet libraryNames, taken, keptInFile;
     NameMap<int> nextNumber;
 };
 
 // Writes the patch under the next free name, never over a file: a name another program took since
 // it was found free passes to the next one. A name no file can have (one another system or an older
 // program gave it, which the library lists all the same) is tidied first. Counts the patch as
-// imported or as failed, and the record it will become against the library's room.
+// imported (and as renamed when its name changed) or as failed, and the record it will become
+// against the library's room.
 void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const juce::File& folder, LibraryBudget& budget,
                          CollectionImport& outcome)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     const auto nameInFile = metadata[PatchIds::name].toString();
-    const auto baseName = tidyPatchName (nameInFile);
     const auto fail = [&outcome, &nameInFile] (const juce::String& why)
     {
         ++outcome.failed;
-        outcome.failures.add ("\"" + nameInFile + "\": " + why);
+        outcome.failures.add ({nameInFile, why});
     };
 
     // Files appearing under each name tried, as fast as this writes: give up rather than race on.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         juce::String name;
-        const auto target = names.next (baseName, name);
+        const auto target = names.next (nameInFile, name);
         if (target.result.failed())
             return fail (target.result.getErrorMessage());
 
@@ -190,14 +211,16 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
         if (written == NewFileWrite::nameTaken)
             continue;
         if (written == NewFileWrite::failed)
-            return fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+            return fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
 
         outcome.written.add (target.file);
         ++outcome.imported;
+        if (name != nameInFile)
+            outcome.renamed.add ({nameInFile, name});
         budget.count (recordBytes);
         return;
     }
-    fail ("No free name was found for the patch in \"" + folder.getFullPathName() + "\".");
+    fail ("No free name was found for the patch in " + MessageNames::quotedPath (folder) + ".");
 }
 } // namespace
 
@@ -214,15 +237,25 @@ juce::String makeCollectionFileExtension (juce::uint32 pluginCode)
     return "." + code.toLowerCase() + "Col";
 }
 
-juce::String collectionBaseName (const juce::File& chosenPath)
+juce::String collectionBaseName (const juce::File& chosenPath, const juce::String& proposedName)
 {
+    const auto fileName = chosenPath.getFileName();
+    // The collection's own extension goes, whatever the name holds before it ("Pads.Strings.tvrdCol").
+    const auto extension = makeCollectionFileExtension();
+    if (fileName.length() > extension.length() && fileName.endsWithIgnoreCase (extension))
+        return fileName.dropLastCharacters (extension.length());
+    // The dialogue's own proposal is taken as it stands: "ALL.x" is the collection's name, not
+    // "ALL" with an extension.
+    if (proposedName.isNotEmpty() && fileName == proposedName)
+        return fileName;
     const auto withoutExtension = chosenPath.getFileNameWithoutExtension();
-    return withoutExtension.isNotEmpty() ? withoutExtension : chosenPath.getFileName();
+    return withoutExtension.isNotEmpty() ? withoutExtension : fileName;
 }
 
-juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& extension)
+juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& extension,
+                              const juce::String& proposedName)
 {
-    return chosenPath.getParentDirectory().getChildFile (collectionBaseName (chosenPath) + extension);
+    return chosenPath.getParentDirectory().getChildFile (collectionBaseName (chosenPath, proposedName) + extension);
 }
 
 juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
@@ -313,14 +346,15 @@ CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles,
         const auto read = readPatchFileToLoad (file);
         if (read.result.failed())
         {
-            outcome.leftOut.add (read.result.getErrorMessage());
+            outcome.leftOut.add ({{}, read.result.getErrorMessage()});
             continue;
         }
         if (const auto importable = checkExportedPatch (read.patch); importable.failed())
         {
             const auto why = importable.getErrorMessage();
-            outcome.leftOut.add ("\"" + file.getFileName() +
-                                 "\" cannot be exported: " + why.substring (0, 1).toLowerCase() + why.substring (1));
+            outcome.leftOut.add ({{},
+                                  MessageNames::quoted (file.getFileName()) + " cannot be exported: " +
+                                      why.substring (0, 1).toLowerCase() + why.substring (1)});
             continue;
         }
         if (!writer.addChild (read.patch))
@@ -364,8 +398,8 @@ juce::Result checkCollectionFileName (const juce::String& baseName, const juce::
     if (auto name = checkCollectionName (baseName); name.failed())
         return name;
     if (static_cast<int> (baseName.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8()) > longestFileNameBytes)
-        return juce::Result::fail ("The name \"" + baseName + "\" is too long for a file name with the extension \"" +
-                                   extension + "\".");
+        return juce::Result::fail ("The name " + MessageNames::quoted (baseName) +
+                                   " is too long for a file name with the extension \"" + extension + "\".");
     return juce::Result::ok();
 }
 
@@ -403,15 +437,24 @@ CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_M
 
 namespace
 {
-// The first pass: every patch checked as the second will read it, none given to the framework's
-// reader. False when the file is not whole or the task asked to stop.
-bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, CollectionImport& outcome)
+// The first pass: every patch checked as the second will read it. False when the file is not whole
+// or the task asked to stop. Gathers the names the file's patches keep as they are: those a file
+// can have, of patches the second pass will take as patches.
+bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, CollectionImport& outcome, NameSet& namesKept)
 {
     CompressedTreeReader reader (file, collectionFileBounds());
     if (!reader.getRoot().hasType (CollectionFileIds::collection))
         return false;
-    while (reader.skipNextChild())
+    for (;;)
     {
+        const auto child = reader.readNextChild();
+        if (!child.isValid())
+            break;
+        if (!isInvalidPatchTree (child, {}))
+            if (const auto name = child.getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
+                tidyPatchName (name) == name)
+                namesKept.insert (name);
+
         if (task == nullptr)
             continue;
         if (task->isExitRequested())
@@ -429,7 +472,8 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
                               const juce::File& userFolder, CollectionImport& outcome, int patchLimit,
                               BackgroundTask* task)
 {
-    if (!isWholeCollectionFile (file, task, outcome))
+    NameSet namesKept;
+    if (!isWholeCollectionFile (file, task, outcome, namesKept))
     {
         if (!outcome.stopped)
             outcome.errorCode = 1;
@@ -440,7 +484,7 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
     const bool markerWasThere = RescanMarker::isRequested();
     RescanMarker::request();
 
-    FreePatchNames names (library.names, userFolder);
+    FreePatchNames names (library.names, std::move (namesKept), userFolder);
     LibraryBudget budget (library.names.size(), library.recordBytes);
     int patchesRead = 0;
     for (;;)
@@ -495,8 +539,9 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
     if (!outcome.stopped && !reader.isComplete())
     {
         ++outcome.failed;
-        outcome.failures.add ("The collection file changed while it was imported: the patches after the first " +
-                              juce::String (patchesRead) + " were not read.");
+        outcome.failures.add ({{},
+                               "The collection file changed while it was imported: the patches after the first " +
+                                   juce::String (patchesRead) + " were not read."});
     }
 
     // The library learns of the new patches from the rescan after the summary; until that has saved
@@ -520,14 +565,16 @@ juce::String describeImportError (int errorCode, const juce::String& instrument,
     switch (errorCode)
     {
     case 0:
-        return "The imported file belongs to a different instrument: " + instrument;
+        return "The imported file belongs to a different instrument: " +
+               MessageNames::cutShort (instrument, MessageNames::longestName);
     case 1:
         return "The imported file is corrupted and cannot be read.";
     case 2:
         return "Could not place the imported patches in User Directory.\nPlease add a valid User Directory "
                "location and re-attempt the import.";
     case 3:
-        return "A collection already exists with the name: " + collectionName +
+        return "A collection already exists with the name: " +
+               MessageNames::cutShort (collectionName, MessageNames::longestName) +
                "\nTo avoid overwriting patches, please rename or remove the existing collection and try "
                "importing again.";
     case 4:
@@ -556,6 +603,16 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
         text.message << outcome.invalid << " invalid patches found.\n"
                      << outcome.duplicates
                      << " duplicate patches found.\nInvalid and Duplicate patches have not been imported.";
+
+    // A patch whose name no file can have, or whose name another patch took, came in under another.
+    if (!outcome.renamed.isEmpty())
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.renamed.size()
+                     << " patches were imported under another name:\n"
+                     << listFirstFew (outcome.renamed,
+                                      [] (const RenamedPatch& renamed) {
+                                          return MessageNames::quoted (renamed.nameInFile) + " as " +
+                                                 MessageNames::quoted (renamed.nameWritten);
+                                      });
 
     if (outcome.failed > 0)
     {

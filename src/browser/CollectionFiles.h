@@ -27,12 +27,16 @@ constexpr juce::uint32 pluginCode = 0x54767264;
 // code's decimal text when that is four characters long, else its bytes as characters.
 juce::String makeCollectionFileExtension (juce::uint32 pluginCode = CollectionFileIds::pluginCode);
 
-// The base name of a chosen path: the file name without its extension, or the whole file name when
-// that would leave nothing (".Pads"). Taken apart by the framework, so "/home/u/Desktop/Pads.xml"
-// gives "Pads" whatever separators the name holds.
-juce::String collectionBaseName (const juce::File& chosenPath);
+// The base name of a chosen path: the file name without the collection extension when it ends in
+// it; the whole file name when it is the name the export's dialogue proposed (proposedName, without
+// the extension: "Pads.Strings" is the collection's name, not "Pads" with an extension); otherwise
+// the file name without its extension, or the whole file name when that would leave nothing
+// (".Pads"). Taken apart by the framework, so "/home/u/Desktop/Pads.xml" gives "Pads" whatever
+// separators the name holds.
+juce::String collectionBaseName (const juce::File& chosenPath, const juce::String& proposedName = {});
 // The file an export writes for a chosen path: its folder + base name + extension.
-juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& extension);
+juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& extension,
+                              const juce::String& proposedName = {});
 
 // The existing patch files of the collection, in the order of the saved library file (the live
 // library's order when that file cannot be read), each still known to the live library by name.
@@ -59,6 +63,24 @@ CompressedTreeBounds collectionFileBounds();
 // message that says what the collection holds and what an export takes.
 juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles);
 
+// A patch an import or an export did not take, and why: the name as the file gives it (empty where
+// the reason names what it is about itself).
+struct PatchRefusal
+{
+    juce::String name;
+    juce::String reason;
+
+    // One line of a message: the name quoted on one line and cut short, so the reason shows.
+    juce::String describe() const;
+};
+
+// A patch an import wrote under another name than the file gives it.
+struct RenamedPatch
+{
+    juce::String nameInFile;
+    juce::String nameWritten;
+};
+
 // What an export wrote: whether the file was written, how many patches it holds, and why each
 // patch file left out was (one that changed since the library listed it so that it no longer reads,
 // or so that an import would refuse it).
@@ -66,7 +88,7 @@ struct CollectionExport
 {
     bool written = false;
     int exported = 0;
-    juce::StringArray leftOut;
+    juce::Array<PatchRefusal> leftOut;
 };
 
 // Writes the collection file: "name" = the base name of the target, "instrument" = "Vorda", one
@@ -105,12 +127,13 @@ struct CollectionImport
     int imported = 0;
     int invalid = 0;
     int duplicates = 0;
-    int failed = 0;             // refused names, patches that would not read back, failed writes
-    int beyondLimit = 0;        // left out once largestImportedPatchCount had been written
-    int beyondLibrary = 0;      // left out as the library had no room for them (LibraryBounds.h)
-    bool stopped = false;       // the task asked the import to stop: the patches after were not read
-    int namesTried = 0;         // names looked at for the written patches, free or not
-    juce::StringArray failures; // why each failed one failed: "\"name\": reason"
+    int failed = 0;                     // refused names, patches that would not read back, failed writes
+    int beyondLimit = 0;                // left out once largestImportedPatchCount had been written
+    int beyondLibrary = 0;              // left out as the library had no room for them (LibraryBounds.h)
+    bool stopped = false;               // the task asked the import to stop: the patches after were not read
+    int namesTried = 0;                 // names looked at for the written patches, free or not
+    juce::Array<PatchRefusal> failures; // why each failed one failed
+    juce::Array<RenamedPatch> renamed;  // written under another name than the file's
     juce::Array<juce::File> written;
 };
 

@@ -1,4 +1,5 @@
 #include "browser/CollectionRename.h"
+#include "patches/MessageNames.h"
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
@@ -33,7 +34,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
         // Only files in the listed folders are ours to rewrite, as only they may be deleted.
         if (!listedFolders.contain (juce::File (path)))
         {
-            plan.failures.add (path + " (not in a listed patch folder)");
+            plan.failures.add (MessageNames::quotedPath (path) + " (not in a listed patch folder)");
             continue;
         }
         plan.patchNames.add (record[PatchIds::name].toString());
@@ -67,7 +68,7 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
             done = writePatchFile (patch, file);
         }
         if (!done)
-            plan.failures.add (file.getFullPathName());
+            plan.failures.add (MessageNames::quotedPath (file));
         plan.rewritten.add (done);
 
         if (task != nullptr)
@@ -102,8 +103,9 @@ juce::String describeCollectionRename (const CollectionRenamePlan& plan)
     if (plan.stopped)
     {
         const auto renamed = static_cast<int> (std::count (plan.rewritten.begin(), plan.rewritten.end(), true));
-        text << "The rename was stopped: " << renamed << " of " << plan.files.size() << " patches were moved to \""
-             << plan.newName << "\", the others are still in \"" << plan.oldName << "\".";
+        text << "The rename was stopped: " << renamed << " of " << plan.files.size() << " patches were moved to "
+             << MessageNames::quoted (plan.newName) << ", the others are still in "
+             << MessageNames::quoted (plan.oldName) << ".";
     }
 
     if (!plan.failures.isEmpty())
@@ -111,9 +113,9 @@ juce::String describeCollectionRename (const CollectionRenamePlan& plan)
         if (text.isNotEmpty())
             text << "\n";
         text << plan.failures.size()
-             << (plan.failures.size() == 1 ? " patch file could not be rewritten and stays in \""
-                                           : " patch files could not be rewritten and stay in \"")
-             << plan.oldName << "\":";
+             << (plan.failures.size() == 1 ? " patch file could not be rewritten and stays in "
+                                           : " patch files could not be rewritten and stay in ")
+             << MessageNames::quoted (plan.oldName) << ":";
         for (int i = 0; i < juce::jmin (filesNamedInReport, plan.failures.size()); ++i)
             text << "\n" << plan.failures[i];
         if (plan.failures.size() > filesNamedInReport)

@@ -1,4 +1,5 @@
 #include "browser/LegacyBackup.h"
+#include "patches/MessageNames.h"
 
 namespace LegacyBackup
 {
@@ -66,7 +67,8 @@ Outcome backupLegacyPatches (const juce::Array<juce::File>& legacyFiles, const j
 juce::String describeFailedBackup (const Outcome& outcome, const juce::File& chosenFolder)
 {
     return "None of the " + juce::String (outcome.copied + outcome.skipped.size()) +
-           " legacy patches could be copied into \"" + chosenFolder.getChildFile (backupFolderName).getFullPathName() +
-           "\".\nConvert them without a backup, or choose another folder?";
+           " legacy patches could be copied into " +
+           MessageNames::quotedPath (chosenFolder.getChildFile (backupFolderName)) +
+           ".\nConvert them without a backup, or choose another folder?";
 }
 } // namespace LegacyBackup

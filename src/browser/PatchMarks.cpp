@@ -1,4 +1,5 @@
 #include "browser/PatchMarks.h"
+#include "patches/MessageNames.h"
 
 #include "browser/BrowserIds.h"
 #include "patches/PatchTree.h"
@@ -26,12 +27,12 @@ juce::Result writeMark (const juce::ValueTree& row, QVJuce_UniversalPatchManager
         return juce::Result::fail ("The patch file \"" + path + "\" is missing.");
     // As a deletion: a record's file is ours to change only inside the listed patch folders.
     if (!manager.getLibrary().isInListedFolder (file))
-        return juce::Result::fail ("\"" + path + "\" is not in a listed patch folder.");
+        return juce::Result::fail (MessageNames::quotedPath (path) + " is not in a listed patch folder.");
 
     // A file that is not a patch (any more) is not ours to rewrite.
     auto patch = readPatchFile (file);
     if (!hasPatchStructure (patch))
-        return juce::Result::fail ("\"" + path + "\" is not a patch file.");
+        return juce::Result::fail (MessageNames::quotedPath (path) + " is not a patch file.");
 
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     setInFile (metadata);

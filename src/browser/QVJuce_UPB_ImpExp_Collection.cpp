@@ -2,6 +2,7 @@
 
 #include "browser/CollectionName.h"
 #include "browser/ListedTags.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/ReplaceQuestion.h"
@@ -131,8 +132,11 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
     PresetChooserRequest request;
     request.title = "Export your collection: " + selectedCollection;
     // The collection's name is only a proposal, made a name the export takes whatever the collection
-    // holds ("Pads/Strings", ".Hidden"): it is not used as a path unless the user keeps it.
-    request.startFolder = desktopFolder().getChildFile (proposedCollectionFileName (selectedCollection, fileExtension));
+    // holds ("Pads/Strings", ".Hidden"): it is not used as a path unless the user keeps it. Shown
+    // with the extension the file will have, so a name holding dots ("Pads.Strings") reads as the
+    // name it is.
+    proposedFileName = proposedCollectionFileName (selectedCollection, fileExtension);
+    request.startFolder = desktopFolder().getChildFile (proposedFileName + fileExtension);
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::warnAboutOverwriting;
     exportChooser = choosers.launch (request,
@@ -146,14 +150,15 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
 juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
 {
     // The base name becomes the file's name and the collection's name where it is imported.
-    if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath), fileExtension); name.failed())
+    if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath, proposedFileName), fileExtension);
+        name.failed())
     {
         alertManager.presentAlert ([] (int) {}, "WARNING", name.getErrorMessage(), "OK", {}, {}, false, false);
         return name;
     }
 
     // The dialogue asked about the path as chosen; the file written carries the collection extension.
-    const auto target = collectionFileFor (chosenPath, fileExtension);
+    const auto target = collectionFileFor (chosenPath, fileExtension, proposedFileName);
     const auto collection = selectedCollection;
     writeAskingBeforeReplacing (alertManager, target, chosenPath,
                                 [this, target, collection] { writeExport (target, collection); });
@@ -180,7 +185,7 @@ void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const 
             return;
         const auto message = outcome->written
                                  ? describeCollectionExport (*outcome)
-                                 : "The collection could not be written to \"" + target.getFullPathName() + "\".";
+                                 : "The collection could not be written to " + MessageNames::quotedPath (target) + ".";
         if (message.isNotEmpty())
             alertManager.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
     };
@@ -262,7 +267,9 @@ void QVJuce_UPB_ImpExp_Collection::confirmDelete()
             if (answer == 0)
                 deleteCollection();
         },
-        "WARNING", "Move the collection \"" + selectedCollection + "\" to the trash?\nThis action cannot be undone.",
+        "WARNING",
+        "Move the collection " + MessageNames::quoted (selectedCollection) +
+            " to the trash?\nThis action cannot be undone.",
         "Delete", "Cancel", {}, false, false);
 }
 

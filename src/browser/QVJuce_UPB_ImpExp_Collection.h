@@ -28,7 +28,7 @@ public:
     void refreshCollectionList();
 
     // Export: with force false only while a row is selected. Opens the save chooser, proposing
-    // proposedCollectionFileName; its answer goes to exportTo, which refuses a base name
+    // proposedCollectionFileName with the extension; its answer goes to exportTo, which refuses a base name
     // checkCollectionFileName refuses and asks before it writes over a collection file the dialogue
     // did not ask about. A collection beyond the export's bounds is refused with a message before
     // anything is written; otherwise the export task writes the file, and says which patch files it
@@ -84,6 +84,8 @@ private:
     AlertManager& alertManager;
     PresetChooserFactory& choosers;
     std::unique_ptr<PresetChooser> exportChooser, importChooser;
+    // The base name the last export's dialogue proposed: kept whole when the user keeps it.
+    juce::String proposedFileName;
 
 public:
     // Last, so they stop before anything their jobs and completions reach goes.

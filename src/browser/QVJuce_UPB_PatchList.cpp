@@ -3,6 +3,7 @@
 #include "browser/BrowserIds.h"
 #include "browser/FileManagerReveal.h"
 #include "browser/PatchSortOrders.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -581,7 +582,7 @@ void QVJuce_UPB_PatchList::deletePatch (int row)
 
     const auto name = target.getType().toString();
     const auto file = fileOf (target);
-    auto message = "Delete the patch \"" + name + "\"?";
+    auto message = "Delete the patch " + MessageNames::quoted (name) + "?";
     if (file != juce::File())
         message << "\nIts file \"" << file.getFileName() << "\" goes to the trash.";
     if (name == patchManager.getCurrentPatchName())
@@ -596,9 +597,10 @@ void QVJuce_UPB_PatchList::deletePatch (int row)
 
             const auto deleted = self->library.deletePatch (name);
             if (deleted.failed())
-                self->alertManager.presentAlert (
-                    [] (int) {}, "WARNING", "The patch \"" + name + "\" was not deleted.\n" + deleted.getErrorMessage(),
-                    "OK", {}, {}, false, false);
+                self->alertManager.presentAlert ([] (int) {}, "WARNING",
+                                                 "The patch " + MessageNames::quoted (name) + " was not deleted.\n" +
+                                                     deleted.getErrorMessage(),
+                                                 "OK", {}, {}, false, false);
         },
         "DELETE PATCH", message, "Delete", "Cancel", {}, false, false);
 }

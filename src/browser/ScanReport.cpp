@@ -1,4 +1,5 @@
 #include "browser/ScanReport.h"
+#include "patches/MessageNames.h"
 
 #include "patches/LibraryBounds.h"
 #include "patches/OrderedNames.h"
@@ -168,13 +169,13 @@ juce::Result moveInvalidFilesToTrash (const juce::Array<juce::File>& files, cons
     {
         if (!isBelowPresetsRoot (file, presetsRoot))
         {
-            failures.add (file.getFullPathName() + ": not in the Vorda preset folders");
+            failures.add (MessageNames::quotedPath (file) + ": not in the Vorda preset folders");
             continue;
         }
         if (!file.existsAsFile())
             continue;
         if (const auto moved = XdgTrash::moveToTrash (file); moved.failed())
-            failures.add (file.getFullPathName() + ": " + moved.getErrorMessage());
+            failures.add (MessageNames::quotedPath (file) + ": " + moved.getErrorMessage());
     }
     return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
 }

@@ -1,4 +1,5 @@
 #include "patches/FactoryPatchExtraction.h"
+#include "patches/MessageNames.h"
 
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
@@ -97,14 +98,14 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         if (written)
             extraction.writtenFiles.add (target.file);
         else
-            failures.add ("\"" + target.file.getFullPathName() + "\" could not be written.");
+            failures.add (MessageNames::quotedPath (target.file) + " could not be written.");
     }
 
     if (failures.isEmpty())
     {
         if (!writeFileAtomically (extractedBankNote, [&fingerprint] (juce::OutputStream& output)
                                   { return output.writeText (fingerprint, false, false, nullptr); }))
-            failures.add ("\"" + extractedBankNote.getFullPathName() + "\" could not be written.");
+            failures.add (MessageNames::quotedPath (extractedBankNote) + " could not be written.");
     }
 
     if (!failures.isEmpty())

@@ -1,4 +1,5 @@
 #include "patches/PatchFileName.h"
+#include "patches/MessageNames.h"
 
 #include <vector>
 
@@ -58,7 +59,7 @@ PatchFileTarget makePatchFileTarget (const juce::String& folderPath, const juce:
     const auto file = folder.getChildFile (patchName + ".xml");
 
     if (file.getParentDirectory() != folder)
-        return {{}, juce::Result::fail ("The patch name \"" + patchName + "\" leaves its folder.")};
+        return {{}, juce::Result::fail ("The patch name " + MessageNames::quoted (patchName) + " leaves its folder.")};
 
     return {file, juce::Result::ok()};
 }

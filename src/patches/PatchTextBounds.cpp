@@ -1,4 +1,5 @@
 #include "patches/PatchTextBounds.h"
+#include "patches/MessageNames.h"
 
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
@@ -25,7 +26,7 @@ juce::String describeField (const juce::Identifier& property)
             return name;
     if (name.startsWith ("macro_label") && name.length() == 12)
         return "macro label " + name.getLastCharacters (1);
-    return "property \"" + name + "\"";
+    return "property " + MessageNames::quoted (name);
 }
 
 // A tag list as splitListIntoNumberedProperties numbers it: the pieces between commas of the trimmed

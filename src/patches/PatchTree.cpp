@@ -1,4 +1,5 @@
 #include "patches/PatchTree.h"
+#include "patches/MessageNames.h"
 
 #include "patches/FolderScheme.h"
 #include "patches/ParameterElementsCut.h"
@@ -216,7 +217,7 @@ juce::ValueTree readPatchFile (const juce::File& file)
 
 PatchFileRead readPatchFileToLoad (const juce::File& file)
 {
-    const auto quoted = "\"" + file.getFileName() + "\"";
+    const auto quoted = MessageNames::quoted (file.getFileName());
     const auto refused = [&quoted] (const juce::String& why) {
         return PatchFileRead{{}, juce::Result::fail (quoted + " cannot be loaded: " + why)};
     };

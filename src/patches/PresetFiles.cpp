@@ -1,4 +1,5 @@
 #include "patches/PresetFiles.h"
+#include "patches/MessageNames.h"
 
 #include "engine/ModuleParameterId.h"
 #include "engine/ParameterIdTables.h"
@@ -43,7 +44,7 @@ bool isModuleNumber (int moduleNumber)
 
 juce::String quoted (const juce::File& file)
 {
-    return "\"" + file.getFileName() + "\"";
+    return MessageNames::quoted (file.getFileName());
 }
 
 juce::Result missingFile (const juce::File& file)
@@ -127,8 +128,8 @@ juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const j
                                               { return output.writeText (text, false, false, nullptr); });
 
     if (!written)
-        return juce::Result::fail ("The " + juce::String (kind.description) + " could not be written to \"" +
-                                   file.getFullPathName() + "\".");
+        return juce::Result::fail ("The " + juce::String (kind.description) + " could not be written to " +
+                                   MessageNames::quotedPath (file) + ".");
 
     return juce::Result::ok();
 }

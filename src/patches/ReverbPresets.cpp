@@ -1,4 +1,5 @@
 #include "patches/ReverbPresets.h"
+#include "patches/MessageNames.h"
 
 #include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
@@ -68,11 +69,12 @@ juce::Result loadPreset (juce::AudioProcessorValueTreeState& state, int number)
 juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file)
 {
     if (file == juce::File() || !file.existsAsFile())
-        return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" is missing.");
+        return juce::Result::fail ("The reverb preset " + MessageNames::quoted (file.getFileName()) + " is missing.");
 
     const auto root = readXmlFile (file);
     if (root == nullptr)
-        return juce::Result::fail ("The reverb preset \"" + file.getFileName() + "\" cannot be read.");
+        return juce::Result::fail ("The reverb preset " + MessageNames::quoted (file.getFileName()) +
+                                   " cannot be read.");
 
     for (std::size_t i = 0; i < reverbParameters; ++i)
     {

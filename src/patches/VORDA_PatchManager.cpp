@@ -6,6 +6,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -318,6 +319,11 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     ImportNames names;
     for (const auto& name : listed.names)
         names.taken.insert (name);
+    // A preset whose file name a patch may have keeps it, wherever it stands among the others: one
+    // whose name had to be tidied into it takes the next number instead.
+    for (const auto& file : files)
+        if (const auto name = file.getFileNameWithoutExtension(); tidyPatchName (name) == name)
+            names.kept.insert (name);
     // Each converted patch becomes a record at the rescan below: none is written that the library
     // would have no room for.
     LibraryBudget budget (listed.names.size(), listed.recordBytes);
@@ -339,7 +345,8 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
 
         // Another system's separator or a control character may stand in a file name here, never
         // in a patch name.
-        const auto name = tidyPatchName (file.getFileNameWithoutExtension());
+        const auto nameAsGiven = file.getFileNameWithoutExtension();
+        const auto name = tidyPatchName (nameAsGiven);
         auto patch = createDefaultValuesPatch (*this);
         auto metadata = patch.getChildWithName (PatchIds::metadata);
         metadata.setProperty (PatchIds::name, name, nullptr);
@@ -360,7 +367,7 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
         budget.count (recordBytes);
 
         juce::File written;
-        if (writeImportedPatch (patch, folder, names, written).failed())
+        if (writeImportedPatch (patch, nameAsGiven, folder, names, written).failed())
             failures.add (file.getFullPathName());
     }
 
@@ -376,22 +383,22 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
     return problems.isEmpty() ? juce::Result::ok() : juce::Result::fail (problems);
 }
 
-juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder,
-                                                     ImportNames& names, juce::File& written)
+juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, const juce::String& nameAsGiven,
+                                                     const juce::String& targetFolder, ImportNames& names,
+                                                     juce::File& written)
 {
     auto metadata = patch.getChildWithName (PatchIds::metadata);
-    const auto baseName = metadata[PatchIds::name].toString();
 
-    // The file is created only where none is: another program may write one between the check of
-    // a name and the write, and its file must stay as it is.
-    for (auto& n = names.nextNumber[baseName];; ++n)
+    // Writes the patch under the name unless something holds it: the outcome, or nothing when the
+    // name is held. The file is created only where none is: another program may write one between
+    // the check of a name and the write, and its file must stay as it is.
+    const auto writeUnder = [&] (const juce::String& name) -> std::optional<juce::Result>
     {
-        const auto name = numberedPatchName (baseName, n);
         const auto target = makePatchFileTarget (targetFolder, name);
         if (target.result.failed())
             return target.result;
         if (names.taken.count (name) > 0 || target.file.exists())
-            continue;
+            return std::nullopt;
 
         metadata.setProperty (PatchIds::name, name, nullptr);
         const auto xml = patch.createXml();
@@ -402,13 +409,31 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
                                                          return true;
                                                      });
         if (outcome == NewFileWrite::nameTaken)
-            continue;
+            return std::nullopt;
         if (outcome == NewFileWrite::failed)
-            return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+            return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) +
+                                       ".");
 
         written = target.file;
         names.taken.insert (name);
         return juce::Result::ok();
+    };
+
+    const auto baseName = tidyPatchName (nameAsGiven);
+    const bool keepsItsName = baseName == nameAsGiven;
+    if (keepsItsName)
+        if (const auto outcome = writeUnder (nameAsGiven))
+            return *outcome;
+
+    for (auto& n = names.nextNumber[baseName];; ++n)
+    {
+        if (n == 0 && keepsItsName)
+            continue;
+        const auto name = numberedPatchName (baseName, n);
+        if (names.kept.count (name) > 0)
+            continue;
+        if (const auto outcome = writeUnder (name))
+            return *outcome;
     }
 }
 

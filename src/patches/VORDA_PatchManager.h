@@ -61,16 +61,20 @@ public:
     struct ImportNames
     {
         NameSet taken;
+        // The names the presets' files give them as they are: each stays its own preset's.
+        NameSet kept;
         NameMap<int> nextNumber;
     };
 
-    // Writes the patch into the folder under its metadata name made unique (numbered, shortened to
-    // leave room for the number where it must be): neither a library
-    // record nor a file in the folder has the name that is written, and the file is created only
-    // where none is (never replacing one another program wrote meanwhile). The name written is
-    // taken in `names`. Returns the file written.
-    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& targetFolder, ImportNames& names,
-                                     juce::File& written);
+    // Writes the patch into the folder under the name its preset's file gives it (`nameAsGiven`)
+    // when a patch may have it and nothing holds it yet; otherwise under that name tidied and
+    // made unique (numbered, shortened to leave room for the number where it must be), taking none
+    // of the names in `names.kept`: neither a library record nor a file in the folder has the
+    // name that is written, and the file is created only where none is (never replacing one
+    // another program wrote meanwhile). The name written is taken in `names`. Returns the file
+    // written.
+    juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& nameAsGiven,
+                                     const juce::String& targetFolder, ImportNames& names, juce::File& written);
 
     // Every parameter but the placeholders at its default, as plain values.
     juce::ValueTree createDefaultParameterData();

@@ -1,4 +1,5 @@
 #include "patches/XdgTrash.h"
+#include "patches/MessageNames.h"
 
 #include "patches/FolderScheme.h"
 
@@ -95,7 +96,7 @@ juce::File getTrashFolder()
 juce::Result moveToTrash (const juce::File& file)
 {
     if (file == juce::File() || !file.existsAsFile())
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a file.");
+        return juce::Result::fail (MessageNames::quotedPath (file) + " is not a file.");
 
     const auto trash = getTrashFolder();
     if (trash == juce::File())
@@ -105,7 +106,7 @@ juce::Result moveToTrash (const juce::File& file)
     const auto infoFolder = trash.getChildFile ("info");
     if (!trash.getParentDirectory().createDirectory().wasOk() || !makePrivateFolder (trash) ||
         !makePrivateFolder (filesFolder) || !makePrivateFolder (infoFolder))
-        return juce::Result::fail ("The trash folder \"" + trash.getFullPathName() + "\" cannot be made.");
+        return juce::Result::fail ("The trash folder " + MessageNames::quotedPath (trash) + " cannot be made.");
 
     const auto record = restoreRecord (file);
     constexpr int maximumAttempts = 10000;
@@ -123,16 +124,17 @@ juce::Result moveToTrash (const juce::File& file)
         if (claim == RecordClaim::nameTaken)
             continue;
         if (claim == RecordClaim::failed)
-            return juce::Result::fail ("The trash folder \"" + trash.getFullPathName() + "\" cannot be written.");
+            return juce::Result::fail ("The trash folder " + MessageNames::quotedPath (trash) + " cannot be written.");
 
         if (file.moveFileTo (trashedFile))
             return juce::Result::ok();
 
         // The file stays; a record without its file would offer to restore nothing.
         recordFile.deleteFile();
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" cannot be moved to the trash.");
+        return juce::Result::fail (MessageNames::quotedPath (file) + " cannot be moved to the trash.");
     }
 
-    return juce::Result::fail ("The trash holds too many files named \"" + file.getFileName() + "\".");
+    return juce::Result::fail ("The trash holds too many files named " + MessageNames::quoted (file.getFileName()) +
+                               ".");
 }
 } // namespace XdgTrash

@@ -5,6 +5,7 @@
 
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -78,10 +79,11 @@ juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File& file)
     else if (extension == ".aupreset")
         converted = convertAupresetFile (getPatchManager().getParameterIdTable(), file, LegacyConversionForm::complete);
     else
-        return juce::Result::fail ("\"" + file.getFileName() + "\" is not a patch file.");
+        return juce::Result::fail (MessageNames::quoted (file.getFileName()) + " is not a patch file.");
 
     if (!converted.isValid())
-        return juce::Result::fail ("\"" + file.getFileName() + "\" holds no sound this version can read.");
+        return juce::Result::fail (MessageNames::quoted (file.getFileName()) +
+                                   " holds no sound this version can read.");
 
     const auto patchName = file.getFileNameWithoutExtension();
     if (const auto check = checkPatchName (patchName); check.failed())
@@ -95,7 +97,7 @@ juce::Result VordaAudioProcessor::loadPatchFromPath (const juce::File& file)
 
     stateLoading.store (true);
     if (!patchManager->loadPatch (patch))
-        return juce::Result::fail ("\"" + file.getFileName() + "\" could not be loaded.");
+        return juce::Result::fail (MessageNames::quoted (file.getFileName()) + " could not be loaded.");
 
     // Recorded where the quick-slot tree keeps the current patch; a tree that never had one gets it,
     // or the file would never be recorded at all.

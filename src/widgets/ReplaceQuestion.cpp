@@ -1,5 +1,7 @@
 #include "widgets/ReplaceQuestion.h"
 
+#include "patches/MessageNames.h"
+
 void writeAskingBeforeReplacing (AlertManager& alerts, const juce::File& target, const juce::File& chosen,
                                  std::function<void()> write, QVJuce_UPB_LookAndFeel* look)
 {
@@ -15,6 +17,6 @@ void writeAskingBeforeReplacing (AlertManager& alerts, const juce::File& target,
             if (answer == 0)
                 write();
         },
-        "WARNING", "\"" + target.getFileName() + "\" already exists.\nDo you want to replace it?", look, "Replace",
-        "Cancel");
+        "WARNING", MessageNames::quoted (target.getFileName()) + " already exists.\nDo you want to replace it?", look,
+        "Replace", "Cancel");
 }

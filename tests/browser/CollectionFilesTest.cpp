@@ -83,12 +83,17 @@ TEST_F (CollectionFilesTest, TheExtensionAndTheBaseNameComeFromTheCodeAndTheFile
                           Case{"/backup/MyPads.xml", "MyPads", "/backup/MyPads.tvrdCol"},
                           Case{"/backup/.hidden", ".hidden", "/backup/.hidden.tvrdCol"},
                           // A backslash is an ordinary character of a Linux file name.
-                          Case{"/backup/A\\B.xml", "A\\B", "/backup/A\\B.tvrdCol"}})
+                          Case{"/backup/A\\B.xml", "A\\B", "/backup/A\\B.tvrdCol"},
+                          Case{"/backup/Pads.Strings.tvrdCol", "Pads.Strings", "/backup/Pads.Strings.tvrdCol"}})
     {
         SCOPED_TRACE (c.chosen);
         EXPECT_EQ (collectionBaseName (juce::File (c.chosen)), c.baseName);
         EXPECT_EQ (collectionFileFor (juce::File (c.chosen), ".tvrdCol").getFullPathName(), c.written);
     }
+    // The name the export's dialogue proposed is kept whole, the extension or not.
+    EXPECT_EQ (collectionBaseName (juce::File ("/home/user/Desktop/ALL.x"), "ALL.x"), "ALL.x");
+    EXPECT_EQ (collectionFileFor (juce::File ("/home/user/Desktop/ALL.x"), ".tvrdCol", "ALL.x").getFileName(),
+               "ALL.x.tvrdCol");
 }
 
 TEST_F (CollectionFilesTest, AnExportedCollectionImportsAsTheSamePatches)
@@ -205,7 +210,8 @@ TEST_F (CollectionFilesTest, PatchesOfOneNameTakeFreeNamesAndNothingIsOverwritte
                "Bell (1)");
     EXPECT_EQ (describeImportSummary (outcome).message,
                "Imported 3 patches.\n1 invalid patches found.\n1 duplicate patches found.\nInvalid and Duplicate "
-               "patches have not been imported.");
+               "patches have not been imported.\n2 patches were imported under another name:\n\"Twin\" as \"Twin "
+               "(1)\"\n\"Bell\" as \"Bell (1)\"");
 }
 
 TEST_F (CollectionFilesTest, AFailedWriteIsCountedAsFailedNeverAsImported)
@@ -431,7 +437,7 @@ TEST (ImportSummary, ListsTheFirstFiveRefusedPatchesCutShortAndCountsTheRest)
     outcome.failed = 12;
     const auto longName = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 250);
     for (int i = 0; i < outcome.failed; ++i)
-        outcome.failures.add ("\"" + longName + juce::String (i) + "\": The patch could not be written.");
+        outcome.failures.add ({longName + juce::String (i), "The patch could not be written."});
 
     const auto lines = juce::StringArray::fromLines (describeImportSummary (outcome).message);
     const auto first = lines.indexOf ("12 patches were not imported:");
@@ -443,6 +449,39 @@ TEST (ImportSummary, ListsTheFirstFiveRefusedPatchesCutShortAndCountsTheRest)
         EXPECT_LE (lines[first + i].length(), 200) << "line " << i;
     }
     EXPECT_EQ (lines[first + 6], "... and 7 more.");
+}
+
+// Names another program gave its patches (line breaks, a quote near the start, hundreds of letters)
+// are each shown on one line, cut short before the reason that follows them; a line ending in a
+// long reason is cut too.
+TEST_F (CollectionFilesTest, TheSummaryShowsEachNameOnOneLineBeforeItsReason)
+{
+    const auto deep = juce::String::repeatedString ("\n", 40) + "Deep";
+    const auto quoted = "a\"" + juce::String::repeatedString ("b", 200);
+    juce::Array<juce::ValueTree> patches;
+    for (const auto& name : {deep, quoted})
+        patches.add (juce::ValueTree::fromXml (patchText (standardMetadata ("Named", "Imported"))));
+    patches.getReference (0).getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, deep, nullptr);
+    patches.getReference (1).getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, quoted, nullptr);
+    const auto file = writeCollectionOf ("strange.tvrdCol", patches);
+
+    // A folder nothing can be created in, even with every permission.
+    auto outcome = importCollectionFile (file, rig.library(), juce::File ("/proc/self"));
+    outcome.failures.add ({"Plain", "The patch could not be written to \"/" +
+                                        juce::String::repeatedString ("long folder/", 40) + "Plain.xml\"."});
+    outcome.failed = outcome.failures.size();
+
+    const auto lines = juce::StringArray::fromLines (describeImportSummary (outcome).message);
+    ASSERT_EQ (lines.size(), 5) << describeImportSummary (outcome).message;
+    EXPECT_EQ (lines[1], "3 patches were not imported:");
+    EXPECT_TRUE (lines[2].startsWith ("\"" + juce::String::repeatedString (" ", 40) +
+                                      "Deep\": The patch could not "
+                                      "be written to"))
+        << lines[2];
+    EXPECT_TRUE (lines[3].startsWith ("\"a\"bbb")) << lines[3];
+    EXPECT_TRUE (lines[3].contains ("\": The patch could not be written to")) << "the reason shows: " << lines[3];
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), 200) << line;
 }
 
 TEST_F (CollectionFilesTest, AnImportIntoAFullLibraryWritesNothingAndSaysWhy)

@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
 #include "support/WaitLimits.h"
@@ -133,8 +134,8 @@ TEST_F (CollectionRenameTest, ARecordsFileOutsideTheListedFoldersIsNotRewritten)
     EXPECT_EQ (outside.loadFileAsString(), before);
     EXPECT_EQ (rig.library().findRecord ("Beta")[PatchIds::collection].toString(), "Pads");
     ASSERT_EQ (plan.failures.size(), 1);
-    EXPECT_TRUE (plan.failures[0].startsWith (outside.getFullPathName()));
-    EXPECT_TRUE (describeCollectionRename (plan).contains (outside.getFullPathName()));
+    EXPECT_TRUE (plan.failures[0].startsWith (MessageNames::quotedPath (outside)));
+    EXPECT_TRUE (describeCollectionRename (plan).contains (MessageNames::quotedPath (outside)));
 }
 
 // The listed folders are resolved to their real paths once for the whole collection, not once for

@@ -7,6 +7,7 @@
 #include "editor/EditorShellRig.h"
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -173,8 +174,10 @@ TEST (CollectionRoundTrip, EveryPatchNameALibraryListsComesBackFromItsExportUnde
         {{".Hidden"}, {"Hidden"}},
         {{".."}, {"Imported Patch"}},
         {{longName}, {juce::String::repeatedString ("x", 246) + emoji}},
-        {{"Pads / Strings", "Pads\\Strings", "Pads Strings"}, {"Pads Strings", "Pads Strings (1)", "Pads Strings (2)"}},
-        {{longest + "/", longest}, {longest, juce::String::repeatedString ("x", 247) + " (1)"}},
+        // The patch whose name a file can have keeps it; those tidied into it take the next numbers.
+        {{"\tX", "X"}, {"X (1)", "X"}},
+        {{"Pads / Strings", "Pads\\Strings", "Pads Strings"}, {"Pads Strings (1)", "Pads Strings (2)", "Pads Strings"}},
+        {{longest + "/", longest}, {juce::String::repeatedString ("x", 247) + " (1)", longest}},
     };
 
     for (const auto& c : cases)
@@ -201,7 +204,16 @@ TEST (CollectionRoundTrip, EveryPatchNameALibraryListsComesBackFromItsExportUnde
         Profile fresh;
         const auto [title, message] = fresh.importCollection (exported);
         EXPECT_EQ (title, "SUCCESS") << message;
-        EXPECT_EQ (message, "Imported " + juce::String (c.names.size()) + " patches.\n");
+        // Each patch that came in under another name is named, with the name it took.
+        juce::StringArray renamed;
+        for (int i = 0; i < c.names.size(); ++i)
+            if (c.imported[i] != c.names[i])
+                renamed.add (MessageNames::quoted (c.names[i]) + " as " + MessageNames::quoted (c.imported[i]));
+        EXPECT_EQ (message, "Imported " + juce::String (c.names.size()) + " patches.\n" +
+                                (renamed.isEmpty()
+                                     ? juce::String()
+                                     : juce::String (renamed.size()) + " patches were imported under another name:\n" +
+                                           renamed.joinIntoString ("\n")));
         ASSERT_EQ (fresh.userPatchFiles().size(), c.names.size());
         fresh.rig.manager->rescanDirectories (nullptr);
         for (int i = 0; i < c.names.size(); ++i)
@@ -264,6 +276,48 @@ TEST (CollectionRoundTrip, TheImportSummaryNamesEachRefusedPatchsReason)
                         "\"Long One\": The patch's collection holds more than 256 characters.\n"
                         "\"Wordy\": The patch's notes hold more than 32,768 characters.");
     EXPECT_TRUE (fresh.userPatchFiles().isEmpty());
+}
+
+// Collections whose names hold dots, or letters of several bytes, export under the name the
+// dialogue proposes (the collection's own, the extension added, within a file name's bytes) and come
+// back whole where collections of the names the dots' parts would give exist already.
+TEST (CollectionRoundTrip, ACollectionExportsUnderTheNameTheDialogueProposes)
+{
+    const auto twoByteLetters = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 140);
+    struct Case
+    {
+        juce::String collection;
+        juce::String fileName;
+    };
+    const Case cases[] = {
+        {"ALL.x", "ALL.x"},
+        {"Pads.Strings", "Pads.Strings"},
+        {twoByteLetters, twoByteLetters.substring (0, 123)},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.collection.quoted());
+        Profile source;
+        const auto patch = patchIn ("One", c.collection);
+        writePatchFile (source.rig.user.getChildFile ("One.xml"), patch);
+        source.rig.manager->rescanDirectories (nullptr);
+
+        const auto exported = source.exportCollection (c.collection);
+        ASSERT_EQ (source.rig.openAlert(), nullptr) << source.rig.openAlert()->getMessage();
+        EXPECT_EQ (source.choosers.dialogues.back()->request.startFolder.getFileName(), c.fileName + ".tvrdCol");
+        EXPECT_EQ (exported.getFileName(), c.fileName + ".tvrdCol");
+        ASSERT_TRUE (exported.existsAsFile());
+        EXPECT_EQ (loadCompressedTree (exported)[CollectionFileIds::name].toString(), c.fileName);
+
+        Profile fresh;
+        for (const auto* held : {"ALL", "Pads"})
+            writePatchFile (fresh.rig.user.getChildFile (juce::String (held) + ".xml"), patchIn (held, held));
+        fresh.rig.manager->rescanDirectories (nullptr);
+        const auto [title, message] = fresh.importCollection (exported);
+        EXPECT_EQ (title, "SUCCESS") << message;
+        EXPECT_TRUE (readPatchFile (fresh.rig.user.getChildFile ("One.xml")).isEquivalentTo (patch));
+    }
 }
 
 // A patch file changed after the library listed it: one that no longer reads, or that an import
@@ -378,8 +432,15 @@ TEST (CollectionRoundTrip, ACollectionExactlyAtTheExportsBoundsIsWrittenAndImpor
         Profile fresh;
         fresh.importIntoMemory();
         const auto [title, message] = fresh.importCollection (exported);
+        const juce::String original0 = juce::File (c.records[0].fileName).getFileNameWithoutExtension();
         EXPECT_EQ (title, "SUCCESS");
-        EXPECT_EQ (message, "Imported " + juce::String (records) + " patches.\n");
+        // Every patch after the first comes in numbered: the file names them all alike.
+        EXPECT_EQ (message, "Imported " + juce::String (records) + " patches.\n" + juce::String (records - 1) +
+                                " patches were imported under another name:\n\"" + original0 + "\" as \"" + original0 +
+                                " (1)\"\n\"" + original0 + "\" as \"" + original0 + " (2)\"\n\"" + original0 +
+                                "\" as \"" + original0 + " (3)\"\n\"" + original0 + "\" as \"" + original0 +
+                                " (4)\"\n\"" + original0 + "\" as \"" + original0 + " (5)\"\n... and " +
+                                juce::String (records - 6) + " more.");
         const auto written = fresh.userPatchFiles();
         ASSERT_EQ (written.size(), records);
         const auto original = readPatchFile (source.rig.user.getChildFile (c.records[0].fileName));

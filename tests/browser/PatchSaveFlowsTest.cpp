@@ -650,7 +650,7 @@ TEST_F (PatchSaveFlowsTest, AnImportWithPatchesItCouldNotWriteSaysSo)
     CollectionImport outcome;
     outcome.imported = 2;
     outcome.failed = 1;
-    outcome.failures.add ("\"Solo\": The patch could not be written to \"/full/Solo.xml\".");
+    outcome.failures.add ({"Solo", "The patch could not be written to \"/full/Solo.xml\"."});
     flows->showImportSummary (outcome);
     runMessageLoop();
     auto& alert = shownAlert();

@@ -240,12 +240,18 @@ TEST_F (DirectoryMenuTest, AnExportUnderANameNoCollectionMayHaveIsRefused)
 {
     auto& panel = menu.collectionPanel;
     panel.selectedCollection = "Pads";
-    for (const auto* chosen : {".hidden", "ALL.xml", "Init", "..xml"})
+    // A name of 250 letters is a file name, but not with the extension after it: the reason says so.
+    const auto tooLong = juce::String::repeatedString ("x", 250);
+    for (const auto& chosen :
+         {juce::String (".hidden"), juce::String ("ALL.xml"), juce::String ("Init"), juce::String ("..xml"), tooLong})
     {
         SCOPED_TRACE (chosen);
         EXPECT_TRUE (panel.exportTo (rig.folders.root.getChildFile ("Desktop").getChildFile (chosen)).failed());
         ASSERT_NE (rig.openAlert(), nullptr);
         EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
+        if (chosen == tooLong)
+            EXPECT_TRUE (rig.openAlert()->getMessage().contains ("is too long for a file name with the extension"))
+                << rig.openAlert()->getMessage();
         rig.answer (0);
     }
     EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());

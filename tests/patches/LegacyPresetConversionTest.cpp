@@ -18,6 +18,8 @@
 #include <limits>
 #include <thread>
 
+#include <set>
+
 namespace
 {
 namespace legacy = vorda::test::legacy;
@@ -304,6 +306,28 @@ TEST_F (LegacyImportTest, APresetWhoseFileNameIsNoPatchNameIsConvertedUnderATidi
         EXPECT_EQ (static_cast<double> (values.getChildWithProperty ("id", "GlobalDetune")["value"]), 0.5);
         EXPECT_TRUE (manager.getLibrary().findRecord (patchName).isValid());
     }
+}
+
+// A preset whose file name a patch may have keeps it, whichever preset comes first: one whose name
+// had to be tidied into it takes the next number.
+TEST_F (LegacyImportTest, APresetWhoseFileNameIsAPatchNameKeepsItBeforeOneTidiedIntoIt)
+{
+    const std::pair<const char*, float> presets[] = {{"Warm\tPads", 0.25f}, {"Warm Pads", 0.75f}, {"Warm\nPads", 0.5f}};
+    for (const auto& [fileName, detune] : presets)
+        legacy::writeFile (oldFolder.getChildFile (juce::String (fileName) + ".aupreset"),
+                           legacy::aupresetText (legacy::pairBlock (legacy::numbered (694, {{25, detune}}))));
+
+    scanAndImport();
+
+    const auto detuneOf = [this] (const char* patchName)
+    {
+        const auto values = readPatchFile (userFolder.getChildFile (juce::String (patchName) + ".xml"))
+                                .getChildWithName (PatchIds::parameterData);
+        return static_cast<double> (values.getChildWithProperty ("id", "GlobalDetune")["value"]);
+    };
+    EXPECT_EQ (detuneOf ("Warm Pads"), 0.75);
+    EXPECT_EQ (std::set<double> ({detuneOf ("Warm Pads (1)"), detuneOf ("Warm Pads (2)")}),
+               std::set<double> ({0.25, 0.5}));
 }
 
 // A file of the preset's name that the library does not list (another program's, or one written
