@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,8 +15,10 @@ namespace TemporaryFileJournal
 namespace
 {
 constexpr const char* replacementSuffix = ".new";
-// A process's stat line is a few hundred bytes; the boot id 37.
+// A process's stat line is a few hundred bytes; its status a few kilobytes, more with thousands of
+// groups; the boot id 37.
 constexpr juce::int64 largestStatBytes = 4096;
+constexpr juce::int64 largestStatusBytes = 1 << 20;
 constexpr juce::int64 largestBootIdBytes = 64;
 constexpr int longestPathBytes = 4096;
 constexpr juce::int64 largestRecordBytes = mostRecordedFiles * (longestPathBytes + 1);
@@ -24,17 +27,59 @@ constexpr int mostRecordsAtOneStart = 256;
 
 juce::String currentBootId()
 {
-    static const juce::String bootId =
-        readRegularFile (juce::File ("/proc/sys/kernel/random/boot_id"), largestBootIdBytes).asText().trim();
+    static const juce::String bootId = []
+    {
+        const auto read =
+            readRegularFile (juce::File ("/proc/sys/kernel/random/boot_id"), largestBootIdBytes).asText().trim();
+        return read.containsChar ('.') ? juce::String() : read;
+    }();
     return bootId;
 }
 
-// When the process started, in clock ticks since the system did (field 22 of its stat line); -1
-// when no process has the id.
-juce::int64 startTimeOfProcess (int processId)
+// The number of one of this process's namespaces ("pid:[4026531836]" gives 4026531836); empty where
+// the system has no such namespace.
+juce::String numberOfNamespace (const char* kind)
 {
-    const auto stat =
-        readRegularFile (juce::File ("/proc/" + juce::String (processId) + "/stat"), largestStatBytes).asText();
+    char link[64] = {};
+    const auto length = ::readlink ((juce::String ("/proc/self/ns/") + kind).toRawUTF8(), link, sizeof (link) - 1);
+    if (length <= 0)
+        return {};
+    const auto number =
+        juce::String (link).fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false);
+    return number.isNotEmpty() && number.containsOnly ("0123456789") ? number : juce::String();
+}
+
+// Where this process's id and start time mean what they say: its process namespace (a sandbox's
+// process 2 is not ours), and its time namespace where the system has them (the start times /proc
+// shows are moved by the reader's). Empty where the system does not say.
+juce::String namespacesOfThisProcess()
+{
+    static const juce::String namespaces = []
+    {
+        const auto processes = numberOfNamespace ("pid");
+        const auto times = numberOfNamespace ("time");
+        return processes.isEmpty() || times.isEmpty() ? processes : processes + "-" + times;
+    }();
+    return namespaces;
+}
+
+// Whether /proc shows the processes of this process's namespace: it is not so in a sandbox that
+// left its parent's /proc in place, where a process id of ours names another process there. The
+// status line lists the process's id in each namespace from the one /proc was mounted for inwards.
+bool isProcOfThisNamespace()
+{
+    const auto status = readRegularFile (juce::File ("/proc/self/status"), largestStatusBytes).asText();
+    const auto ids = juce::StringArray::fromTokens (
+        status.fromFirstOccurrenceOf ("\nNSpid:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim(),
+        " \t", "");
+    return ids.size() == 1 && ids[0].getIntValue() == static_cast<int> (::getpid());
+}
+
+// When the process started, in clock ticks since the system did (field 22 of its stat line), as
+// /proc shows it ("self", or a process id); -1 when its line cannot be read.
+juce::int64 startTimeOfProcess (const juce::String& process)
+{
+    const auto stat = readRegularFile (juce::File ("/proc/" + process + "/stat"), largestStatBytes).asText();
     // Field 2, the command's name, stands in parentheses and may hold spaces and parentheses itself;
     // field 3 is the first after the last parenthesis.
     const auto closing = stat.lastIndexOfChar (')');
@@ -50,27 +95,48 @@ juce::String recordNameOfThisProcess()
 {
     static const juce::String name = []
     {
-        const int processId = static_cast<int> (::getpid());
-        const auto started = startTimeOfProcess (processId);
+        const auto started = startTimeOfProcess ("self");
         const auto bootId = currentBootId();
-        if (started < 0 || bootId.isEmpty() || bootId.containsChar ('.'))
+        const auto namespaces = namespacesOfThisProcess();
+        if (started < 0 || bootId.isEmpty() || namespaces.isEmpty())
             return juce::String();
-        return juce::String (recordNamePrefix) + bootId + "." + juce::String (processId) + "." + juce::String (started);
+        return juce::String (recordNamePrefix) + bootId + "." + namespaces + "." + juce::String (::getpid()) + "." +
+               juce::String (started);
     }();
     return name;
 }
 
-// Whether the process that named the record is still running: same boot, and the process of its
-// id started when it did.
-bool isRecordOfRunningProcess (const juce::String& recordName)
+// Whether a field of a record's name is a number of at most that many digits.
+bool isNumber (const juce::String& field, int mostDigits)
+{
+    return field.isNotEmpty() && field.length() <= mostDigits && field.containsOnly ("0123456789");
+}
+
+// Whether the process that named the record has certainly ended: the system has started again
+// since, or the process was of this process's namespaces and no process has its id, or the one that
+// has it started at another time. Anything else stays: a process of another namespace (a sandbox's)
+// cannot be looked up, nor one named as the earlier three-field records were.
+bool isRecordOfEndedProcess (const juce::String& recordName)
 {
     const auto fields =
         juce::StringArray::fromTokens (recordName.fromFirstOccurrenceOf (recordNamePrefix, false, false), ".", "");
-    if (fields.size() != 3 || fields[0] != currentBootId())
+    if (currentBootId().isEmpty() || fields.isEmpty())
         return false;
-    const int processId = fields[1].getIntValue();
-    return processId > 0 && fields[2].containsOnly ("0123456789") &&
-           startTimeOfProcess (processId) == fields[2].getLargeIntValue();
+    if (fields[0] != currentBootId())
+        return true;
+    // A process id has at most seven digits, a start time in clock ticks fewer than twenty.
+    if (fields.size() != 4 || fields[1] != namespacesOfThisProcess() || !isNumber (fields[2], 7) ||
+        !isNumber (fields[3], 19))
+        return false;
+    const int processId = fields[2].getIntValue();
+    if (processId <= 0)
+        return false;
+    if (::kill (processId, 0) != 0 && errno == ESRCH)
+        return true;
+    if (!isProcOfThisNamespace())
+        return false;
+    const auto started = startTimeOfProcess (juce::String (processId));
+    return started >= 0 && started != fields[3].getLargeIntValue();
 }
 
 // Writes the whole file under a name of its own, then renames it over the target. Not synced to the
@@ -241,8 +307,8 @@ int removeTemporaryFilesOfEndedProcesses()
         // once its record has been renamed into place.
         const auto name = record.getFileName();
         const bool isReplacement = name.endsWith (replacementSuffix);
-        if (isRecordOfRunningProcess (isReplacement ? name.upToLastOccurrenceOf (replacementSuffix, false, false)
-                                                    : name))
+        if (!isRecordOfEndedProcess (isReplacement ? name.upToLastOccurrenceOf (replacementSuffix, false, false)
+                                                   : name))
             continue;
         if (!isReplacement)
             removed += removeListedFiles (record);

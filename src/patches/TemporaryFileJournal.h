@@ -10,10 +10,14 @@
 
 namespace TemporaryFileJournal
 {
-// Each process's record is ".temporaries.<boot id>.<process id>.<start time>" in the data folder:
-// the process is known gone when the system has started again since, when no process has the id,
-// or when the one that has it started at another time. The record is replaced through
-// "<record>.new".
+// Each process's record is ".temporaries.<boot id>.<namespaces>.<process id>.<start time>" in the
+// data folder, <namespaces> being the numbers of its process namespace and its time namespace
+// ("4026531836-4026531834"): a sandbox counts its processes apart, so an id means something only
+// in its own namespace. The process is known gone when the system has started again since, or,
+// for a record of the reader's namespaces, when no process has the id or the one that has it
+// started at another time. A record of other namespaces, or of the earlier
+// ".temporaries.<boot id>.<process id>.<start time>" form, stays until the system starts again. The
+// record is replaced through "<record>.new".
 inline constexpr const char* recordNamePrefix = ".temporaries.";
 
 // The most temporary files a process records at once: a few writes run side by side (a scan, a
@@ -38,8 +42,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Entry)
 };
 
-// At start: for each record in the data folder whose process has ended, removes the files it lists
-// that are still there and named as temporary files are, then the record. Returns how many files
-// went. A record of a process still running (another instance writing) stays as it is.
+// At start: for each record in the data folder whose process has certainly ended, removes the files
+// it lists that are still there and named as temporary files are, then the record. Returns how many
+// files went. A record of a process still running (another instance writing), or of one that cannot
+// be looked up, stays as it is, and so does its replacement.
 int removeTemporaryFilesOfEndedProcesses();
 } // namespace TemporaryFileJournal

@@ -14,10 +14,16 @@
 // while a temporary file of its write stands (the export's spool beside the file chosen, a patch's
 // temporary file in the user folder) and killed. After the next start nothing of the stopped write
 // is left anywhere.
+//
+// A fourth child exports a collection in a process namespace of its own, as a sandbox runs a
+// program, and holds half-way, its spool standing, while this process starts as another instance
+// in the same home would: its process ids count in another namespace, so its export must still
+// complete whole.
 #include "browser/CollectionFiles.h"
 #include "browser/CollectionRename.h"
 #include "browser/RescanMarker.h"
 #include "browser/VORDA_PatchBrowser.h"
+#include "patches/BackgroundTask.h"
 #include "patches/FolderScheme.h"
 #include "patches/LegacyFixtures.h"
 #include "patches/LegacyPresetConversion.h"
@@ -458,5 +464,114 @@ TEST (StoppedWritesKill, DISABLED_ChildExportsOrImportsUntilKilled)
         for (const auto& file : importCollectionFile (collectionFileToImport(), library, user).written)
             file.deleteFile();
     }
+}
+
+constexpr int namespacedCollectionSize = 3000;
+
+juce::File namespacedPatchFolder()
+{
+    return juce::File (getFactoryPresetsDirectory()).getChildFile ("Wide");
+}
+
+juce::File namespacedExportTarget()
+{
+    return juce::File (environmentValue ("HOME")).getChildFile ("Desktop/Wide.tvrdCol");
+}
+
+// Where the parent says that its start is over, and the child what its export gave.
+juce::File startedMarker()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("parent-started");
+}
+
+juce::File exportOutcomeFile()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("child-exported");
+}
+
+TEST (ProcessNamespaces, AnExportInAProcessNamespaceOfItsOwnCompletesWhileAnotherInstanceStarts)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    for (int i = 0; i < namespacedCollectionSize; ++i)
+        vorda::test::writeTextFile (
+            namespacedPatchFolder().getChildFile ("Wide " + juce::String (i) + ".xml"),
+            vorda::test::patchText (vorda::test::standardMetadata ("Wide " + juce::String (i), "Wide")));
+    const auto spoolFolder = namespacedExportTarget().getParentDirectory();
+    ASSERT_TRUE (spoolFolder.createDirectory());
+
+    ScopedEnvironmentVariable home (killHome), config (killConfig), data (killData);
+    home.set (environmentValue ("HOME"));
+    config.set (environmentValue ("XDG_CONFIG_HOME"));
+    data.set (environmentValue ("XDG_DATA_HOME"));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    // A new process namespace with its own /proc needs root, or a user namespace that makes the
+    // child root in it.
+    juce::StringArray command{"unshare"};
+    if (::geteuid() != 0)
+        command.addArray (juce::StringArray{"--user", "--map-root-user"});
+    command.addArray (juce::StringArray{"--pid", "--fork", "--mount-proc", "--kill-child", self,
+                                        "--gtest_also_run_disabled_tests",
+                                        "--gtest_filter=ProcessNamespaces.DISABLED_ChildExportsHeldHalfWay"});
+    readyMarker().deleteFile();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (command, 0)) << command.joinIntoString (" ");
+    ASSERT_TRUE (waitUntilReady (child)) << "the child never held its export half-way: "
+                                         << command.joinIntoString (" ");
+
+    const auto spools = [&spoolFolder]
+    { return spoolFolder.findChildFiles (juce::File::findFiles, false, ".*_temp*"); };
+    ASSERT_EQ (spools().size(), 1) << "the export's spool stands while the child holds";
+
+    // Another instance starts in the same home.
+    vorda::test::makeProcessor (48000.0, 256).reset();
+    EXPECT_EQ (spools().size(), 1) << "the start took a running export's spool";
+
+    ASSERT_TRUE (startedMarker().create());
+    ASSERT_TRUE (child.waitForProcessToFinish (vorda::test::waitLimitMilliseconds)) << "the child never ended";
+    EXPECT_EQ (exportOutcomeFile().loadFileAsString(),
+               "written, " + juce::String (namespacedCollectionSize) + " patches");
+    EXPECT_TRUE (namespacedExportTarget().existsAsFile());
+    EXPECT_TRUE (spools().isEmpty());
+}
+
+// Asked before each patch: half-way, it says the export holds and waits for the parent's start.
+class HoldingHalfWay : public BackgroundTask
+{
+public:
+    bool isExitRequested() const override
+    {
+        if (++asked == namespacedCollectionSize / 2)
+        {
+            readyMarker().create();
+            vorda::test::yieldUntil (
+                []
+                {
+                    juce::Thread::sleep (5);
+                    return startedMarker().exists();
+                });
+        }
+        return false;
+    }
+
+private:
+    mutable int asked = 0;
+};
+
+// The child, in a process namespace of its own: exports the folder's patches, holding half-way.
+TEST (ProcessNamespaces, DISABLED_ChildExportsHeldHalfWay)
+{
+    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
+    home.set (environmentValue (killHome));
+    config.set (environmentValue (killConfig));
+    data.set (environmentValue (killData));
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto files = namespacedPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    files.sort();
+    HoldingHalfWay task;
+    const auto outcome = writeCollectionFile (files, namespacedExportTarget(), &task);
+    ASSERT_TRUE (exportOutcomeFile().replaceWithText (juce::String (outcome.written ? "written" : "not written") +
+                                                      ", " + juce::String (outcome.exported) + " patches"));
 }
 } // namespace

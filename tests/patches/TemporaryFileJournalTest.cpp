@@ -1,6 +1,8 @@
 // The record of a process's temporary files: a running process keeps its files whatever their age,
 // an ended process's go with its record, nothing but a file named as temporary files are is ever
-// removed, and a process that has finished its writes leaves no record.
+// removed, a full record is read whole, a file is in the record for as long as it stands, and a
+// process that has finished its writes leaves no record. (A process of another process namespace
+// is tested as it was met, in tests/browser/FileOperationsKillTest.cpp.)
 #include "patches/TemporaryFileJournal.h"
 
 #include "patches/FolderScheme.h"
@@ -10,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -21,12 +26,31 @@ juce::Array<juce::File> recordsIn (const juce::File& folder)
                                   juce::String (TemporaryFileJournal::recordNamePrefix) + "*");
 }
 
+// The fields of a record's name: boot, namespaces, process id, start time.
+juce::StringArray nameFieldsOf (const juce::File& record)
+{
+    return juce::StringArray::fromTokens (
+        record.getFileName().fromFirstOccurrenceOf (TemporaryFileJournal::recordNamePrefix, false, false), ".", "");
+}
+
+juce::File replacementOf (const juce::File& record)
+{
+    return record.getSiblingFile (record.getFileName() + ".new");
+}
+
+// Only a process certainly gone loses its files: one of another boot, or of this process's
+// namespaces whose id no process has or one started at another time has. A process of another
+// process namespace (a sandbox's, whose ids are not ours) and one named as the earlier three-field
+// records were cannot be looked up: theirs stay.
 TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARunningOnesStay)
 {
     vorda::test::TemporaryXdgFolders folders;
     const juce::File data (getDataDirectory());
     const auto chosen = folders.root.getChildFile ("Desktop/Big.tvrdCol");
     ASSERT_TRUE (chosen.create());
+    // A musician's own file whose name only looks like a temporary file's without its leading dot.
+    const auto musicians = folders.root.getChildFile ("Desktop/Bass_temp42.xml");
+    ASSERT_TRUE (musicians.create());
     const auto temporary = temporaryFileBeside (chosen);
     ASSERT_TRUE (isTemporaryFileName (temporary.getFileName()));
 
@@ -37,28 +61,42 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
         ASSERT_EQ (recordsIn (data).size(), 1);
         const auto ownRecord = recordsIn (data)[0];
 
+        // This process is running, and its record's replacement may be half-written.
+        ASSERT_TRUE (replacementOf (ownRecord).create());
         EXPECT_EQ (TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses(), 0);
         EXPECT_TRUE (temporary.existsAsFile()) << "this process still runs";
+        EXPECT_TRUE (ownRecord.existsAsFile());
+        EXPECT_TRUE (replacementOf (ownRecord).existsAsFile()) << "a running process's replacement stays";
+        ASSERT_TRUE (replacementOf (ownRecord).deleteFile());
 
-        // The same record as an ended process would leave it; it lists the chosen file too, and a
-        // path that is no path.
-        const auto fields = juce::StringArray::fromTokens (
-            ownRecord.getFileName().fromFirstOccurrenceOf (TemporaryFileJournal::recordNamePrefix, false, false), ".",
-            "");
-        ASSERT_EQ (fields.size(), 3);
-        const auto started = fields[2].getLargeIntValue();
+        // Records as other processes would leave them, listing the file beside the chosen file, the
+        // chosen file, the musician's file, and a path that is no path.
+        const auto fields = nameFieldsOf (ownRecord);
+        ASSERT_EQ (fields.size(), 4);
+        const auto boot = fields[0], namespaces = fields[1], processId = fields[2], started = fields[3];
+        const juce::String noProcess ("4194305");
         struct Case
         {
             const char* what;
-            juce::String bootId, processId, startTime;
+            juce::StringArray nameFields;
+            bool ended;
         };
         const Case cases[] = {
-            {"the system started again since", "another-boot", fields[1], fields[2]},
-            {"its process id taken by a process started later", fields[0], fields[1], juce::String (started + 1)},
-            {"no process of its id", fields[0], "4194305", fields[2]},
+            {"the system started again since", {"another-boot", namespaces, processId, started}, true},
+            {"its process id taken by a process started later",
+             {boot, namespaces, processId, juce::String (started.getLargeIntValue() + 1)},
+             true},
+            {"no process of its id", {boot, namespaces, noProcess, started}, true},
+            {"of the earlier form, the system started again since", {"another-boot", noProcess, started}, true},
+            {"of another process namespace",
+             {boot, "4026532999-" + namespaces.fromFirstOccurrenceOf ("-", false, false), noProcess, started},
+             false},
+            {"of the earlier form, this boot", {boot, noProcess, started}, false},
+            {"of the earlier form, this boot and this process's id", {boot, processId, started}, false},
         };
         juce::MemoryOutputStream listing;
-        for (const auto& path : {temporary.getFullPathName(), chosen.getFullPathName(), juce::String ("relative")})
+        for (const auto& path : {temporary.getFullPathName(), chosen.getFullPathName(), musicians.getFullPathName(),
+                                 juce::String ("relative")})
         {
             listing.writeText (path, false, false, nullptr);
             listing.writeByte (0);
@@ -67,16 +105,20 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
         {
             SCOPED_TRACE (c.what);
             ASSERT_TRUE (temporary.create());
-            const auto ended = data.getChildFile (juce::String (TemporaryFileJournal::recordNamePrefix) + c.bootId +
-                                                  "." + c.processId + "." + c.startTime);
-            ASSERT_TRUE (ended.replaceWithData (listing.getData(), listing.getDataSize()));
-            ASSERT_TRUE (ended.getSiblingFile (ended.getFileName() + ".new").create());
+            const auto other =
+                data.getChildFile (TemporaryFileJournal::recordNamePrefix + c.nameFields.joinIntoString ("."));
+            ASSERT_TRUE (other.replaceWithData (listing.getData(), listing.getDataSize()));
+            ASSERT_TRUE (replacementOf (other).create());
 
-            EXPECT_EQ (TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses(), 1);
-            EXPECT_FALSE (temporary.exists());
+            EXPECT_EQ (TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses(), c.ended ? 1 : 0);
+            EXPECT_EQ (temporary.exists(), !c.ended);
             EXPECT_TRUE (chosen.existsAsFile()) << "a file not named as temporary files are stays";
-            EXPECT_EQ (recordsIn (data).size(), 1) << "the ended process's record and its replacement go";
+            EXPECT_TRUE (musicians.existsAsFile()) << "a temporary file's name starts with a dot";
+            EXPECT_EQ (other.exists(), !c.ended);
+            EXPECT_EQ (replacementOf (other).exists(), !c.ended);
             EXPECT_TRUE (ownRecord.existsAsFile());
+            other.deleteFile();
+            replacementOf (other).deleteFile();
         }
     }
     EXPECT_TRUE (recordsIn (data).isEmpty()) << "the record goes with its last file";
@@ -91,6 +133,114 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
                                       }));
     EXPECT_EQ (recordsWhileWriting, 1);
     EXPECT_TRUE (recordsIn (data).isEmpty());
+}
+
+// A record at its largest: as many files as a process records, each of the longest path the system
+// takes. A later start reads it whole and removes every file; one file more goes unrecorded, so no
+// record ever passes what a start reads.
+TEST (TemporaryFileJournalTest, TheMostFilesOfTheLongestPathsAreAllRemovedAfterTheProcessHasEnded)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File data (getDataDirectory());
+    constexpr int longestPath = 4095, longestName = 255;
+
+    // Folders deep enough that a file of the longest name in them has the longest path.
+    auto folder = folders.root;
+    for (int room = longestPath - 1 - longestName - static_cast<int> (folder.getFullPathName().getNumBytesAsUTF8());
+         room > 0;)
+    {
+        const int length = room - 1 <= 200 ? room - 1 : 150;
+        folder = folder.getChildFile (juce::String::repeatedString ("d", length));
+        room -= 1 + length;
+    }
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto fileNumber = [&folder] (int number)
+    {
+        const auto digits = juce::String::toHexString (number).paddedLeft ('0', 8);
+        return folder.getChildFile ("." + juce::String::repeatedString ("b", longestName - 1 - 5 - 8 - 4) + "_temp" +
+                                    digits + ".xml");
+    };
+    ASSERT_EQ (fileNumber (0).getFullPathName().getNumBytesAsUTF8(), static_cast<size_t> (longestPath));
+    ASSERT_TRUE (isTemporaryFileName (fileNumber (0).getFileName()));
+
+    constexpr int most = TemporaryFileJournal::mostRecordedFiles;
+    std::vector<std::unique_ptr<TemporaryFileJournal::Entry>> entries;
+    for (int i = 0; i <= most; ++i)
+    {
+        entries.push_back (std::make_unique<TemporaryFileJournal::Entry> (fileNumber (i)));
+        ASSERT_TRUE (fileNumber (i).create());
+    }
+    for (int i = 0; i <= most; ++i)
+        EXPECT_EQ (entries[static_cast<size_t> (i)]->isRecorded(), i < most) << "file " << i;
+
+    // The record as this process would leave it if it were killed now, once the system has started
+    // again.
+    ASSERT_EQ (recordsIn (data).size(), 1);
+    const auto ownRecord = recordsIn (data)[0];
+    EXPECT_EQ (ownRecord.getSize(), juce::int64 (most) * (longestPath + 1));
+    auto fields = nameFieldsOf (ownRecord);
+    fields.set (0, "another-boot");
+    const auto ended = data.getChildFile (TemporaryFileJournal::recordNamePrefix + fields.joinIntoString ("."));
+    ASSERT_TRUE (ownRecord.copyFileTo (ended));
+
+    EXPECT_EQ (TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses(), most);
+    for (int i = 0; i < most; ++i)
+        EXPECT_FALSE (fileNumber (i).exists()) << "file " << i;
+    EXPECT_TRUE (fileNumber (most).existsAsFile()) << "unrecorded";
+    EXPECT_FALSE (ended.exists());
+    EXPECT_TRUE (ownRecord.existsAsFile());
+
+    entries.clear();
+    EXPECT_TRUE (recordsIn (data).isEmpty());
+}
+
+// What the record and a write's temporary file do, in the order the kernel saw it.
+juce::StringArray readEvents (int watch, int temporaryFolder, int dataFolder)
+{
+    juce::StringArray happened;
+    alignas (inotify_event) char events[4096];
+    for (ssize_t length; (length = ::read (watch, events, sizeof (events))) > 0;)
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+            at += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
+            const juce::String name (event->len > 0 ? event->name : "");
+            if (event->wd == temporaryFolder && isTemporaryFileName (name))
+                happened.add ((event->mask & IN_CREATE) != 0 ? "temporary file made" : "temporary file gone");
+            else if (event->wd == dataFolder && name.startsWith (TemporaryFileJournal::recordNamePrefix) &&
+                     !name.endsWith (".new"))
+                happened.add ((event->mask & IN_MOVED_TO) != 0 ? "record written" : "record gone");
+        }
+    return happened;
+}
+
+// A write's temporary file is recorded before it is made and stays in the record until it is gone:
+// a process killed between the two leaves no hidden file that no record lists.
+TEST (TemporaryFileJournalTest, AWritesTemporaryFileIsInTheRecordForAsLongAsItStands)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File data (getDataDirectory());
+    const auto folder = folders.root.getChildFile ("Written");
+    ASSERT_TRUE (data.createDirectory().wasOk());
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    const int temporaryFolder =
+        ::inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_DELETE | IN_MOVED_FROM);
+    const int dataFolder = ::inotify_add_watch (watch, data.getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_DELETE);
+    ASSERT_GE (temporaryFolder, 0);
+    ASSERT_GE (dataFolder, 0);
+
+    // A write that fails half-way: its temporary file is removed.
+    EXPECT_FALSE (writeFileAtomically (folder.getChildFile ("Patch.xml"),
+                                       [] (juce::OutputStream& output)
+                                       {
+                                           output.writeText ("half", false, false, nullptr);
+                                           return false;
+                                       }));
+    EXPECT_EQ (readEvents (watch, temporaryFolder, dataFolder).joinIntoString (", "),
+               "record written, temporary file made, temporary file gone, record gone");
+    ::close (watch);
 }
 
 // A scan's workers, a host's save and an export write at once: each thread's temporary files come and
