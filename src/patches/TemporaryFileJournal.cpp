@@ -118,12 +118,16 @@ bool isNumber (const juce::String& field, int mostDigits)
 // cannot be looked up, nor one named as the earlier three-field records were.
 bool isRecordOfEndedProcess (const juce::String& recordName)
 {
-    const auto fields =
-        juce::StringArray::fromTokens (recordName.fromFirstOccurrenceOf (recordNamePrefix, false, false), ".", "");
+    const bool earlierForm = recordName.startsWith (earlierRecordNamePrefix);
+    const auto fields = juce::StringArray::fromTokens (
+        recordName.fromFirstOccurrenceOf (earlierForm ? earlierRecordNamePrefix : recordNamePrefix, false, false), ".",
+        "");
     if (currentBootId().isEmpty() || fields.isEmpty())
         return false;
     if (fields[0] != currentBootId())
         return true;
+    if (earlierForm)
+        return false;
     // A process id has at most seven digits, a start time in clock ticks fewer than twenty.
     if (fields.size() != 4 || fields[1] != namespacesOfThisProcess() || !isNumber (fields[2], 7) ||
         !isNumber (fields[3], 19))
@@ -292,8 +296,10 @@ int removeTemporaryFilesOfEndedProcesses()
         return 0;
 
     juce::Array<juce::File> records;
-    for (const auto& entry : juce::RangedDirectoryIterator (
-             juce::File (folderPath), false, juce::String (recordNamePrefix) + "*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folderPath), false,
+                                                            juce::String (recordNamePrefix) + "*;" +
+                                                                juce::String (earlierRecordNamePrefix) + "*",
+                                                            juce::File::findFiles))
     {
         records.add (entry.getFile());
         if (records.size() >= mostRecordsAtOneStart)

@@ -10,15 +10,19 @@
 
 namespace TemporaryFileJournal
 {
-// Each process's record is ".temporaries.<boot id>.<namespaces>.<process id>.<start time>" in the
-// data folder, <namespaces> being the numbers of its process namespace and its time namespace
+// Each process's record is ".temporary-files.<boot id>.<namespaces>.<process id>.<start time>" in
+// the data folder, <namespaces> being the numbers of its process namespace and its time namespace
 // ("4026531836-4026531834"): a sandbox counts its processes apart, so an id means something only
 // in its own namespace. The process is known gone when the system has started again since, or,
 // for a record of the reader's namespaces, when no process has the id or the one that has it
-// started at another time. A record of other namespaces, or of the earlier
-// ".temporaries.<boot id>.<process id>.<start time>" form, stays until the system starts again. The
+// started at another time. A record of other namespaces stays until the system starts again. The
 // record is replaced through "<record>.new".
-inline constexpr const char* recordNamePrefix = ".temporaries.";
+inline constexpr const char* recordNamePrefix = ".temporary-files.";
+// The earlier versions named theirs ".temporaries.<boot id>.<process id>.<start time>", and take
+// any record of that prefix they cannot read as one of an ended process: ours stand under another
+// prefix, so an earlier version starting beside this one leaves them alone. Theirs are read here
+// only to be removed once the system has started again.
+inline constexpr const char* earlierRecordNamePrefix = ".temporaries.";
 
 // The most temporary files a process records at once: a few writes run side by side (a scan, a
 // host's save, an export), each through a file or two. Beyond them a file goes unrecorded.

@@ -80,19 +80,25 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
             const char* what;
             juce::StringArray nameFields;
             bool ended;
+            const char* prefix = TemporaryFileJournal::recordNamePrefix;
         };
+        const auto* earlier = TemporaryFileJournal::earlierRecordNamePrefix;
         const Case cases[] = {
             {"the system started again since", {"another-boot", namespaces, processId, started}, true},
             {"its process id taken by a process started later",
              {boot, namespaces, processId, juce::String (started.getLargeIntValue() + 1)},
              true},
             {"no process of its id", {boot, namespaces, noProcess, started}, true},
-            {"of the earlier form, the system started again since", {"another-boot", noProcess, started}, true},
+            {"of the earlier form, the system started again since",
+             {"another-boot", noProcess, started},
+             true,
+             earlier},
             {"of another process namespace",
              {boot, "4026532999-" + namespaces.fromFirstOccurrenceOf ("-", false, false), noProcess, started},
              false},
-            {"of the earlier form, this boot", {boot, noProcess, started}, false},
-            {"of the earlier form, this boot and this process's id", {boot, processId, started}, false},
+            {"of the earlier form, this boot", {boot, noProcess, started}, false, earlier},
+            {"of the earlier form, this boot and this process's id", {boot, processId, started}, false, earlier},
+            {"of the earlier form, under this version's prefix", {boot, noProcess, started}, false},
         };
         juce::MemoryOutputStream listing;
         for (const auto& path : {temporary.getFullPathName(), chosen.getFullPathName(), musicians.getFullPathName(),
@@ -105,8 +111,7 @@ TEST (TemporaryFileJournalTest, AnEndedProcesssTemporaryFilesGoWithItsRecordARun
         {
             SCOPED_TRACE (c.what);
             ASSERT_TRUE (temporary.create());
-            const auto other =
-                data.getChildFile (TemporaryFileJournal::recordNamePrefix + c.nameFields.joinIntoString ("."));
+            const auto other = data.getChildFile (juce::String (c.prefix) + c.nameFields.joinIntoString ("."));
             ASSERT_TRUE (other.replaceWithData (listing.getData(), listing.getDataSize()));
             ASSERT_TRUE (replacementOf (other).create());
 
