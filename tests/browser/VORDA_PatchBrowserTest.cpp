@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
@@ -397,8 +398,8 @@ TEST_F (PatchBrowserConcurrency, ARenameSaysWhichFilesKeptTheOldName)
             alert = shown.get();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitle(), "WARNING");
-    EXPECT_EQ (alert->getMessage(),
-               "1 patch file could not be rewritten and stays in \"User\":\n" + padE.getFullPathName());
+    EXPECT_EQ (alert->getMessage(), "1 patch file could not be rewritten and stays in \"User\":\n" +
+                                        MessageNames::quotedPath (padE.getFullPathName()));
     EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
 }
 
