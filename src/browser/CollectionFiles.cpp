@@ -19,13 +19,6 @@ juce::String PatchRefusal::describe() const
 
 namespace
 {
-// The saved library's records, or the live ones when the file cannot be read.
-juce::ValueTree savedOrLiveRecords (const QVJuce_UPB_MDL_Manager& library)
-{
-    auto saved = readLibraryFile (library.getLibraryFile());
-    return saved.hasType (LibraryIds::library) ? saved : library.getLibrary();
-}
-
 // Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
 constexpr int deepestPatchTree = 16;
 
@@ -258,34 +251,50 @@ juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& 
     return chosenPath.getParentDirectory().getChildFile (collectionBaseName (chosenPath, proposedName) + extension);
 }
 
-juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
+CollectionExportFiles gatherCollectionExport (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
-    juce::Array<juce::File> files;
+    CollectionExportFiles gathered;
     const auto listedFolders = library.resolveListedFolders();
-    for (const auto& record : savedOrLiveRecords (library))
+    NameSet taken;
+    for (const auto& record : library.getLibrary())
     {
-        if (record[PatchIds::collection].toString() != collection)
-            continue;
-        if (!library.findRecord (record[PatchIds::name].toString()).isValid())
+        const auto name = record[PatchIds::name].toString();
+        if (record[PatchIds::collection].toString() != collection || !taken.insert (name).second)
             continue;
 
         // Only files in the listed patch folders, as for every other change of a record's file.
         const auto path = record[PatchIds::path].toString();
-        if (path.startsWithChar ('/') && juce::File (path).existsAsFile() && listedFolders.contain (juce::File (path)))
-            files.add (juce::File (path));
+        const juce::File file (path.startsWithChar ('/') ? path : juce::String());
+        if (file == juce::File())
+            gathered.leftOut.add ({name, "it has no patch file."});
+        else if (!file.existsAsFile())
+            gathered.leftOut.add ({name, "its file " + MessageNames::quotedPath (file) +
+                                             " is not there any more (deleted or moved since the library listed it)."});
+        else if (!listedFolders.contain (file))
+            gathered.leftOut.add (
+                {name, "its file " + MessageNames::quotedPath (file) + " is not in a listed patch folder."});
+        else
+        {
+            gathered.files.add (file);
+            gathered.names.add (name);
+        }
     }
-    return files;
+    return gathered;
+}
+
+juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
+{
+    return gatherCollectionExport (library, collection).files;
 }
 
 juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection)
 {
     juce::StringArray names;
     NameSet taken;
-    for (const auto& record : savedOrLiveRecords (library))
+    for (const auto& record : library.getLibrary())
     {
         const auto name = record[PatchIds::name].toString();
-        if (record[PatchIds::collection].toString() == collection && library.findRecord (name).isValid() &&
-            taken.insert (name).second)
+        if (record[PatchIds::collection].toString() == collection && taken.insert (name).second)
             names.add (name);
     }
     return names;
@@ -322,9 +331,20 @@ juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles)
 CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
                                       BackgroundTask* task)
 {
+    CollectionExportFiles gathered;
+    gathered.files = patchFiles;
+    return writeCollectionFile (gathered, target, task);
+}
+
+CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, const juce::File& target,
+                                      BackgroundTask* task)
+{
+    const auto& patchFiles = gathered.files;
     CollectionExport outcome;
     if (checkCollectionExport (patchFiles).failed())
         return outcome;
+
+    outcome.leftOut = gathered.leftOut;
 
     juce::ValueTree root (CollectionFileIds::collection);
     root.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
@@ -343,18 +363,18 @@ CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles,
         // The file may have changed since the library listed it: what the import would refuse is
         // left out, and said, rather than written as if the file were whole.
         const auto& file = patchFiles.getReference (i);
+        const auto name = gathered.names[i];
         const auto read = readPatchFileToLoad (file);
         if (read.result.failed())
         {
-            outcome.leftOut.add ({{}, read.result.getErrorMessage()});
+            outcome.leftOut.add ({name, read.result.getErrorMessage()});
             continue;
         }
         if (const auto importable = checkExportedPatch (read.patch); importable.failed())
         {
             const auto why = importable.getErrorMessage();
-            outcome.leftOut.add ({{},
-                                  MessageNames::quoted (file.getFileName()) + " cannot be exported: " +
-                                      why.substring (0, 1).toLowerCase() + why.substring (1)});
+            outcome.leftOut.add ({name, MessageNames::quoted (file.getFileName()) + " cannot be exported: " +
+                                            why.substring (0, 1).toLowerCase() + why.substring (1)});
             continue;
         }
         if (!writer.addChild (read.patch))
@@ -370,7 +390,7 @@ juce::String describeCollectionExport (const CollectionExport& outcome)
     if (outcome.leftOut.isEmpty())
         return {};
     return "Exported " + juce::String (outcome.exported) + " patches. These " + juce::String (outcome.leftOut.size()) +
-           " patches were left out, as an import would refuse them:\n" + listReasons (outcome.leftOut);
+           " patches were left out:\n" + listReasons (outcome.leftOut);
 }
 
 juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension)

@@ -38,8 +38,29 @@ juce::String collectionBaseName (const juce::File& chosenPath, const juce::Strin
 juce::File collectionFileFor (const juce::File& chosenPath, const juce::String& extension,
                               const juce::String& proposedName = {});
 
-// The existing patch files of the collection, in the order of the saved library file (the live
-// library's order when that file cannot be read), each still known to the live library by name.
+// A patch an import or an export did not take, and why: the name as the file gives it (empty where
+// the reason names what it is about itself).
+struct PatchRefusal
+{
+    juce::String name;
+    juce::String reason;
+
+    // One line of a message: the name quoted on one line and cut short, so the reason shows.
+    juce::String describe() const;
+};
+
+// What an export of a collection takes: the files of the live library's records of the collection
+// (what the browser lists), in the library's order, each with its record's name; and each record
+// whose file cannot go (none, gone since the library listed it, outside the listed patch folders)
+// named with its reason. A name several records share counts once, as the browser lists it.
+struct CollectionExportFiles
+{
+    juce::Array<juce::File> files;
+    juce::StringArray names;
+    juce::Array<PatchRefusal> leftOut;
+};
+CollectionExportFiles gatherCollectionExport (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection);
+// The files alone.
 juce::Array<juce::File> collectCollectionFiles (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection);
 // The names of the live library's records of the collection, in the same order.
 juce::StringArray collectCollectionPatchNames (const QVJuce_UPB_MDL_Manager& library, const juce::String& collection);
@@ -63,17 +84,6 @@ CompressedTreeBounds collectionFileBounds();
 // message that says what the collection holds and what an export takes.
 juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles);
 
-// A patch an import or an export did not take, and why: the name as the file gives it (empty where
-// the reason names what it is about itself).
-struct PatchRefusal
-{
-    juce::String name;
-    juce::String reason;
-
-    // One line of a message: the name quoted on one line and cut short, so the reason shows.
-    juce::String describe() const;
-};
-
 // A patch an import wrote under another name than the file gives it.
 struct RenamedPatch
 {
@@ -81,9 +91,9 @@ struct RenamedPatch
     juce::String nameWritten;
 };
 
-// What an export wrote: whether the file was written, how many patches it holds, and why each
-// patch file left out was (one that changed since the library listed it so that it no longer reads,
-// or so that an import would refuse it).
+// What an export wrote: whether the file was written, how many patches it holds, and each listed
+// patch it left out with the reason (its file gone or outside the listed folders, or changed since
+// the library listed it so that it no longer reads, or so that an import would refuse it).
 struct CollectionExport
 {
     bool written = false;
@@ -99,9 +109,13 @@ struct CollectionExport
 // and told the progress).
 CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles, const juce::File& target,
                                       BackgroundTask* task = nullptr);
+// The same for a gathered collection: the patches gathering left out are the first left out, and
+// each file is named by its record's name.
+CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, const juce::File& target,
+                                      BackgroundTask* task = nullptr);
 
 // What the export says after writing when it left patches out (empty when none): how many it wrote,
-// and each left out with its reason (the first five).
+// and each left out with its reason (the first five, then how many more).
 juce::String describeCollectionExport (const CollectionExport& outcome);
 
 // The most bytes a file name takes: the base name of a collection file and its extension together.

@@ -37,7 +37,7 @@ juce::Result writeMark (const juce::ValueTree& row, QVJuce_UniversalPatchManager
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     setInFile (metadata);
     if (!writePatchFile (patch, file))
-        return juce::Result::fail ("The patch could not be written to \"" + path + "\".");
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (path) + ".");
 
     const auto name = metadata[PatchIds::name].toString();
     auto& library = manager.getLibrary();

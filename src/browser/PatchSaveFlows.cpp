@@ -1,6 +1,8 @@
 #include "browser/PatchSaveFlows.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/RescanMarker.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTree.h"
 #include "widgets/ReplaceQuestion.h"
@@ -76,7 +78,7 @@ std::optional<juce::File> PatchSaveFlows::checkQuickSaveTarget()
     const juce::File current (path.startsWithChar ('/') ? path : juce::String());
     if (path.isEmpty() || !current.existsAsFile())
     {
-        warn ("'" + path + "'\nFile not found");
+        warn (MessageNames::quotedPath (path) + "\nFile not found");
         return std::nullopt;
     }
 
@@ -87,8 +89,9 @@ std::optional<juce::File> PatchSaveFlows::checkQuickSaveTarget()
     if (currentName != formName)
     {
         warn ("Could not find file to overwrite.\nIf you want to create a new patch, press Save without the Ctrl "
-              "key.\nThe current patch '" +
-              currentName + ".xml' does not match '" + (formName.isEmpty() ? juce::String (" ") : formName) + "'");
+              "key.\nThe current patch " +
+              MessageNames::quoted (currentName + ".xml") + " does not match " +
+              MessageNames::quoted (formName.isEmpty() ? juce::String (" ") : formName));
         return std::nullopt;
     }
 
@@ -249,24 +252,40 @@ bool PatchSaveFlows::saveToFile (const juce::File& folder)
     }
 
     const auto stateCopy = browserState != nullptr ? browserState->createCopy() : juce::ValueTree();
-    const auto saved = patchManager.savePatch (form, folder.getFullPathName());
+    bool fileWritten = false;
+    const auto saved = patchManager.savePatch (form, folder.getFullPathName(), &fileWritten);
 
     if (hooks.onPatchSaved)
         hooks.onPatchSaved();
 
+    // Loaded again only from a file this library has just written: a library file that could not
+    // be written lacks what changed here (the new patch's record among it), and loading it would
+    // take the patch out of the lists.
     auto& library = patchManager.getLibrary();
-    library.saveLibrary();
-    library.loadLibrary();
+    if (!library.isLibraryFileBehind() && library.saveLibrary())
+        library.loadLibrary();
 
     if (hooks.rebuildLists)
         hooks.rebuildLists (stateCopy);
 
-    if (saved.failed())
+    if (!fileWritten)
     {
         warn ("The patch was not saved.\n" + saved.getErrorMessage());
         return false;
     }
+
+    if (saved.failed())
+        warn (saved.getErrorMessage() + (library.isLibraryFileBehind() ? "\n" + describeRescanAfterStart() : ""));
     return true;
+}
+
+juce::String PatchSaveFlows::describeRescanAfterStart()
+{
+    // A rescan lists every patch file, this one among them; the marker asks the next start for one.
+    if (RescanMarker::request())
+        return "The library is rescanned when the browser next opens, and lists the patch from then on.";
+    return "Once the data folder can be written again, press the library's rescan button, so that the library "
+           "lists the patch after a restart.";
 }
 
 void PatchSaveFlows::showImportSummary (int imported, int invalid, int duplicates)

@@ -53,7 +53,9 @@ public:
 
     void quickSave();
     void saveAs();
-    // Writes the patch into the folder and rebuilds the lists; false when nothing was written.
+    // Writes the patch into the folder and rebuilds the lists; false when nothing was written. A
+    // patch written whose record the library file could not take stays listed, and a warning says
+    // what was written, what was not, and how the library will list it after a restart.
     bool saveToFile (const juce::File& folder);
     void showImportSummary (int imported, int invalid, int duplicates);
     // The same from the import's whole outcome: the patches it could not write are named too.
@@ -78,6 +80,9 @@ private:
     bool isAnyAlertShowing() const;
     bool isProgressAlertShowing() const;
     void warn (const juce::String& message);
+    // Asks the next start for a rescan (the library file lacks a patch) and says how the library
+    // will list the patch after a restart.
+    static juce::String describeRescanAfterStart();
     // Alert answers arrive later, through the alert manager: they reach the flows only while the
     // flows still exist.
     std::function<void (int)> whileAlive (std::function<void (int)> action);

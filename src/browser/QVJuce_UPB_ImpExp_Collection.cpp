@@ -170,15 +170,16 @@ void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const 
     if (exportTask.isThreadRunning() || importTask.isThreadRunning())
         return;
 
-    const auto files = collectCollectionFiles (manager.getLibrary(), collection);
-    if (const auto bounds = checkCollectionExport (files); bounds.failed())
+    const auto gathered = gatherCollectionExport (manager.getLibrary(), collection);
+    if (const auto bounds = checkCollectionExport (gathered.files); bounds.failed())
     {
         alertManager.presentAlert ([] (int) {}, "WARNING", bounds.getErrorMessage(), "OK", {}, {}, false, false);
         return;
     }
 
     auto outcome = std::make_shared<CollectionExport>();
-    exportTask.job = [this, files, target, outcome] { *outcome = writeCollectionFile (files, target, &exportTask); };
+    exportTask.job = [this, gathered, target, outcome]
+    { *outcome = writeCollectionFile (gathered, target, &exportTask); };
     exportTask.completion = [this, target, outcome]
     {
         if (exportTask.getWasCancelled())

@@ -238,8 +238,10 @@ void QVJuce_UPB_PatchLibrary::askToClearProgramChanges()
 void QVJuce_UPB_PatchLibrary::patchRecordRemoved (const juce::ValueTree&)
 {
     const auto snapshot = guiProperties->createCopy();
-    metadataLibrary.saveLibrary();
-    metadataLibrary.loadLibrary();
+    // Loaded again only from a file just written: a file that could not be written is older than the
+    // records here, and loading it would drop the records it lacks (a patch saved since, say).
+    if (!metadataLibrary.isLibraryFileBehind() && metadataLibrary.saveLibrary())
+        metadataLibrary.loadLibrary();
     resetColumns();
     collectionList.selectRowAndMark (0, true);
     restoreListStates (snapshot);

@@ -4,6 +4,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/MessageThreadCheck.h"
 #include "patches/ParameterElementsCut.h"
 #include "patches/PatchFolders.h"
@@ -429,6 +430,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     const int taken = takeRecordsMissingFromScan (result, library);
 
     replaceAllRecords (result.library);
+    libraryFileBehind = !result.saved;
     invalidFiles = std::move (result.invalidFiles);
     invalidReasons = std::move (result.invalidReasons);
     unreadableFiles = std::move (result.unreadableFiles);
@@ -564,6 +566,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
     }
 
     replaceAllRecords (kept);
+    libraryFileBehind = false;
 
     if (dropped > 0)
         saveLibrary();
@@ -577,7 +580,8 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
     // wrote is taken in first, or this write would undo it.
     const InterProcessFileLock exclusive (libraryFile);
     takeRecordsWrittenElsewhere();
-    if (!saveCompressedTree (createCopyForSaving(), libraryFile))
+    libraryFileBehind = !saveCompressedTree (createCopyForSaving(), libraryFile);
+    if (libraryFileBehind)
         return false;
 
     ownEdits.clear();
@@ -816,15 +820,15 @@ juce::Result QVJuce_UPB_MDL_Manager::checkTrashable (const juce::File& file,
                                                      const PatchFolders::ResolvedFolders& folders) const
 {
     if (!file.existsAsFile())
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not there any more.");
+        return juce::Result::fail (MessageNames::quotedPath (file) + " is not there any more.");
 
     if (!PatchFolders::matchesWildcard (file.getFileName(), fileWildcard))
-        return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a patch file.");
+        return juce::Result::fail (MessageNames::quotedPath (file) + " is not a patch file.");
 
     if (folders.contain (file))
         return juce::Result::ok();
 
-    return juce::Result::fail ("\"" + file.getFullPathName() + "\" is not in a patch folder.");
+    return juce::Result::fail (MessageNames::quotedPath (file) + " is not in a patch folder.");
 }
 
 bool QVJuce_UPB_MDL_Manager::isInListedFolder (const juce::File& file) const
@@ -842,7 +846,8 @@ juce::Result QVJuce_UPB_MDL_Manager::trashRecordFile (const juce::ValueTree& rec
 {
     const auto path = record[PatchIds::path].toString();
     if (!path.startsWithChar ('/'))
-        return juce::Result::fail ("The patch \"" + record[PatchIds::name].toString() + "\" has no file.");
+        return juce::Result::fail ("The patch " + MessageNames::quoted (record[PatchIds::name].toString()) +
+                                   " has no file.");
 
     const juce::File file (path);
     if (auto check = checkTrashable (file, folders); check.failed())
@@ -858,7 +863,7 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatch (const juce::String& name)
 
     const auto record = findRecord (name);
     if (!record.isValid())
-        return juce::Result::fail ("There is no patch named \"" + name + "\".");
+        return juce::Result::fail ("There is no patch named " + MessageNames::quoted (name) + ".");
 
     if (auto moved = trashRecordFile (record, PatchFolders::ResolvedFolders (listedFolders)); moved.failed())
         return moved;
@@ -886,7 +891,7 @@ juce::Result QVJuce_UPB_MDL_Manager::deletePatches (const juce::StringArray& nam
         lastRecord = removedByName.count (name) > 0 ? juce::ValueTree() : findRecord (name);
         if (!lastRecord.isValid())
         {
-            failures.add ("There is no patch named \"" + name + "\".");
+            failures.add ("There is no patch named " + MessageNames::quoted (name) + ".");
             continue;
         }
 

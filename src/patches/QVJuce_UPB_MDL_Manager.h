@@ -117,12 +117,19 @@ public:
     // as stored except what this instance itself changed since the two last agreed (records it
     // added or replaced whole, properties it set or removed, records it removed). A rename or a mark
     // another instance wrote thus stays, in the file and in this library. False when the file could
-    // not be written.
+    // not be written; the records then stay as they are (none is lost), and what this instance
+    // changed is written with its next save that succeeds.
     bool saveLibrary();
     juce::ValueTree createCopyForSaving() const;
 
+    // True when the last write of the library file failed (a save, or the scan whose library is in
+    // place): the file then lacks what changed here since it and the records last agreed, and
+    // loading it would drop that. False once a write succeeds or the records are loaded from it.
+    bool isLibraryFileBehind() const noexcept { return libraryFileBehind; }
+
     // A patch file just written: adds or replaces its record, saves the library and selects the
-    // record with notification. False, changing nothing, when the file is not a patch.
+    // record with notification. False, changing nothing, when the file is not a patch. The record
+    // stays in place when the library file could not be written (isLibraryFileBehind says so).
     bool addOrUpdatePatchFile (const juce::String& path);
 
     // Adds records for valid patch files whose names are not in the library yet, without selecting
@@ -225,6 +232,7 @@ private:
     juce::ValueTree selectedRecord;
     juce::ListenerList<Listener> listeners;
     juce::File libraryFile;
+    bool libraryFileBehind = false;
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
     NameMap<juce::String> invalidReasons;
     // The records' size in the library file's form, taken again when asked after any change.

@@ -3,6 +3,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -135,8 +136,12 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
     return true;
 }
 
-juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder)
+juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder,
+                                                      bool* fileWritten)
 {
+    if (fileWritten != nullptr)
+        *fileWritten = false;
+
     const auto target = makePatchFileTarget (folder, metadata[PatchIds::name].toString());
     if (target.result.failed())
         return target.result;
@@ -154,22 +159,42 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
         return room;
 
     if (!writePatchFile (patch, target.file))
-        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
 
+    if (fileWritten != nullptr)
+        *fileWritten = true;
     const auto path = target.file.getFullPathName();
     setCurrentPatch (patch);
 
     // The library selects the new record, which loads the file just written through patchSelected.
-    library.addOrUpdatePatchFile (path);
+    const auto listed = library.addOrUpdatePatchFile (path);
+    const auto result = describeLibraryUpdate (listed, target.file);
 
     if (getCurrentPatchFile() != path)
     {
         setCurrentPatchFile (path);
-        return juce::Result::ok();
+        return result;
     }
 
     cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.currentPatchSaved (*this); });
+    return result;
+}
+
+juce::Result QVJuce_UniversalPatchManager::describeLibraryUpdate (bool listed, const juce::File& patchFile) const
+{
+    const auto written = "The patch was written to " + MessageNames::quotedPath (patchFile);
+    if (!listed)
+        return juce::Result::fail (written + ", but the library could not read it back: it is not listed.");
+
+    // The record stays in the library in memory, so the browser lists the patch for as long as the
+    // program runs; the file the next start reads does not hold it.
+    if (library.isLibraryFileBehind())
+        return juce::Result::fail (written + ", but the library file " +
+                                   MessageNames::quotedPath (library.getLibraryFile()) +
+                                   " could not be written (its folder is read-only or the disk is full). The "
+                                   "browser lists the patch until the program closes; the library file does not.");
+
     return juce::Result::ok();
 }
 
@@ -179,7 +204,7 @@ juce::Result QVJuce_UniversalPatchManager::writePatchWithMetadata (const juce::V
     const auto sourcePath = record[PatchIds::path].toString();
     auto patch = sourcePath.startsWithChar ('/') ? readPatchFile (juce::File (sourcePath)) : juce::ValueTree();
     if (!hasPatchStructure (patch))
-        return juce::Result::fail ("\"" + sourcePath + "\" is not a readable patch file.");
+        return juce::Result::fail (MessageNames::quotedPath (sourcePath) + " is not a readable patch file.");
 
     const auto target = makePatchFileTarget (folder, record[PatchIds::name].toString());
     if (target.result.failed())
@@ -190,7 +215,7 @@ juce::Result QVJuce_UniversalPatchManager::writePatchWithMetadata (const juce::V
         return texts;
 
     if (!writePatchFile (patch, target.file))
-        return juce::Result::fail ("The patch could not be written to \"" + target.file.getFullPathName() + "\".");
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
 
     return juce::Result::ok();
 }

@@ -96,8 +96,12 @@ public:
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
     // current patch and updates the library. On failure (a refused name, a text past the patch text
     // bounds, an unwritable file) the current patch, its file, the library and any old file are as
-    // they were, and the result says why.
-    virtual juce::Result savePatch (const juce::ValueTree& metadata, const juce::String& folder);
+    // they were, and the result says why. Ok only when the library file took the new record too:
+    // a patch file written whose record the library file could not take (a read-only data folder,
+    // a full disk) is current and listed in the library in memory, and the result fails saying
+    // what was written and what was not. `fileWritten`, when given, tells whether the patch file was.
+    virtual juce::Result savePatch (const juce::ValueTree& metadata, const juce::String& folder,
+                                    bool* fileWritten = nullptr);
     // Rewrites the record's patch file with the record's metadata to folder + "/" + name + ".xml".
     virtual juce::Result writePatchWithMetadata (const juce::ValueTree& record, const juce::String& folder);
     // The parameter data of the current sound; this class stores normalised values.
@@ -205,6 +209,9 @@ protected:
 
 private:
     bool initStateTree (juce::ValueTree& tree, const juce::Identifier& type);
+    // What a save that wrote the patch file answers: ok when the library listed it and its file took
+    // the record, otherwise what was written and what was not.
+    juce::Result describeLibraryUpdate (bool listed, const juce::File& patchFile) const;
 
     // The global data file's content while the constructor sets the state trees up from it.
     std::optional<juce::ValueTree> globalDataAtStart;

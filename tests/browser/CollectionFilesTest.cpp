@@ -635,6 +635,87 @@ TEST_F (CollectionFilesTest, AnImportThatWritesLeavesTheRescanMarker)
     EXPECT_TRUE (marker.existsAsFile());
 }
 
+// An export takes what the browser lists, the library in memory, not the library file: a patch
+// whose record the file lacks (its write failed) leaves with the others.
+TEST_F (CollectionFilesTest, AnExportTakesTheRecordsTheLibraryListsNotAStaleLibraryFile)
+{
+    const auto late = writeTextFile (rig.factory.getChildFile ("Late Pad.xml"),
+                                     patchText (standardMetadata ("Late Pad", "Pads"), someParameters));
+    rig.library().getLibrary().appendChild (createLibraryRecord (readPatchFile (late), late.getFullPathName()),
+                                            nullptr);
+    ASSERT_FALSE (readLibraryFile (rig.libraryFile).getChildWithProperty (PatchIds::name, "Late Pad").isValid());
+
+    const auto names = collectCollectionPatchNames (rig.library(), "Pads");
+    EXPECT_TRUE (names.contains ("Late Pad"));
+    const auto outcome = writeCollectionFile (gatherCollectionExport (rig.library(), "Pads"),
+                                              rig.folders.root.getChildFile ("P.tvrdCol"));
+    ASSERT_TRUE (outcome.written);
+    EXPECT_EQ (outcome.exported, 4);
+    EXPECT_TRUE (outcome.leftOut.isEmpty());
+}
+
+// A listed patch whose file cannot go is named among those left out, with its reason, and the
+// export's message lists it: a record of no file, one whose file went since the scan, one whose file
+// lies outside the listed folders.
+struct LeftOutRecordCase
+{
+    const char* situation;
+    void (*arrange) (vorda::test::BrowserTestRig& rig, juce::ValueTree record);
+    juce::String reason; // "%PATH%" stands for the record's file
+};
+
+class ExportLeavesOutARecord : public CollectionFilesTest, public ::testing::WithParamInterface<LeftOutRecordCase>
+{
+};
+
+TEST_P (ExportLeavesOutARecord, AndNamesItWithItsReason)
+{
+    const auto& situation = GetParam();
+    auto record = rig.library().findRecord ("Glass Pad");
+    situation.arrange (rig, record);
+    const auto path = record[PatchIds::path].toString();
+
+    const auto gathered = gatherCollectionExport (rig.library(), "Pads");
+    EXPECT_EQ (gathered.files.size(), 2);
+    const auto outcome = writeCollectionFile (gathered, rig.folders.root.getChildFile ("Desktop/Pads.tvrdCol"));
+    ASSERT_TRUE (outcome.written);
+    EXPECT_EQ (outcome.exported, 2);
+    ASSERT_EQ (outcome.leftOut.size(), 1);
+    EXPECT_EQ (outcome.leftOut[0].name, "Glass Pad");
+    const auto reason = situation.reason.replace ("%PATH%", path);
+    EXPECT_EQ (outcome.leftOut[0].reason, reason);
+    EXPECT_EQ (describeCollectionExport (outcome),
+               "Exported 2 patches. These 1 patches were left out:\n\"Glass Pad\": " + reason);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CollectionFiles, ExportLeavesOutARecord,
+    ::testing::Values (
+        LeftOutRecordCase{"file deleted since the scan",
+                          [] (vorda::test::BrowserTestRig& rig, juce::ValueTree)
+                          { ASSERT_TRUE (rig.factory.getChildFile ("Glass Pad.xml").deleteFile()); },
+                          "its file \"%PATH%\" is not there any more (deleted or moved since the library listed "
+                          "it)."},
+        LeftOutRecordCase{"file outside the listed folders",
+                          [] (vorda::test::BrowserTestRig& rig, juce::ValueTree record)
+                          {
+                              const auto outside = writeTextFile (rig.folders.root.getChildFile ("Elsewhere/Glass.xml"),
+                                                                  patchText (standardMetadata ("Glass Pad", "Pads")));
+                              record.setProperty (PatchIds::path, outside.getFullPathName(), nullptr);
+                          },
+                          "its file \"%PATH%\" is not in a listed patch folder."},
+        LeftOutRecordCase{"no file",
+                          [] (vorda::test::BrowserTestRig&, juce::ValueTree record)
+                          { record.setProperty (PatchIds::path, "", nullptr); },
+                          "it has no patch file."}),
+    [] (const auto& testInfo)
+    {
+        return juce::String (testInfo.param.situation)
+            .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+            .replace (" ", "_")
+            .toStdString();
+    });
+
 // Only files in the listed patch folders leave with an export, as only they may be changed or
 // deleted through their records.
 TEST_F (CollectionFilesTest, AnExportLeavesOutARecordsFileOutsideTheListedFolders)

@@ -346,12 +346,12 @@ TEST (CollectionRoundTrip, AFileChangedSinceTheScanIsLeftOutOfTheExportWithItsRe
     ASSERT_NE (said, nullptr);
     EXPECT_EQ (said->getTitle(), "WARNING");
     EXPECT_EQ (said->getMessage(),
-               "Exported 1 patches. These 3 patches were left out, as an import would refuse them:\n"
-               "\"Garbled.xml\" cannot be loaded: it is not XML, or holds more than a patch file may (deeper "
-               "nesting, more elements, attributes or names).\n"
-               "\"Unnamed.xml\" cannot be exported: its collection, its parameters or an entry every patch has is "
-               "missing.\n"
-               "\"Wordy.xml\" cannot be loaded: the patch's notes hold more than 32,768 characters.");
+               "Exported 1 patches. These 3 patches were left out:\n"
+               "\"Garbled\": \"Garbled.xml\" cannot be loaded: it is not XML, or holds more than a patch file may "
+               "(deeper nesting, more elements, attributes or names).\n"
+               "\"Unnamed\": \"Unnamed.xml\" cannot be exported: its collection, its parameters or an entry every "
+               "patch has is missing.\n"
+               "\"Wordy\": \"Wordy.xml\" cannot be loaded: the patch's notes hold more than 32,768 characters.");
     source.rig.answer (0);
 
     Profile fresh;

@@ -8,6 +8,7 @@
 #include "patches/GlobalDataFile.h"
 #include "patches/PatchTree.h"
 #include "support/FileSizeLimit.h"
+#include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
 
 namespace
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P (
                           form.setProperty (PatchIds::name, "Bass Two", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
-                      "Ctrl key.\nThe current patch 'Bass One.xml' does not match 'Bass Two'",
+                      "Ctrl key.\nThe current patch \"Bass One.xml\" does not match \"Bass Two\"",
                       {"OK"}},
         QuickSaveCase{"empty form name shows as a space",
                       [] (PatchSaveFlowsTest& test, juce::ValueTree& form)
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P (
                           form.setProperty (PatchIds::name, "", nullptr);
                       },
                       "Could not find file to overwrite.\nIf you want to create a new patch, press Save without the "
-                      "Ctrl key.\nThe current patch 'Bass One.xml' does not match ' '",
+                      "Ctrl key.\nThe current patch \"Bass One.xml\" does not match \" \"",
                       {"OK"}},
         QuickSaveCase{"loaded file deleted",
                       [] (PatchSaveFlowsTest& test, juce::ValueTree&)
@@ -218,10 +219,10 @@ INSTANTIATE_TEST_SUITE_P (
                           test.load ("Bass One");
                           test.rig.factory.getChildFile ("Bass One.xml").deleteFile();
                       },
-                      "'%PATH%'\nFile not found",
+                      "\"%PATH%\"\nFile not found",
                       {"OK"}},
         QuickSaveCase{
-            "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "''\nFile not found", {"OK"}}),
+            "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "\"\"\nFile not found", {"OK"}}),
     [] (const auto& testInfo)
     {
         return juce::String (testInfo.param.situation)
@@ -490,6 +491,89 @@ TEST_F (PatchSaveFlowsTest, AFailedWriteWarnsAndLeavesTheOldFileWhole)
     EXPECT_TRUE (alert.getMessage().startsWith ("The patch was not saved.\n"));
     EXPECT_TRUE (calls.contains ("rebuildLists")) << "the lists are rebuilt all the same";
 }
+
+// A save into a profile whose data folder turned read-only: the patch file is written, the library
+// file is not. The save says both and why, the library goes on listing the patch (the stale file is
+// never loaded over it), and an export of its collection holds it. What it says of the next start
+// depends on whether the rescan marker could be left for it.
+struct ReadOnlyDataCase
+{
+    const char* situation;
+    bool markerFolderWritable;
+    const char* afterRestart;
+};
+
+class ReadOnlyDataFolder : public PatchSaveFlowsTest, public ::testing::WithParamInterface<ReadOnlyDataCase>
+{
+};
+
+TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStaysListedAndExported)
+{
+    const auto& situation = GetParam();
+    form.setProperty (PatchIds::collection, "RoColl", nullptr);
+    form.setProperty (PatchIds::name, "First", nullptr);
+    ASSERT_TRUE (flows->saveToFile (rig.user));
+    ASSERT_EQ (rig.openAlert(), nullptr);
+
+    const auto dataFolder = rig.libraryFile.getParentDirectory();
+    const juce::File markerFolder (getDataDirectory());
+    ASSERT_TRUE (markerFolder.createDirectory().wasOk());
+    ASSERT_TRUE (vorda::test::setFolderPermissions (rig.folders.root, 0755));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (rig.user, 0777));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (dataFolder, 0555));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (markerFolder, situation.markerFolderWritable ? 0777 : 0555));
+
+    form.setProperty (PatchIds::name, "Second", nullptr);
+    {
+        vorda::test::UnprivilegedUser user;
+        ASSERT_TRUE (user.isActive());
+        EXPECT_TRUE (flows->saveToFile (rig.user)) << "the patch file was written";
+    }
+    runMessageLoop();
+    vorda::test::setFolderPermissions (dataFolder, 0755);
+
+    const auto second = rig.user.getChildFile ("Second.xml");
+    EXPECT_TRUE (second.existsAsFile());
+    auto& alert = shownAlert();
+    EXPECT_EQ (alert.getTitle(), "WARNING");
+    EXPECT_EQ (alert.getMessage(), "The patch was written to \"" + second.getFullPathName() +
+                                       "\", but the library file \"" + rig.libraryFile.getFullPathName() +
+                                       "\" could not be written (its folder is read-only or the disk is full). The "
+                                       "browser lists the patch until the program closes; the library file does "
+                                       "not.\n" +
+                                       situation.afterRestart);
+    EXPECT_EQ (getScanMarkerFile().existsAsFile(), situation.markerFolderWritable);
+
+    auto& library = rig.library();
+    EXPECT_TRUE (library.isLibraryFileBehind());
+    EXPECT_TRUE (library.findRecord ("First").isValid());
+    EXPECT_TRUE (library.findRecord ("Second").isValid());
+    const auto stored = readLibraryFile (rig.libraryFile);
+    EXPECT_TRUE (stored.getChildWithProperty (PatchIds::name, "First").isValid());
+    EXPECT_FALSE (stored.getChildWithProperty (PatchIds::name, "Second").isValid()) << "the file is stale";
+
+    const auto exported = rig.folders.root.getChildFile ("Desktop/RoColl.tvrdCol");
+    const auto outcome = writeCollectionFile (gatherCollectionExport (library, "RoColl"), exported);
+    ASSERT_TRUE (outcome.written);
+    EXPECT_EQ (outcome.exported, 2);
+    EXPECT_TRUE (outcome.leftOut.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PatchSaveFlows, ReadOnlyDataFolder,
+    ::testing::Values (
+        ReadOnlyDataCase{"marker left for the next start", true,
+                         "The library is rescanned when the browser next opens, and lists the patch from then on."},
+        ReadOnlyDataCase{"no marker either", false,
+                         "Once the data folder can be written again, press the library's rescan button, so that the "
+                         "library lists the patch after a restart."}),
+    [] (const auto& testInfo)
+    {
+        return juce::String (testInfo.param.situation)
+            .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+            .replace (" ", "_")
+            .toStdString();
+    });
 
 // --- save as -----------------------------------------------------------------------------------------
 

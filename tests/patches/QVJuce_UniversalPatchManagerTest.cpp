@@ -7,6 +7,7 @@
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,42 @@ TEST_F (UniversalPatchManager, AFailedWriteLeavesTheCurrentPatchItsFileAndTheLib
     EXPECT_EQ (keeper.loadFileAsString(), keeperText);
     EXPECT_EQ (blocker.loadFileAsString(), "a file");
     EXPECT_TRUE (m.getLibrary().getLibrary().isEquivalentTo (libraryBefore));
+}
+
+// A save into a profile whose data folder turned read-only writes the patch file but not the library
+// file: it is no success, says what was written, and the patch is current and listed all the same.
+TEST_F (UniversalPatchManager, ASaveTheLibraryFileCannotTakeFailsSayingWhatWasWrittenAndKeepsThePatchListed)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.savePatch (metadataNamed ("First"), user.getFullPathName()).wasOk());
+    ASSERT_TRUE (vorda::test::setFolderPermissions (folders.root, 0755));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (user, 0777));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (libraryFile.getParentDirectory(), 0555));
+
+    bool fileWritten = false;
+    juce::Result saved = juce::Result::ok();
+    {
+        vorda::test::UnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.isActive());
+        saved = m.savePatch (metadataNamed ("Second"), user.getFullPathName(), &fileWritten);
+    }
+    vorda::test::setFolderPermissions (libraryFile.getParentDirectory(), 0755);
+
+    const auto second = user.getChildFile ("Second.xml");
+    EXPECT_TRUE (saved.failed());
+    EXPECT_TRUE (fileWritten);
+    EXPECT_TRUE (saved.getErrorMessage().startsWith ("The patch was written to \"" + second.getFullPathName() +
+                                                     "\", but the library file \"" + libraryFile.getFullPathName() +
+                                                     "\" could not be written"))
+        << saved.getErrorMessage();
+    EXPECT_EQ (m.getCurrentPatchFile(), second.getFullPathName());
+    EXPECT_TRUE (m.getLibrary().findRecord ("Second").isValid());
+    EXPECT_TRUE (m.getLibrary().isLibraryFileBehind());
+
+    // Once the folder takes writes again, the next save writes the record too.
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Third"), user.getFullPathName()).wasOk());
+    EXPECT_FALSE (m.getLibrary().isLibraryFileBehind());
+    EXPECT_TRUE (readLibraryFile (libraryFile).getChildWithProperty (PatchIds::name, "Second").isValid());
 }
 
 TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing)
