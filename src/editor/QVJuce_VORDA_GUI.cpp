@@ -349,6 +349,11 @@ void QVJuce_VORDA_GUI::paintOverChildren (juce::Graphics& g)
     if (patchBrowser.isVisible())
         return;
 
+    // The strip runs under an alert's box (a long message's box may reach over it).
+    for (const auto& alert : alertManager.getAlerts())
+        if (alert->isVisible())
+            g.excludeClipRegion (getLocalArea (alert.get(), alert->getLayoutBox()));
+
     g.setColour (splitStripColour);
     g.fillRect (getSplitStripBounds());
 }

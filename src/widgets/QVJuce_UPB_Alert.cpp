@@ -1,7 +1,12 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
-#include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
+
+namespace
+{
+// Where the controls begin: fractions of the box down from its top.
+constexpr float textEntryTop = 0.5875f, progressBarTop = 0.7375f, buttonsTop = 0.7875f;
+} // namespace
 
 QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (int)> onButtonClickedToUse,
                                     const juce::String& titleToShow, const juce::String& messageToShow,
@@ -120,14 +125,30 @@ void QVJuce_UPB_Alert::handleAsyncUpdate()
 void QVJuce_UPB_Alert::paint (juce::Graphics& g)
 {
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
-        look->drawAlert (g, getLocalBounds(), title, message);
+        look->drawAlert (g, layout, title, message);
 }
 
 juce::Rectangle<int> QVJuce_UPB_Alert::boxFraction (float fx, float fy, float fw, float fh) const
 {
-    const auto w = static_cast<float> (layoutBox.getWidth()), h = static_cast<float> (layoutBox.getHeight());
-    return {layoutBox.getX() + static_cast<int> (w * fx), layoutBox.getY() + static_cast<int> (h * fy),
-            static_cast<int> (w * fw), static_cast<int> (h * fh)};
+    const auto w = static_cast<float> (partsBox.getWidth()), h = static_cast<float> (partsBox.getHeight());
+    return {partsBox.getX() + static_cast<int> (w * fx),
+            partsBox.getY() + static_cast<int> (h * fy) + belowMessageShift, static_cast<int> (w * fw),
+            static_cast<int> (h * fh)};
+}
+
+float QVJuce_UPB_Alert::controlsTop() const
+{
+    if (hasTextEntry)
+        return textEntryTop;
+    return hasProgressBar ? progressBarTop : buttonsTop;
+}
+
+juce::Rectangle<int> QVJuce_UPB_Alert::getShownArea() const
+{
+    auto area = getLocalBounds();
+    for (auto* ancestor = getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+        area = area.getIntersection (getLocalArea (ancestor, ancestor->getLocalBounds()));
+    return area;
 }
 
 void QVJuce_UPB_Alert::resized()
@@ -143,19 +164,27 @@ void QVJuce_UPB_Alert::resized()
         boxBounds = {boxBounds.getX() + (w - scaledW) / 2, boxBounds.getY() + (h - scaledH) / 2, scaledW, scaledH};
     }
 
+    layout = {};
     layoutBox = boxBounds;
+    partsBox = boxBounds;
+    belowMessageShift = 0;
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
-        layoutBox = look->getAlertLayout (getLocalBounds()).box;
+    {
+        layout = look->fitAlertLayout (getLocalBounds(), getShownArea(), controlsTop(), message);
+        layoutBox = layout.box;
+        partsBox = layout.partsBox;
+        belowMessageShift = layout.belowMessageShift;
+    }
 
     if (hasProgressBar && progressBar != nullptr)
     {
         // Where an answer's buttons would be: the message above it stays readable.
-        progressBar->setBounds (boxFraction (0.2375f, 0.7375f, 0.525f, 0.1f));
+        progressBar->setBounds (boxFraction (0.2375f, progressBarTop, 0.525f, 0.1f));
         return;
     }
 
     if (hasTextEntry && textEntry != nullptr)
-        textEntry->setBounds (boxFraction (0.2375f, 0.5875f, 0.525f, 0.125f));
+        textEntry->setBounds (boxFraction (0.2375f, textEntryTop, 0.525f, 0.125f));
 
     layOutButtons();
 }
@@ -169,13 +198,13 @@ void QVJuce_UPB_Alert::layOutButtons()
     std::vector<juce::TextButton*> row{&button1};
     if (!second)
     {
-        button1.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
+        button1.setBounds (boxFraction (0.4375f, buttonsTop, 0.125f, 0.125f));
     }
     else if (!third)
     {
         row.push_back (&button2);
-        button1.setBounds (boxFraction (0.3375f, 0.7875f, 0.125f, 0.125f));
-        button2.setBounds (boxFraction (0.5375f, 0.7875f, 0.125f, 0.125f));
+        button1.setBounds (boxFraction (0.3375f, buttonsTop, 0.125f, 0.125f));
+        button2.setBounds (boxFraction (0.5375f, buttonsTop, 0.125f, 0.125f));
         for (auto* button : row)
             button->setSize (
                 std::max (0, button->getLookAndFeel().getTextButtonWidthToFitText (*button, button->getHeight())),
@@ -185,9 +214,9 @@ void QVJuce_UPB_Alert::layOutButtons()
     {
         row.push_back (&button2);
         row.push_back (&button3);
-        button1.setBounds (boxFraction (0.2375f, 0.7875f, 0.125f, 0.125f));
-        button2.setBounds (boxFraction (0.4375f, 0.7875f, 0.125f, 0.125f));
-        button3.setBounds (boxFraction (0.6375f, 0.7875f, 0.125f, 0.125f));
+        button1.setBounds (boxFraction (0.2375f, buttonsTop, 0.125f, 0.125f));
+        button2.setBounds (boxFraction (0.4375f, buttonsTop, 0.125f, 0.125f));
+        button3.setBounds (boxFraction (0.6375f, buttonsTop, 0.125f, 0.125f));
     }
 
     // Longer answers ("Overwrite") would be squeezed or run into their neighbour in the places above:
@@ -246,7 +275,6 @@ float QVJuce_UPB_Alert::getSmallestTextHeight() const
     if (look == nullptr)
         return 0.0f;
 
-    const auto layout = look->getAlertLayout (getLocalBounds());
     float smallest = 0.0f;
     juce::GlyphArrangement texts[] = {look->arrangeAlertTitle (layout, title),
                                       look->arrangeAlertMessage (layout, message)};
@@ -260,7 +288,12 @@ float QVJuce_UPB_Alert::getSmallestTextHeight() const
 
 void QVJuce_UPB_Alert::setMessage (juce::String text)
 {
+    if (text == message)
+        return;
     message.swapWith (text);
+    // A longer message may need a taller box.
+    resized();
+    repaint();
 }
 
 void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
@@ -376,6 +409,9 @@ void AlertManager::layoutAlerts (juce::Rectangle<int> area, float scale)
     const auto centre = area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getCentre();
     for (auto& alert : alerts)
     {
+        // The letters are measured at the owner's scale alone: the box drawn larger shows less of
+        // itself and may be made smaller to stay in sight, which must not make it larger again.
+        alert->setTransform (juce::AffineTransform::scale (scale));
         alert->setBounds (area);
         // The box and its parts follow the font scale, which may have changed since the last layout.
         alert->resized();
@@ -384,6 +420,8 @@ void AlertManager::layoutAlerts (juce::Rectangle<int> area, float scale)
         const float growth = shownHeight > 0.0f ? std::max (1.0f, minimumTextHeight / shownHeight) : 1.0f;
         alert->setTransform (
             juce::AffineTransform::scale (scale).scaled (growth, growth, centre.getX(), centre.getY()));
+        // Drawn larger, less of the alert may be seen: the box is fitted to what is.
+        alert->resized();
     }
 }
 

@@ -1,11 +1,14 @@
 // In-editor alerts. A QVJuce_UPB_Alert lies transparently over its owner component, becomes modal,
 // has its look draw a centred box (title, message, logo) and offers up to three text buttons, a text
-// field or a progress bar; the answer is the button's index 0, 1 or 2. An AlertManager keeps the
+// field or a progress bar; the answer is the button's index 0, 1 or 2. The box stays within the part
+// of the alert that is seen and grows taller for a long message; the message is shown between the
+// title and the controls, cut short where even the tallest box cannot hold it. An AlertManager keeps the
 // alerts of one owner, oldest first, shows them and removes them once answered: never while the
 // answering click is still being handled, and lays them out large enough to read however small the
 // owner is shown. Message thread only.
 #pragma once
 
+#include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/TextBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QVJuce_UPB_LookAndFeel;
 
 class QVJuce_UPB_Alert : public juce::Component, public juce::AsyncUpdater
 {
@@ -56,9 +57,13 @@ public:
     bool ownerWasHiddenAtStart() const noexcept { return ownerWasHidden; }
     // The box at half the alert's size, times the browser font scale, centred.
     juce::Rectangle<int> getBoxBounds() const noexcept { return boxBounds; }
-    // The box the children are placed in: the one the look in effect draws (the instrument's browser
-    // look draws a larger one around the half-size box), else the half-size box.
+    // The box the look in effect draws (the instrument's browser look draws a larger one around the
+    // half-size box, a long message a taller one), else the half-size box.
     juce::Rectangle<int> getLayoutBox() const noexcept { return layoutBox; }
+    // Where the look in effect places the box and the texts (empty without a browser look).
+    const QVJuce_UPB_LookAndFeel::AlertLayout& getLayout() const noexcept { return layout; }
+    // The part of the alert its parents show: the box is kept inside it.
+    juce::Rectangle<int> getShownArea() const;
     juce::TextButton& getButton (int index);
     juce::ProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
     TextBar* getTextEntry() const noexcept { return textEntry.get(); }
@@ -74,8 +79,11 @@ public:
 
 private:
     void buttonClicked (juce::Button& button);
-    // (fx, fy, fw, fh) of the layout box, products truncated.
+    // (fx, fy, fw, fh) of the box the controls' places are fractions of, products truncated, moved
+    // down by the room a long message took.
     juce::Rectangle<int> boxFraction (float fx, float fy, float fw, float fh) const;
+    // Where the highest control begins, a fraction of that box.
+    float controlsTop() const;
     void layOutButtons();
 
     // Not owned; an owner that goes first is simply no longer shown or hidden.
@@ -83,6 +91,9 @@ private:
     bool dismissed = false;
     juce::Rectangle<int> boxBounds;
     juce::Rectangle<int> layoutBox;
+    juce::Rectangle<int> partsBox;
+    int belowMessageShift = 0;
+    QVJuce_UPB_LookAndFeel::AlertLayout layout;
     juce::String title;
     juce::String message;
     juce::TextButton button1, button2, button3;

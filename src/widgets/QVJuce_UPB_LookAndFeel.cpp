@@ -1,6 +1,7 @@
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/FittedLines.h"
 #include "widgets/PicturesAtDrawnSize.h"
 #include "widgets/TextBar.h"
 
@@ -27,15 +28,23 @@ juce::Rectangle<int> centredBox (juce::Rectangle<int> bounds, double fraction)
     return {bounds.getX() + (bounds.getWidth() - w) / 2, bounds.getY() + (bounds.getHeight() - h) / 2, w, h};
 }
 
-// The text centred in the area as the framework's drawFittedText lays it out.
-juce::GlyphArrangement fittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
-                                   int maximumLines, float minimumHorizontalScale)
+// The message keeps this far (a fraction of the box's height) above the alert's highest control.
+constexpr float messageToControls = 0.025f;
+
+// The text on one line and centred in the area as the framework's drawFittedText lays it out: line
+// breaks and other control characters count as spaces (the framework would centre the lines of a
+// text with line breaks in the area however many there are).
+juce::GlyphArrangement textOnOneLine (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area)
 {
+    juce::String line;
+    for (auto c : text)
+        line += c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ? juce::juce_wchar (' ') : c;
+
     juce::GlyphArrangement glyphs;
-    if (text.isNotEmpty() && !area.isEmpty())
-        glyphs.addFittedText (font, text, static_cast<float> (area.getX()), static_cast<float> (area.getY()),
+    if (line.isNotEmpty() && !area.isEmpty())
+        glyphs.addFittedText (font, line, static_cast<float> (area.getX()), static_cast<float> (area.getY()),
                               static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()),
-                              juce::Justification::centred, maximumLines, minimumHorizontalScale);
+                              juce::Justification::centred, 1, 0.0f);
     return glyphs;
 }
 
@@ -453,6 +462,8 @@ void QVJuce_UPB_LookAndFeel::drawListRow (int rowNumber, juce::Graphics& g, int 
 void QVJuce_UPB_LookAndFeel::placeAlertParts (AlertLayout& layout, juce::Rectangle<int> box, float logoHeight)
 {
     layout.box = box;
+    layout.partsBox = box;
+    layout.belowMessageShift = 0;
     layout.logo = logoArea (box, logoHeight);
 
     const auto x = static_cast<float> (box.getX()), y = static_cast<float> (box.getY());
@@ -476,7 +487,62 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::getAlertLayout (juce
     layout.titleFont.setHeight (layout.titleFont.getHeight() * 1.35f);
     layout.messageFont = textFont();
     layout.messageFont.setHeight (layout.messageFont.getHeight() * 1.35f);
-    layout.messageMinimumHorizontalScale = 1.0f;
+    return layout;
+}
+
+QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::fitAlertLayout (juce::Rectangle<int> bounds,
+                                                                            juce::Rectangle<int> shown,
+                                                                            float controlsTop,
+                                                                            const juce::String& message) const
+{
+    auto layout = getAlertLayout (bounds);
+    // A sliver of what is shown stays around the box's frame.
+    const auto seen = shown.reduced (shown.getWidth() / 100, shown.getHeight() / 100);
+    if (seen.isEmpty())
+        return layout;
+
+    // The look's box where it is larger than what is shown (the largest font in the smallest window):
+    // the same box made smaller, its parts where they are in the look's box.
+    const auto lookBox = layout.box;
+    const auto box = lookBox.constrainedWithin (seen);
+    if (box != lookBox)
+    {
+        const float logoScale = static_cast<float> (box.getHeight()) / static_cast<float> (lookBox.getHeight());
+        placeAlertParts (layout, box, layout.logo.getHeight() * logoScale);
+    }
+
+    const auto h = static_cast<float> (box.getHeight());
+    const int messageBottom = box.getY() + static_cast<int> (h * (controlsTop - messageToControls));
+    layout.messageArea.setBottom (
+        std::max (layout.messageArea.getY(), std::min (layout.messageArea.getBottom(), messageBottom)));
+
+    auto area = layout.messageArea;
+    const auto& font = layout.messageFont;
+    if (FittedLines (font, message, static_cast<float> (area.getWidth())).getHeight() <=
+        static_cast<float> (area.getHeight()))
+        return layout;
+
+    // A long message takes the box's width under the logo, then as much more height as it needs.
+    const int inset = box.getWidth() / 20;
+    area.setLeft (box.getX() + inset);
+    area.setRight (box.getRight() - inset);
+    area.setTop (std::max (area.getY(), static_cast<int> (std::ceil (layout.logo.getBottom()))));
+    const float needed = FittedLines (font, message, static_cast<float> (area.getWidth())).getHeight();
+    const int growth = juce::jlimit (0, std::max (0, seen.getHeight() - box.getHeight()),
+                                     static_cast<int> (std::ceil (needed)) - area.getHeight());
+    if (growth > 0)
+    {
+        const auto grown =
+            box.withSizeKeepingCentre (box.getWidth(), box.getHeight() + growth).constrainedWithin (seen);
+        const int topShift = grown.getY() - box.getY();
+        const int bottomShift = grown.getBottom() - box.getBottom();
+        layout.box = grown;
+        layout.logo = layout.logo.translated (0.0f, static_cast<float> (topShift));
+        layout.titleArea = layout.titleArea.translated (0, topShift);
+        area = area.withTop (area.getY() + topShift).withBottom (area.getBottom() + bottomShift);
+        layout.belowMessageShift = bottomShift;
+    }
+    layout.messageArea = area;
     return layout;
 }
 
@@ -504,19 +570,26 @@ juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertTitle (const AlertLay
     if (squeezedWidth > titleWidth && squeezedWidth > 0.0f)
         titleFont.setHeight (juce::jlimit (0.1f, 10000.0f, titleFont.getHeight() * titleWidth / squeezedWidth));
 
-    return fittedText (titleFont, title, layout.titleArea, 1, 0.0f);
+    return textOnOneLine (titleFont, title, layout.titleArea);
 }
 
 juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertMessage (const AlertLayout& layout,
                                                                     const juce::String& message) const
 {
-    return fittedText (layout.messageFont, message, layout.messageArea, 6, layout.messageMinimumHorizontalScale);
+    const auto area = layout.messageArea.toFloat();
+    if (area.isEmpty())
+        return {};
+
+    // An area lower than a line (a box made small to stay in sight) still shows one, smaller.
+    auto font = layout.messageFont;
+    if (font.getHeight() > area.getHeight())
+        font.setHeight (area.getHeight());
+    return FittedLines (font, message, area.getWidth()).arrange (area);
 }
 
-void QVJuce_UPB_LookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
-                                        juce::String message)
+void QVJuce_UPB_LookAndFeel::drawAlert (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,
+                                        const juce::String& message)
 {
-    const auto layout = getAlertLayout (bounds);
     g.setColour (findColour (juce::ResizableWindow::backgroundColourId));
     g.fillRect (layout.box);
     paintAlertContent (g, layout, title, message);

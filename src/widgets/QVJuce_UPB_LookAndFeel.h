@@ -20,8 +20,10 @@ public:
     //==============================================================================
     // Operations of the browser's own components.
     virtual void drawMidiNoteSlider (juce::Graphics& g, juce::Slider& slider);
-    // The alert component's whole drawing, with its local bounds (the area it covers).
-    virtual void drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title, juce::String message);
+    struct AlertLayout;
+    // The alert component's whole drawing: the box, the logo and the texts as the layout places them.
+    virtual void drawAlert (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,
+                            const juce::String& message);
     // Sets the 24 colour ids from the style sheet; the sheet's onChange calls it again.
     virtual void applyStyleSheetColours();
 
@@ -65,12 +67,26 @@ public:
         juce::Rectangle<int> messageArea;
         juce::Font titleFont;
         juce::Font messageFont;
-        float messageMinimumHorizontalScale = 1.0f;
+        // The box the places of the alert's controls are fractions of: the look's box within what is
+        // shown, before a long message made it taller. The controls (text field, progress bar,
+        // buttons) lie belowMessageShift lower than their places in it: the room the message took.
+        juce::Rectangle<int> partsBox;
+        int belowMessageShift = 0;
     };
+    // The look's own box over an alert's bounds, with its parts.
     virtual AlertLayout getAlertLayout (juce::Rectangle<int> bounds) const;
+    // The box as an alert showing this message draws it. `shown` is the part of the bounds seen on
+    // screen and `controlsTop` where the alert's highest control (a fraction of the look's box down
+    // from its top) begins: the message keeps above it. The box is kept within what is shown. A
+    // message longer than the message area holds gets the box's width, and the box grows taller
+    // around its centre (title and logo keeping their places under its top, the controls theirs
+    // above its bottom) as far as the message needs and what is shown allows.
+    AlertLayout fitAlertLayout (juce::Rectangle<int> bounds, juce::Rectangle<int> shown, float controlsTop,
+                                const juce::String& message) const;
     // The title and the message laid out into the layout's areas as drawAlert draws them: a long
-    // title is squeezed or set smaller to fit its one line, a long message may be set smaller to
-    // fit its lines.
+    // title is squeezed or set smaller to fit its one line; the message is broken into lines that
+    // fit its area's width (FittedLines), and where there are more than the area holds, those that
+    // fit are shown, the last ending with an ellipsis.
     juce::GlyphArrangement arrangeAlertTitle (const AlertLayout& layout, const juce::String& title) const;
     juce::GlyphArrangement arrangeAlertMessage (const AlertLayout& layout, const juce::String& message) const;
 

@@ -12,6 +12,5 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_VORDA_AlertLF::getAlertLayout (juce::
     layout.titleFont = getBrowserButtonFont();
     layout.messageFont = textFont();
     layout.messageFont.setHeight (layout.messageFont.getHeight() * 0.6f);
-    layout.messageMinimumHorizontalScale = 0.0f;
     return layout;
 }

@@ -1,6 +1,6 @@
 // The look of the root view's in-editor alerts: the instrument's browser look with the maker's
 // half-size box, the small logo, the title at the button font's own height and a message font small
-// enough for longer texts (squeezed sideways where it must). Message thread.
+// enough for longer texts. Message thread.
 #pragma once
 
 #include "widgets/QVJuce_UPB_LookAndFeel.h"

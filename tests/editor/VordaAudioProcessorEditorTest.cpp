@@ -1,5 +1,8 @@
 #include "EditorShellRig.h"
 
+#include "browser/CollectionFiles.h"
+#include "patches/MessageNames.h"
+
 #include "patches/FolderScheme.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
@@ -304,6 +307,111 @@ TEST (EditorLifecycle, ClosingWithADialogueAnAlertAndAltAHeldCallsNothingBack)
     EXPECT_TRUE (rig.presetFiles.take().isEmpty());
     EXPECT_EQ (dynamic_cast<QVJuce_VORDA_DefaultLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr)
         << "the closed editor's look is still the default";
+}
+
+// The message as the alert's look draws it lies between the title and the controls, inside the box,
+// and the box inside the window and the alert's owner; it begins with the message's first letter.
+void expectMessageShownWhole (QVJuce_UPB_Alert& alert, juce::Component& window, bool grows)
+{
+    auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&alert.getLookAndFeel());
+    ASSERT_NE (look, nullptr);
+    const auto& layout = alert.getLayout();
+    auto message = look->arrangeAlertMessage (layout, alert.getMessage());
+    ASSERT_GT (message.getNumGlyphs(), 0) << "nothing of the message is shown";
+    EXPECT_EQ (message.getGlyph (0).getCharacter(), alert.getMessage().trimStart()[0]);
+
+    const auto text = message.getBoundingBox (0, -1, false);
+    const auto title = look->arrangeAlertTitle (layout, alert.getTitle()).getBoundingBox (0, -1, false);
+    const auto box = layout.box.toFloat();
+    EXPECT_FALSE (text.isEmpty());
+    EXPECT_GE (text.getY(), title.getBottom()) << text.toString() << " under " << title.toString();
+    EXPECT_TRUE (box.contains (text)) << text.toString() << " in " << box.toString();
+    EXPECT_TRUE (box.contains (title));
+    for (auto* control : alert.getChildren())
+        if (control->isVisible())
+        {
+            EXPECT_LE (text.getBottom(), static_cast<float> (control->getY())) << control->getName();
+            EXPECT_TRUE (layout.box.contains (control->getBounds())) << control->getName();
+        }
+    // A long text makes the box taller, unless the look's box is as tall as what is shown already.
+    const bool grown = layout.box.getHeight() > layout.partsBox.getHeight();
+    const bool roomLeft = layout.partsBox.getHeight() < alert.getShownArea().getHeight() * 9 / 10;
+    EXPECT_EQ (grown, grows && roomLeft);
+
+    auto* owner = alert.getOwnerComponent();
+    ASSERT_NE (owner, nullptr);
+    EXPECT_TRUE (owner->getLocalBounds().contains (owner->getLocalArea (&alert, layout.box)));
+    EXPECT_TRUE (window.getLocalBounds().contains (window.getLocalArea (&alert, layout.box)))
+        << window.getLocalArea (&alert, layout.box).toString();
+}
+
+// Whatever the text, an alert shows it between its title and its buttons at the size the editor
+// really shows the alert: the browser's (the import summary among them) scaled with the window, and
+// the root view's own; a long text makes the box taller, as far as the window allows, and what does
+// not fit then is cut short.
+TEST (EditorAlerts, EveryMessageIsShownBetweenItsTitleAndItsButtonsInsideTheWindow)
+{
+    CollectionImport summary;
+    summary.imported = 3;
+    summary.invalid = 1;
+    summary.duplicates = 2;
+    summary.beyondLibrary = 40;
+    summary.failed = 12;
+    for (int i = 1; i <= summary.failed; ++i)
+    {
+        const auto name = juce::String::repeatedString ("Night Strings\nAmbient ", 15) + juce::String (i);
+        summary.failures.add ({name, i % 2 == 0
+                                         ? "The patch could not be written to " +
+                                               MessageNames::quotedPath ("/home/user/Presets/User/" + name + ".xml")
+                                         : juce::String ("The patch's notes hold more than 32,768 characters.")});
+    }
+
+    struct Text
+    {
+        const char* name;
+        juce::String message;
+        bool grows;
+    };
+    const Text texts[] = {{"short", "The patch was not saved.", false},
+                          {"summary of twelve refusals", describeImportSummary (summary).message, true},
+                          {"forty line breaks", juce::String::repeatedString ("A line.\n", 40), true},
+                          {"one long word", juce::String::repeatedString ("W", 3000), true}};
+
+    struct Window
+    {
+        const char* name;
+        juce::Point<int> size;
+        int fontSize;
+    };
+    const auto firstRun = VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
+    const Window windows[] = {{"first run on 1920 x 1080", firstRun, 0},
+                              {"minimum", {891, 552}, 0},
+                              {"first run, largest font", firstRun, 5}};
+
+    EditorShellRig rig ({}, juce::Rectangle<int> (0, 0, 1920, 1080));
+    auto& editor = rig.open();
+    auto& root = rig.root();
+    for (const auto& window : windows)
+    {
+        SCOPED_TRACE (window.name);
+        rig.processor->getUserSettings().setProperty ("upbFontSize", window.fontSize, nullptr);
+        editor.setSize (window.size.x, window.size.y);
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text.name);
+            root.patchBrowser.alertManager.presentAlert ([] (int) {}, "WARNING", text.message, "OK", {}, {}, false,
+                                                         false);
+            auto& browserAlert = *root.patchBrowser.alertManager.getAlerts().back();
+            expectMessageShownWhole (browserAlert, editor, text.grows);
+            browserAlert.dismiss();
+
+            root.alertManager.showAlert ([] (int) {}, "WARNING", text.message, &root.alertLookAndFeel, "OK", "Cancel");
+            auto& rootAlert = *root.alertManager.getAlerts().back();
+            expectMessageShownWhole (rootAlert, editor, text.grows);
+            rootAlert.dismiss();
+        }
+    }
+    rig.processor->getUserSettings().setProperty ("upbFontSize", 0, nullptr);
 }
 } // namespace
 

@@ -224,7 +224,10 @@ TEST_F (LooksTest, AlertBoxesOfTheLooksOnAThousandBySixHundredArea)
     EXPECT_NEAR (editor.logo.getHeight(), 50.0f, 1.0e-4f);
     EXPECT_NEAR (editor.titleFont.getHeight(), 39.0f, 1.0e-4f);
     EXPECT_NEAR (editor.messageFont.getHeight(), 17.4f, 1.0e-4f);
-    EXPECT_FLOAT_EQ (editor.messageMinimumHorizontalScale, 0.0f);
+    // A message longer than a line is broken into lines inside its area, none squeezed past it.
+    const auto message = editors.arrangeAlertMessage (editor, juce::String::repeatedString ("Collection ", 20));
+    EXPECT_GT (message.getBoundingBox (0, -1, false).getHeight(), editor.messageFont.getHeight());
+    EXPECT_TRUE (editor.messageArea.toFloat().contains (message.getBoundingBox (0, -1, false)));
 
     // The title stays centred in the box and clear of the logo.
     for (const auto* layout : {&makers, &products, &editor})

@@ -8,6 +8,7 @@
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -197,11 +198,14 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         outcome.failed = 12;
         const auto longName = "Night Strings " + juce::String::repeatedString ("Ambient ", 30);
         for (int i = 1; i <= outcome.failed; ++i)
-            outcome.failures.add (i % 2 == 0 ? "\"" + longName + juce::String (i) +
-                                                   "\": The patch could not be written to \"/home/user/Presets/User/" +
-                                                   longName + juce::String (i) + ".xml\"."
-                                             : "\"Glass Keys " + juce::String (i) +
-                                                   "\": The patch's notes hold more than 32,768 characters.");
+            outcome.failures.add (
+                i % 2 == 0 ? PatchRefusal{longName + juce::String (i),
+                                          "The patch could not be written to " +
+                                              MessageNames::quotedPath ("/home/user/Presets/User/" + longName +
+                                                                        juce::String (i) + ".xml") +
+                                              "."}
+                           : PatchRefusal{"Glass Keys " + juce::String (i),
+                                          "The patch's notes hold more than 32,768 characters."});
         menu.collectionPanel.showImportSummary (outcome);
         settleBrowser();
         stage.resized();

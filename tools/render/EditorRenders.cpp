@@ -1,7 +1,9 @@
 #include "EditorRenders.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/CollectionFiles.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/MessageNames.h"
 #include "patches/ProgramChangeSlots.h"
 #include "processor/VordaAudioProcessor.h"
 #include "program/AudioMidiSettingsWindow.h"
@@ -104,6 +106,40 @@ struct Scene
 
 void noChange (VordaAudioProcessor&, QVJuce_VORDA_GUI&) {}
 
+// Answers every alert the manager shows; the manager stays, to show the next scene's.
+void dismissAlerts (AlertManager& alerts)
+{
+    for (const auto& alert : alerts.getAlerts())
+        alert->dismiss();
+}
+
+// An import summary as long as one comes: twelve refused patches (five listed) with names of
+// hundreds of characters, some holding line breaks, and paths; the patches the library had no room for.
+CollectionImport longImportSummary()
+{
+    CollectionImport outcome;
+    outcome.imported = 3;
+    outcome.invalid = 1;
+    outcome.duplicates = 2;
+    outcome.beyondLibrary = 40;
+    outcome.failed = 12;
+    for (int i = 1; i <= outcome.failed; ++i)
+    {
+        const auto name = juce::String::repeatedString ("Night Strings\nAmbient Wide Evening ", 10) + juce::String (i);
+        outcome.failures.add ({name, i % 2 == 0
+                                         ? "The patch could not be written to " +
+                                               MessageNames::quotedPath ("/home/user/Presets/User/" + name + ".xml")
+                                         : juce::String ("The patch's notes hold more than 32,768 characters.")});
+    }
+    return outcome;
+}
+
+// Forty lines, and a word longer than any line.
+juce::String manyLines()
+{
+    return juce::String::repeatedString ("A line of the message.\n", 40) + juce::String::repeatedString ("W", 400);
+}
+
 std::vector<Scene> scenes()
 {
     return {
@@ -166,7 +202,36 @@ std::vector<Scene> scenes()
              root.keyPatchView.showLowerArea (0);
          }},
         {"clear_alert", [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { root.confirmClearAllMappings(); },
-         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { root.alertManager.clear(); }},
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { dismissAlerts (root.alertManager); }},
+        {"many_lines_alert",
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
+         { root.alertManager.showAlert ([] (int) {}, "WARNING", manyLines(), &root.alertLookAndFeel, "OK", "Cancel"); },
+         [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root) { dismissAlerts (root.alertManager); }},
+        {"browser_import_summary",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.showDirectoryView();
+             root.patchBrowser.saveFlows.showImportSummary (longImportSummary());
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             dismissAlerts (root.patchBrowser.alertManager);
+             root.patchBrowser.showLibraryView();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
+        {"browser_many_lines_alert",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.alertManager.presentAlert ([] (int) {}, "WARNING", manyLines(), "OK", {}, {}, false,
+                                                          false);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             dismissAlerts (root.patchBrowser.alertManager);
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+         }},
         {"browser",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
          { p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr); },

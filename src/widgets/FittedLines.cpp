@@ -1,0 +1,204 @@
+#include "widgets/FittedLines.h"
+
+#include <cmath>
+
+namespace
+{
+// No area shows more lines than this; a text of more is kept to these (and the last one shown says
+// that more followed), so a text of a million line breaks costs what a long one does.
+constexpr int mostLines = 1000;
+
+bool isLineBreak (juce::juce_wchar c)
+{
+    return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+// The text's paragraphs, split at every kind of line break ("\r\n" is one), other control characters
+// (tabs among them) as spaces.
+juce::StringArray paragraphsOf (const juce::String& text)
+{
+    juce::StringArray paragraphs;
+    juce::String current;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (isLineBreak (c))
+        {
+            if (c == '\r' && *p == '\n')
+                ++p;
+            paragraphs.add (current);
+            current.clear();
+            if (paragraphs.size() > mostLines)
+                return paragraphs;
+        }
+        else
+        {
+            current += isControl (c) ? juce::juce_wchar (' ') : c;
+        }
+    }
+    paragraphs.add (current);
+    return paragraphs;
+}
+
+const juce::String& ellipsis()
+{
+    static const juce::String text{juce::CharPointer_UTF8 ("\xe2\x80\xa6")};
+    return text;
+}
+} // namespace
+
+FittedLines::FittedLines (const juce::Font& fontToUse, const juce::String& text, float widthToFit)
+    : font (fontToUse), width (widthToFit)
+{
+    if (width <= 0.0f)
+        return;
+
+    for (const auto& paragraph : paragraphsOf (text))
+    {
+        if (static_cast<int> (lines.size()) >= mostLines)
+        {
+            cutShort = true;
+            break;
+        }
+        addParagraph (paragraph);
+    }
+
+    // Blank lines before and after the text would only move it off the centre.
+    const auto isBlank = [] (const Line& line) { return line.glyphs.getNumGlyphs() == 0; };
+    while (!lines.empty() && isBlank (lines.back()))
+        lines.pop_back();
+    std::size_t firstShown = 0;
+    while (firstShown < lines.size() && isBlank (lines[firstShown]))
+        ++firstShown;
+    lines.erase (lines.begin(), lines.begin() + static_cast<std::ptrdiff_t> (firstShown));
+    if (lines.size() > static_cast<std::size_t> (mostLines))
+    {
+        lines.resize (static_cast<std::size_t> (mostLines));
+        cutShort = true;
+    }
+}
+
+void FittedLines::addParagraph (const juce::String& paragraph)
+{
+    if (paragraph.trim().isEmpty())
+    {
+        lines.emplace_back();
+        return;
+    }
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, paragraph, 0.0f, 0.0f);
+    const int count = glyphs.getNumGlyphs();
+
+    int start = 0;
+    while (start < count && static_cast<int> (lines.size()) < mostLines)
+    {
+        const float left = glyphs.getGlyph (start).getLeft();
+        int breakAfterWord = -1;
+        bool wordSeen = false;
+        int end = count;
+        for (int i = start; i < count; ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+            if (glyph.isWhitespace())
+            {
+                if (wordSeen)
+                    breakAfterWord = i + 1;
+                continue;
+            }
+            // A line holds at least one letter, however narrow the width.
+            if (glyph.getRight() - left > width && i > start)
+            {
+                end = breakAfterWord > start ? breakAfterWord : i;
+                break;
+            }
+            wordSeen = true;
+        }
+
+        addLine (glyphs, start, end);
+        start = end;
+        while (start < count && glyphs.getGlyph (start).isWhitespace())
+            ++start;
+    }
+    if (start < count)
+        cutShort = true;
+}
+
+void FittedLines::addLine (juce::GlyphArrangement& paragraph, int start, int end)
+{
+    while (end > start && paragraph.getGlyph (end - 1).isWhitespace())
+        --end;
+
+    Line line;
+    for (int i = start; i < end; ++i)
+        line.glyphs.addGlyph (paragraph.getGlyph (i));
+    if (end > start)
+    {
+        const float left = paragraph.getGlyph (start).getLeft();
+        line.glyphs.moveRangeOfGlyphs (0, -1, -left, 0.0f);
+        line.width = paragraph.getGlyph (end - 1).getRight() - left;
+    }
+    lines.push_back (std::move (line));
+}
+
+FittedLines::Line FittedLines::withEllipsis (const Line& line, float areaWidth) const
+{
+    juce::GlyphArrangement dots;
+    dots.addLineOfText (font, ellipsis(), 0.0f, 0.0f);
+    const float dotsWidth = dots.getNumGlyphs() > 0 ? dots.getGlyph (dots.getNumGlyphs() - 1).getRight() : 0.0f;
+
+    Line cut = line;
+    float end = 0.0f;
+    for (int last = cut.glyphs.getNumGlyphs() - 1; last >= 0; --last)
+    {
+        const auto& glyph = cut.glyphs.getGlyph (last);
+        if (!glyph.isWhitespace() && glyph.getRight() + dotsWidth <= areaWidth)
+        {
+            end = glyph.getRight();
+            break;
+        }
+        cut.glyphs.removeRangeOfGlyphs (last, 1);
+    }
+    dots.moveRangeOfGlyphs (0, -1, end, 0.0f);
+    cut.glyphs.addGlyphArrangement (dots);
+    cut.width = end + dotsWidth;
+    return cut;
+}
+
+juce::GlyphArrangement FittedLines::arrange (juce::Rectangle<float> area) const
+{
+    juce::GlyphArrangement arranged;
+    const float lineHeight = font.getHeight();
+    if (lines.empty() || area.isEmpty() || lineHeight <= 0.0f)
+        return arranged;
+
+    // A hair of tolerance: an area made to hold n lines holds them despite rounding.
+    const int fitting = static_cast<int> (std::floor (area.getHeight() / lineHeight + 0.001f));
+    const int shown = std::min (fitting, getNumLines());
+    const bool more = shown < getNumLines() || cutShort;
+    const float top = area.getY() + std::max (0.0f, area.getHeight() - static_cast<float> (shown) * lineHeight) * 0.5f;
+
+    for (int i = 0; i < shown; ++i)
+    {
+        const auto& whole = lines[static_cast<std::size_t> (i)];
+        const auto line = more && i == shown - 1 ? withEllipsis (whole, area.getWidth()) : whole;
+        auto glyphs = line.glyphs;
+        float lineWidth = line.width;
+        // Only a single letter wider than the whole area is squeezed.
+        if (lineWidth > area.getWidth())
+        {
+            glyphs.stretchRangeOfGlyphs (0, -1, area.getWidth() / lineWidth);
+            lineWidth = area.getWidth();
+        }
+        glyphs.moveRangeOfGlyphs (0, -1, area.getX() + (area.getWidth() - lineWidth) * 0.5f,
+                                  std::min (top + static_cast<float> (i) * lineHeight, area.getBottom() - lineHeight) +
+                                      font.getAscent());
+        arranged.addGlyphArrangement (glyphs);
+    }
+    return arranged;
+}
