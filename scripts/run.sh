@@ -12,6 +12,8 @@ cmake --build "$build" --target Vorda_Standalone -j "$(nproc)"
 program="$build/Vorda_artefacts/RelWithDebInfo/Standalone/Vorda"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting Vorda under a virtual X server (xvfb-run)."
-    exec xvfb-run -a "$program" "$@"
+    # Without GLX, which the program never uses: setting it up probes every core in turn and waits
+    # behind a busy one.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -extension GLX" "$program" "$@"
 fi
 exec "$program" "$@"

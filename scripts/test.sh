@@ -113,22 +113,36 @@ if [ "$run_asan" -eq 1 ]; then
     done
     # Each shard has a virtual display of its own, so the tests of windows on screen run here too
     # (side by side on one display, their windows would take each other's keyboard focus). The
-    # server picks a free display number and writes it to the file.
+    # server picks a free display number and writes it to the file. It starts without GLX: setting
+    # that up probes every core in turn, so on a loaded machine a start waited minutes behind the
+    # busiest core, and nothing here draws with OpenGL.
     display_pids=()
     stop_virtual_displays() { [ ${#display_pids[@]} -eq 0 ] || kill "${display_pids[@]}" 2>/dev/null || true; }
     trap stop_virtual_displays EXIT
     for ((shard = 0; shard < shards; shard++)); do
         : >"$asan/display-$shard"
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$asan/display-$shard" >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3>"$asan/display-$shard" \
+            >"$asan/display-$shard.log" 2>&1 &
         display_pids+=($!)
     done
-    # Each server writes the number it took once it is ready for clients.
+    # Each server writes the number it took once it is ready for clients. A loaded machine may take
+    # minutes; the wait ends well inside the whole run's limit (VORDA_DISPLAY_START_SECONDS, 25
+    # minutes unless set), or at once when a server has ended.
+    display_limit=${VORDA_DISPLAY_START_SECONDS:-1500}
+    display_deadline=$((SECONDS + display_limit))
     for ((shard = 0; shard < shards; shard++)); do
-        for _ in $(seq 1200); do
-            [ -s "$asan/display-$shard" ] && break
+        until [ -s "$asan/display-$shard" ]; do
+            if ! kill -0 "${display_pids[shard]}" 2>/dev/null; then
+                echo "test.sh: a virtual display ended before it started:" >&2
+                cat "$asan/display-$shard.log" >&2
+                exit 1
+            fi
+            if [ "$SECONDS" -ge "$display_deadline" ]; then
+                echo "test.sh: a virtual display did not start within $display_limit s" >&2
+                exit 1
+            fi
             sleep 0.05
         done
-        [ -s "$asan/display-$shard" ] || { echo "test.sh: a virtual display did not start" >&2; exit 1; }
     done
     shard_pids=()
     for ((shard = 0; shard < shards; shard++)); do

@@ -31,16 +31,23 @@ TEST (PatchLibraryConcurrency, AWorkerScansWhileTheMessageThreadSelectsAndAHostT
     PublishedTreeCopy publishedSettings (settings);
 
     std::atomic<bool> scanning{true};
+    std::atomic<int> saves{0};
     std::thread worker (
         [&]
         {
+            // The next scan starts once the host's thread has saved since this one began, so the
+            // saves run beside the scans however the threads are scheduled.
             vorda::test::CountingTask task;
             for (int scan = 0; scan < 15; ++scan)
+            {
+                const int savesBefore = saves.load();
                 manager.rescanDirectories (&task);
+                if (!vorda::test::yieldUntil ([&] { return saves.load() > savesBefore; }))
+                    break;
+            }
             scanning = false;
         });
 
-    std::atomic<int> saves{0};
     std::thread hostThread (
         [&]
         {

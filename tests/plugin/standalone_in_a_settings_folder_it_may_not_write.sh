@@ -13,6 +13,9 @@ set -u
 # A musician waits 15 s at most; the check allows four times that for a machine busy with other
 # builds (a pipe in the way held the start for ever).
 limit=60
+# xvfb-run starts the program once its virtual display is ready. That wait is the display's, not the
+# program's: a loaded machine may take minutes (VORDA_DISPLAY_START_SECONDS, 25 minutes unless set).
+display_limit=${VORDA_DISPLAY_START_SECONDS:-1500}
 program="$1"
 home=$(mktemp -d)
 runner=""
@@ -61,6 +64,8 @@ within() {
         sleep 0.05
     done
 }
+# The program has started: xvfb-run's server is ready (or xvfb-run has ended).
+display_is_up() { pgrep -P "$runner" -f "$program" > /dev/null || ! kill -0 "$runner" 2>/dev/null; }
 is_up() { [ -f "$folder/Data/factory-bank" ] || ! kill -0 "$runner" 2>/dev/null; }
 has_quit() { ! kill -0 "$runner" 2>/dev/null; }
 
@@ -93,8 +98,11 @@ pipe() { mkfifo -m 666 "$settings"; }
 
 # Starts the program, waits for it, asks it to quit with SIGTERM and waits for that.
 run() {
-    "${as_user[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
+    # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
+    # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
+    "${as_user[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -extension GLX" "$program" > "$home/run.log" 2>&1 &
     runner=$!
+    within "$display_limit" display_is_up || fail "$1: the virtual display did not start within $display_limit s"
     within "$limit" is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within $limit s"
     local vorda
     vorda=$(pgrep -P "$runner" -f "$program" | head -1)

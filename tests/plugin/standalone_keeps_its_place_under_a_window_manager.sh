@@ -7,7 +7,9 @@ set -u
 # when a program has no display named, so the tests beside this one that run without a display
 # never find this one's (and lose it when it closes).
 if [ -z "${VORDA_WINDOW_MANAGER_DISPLAY:-}" ]; then
-    exec env VORDA_WINDOW_MANAGER_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
+    # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
+    exec env VORDA_WINDOW_MANAGER_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -extension GLX" "$0" "$@"
 fi
 program="$1"
 home=$(mktemp -d)

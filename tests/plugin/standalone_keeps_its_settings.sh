@@ -146,8 +146,19 @@ below() {
 # Starts the program, waits for its JACK outputs, runs what the run plays ($2), then asks the
 # program to quit with SIGTERM.
 run_once() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 9>&- &
+    # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
+    # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -extension GLX" "$program" > "$home/run.log" 2>&1 9>&- &
     runner=$!
+    # xvfb-run starts the program once its virtual display is ready. That wait is the display's, not
+    # the program's: a loaded machine may take minutes (VORDA_DISPLAY_START_SECONDS, 25 minutes unless
+    # set).
+    local display_limit=${VORDA_DISPLAY_START_SECONDS:-1500} started=$SECONDS
+    until pgrep -P "$runner" -f "$program" > /dev/null || ! kill -0 "$runner" 2>/dev/null; do
+        [ $((SECONDS - started)) -lt "$display_limit" ] ||
+            fail "run $1: the virtual display did not start within $display_limit s"
+        sleep 0.05
+    done
     # A loaded machine can take a minute to start it; the limit only catches a program that hangs.
     # The server names the client "Vorda", or "Vorda-01" and on while it still holds the client of
     # the run before (its ports gone) on a loaded machine.

@@ -9,7 +9,9 @@
 set -u
 # A virtual display of its own, numbered from 99 up by xvfb-run.
 if [ -z "${VORDA_LONG_NOTES_DISPLAY:-}" ]; then
-    exec env VORDA_LONG_NOTES_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
+    # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
+    exec env VORDA_LONG_NOTES_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -extension GLX" "$0" "$@"
 fi
 program="$1"
 helper="$2"

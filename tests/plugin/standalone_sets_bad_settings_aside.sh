@@ -13,6 +13,9 @@ set -u
 # builds (a pipe held the start for ever, the quit over many values minutes; that file's 42 s start
 # is caught by the settings check's own test, which counts the values read).
 limit=60
+# xvfb-run starts the program once its virtual display is ready. That wait is the display's, not the
+# program's: a loaded machine may take minutes (VORDA_DISPLAY_START_SECONDS, 25 minutes unless set).
+display_limit=${VORDA_DISPLAY_START_SECONDS:-1500}
 program="$1"
 home=$(mktemp -d)
 runner=""
@@ -74,13 +77,18 @@ within() {
         sleep 0.05
     done
 }
+# The program has started: xvfb-run's server is ready (or xvfb-run has ended).
+display_is_up() { pgrep -P "$runner" -f "$program" > /dev/null || ! kill -0 "$runner" 2>/dev/null; }
 is_up() { [ -f "$folder/Data/factory-bank" ] || ! kill -0 "$runner" 2>/dev/null; }
 has_quit() { ! kill -0 "$runner" 2>/dev/null; }
 
 run_with() {
     make_settings "$1"
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" > "$home/run.log" 2>&1 &
+    # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
+    # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -extension GLX" "$program" > "$home/run.log" 2>&1 &
     runner=$!
+    within "$display_limit" display_is_up || fail "$1: the virtual display did not start within $display_limit s"
     within "$limit" is_up && [ -f "$folder/Data/factory-bank" ] || fail "$1: the program did not come up within $limit s"
 
     local vorda

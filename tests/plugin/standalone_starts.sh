@@ -7,8 +7,13 @@ program="$1"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
+# The few seconds are the program's own: xvfb-run starts the timed program once its virtual display
+# is ready, however long a loaded machine takes (a display slower than the seconds once let the
+# check pass without the program having run). The display starts without GLX: setting it up probes
+# every core in turn, so on a loaded machine the start waited minutes behind the busiest core, and
+# the program never draws with OpenGL.
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    timeout -k 120 8 xvfb-run -a "$program" > "$home/output.log" 2>&1
+    xvfb-run -a -s "-screen 0 1280x1024x24 -extension GLX" timeout -k 120 8 "$program" > "$home/output.log" 2>&1
 status=$?
 
 if [ "$status" -eq 124 ]; then

@@ -683,17 +683,29 @@ TEST (MidiCCHandlerConcurrency, TheAudioThreadAlwaysSeesAWholeControllerMapWhile
             }
         });
 
-    for (int round = 0; round < 300; ++round)
+    // After each change of the map the message thread waits until the reader has read it twice over
+    // (both controllers, each at least once after the change), however the two threads are scheduled:
+    // every round is read, never only the rounds a time slice happened to cover.
+    bool everyChangeRead = true;
+    const auto awaitReadsOfTheChange = [&]
+    {
+        const int before = reads.load();
+        everyChangeRead = vorda::test::yieldUntil ([&] { return reads.load() >= before + 4; }) && everyChangeRead;
+    };
+    for (int round = 0; round < 300 && everyChangeRead; ++round)
     {
         instance.learn ("voice3vcfcutoff", round % 2 == 0 ? 10 : 20);
+        awaitReadsOfTheChange();
         instance.handler->clearAllMappings();
+        awaitReadsOfTheChange();
         instance.handler->rebuildMappings();
+        awaitReadsOfTheChange();
     }
 
     stop = true;
     vorda::test::joinWithinLimit (audioThread, "the audio thread");
 
+    EXPECT_TRUE (everyChangeRead) << "the audio thread stopped reading";
     EXPECT_EQ (tornReads.load(), 0);
-    EXPECT_GT (reads.load(), 0);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
 #include "patches/ProgramChangeSlots.h"
+#include "patches/SectionLockTree.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/BusyCores.h"
@@ -297,6 +298,58 @@ TEST_F (ProgramChangeTest, AResetPressedBeforeAProgramChangeLeavesThePatchItChos
     }
 }
 
+// The same with the sequencer section locked: the program change's load keeps the sequencer as it
+// was, the button's lit value included, so only the overtaken press itself can put the button back.
+// It does, the steps stay as they were, and the next press resets them.
+TEST_F (ProgramChangeTest, AResetOvertakenByAProgramChangeWhileTheSequencerIsLockedSpringsBackForTheNextPress)
+{
+    open();
+    learnResetControllers();
+    auto tree = processor->getParameterState().state;
+    SectionLockTree::setLocked (tree, SectionLockTree::sequencer, true, nullptr);
+
+    for (const char* button : {gatesReset, velocitiesReset})
+    {
+        const bool toBell = currentPatch() == "Organ";
+        SCOPED_TRACE (juce::String (button) + " before choosing " + (toBell ? "Bell" : "Organ"));
+
+        auto& parameter = hostParameter (*processor, button);
+        const auto press = [&parameter]
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (1.0f);
+            parameter.endChangeGesture();
+        };
+        press();
+        juce::AudioBuffer<float> buffer (2, 512);
+        auto midi = programChange (1, toBell ? 4 : 9);
+        processor->processBlock (buffer, midi);
+        processor->applyRequestedParameterWrites();
+
+        ASSERT_EQ (currentPatch(), toBell ? "Bell" : "Organ");
+        for (int step = 1; step <= 8; ++step)
+        {
+            EXPECT_FLOAT_EQ (plainValue (*processor, "Sequencer" + juce::String (step) + "Velo"), organSteps.velocity)
+                << "step " << step << " (the locked sequencer keeps its steps)";
+            EXPECT_FLOAT_EQ (plainValue (*processor, "Sequencer" + juce::String (step) + "Gate"), organSteps.gate)
+                << "step " << step << " (the locked sequencer keeps its steps)";
+        }
+        EXPECT_EQ (parameter.getValue(), 0.0f) << "the button is lit";
+
+        press();
+        processor->applyRequestedParameterWrites();
+        EXPECT_TRUE (resetOnto (button, organSteps)) << "the next press resets";
+        EXPECT_EQ (parameter.getValue(), 0.0f) << "the button is lit after the next press";
+
+        // Back to the patch's own steps for the next button.
+        for (int step = 1; step <= 8; ++step)
+        {
+            setParameter (*processor, "Sequencer" + juce::String (step) + "Velo", organSteps.velocity);
+            setParameter (*processor, "Sequencer" + juce::String (step) + "Gate", organSteps.gate);
+        }
+    }
+}
+
 TEST_F (ProgramChangeTest, ProgramChangesOnTheAudioThreadTouchNeitherTheHeapNorTheSlots)
 {
     if (!AllocationGuard::isActive())
@@ -348,17 +401,19 @@ TEST_F (ProgramChangeConcurrency, BlocksRenderedWhileProgramChangesLoadPatchesTo
             guard.dismiss();
         });
 
+    // The message loop turns until six loads have been seen, however long a loaded machine takes.
     int loads = 0;
     auto last = currentPatch();
-    for (int turn = 0; turn < 6000 && loads < 6; ++turn)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        if (const auto now = currentPatch(); now != last)
+    loopMessagesUntil (
+        [&]
         {
-            last = now;
-            ++loads;
-        }
-    }
+            if (const auto now = currentPatch(); now != last)
+            {
+                last = now;
+                ++loads;
+            }
+            return loads >= 6;
+        });
     stop = true;
     joinWithinLimit (audio, "the audio thread");
 
