@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -431,6 +432,27 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
 
     syncToDisk (target.getParentDirectory());
     return true;
+}
+
+juce::String describeWhyNotWritable (const juce::File& folder)
+{
+    // The nearest folder that exists: the one asked about may be missing, its parent refusing it.
+    auto nearest = folder;
+    while (!nearest.isDirectory() && nearest.getParentDirectory() != nearest)
+        nearest = nearest.getParentDirectory();
+    const auto path = nearest.getFullPathName().toRawUTF8();
+
+    struct statvfs fileSystem
+    {
+    };
+    const bool known = ::statvfs (path, &fileSystem) == 0;
+    if (known && (fileSystem.f_flag & ST_RDONLY) != 0)
+        return "its file system is read-only";
+    if (::faccessat (AT_FDCWD, path, W_OK | X_OK, AT_EACCESS) != 0)
+        return "this program may not write in its folder";
+    if (known && fileSystem.f_bavail == 0)
+        return "the disk is full";
+    return "the system refused the write";
 }
 
 namespace

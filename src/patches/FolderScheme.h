@@ -125,6 +125,11 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
 // stands, so one a killed process leaves goes at the next start, wherever it is.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
 
+// Why a file could not be written in the folder, as far as can be told afterwards: "this program
+// may not write in its folder", "its file system is read-only", "the disk is full", or, when none
+// of these holds (a refusal that has passed, say), "the system refused the write".
+juce::String describeWhyNotWritable (const juce::File& folder);
+
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the
 // target's name only while no file has it (a rename that refuses to replace), so a file another
 // program created after the caller chose the name stays as it was.

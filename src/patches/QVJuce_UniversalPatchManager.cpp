@@ -177,7 +177,10 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
     }
 
     cancelPendingUpdate();
-    listeners.call ([this] (Listener& l) { l.currentPatchSaved (*this); });
+    // The notice that the patch was saved is for a save the library took whole: otherwise the
+    // warning says what was written and what was not.
+    if (result.wasOk())
+        listeners.call ([this] (Listener& l) { l.currentPatchSaved (*this); });
     return result;
 }
 
@@ -190,10 +193,11 @@ juce::Result QVJuce_UniversalPatchManager::describeLibraryUpdate (bool listed, c
     // The record stays in the library in memory, so the browser lists the patch for as long as the
     // program runs; the file the next start reads does not hold it.
     if (library.isLibraryFileBehind())
-        return juce::Result::fail (written + ", but the library file " +
-                                   MessageNames::quotedPath (library.getLibraryFile()) +
-                                   " could not be written (its folder is read-only or the disk is full). The "
-                                   "browser lists the patch until the program closes; the library file does not.");
+        return juce::Result::fail (
+            written + ", but the library file " + MessageNames::quotedPath (library.getLibraryFile()) +
+            " could not be written: " + describeWhyNotWritable (library.getLibraryFile().getParentDirectory()) +
+            ". The browser lists the patch until the program closes; the library file "
+            "does not.");
 
     return juce::Result::ok();
 }

@@ -538,7 +538,7 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
     EXPECT_EQ (alert.getTitle(), "WARNING");
     EXPECT_EQ (alert.getMessage(), "The patch was written to \"" + second.getFullPathName() +
                                        "\", but the library file \"" + rig.libraryFile.getFullPathName() +
-                                       "\" could not be written (its folder is read-only or the disk is full). The "
+                                       "\" could not be written: this program may not write in its folder. The "
                                        "browser lists the patch until the program closes; the library file does "
                                        "not.\n" +
                                        situation.afterRestart);

@@ -223,6 +223,7 @@ TEST_F (UniversalPatchManager, ASaveTheLibraryFileCannotTakeFailsSayingWhatWasWr
 
     bool fileWritten = false;
     juce::Result saved = juce::Result::ok();
+    const int savedBefore = heard.saved;
     {
         vorda::test::UnprivilegedUser nobody;
         ASSERT_TRUE (nobody.isActive());
@@ -235,8 +236,10 @@ TEST_F (UniversalPatchManager, ASaveTheLibraryFileCannotTakeFailsSayingWhatWasWr
     EXPECT_TRUE (fileWritten);
     EXPECT_TRUE (saved.getErrorMessage().startsWith ("The patch was written to \"" + second.getFullPathName() +
                                                      "\", but the library file \"" + libraryFile.getFullPathName() +
-                                                     "\" could not be written"))
+                                                     "\" could not be written: this program may not write in "
+                                                     "its folder."))
         << saved.getErrorMessage();
+    EXPECT_EQ (heard.saved, savedBefore) << "a save the library did not take is not announced as saved";
     EXPECT_EQ (m.getCurrentPatchFile(), second.getFullPathName());
     EXPECT_TRUE (m.getLibrary().findRecord ("Second").isValid());
     EXPECT_TRUE (m.getLibrary().isLibraryFileBehind());
