@@ -1,5 +1,7 @@
 #include "widgets/FittedLines.h"
 
+#include "patches/MessageNames.h"
+
 #include <cmath>
 
 namespace
@@ -13,36 +15,31 @@ bool isLineBreak (juce::juce_wchar c)
     return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isControl (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-}
-
 // The text's paragraphs, split at every kind of line break ("\r\n" is one), other control characters
-// (tabs among them) as spaces.
+// (tabs among them) as spaces. Each paragraph is copied once, so a long text costs in proportion.
 juce::StringArray paragraphsOf (const juce::String& text)
 {
     juce::StringArray paragraphs;
-    juce::String current;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    auto start = text.getCharPointer();
+    for (auto p = start;;)
     {
+        const auto end = p;
+        if (p.isEmpty())
+        {
+            paragraphs.add (MessageNames::asOneLine (juce::String (start, end)));
+            return paragraphs;
+        }
         const auto c = p.getAndAdvance();
-        if (isLineBreak (c))
-        {
-            if (c == '\r' && *p == '\n')
-                ++p;
-            paragraphs.add (current);
-            current.clear();
-            if (paragraphs.size() > mostLines)
-                return paragraphs;
-        }
-        else
-        {
-            current += isControl (c) ? juce::juce_wchar (' ') : c;
-        }
+        if (!isLineBreak (c))
+            continue;
+
+        paragraphs.add (MessageNames::asOneLine (juce::String (start, end)));
+        if (c == '\r' && *p == '\n')
+            ++p;
+        start = p;
+        if (paragraphs.size() > mostLines)
+            return paragraphs;
     }
-    paragraphs.add (current);
-    return paragraphs;
 }
 
 const juce::String& ellipsis()

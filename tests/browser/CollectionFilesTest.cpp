@@ -11,6 +11,7 @@
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XdgTrash.h"
 #include "patches/XmlDepthCheck.h"
+#include "support/CaseNames.h"
 #include "support/CollidingTexts.h"
 
 namespace
@@ -708,13 +709,7 @@ INSTANTIATE_TEST_SUITE_P (
                           [] (vorda::test::BrowserTestRig&, juce::ValueTree record)
                           { record.setProperty (PatchIds::path, "", nullptr); },
                           "it has no patch file."}),
-    [] (const auto& testInfo)
-    {
-        return juce::String (testInfo.param.situation)
-            .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
-            .replace (" ", "_")
-            .toStdString();
-    });
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 // Only files in the listed patch folders leave with an export, as only they may be changed or
 // deleted through their records.

@@ -56,6 +56,19 @@ juce::String environmentValue (const char* name)
     return value != nullptr ? juce::String (value) : juce::String();
 }
 
+// A child takes the folders its parent gave it for as long as it runs.
+struct ParentsFolders
+{
+    ParentsFolders()
+    {
+        home.set (environmentValue (killHome));
+        config.set (environmentValue (killConfig));
+        data.set (environmentValue (killData));
+    }
+
+    ScopedEnvironmentVariable home{"HOME"}, config{"XDG_CONFIG_HOME"}, data{"XDG_DATA_HOME"};
+};
+
 juce::File readyMarker()
 {
     return juce::File (getDataDirectory()).getSiblingFile ("child-ready");
@@ -180,10 +193,7 @@ TEST (FileOperationsKill, EveryPatchFileStaysWholeWhenAChildIsKilledAtRandomMome
 // The child: renames, imports and converts until it is killed.
 TEST (FileOperationsKill, DISABLED_ChildWorksUntilKilled)
 {
-    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
-    home.set (environmentValue (killHome));
-    config.set (environmentValue (killConfig));
-    data.set (environmentValue (killData));
+    const ParentsFolders folders;
 
     juce::ScopedJuceInitialiser_GUI framework;
     auto processor = vorda::test::makeProcessor (48000.0, 256);
@@ -303,10 +313,7 @@ TEST (RenameKillConcurrency, ARenameKilledMidWayIsFollowedByARescanAtTheNextStar
 // rewritten the number of files the parent chose.
 TEST (RenameKillConcurrency, DISABLED_ChildRenamesUntilKilled)
 {
-    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
-    home.set (environmentValue (killHome));
-    config.set (environmentValue (killConfig));
-    data.set (environmentValue (killData));
+    const ParentsFolders folders;
     const auto filesBeforeSaying = environmentValue (killAfterFiles).getIntValue();
 
     juce::ScopedJuceInitialiser_GUI framework;
@@ -437,10 +444,7 @@ TEST (StoppedWritesKill, NothingOfAnExportOrImportKilledHalfWayIsLeftAfterTheNex
 // The child: exports the collection "Big", or imports the collection file, until it is killed.
 TEST (StoppedWritesKill, DISABLED_ChildExportsOrImportsUntilKilled)
 {
-    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
-    home.set (environmentValue (killHome));
-    config.set (environmentValue (killConfig));
-    data.set (environmentValue (killData));
+    const ParentsFolders folders;
     const bool exporting = environmentValue (killJob) == "export";
 
     juce::ScopedJuceInitialiser_GUI framework;
@@ -561,10 +565,7 @@ private:
 // The child, in a process namespace of its own: exports the folder's patches, holding half-way.
 TEST (ProcessNamespaces, DISABLED_ChildExportsHeldHalfWay)
 {
-    ScopedEnvironmentVariable home ("HOME"), config ("XDG_CONFIG_HOME"), data ("XDG_DATA_HOME");
-    home.set (environmentValue (killHome));
-    config.set (environmentValue (killConfig));
-    data.set (environmentValue (killData));
+    const ParentsFolders folders;
 
     juce::ScopedJuceInitialiser_GUI framework;
     auto files = namespacedPatchFolder().findChildFiles (juce::File::findFiles, false, "*.xml");

@@ -7,6 +7,7 @@
 #include "editor/EditorShellRig.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/PatchTree.h"
+#include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
@@ -223,13 +224,7 @@ INSTANTIATE_TEST_SUITE_P (
                       {"OK"}},
         QuickSaveCase{
             "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "\"\"\nFile not found", {"OK"}}),
-    [] (const auto& testInfo)
-    {
-        return juce::String (testInfo.param.situation)
-            .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
-            .replace (" ", "_")
-            .toStdString();
-    });
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (PatchSaveFlowsTest, QuickSaveOverwritesAfterOkAndAsksAgainNextTime)
 {
@@ -567,13 +562,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReadOnlyDataCase{"no marker either", false,
                          "Once the data folder can be written again, press the library's rescan button, so that the "
                          "library lists the patch after a restart."}),
-    [] (const auto& testInfo)
-    {
-        return juce::String (testInfo.param.situation)
-            .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
-            .replace (" ", "_")
-            .toStdString();
-    });
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 // --- save as -----------------------------------------------------------------------------------------
 
