@@ -10,6 +10,17 @@ bool isControlCharacter (juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
+
+// The text quoted on one line; one of more than `longest` characters keeps its start and its last
+// `end` characters around an ellipsis.
+juce::String quotedAroundItsMiddle (const juce::String& text, int longest, int end)
+{
+    const int length = text.length();
+    if (length <= longest)
+        return "\"" + asOneLine (text) + "\"";
+    const int start = longest - 1 - end;
+    return "\"" + asOneLine (text.substring (0, start) + ellipsis + text.substring (length - end)) + "\"";
+}
 } // namespace
 
 juce::String asOneLine (const juce::String& text)
@@ -34,21 +45,31 @@ juce::String cutShort (const juce::String& text, int longest)
     return asOneLine (shown.length() <= longest ? shown : shown.substring (0, juce::jmax (0, longest - 1)) + ellipsis);
 }
 
-juce::String quoted (const juce::String& name)
+juce::String quoted (const juce::String& name, int longest)
 {
-    return "\"" + cutShort (name, longestName) + "\"";
+    return "\"" + cutShort (name, longest) + "\"";
+}
+
+juce::String quotedWithItsEnd (const juce::String& name)
+{
+    // Room for the largest number an import gives, with some of the name before it.
+    constexpr int end = 16;
+    return quotedAroundItsMiddle (name, longestName, end);
+}
+
+juce::String nameWithReason (const juce::String& name, const juce::String& reason, int longest)
+{
+    // The quotes, the colon and the space take four characters.
+    const int roomForName = longest - 4 - reason.substring (0, longest + 1).length();
+    const auto line = quoted (name, juce::jlimit (shortestCutName, longestName, roomForName)) + ": " + reason;
+    return cutShort (line, longest);
 }
 
 juce::String quotedPath (const juce::String& path)
 {
-    const int length = path.length();
-    if (length <= longestPath)
-        return "\"" + asOneLine (path) + "\"";
-
     // The start says where, the end which file.
     constexpr int head = longestPath / 3;
-    const int tail = longestPath - head - 1;
-    return "\"" + asOneLine (path.substring (0, head) + ellipsis + path.substring (length - tail)) + "\"";
+    return quotedAroundItsMiddle (path, longestPath, longestPath - head - 1);
 }
 
 juce::String quotedPath (const juce::File& file)

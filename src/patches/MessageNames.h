@@ -12,6 +12,8 @@ namespace MessageNames
 // The most characters of a name, and of a path, a message quotes.
 constexpr int longestName = 60;
 constexpr int longestPath = 120;
+// The fewest characters a name is cut to so that a long reason after it shows whole.
+constexpr int shortestCutName = 10;
 
 // The text on one line: every control character (line breaks, tabs, the line and paragraph
 // separators among them) as a space.
@@ -20,8 +22,17 @@ juce::String asOneLine (const juce::String& text);
 // The text on one line, cut to at most `longest` characters, an ellipsis ending one that was longer.
 juce::String cutShort (const juce::String& text, int longest);
 
-// A name in double quotes, on one line and cut to longestName characters.
-juce::String quoted (const juce::String& name);
+// A name in double quotes, on one line and cut to `longest` characters.
+juce::String quoted (const juce::String& name, int longest = longestName);
+
+// A name in double quotes, on one line; a name of more than longestName characters keeps its start
+// and its end around an ellipsis, so a number given it to tell it from another (" (1)") shows.
+juce::String quotedWithItsEnd (const juce::String& name);
+
+// The quoted name, ": " and the reason, within `longest` characters: the name is cut further first
+// (to no fewer than shortestCutName characters), so a long reason shows whole; only a reason too
+// long even then is cut at its end.
+juce::String nameWithReason (const juce::String& name, const juce::String& reason, int longest);
 
 // A path in double quotes, on one line; a path of more than longestPath characters keeps its start
 // and its end (the file's name) around an ellipsis.

@@ -5,6 +5,7 @@
 namespace
 {
 const juce::String ellipsis{juce::CharPointer_UTF8 ("\xe2\x80\xa6")};
+const juce::String eAcute{juce::CharPointer_UTF8 ("\xc3\xa9")};
 
 // A name from another program is quoted on one line and cut short before whatever follows it.
 TEST (MessageNames, ANameIsQuotedOnOneLineAndCutShort)
@@ -30,6 +31,11 @@ TEST (MessageNames, ANameIsQuotedOnOneLineAndCutShort)
          "\"" + juce::String::repeatedString ("x", MessageNames::longestName - 1) + ellipsis + "\""},
         {"a\"" + juce::String::repeatedString ("b", 200),
          "\"a\"" + juce::String::repeatedString ("b", MessageNames::longestName - 3) + ellipsis + "\""},
+        // Characters are counted, not the bytes of letters beyond ASCII.
+        {juce::String::repeatedString (eAcute, MessageNames::longestName),
+         "\"" + juce::String::repeatedString (eAcute, MessageNames::longestName) + "\""},
+        {juce::String::repeatedString (eAcute, MessageNames::longestName + 1),
+         "\"" + juce::String::repeatedString (eAcute, MessageNames::longestName - 1) + ellipsis + "\""},
     };
     for (const auto& c : cases)
     {
