@@ -1,5 +1,6 @@
 #include "browser/CollectionFiles.h"
 
+#include "browser/BrowserIds.h"
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
 #include "patches/DataFileTexts.h"
@@ -12,13 +13,18 @@
 #include "patches/PatchTree.h"
 #include "patches/XmlDepthCheck.h"
 
-juce::String PatchRefusal::describe() const
+juce::String PatchRefusal::describe (int longest) const
 {
-    return name.isEmpty() ? reason : MessageNames::quoted (name) + ": " + reason;
+    return name.isEmpty() ? MessageNames::cutShort (reason, longest)
+                          : MessageNames::nameWithReason (name, reason, longest);
 }
 
 namespace
 {
+// The longest line a list of patches in a message gives one patch: wrapped over at most two of the
+// alert's lines.
+constexpr int longestPatchLine = 200;
+
 // Deeper than any patch nests (patch, parameter_data, PARAM), with room for what else a file holds.
 constexpr int deepestPatchTree = 16;
 
@@ -72,15 +78,13 @@ juce::Result checkExportedPatch (const juce::ValueTree& patch)
 
 // At most `most` lines, each made by `lineOf`, and how many more there were. A line quotes its name
 // on one line and cut short, so the reason after it shows; the line itself is cut too (a reason
-// may end in a long path), so the list, wrapped over at most two of the alert's lines each, never
-// runs over the alert.
+// may end in a long path), so the list never runs over the alert.
 template <typename Item, typename LineOf>
 juce::String listFirstFew (const juce::Array<Item>& items, LineOf lineOf, int most = 5)
 {
-    constexpr int longestLine = 200;
     juce::StringArray lines;
     for (int i = 0; i < juce::jmin (most, items.size()); ++i)
-        lines.add (MessageNames::cutShort (lineOf (items.getReference (i)), longestLine));
+        lines.add (MessageNames::cutShort (lineOf (items.getReference (i)), longestPatchLine));
     if (items.size() > most)
         lines.add ("... and " + juce::String (items.size() - most) + " more.");
     return lines.joinIntoString ("\n");
@@ -88,7 +92,7 @@ juce::String listFirstFew (const juce::Array<Item>& items, LineOf lineOf, int mo
 
 juce::String listReasons (const juce::Array<PatchRefusal>& refusals)
 {
-    return listFirstFew (refusals, [] (const PatchRefusal& refusal) { return refusal.describe(); });
+    return listFirstFew (refusals, [] (const PatchRefusal& refusal) { return refusal.describe (longestPatchLine); });
 }
 
 // Free names for the imported patches: neither a record of the library, nor a patch written by this
@@ -100,13 +104,15 @@ juce::String listReasons (const juce::Array<PatchRefusal>& refusals)
 class FreePatchNames
 {
 public:
-    FreePatchNames (const juce::StringArray& namesInLibrary, NameSet namesKeptInFile, juce::File folderToUse)
-        : folder (std::move (folderToUse)), keptInFile (std::move (namesKeptInFile))
+    FreePatchNames (const juce::StringArray& namesInLibrary, juce::File folderToUse) : folder (std::move (folderToUse))
     {
         for (const auto& name : namesInLibrary)
             libraryNames.insert (name);
         taken = libraryNames;
     }
+
+    // A name a patch of the file keeps as it is: no patch that must be renamed takes it.
+    void keep (const juce::String& nameInFile) { keptInFile.insert (nameInFile); }
 
     // Whether the library knows the patch: by the name the file gives it (a scan lists any name), or
     // by the one it would be imported under.
@@ -436,31 +442,56 @@ CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_M
     }
 
     outcome.instrument = root[CollectionFileIds::instrument].toString();
-    outcome.collectionName = root[CollectionFileIds::name].toString();
     if (outcome.instrument != CollectionFileIds::instrumentName)
     {
         outcome.errorCode = 0;
         return outcome;
     }
 
-    for (const auto& record : library.getLibrary())
-        if (record[PatchIds::collection].toString() == outcome.collectionName)
-        {
-            outcome.errorCode = 3;
-            return outcome;
-        }
-
     if (!userFolder.isDirectory())
+    {
         outcome.errorCode = 2;
+        return outcome;
+    }
+
+    for (const auto& record : library.getLibrary())
+        outcome.collectionsInLibrary.insert (record[PatchIds::collection].toString());
     return outcome;
 }
 
 namespace
 {
+// The collections the patches the import writes would join, each once, in the order the file first
+// gives them.
+class JoinedCollections
+{
+public:
+    void add (const juce::String& collection)
+    {
+        if (collection != BrowserIds::initRow && seen.insert (collection).second)
+            inOrder.add (collection);
+    }
+
+    juce::StringArray thoseIn (const NameSet& collections) const
+    {
+        juce::StringArray found;
+        for (const auto& collection : inOrder)
+            if (collections.count (collection) > 0)
+                found.add (collection);
+        return found;
+    }
+
+private:
+    NameSet seen;
+    juce::StringArray inOrder;
+};
+
 // The first pass: every patch checked as the second will read it. False when the file is not whole
-// or the task asked to stop. Gathers the names the file's patches keep as they are: those a file
-// can have, of patches the second pass will take as patches.
-bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, CollectionImport& outcome, NameSet& namesKept)
+// or the task asked to stop. Gathers the names the file's patches keep as they are (those a file
+// can have, of patches the second pass will take as patches) and the collections of the patches
+// the second pass will write.
+bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, CollectionImport& outcome,
+                            FreePatchNames& names, JoinedCollections& joined)
 {
     CompressedTreeReader reader (file, collectionFileBounds());
     if (!reader.getRoot().hasType (CollectionFileIds::collection))
@@ -471,9 +502,14 @@ bool isWholeCollectionFile (const juce::File& file, BackgroundTask* task, Collec
         if (!child.isValid())
             break;
         if (!isInvalidPatchTree (child, {}))
-            if (const auto name = child.getChildWithName (PatchIds::metadata)[PatchIds::name].toString();
-                tidyPatchName (name) == name)
-                namesKept.insert (name);
+        {
+            const auto metadata = child.getChildWithName (PatchIds::metadata);
+            const auto name = metadata[PatchIds::name].toString();
+            if (tidyPatchName (name) == name)
+                names.keep (name);
+            if (!names.isInLibrary (name))
+                joined.add (metadata[PatchIds::collection].toString());
+        }
 
         if (task == nullptr)
             continue;
@@ -492,11 +528,20 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
                               const juce::File& userFolder, CollectionImport& outcome, int patchLimit,
                               BackgroundTask* task)
 {
-    NameSet namesKept;
-    if (!isWholeCollectionFile (file, task, outcome, namesKept))
+    FreePatchNames names (library.names, userFolder);
+    JoinedCollections joined;
+    if (!isWholeCollectionFile (file, task, outcome, names, joined))
     {
         if (!outcome.stopped)
             outcome.errorCode = 1;
+        return;
+    }
+
+    // Patches join no collection the musician already has unasked, whatever the file is called.
+    outcome.existingCollections = joined.thoseIn (outcome.collectionsInLibrary);
+    if (!outcome.existingCollections.isEmpty())
+    {
+        outcome.errorCode = 3;
         return;
     }
 
@@ -504,7 +549,6 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
     const bool markerWasThere = RescanMarker::isRequested();
     RescanMarker::request();
 
-    FreePatchNames names (library.names, std::move (namesKept), userFolder);
     LibraryBudget budget (library.names.size(), library.recordBytes);
     int patchesRead = 0;
     for (;;)
@@ -580,23 +624,37 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
     return outcome;
 }
 
-juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName)
+juce::String describeImportError (const CollectionImport& refused)
 {
-    switch (errorCode)
+    switch (refused.errorCode)
     {
     case 0:
         return "The imported file belongs to a different instrument: " +
-               MessageNames::cutShort (instrument, MessageNames::longestName);
+               MessageNames::cutShort (refused.instrument, MessageNames::longestName);
     case 1:
         return "The imported file is corrupted and cannot be read.";
     case 2:
         return "Could not place the imported patches in User Directory.\nPlease add a valid User Directory "
                "location and re-attempt the import.";
     case 3:
-        return "A collection already exists with the name: " +
-               MessageNames::cutShort (collectionName, MessageNames::longestName) +
-               "\nTo avoid overwriting patches, please rename or remove the existing collection and try "
+    {
+        const auto& existing = refused.existingCollections;
+        if (existing.size() <= 1)
+            return "A collection already exists with the name: " +
+                   MessageNames::cutShort (existing[0], MessageNames::longestName) +
+                   "\nTo avoid overwriting patches, please rename or remove the existing collection and try "
+                   "importing again.";
+        // Several: each quoted, as a name may hold a comma.
+        constexpr int namedAtMost = 5;
+        juce::StringArray named;
+        for (int i = 0; i < juce::jmin (namedAtMost, existing.size()); ++i)
+            named.add (MessageNames::quoted (existing[i]));
+        if (existing.size() > namedAtMost)
+            named.add ("and " + juce::String (existing.size() - namedAtMost) + " more");
+        return "Collections already exist with the names: " + named.joinIntoString (", ") +
+               "\nTo avoid overwriting patches, please rename or remove the existing collections and try "
                "importing again.";
+    }
     case 4:
         return "The imported file holds more than " + DataFileTexts::withThousands (largestImportedPatchCount) +
                " patches, more than one import takes. Nothing was imported.";
@@ -629,9 +687,11 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.renamed.size()
                      << " patches were imported under another name:\n"
                      << listFirstFew (outcome.renamed,
-                                      [] (const RenamedPatch& renamed) {
+                                      [] (const RenamedPatch& renamed)
+                                      {
+                                          // The number the name took shows, however long the name.
                                           return MessageNames::quoted (renamed.nameInFile) + " as " +
-                                                 MessageNames::quoted (renamed.nameWritten);
+                                                 MessageNames::quotedWithItsEnd (renamed.nameWritten);
                                       });
 
     if (outcome.failed > 0)

@@ -45,8 +45,9 @@ struct PatchRefusal
     juce::String name;
     juce::String reason;
 
-    // One line of a message: the name quoted on one line and cut short, so the reason shows.
-    juce::String describe() const;
+    // One line of a message, of at most `longest` characters: the name quoted on one line and cut
+    // short, further where the reason needs the room, so the reason shows whole.
+    juce::String describe (int longest) const;
 };
 
 // What an export of a collection takes: the files of the live library's records of the collection
@@ -131,13 +132,16 @@ juce::Result checkCollectionFileName (const juce::String& baseName, const juce::
 juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension);
 
 // What an import did. errorCode is -1 when the file was taken, else 0 (another instrument), 1 (not
-// a collection file), 2 (no usable user folder), 3 (the collection exists) or 4 (more patches than
-// one import takes); then nothing is written.
+// a collection file), 2 (no usable user folder), 3 (its patches would join a collection the library
+// has) or 4 (more patches than one import takes); then nothing is written.
 struct CollectionImport
 {
     int errorCode = -1;
     juce::String instrument;
-    juce::String collectionName;
+    // The collections the library lists, taken on the message thread for the import's check.
+    NameSet collectionsInLibrary;
+    // Those of them the file's patches would join (errorCode 3), in the order the file first gives them.
+    juce::StringArray existingCollections;
     int imported = 0;
     int invalid = 0;
     int duplicates = 0;
@@ -153,15 +157,21 @@ struct CollectionImport
 
 // Checks the collection file as an import does before it writes anything, reading only its root:
 // errorCode 1 when it is no collection file, 4 when its root counts more patches than
-// largestImportedPatchCount, 0 for another instrument's, 3 when the library has a collection of its
-// name, 2 without a usable user folder; -1 when the import may go on. Message thread (the library's
+// largestImportedPatchCount, 0 for another instrument's, 2 without a usable user folder; -1 when
+// the import may go on, the library's collections taken for importCollectionPatches. What the file
+// is called is no collection of its patches and is not looked at. Message thread (the library's
 // collections are read).
 CollectionImport checkCollectionFile (const juce::File& file, const QVJuce_UPB_MDL_Manager& library,
                                       const juce::File& userFolder);
 
 // Imports the patches of a file checkCollectionFile took into the user folder, knowing the library
-// only by what it publishes for workers. The file is read through once first: one that is not
-// whole (cut short, corrupt, beyond the import's bounds) gives errorCode 1 and nothing is written.
+// only by what it publishes for workers and the collections the check took. The file is read
+// through once first: one that is not whole (cut short, corrupt, beyond the import's bounds) gives
+// errorCode 1, and one whose patches would join a collection the library has gives errorCode 3
+// naming those collections; then nothing is written. The patches that would join one are those the
+// import writes (neither invalid nor known to the library), each with the collection the file gives
+// it, as it is written and as a scan lists it; "Init", where patches saved without a collection
+// go and which the Collection column never lists, is no collection they join.
 // Then a patch at a time: a name no file can have (which the library lists all the same) is tidied
 // first (tidyPatchName); a patch the library knows by its name or by the tidied one is a duplicate
 // and skipped; a patch whose name another patch of the file, or a file in the folder, already took
@@ -182,7 +192,7 @@ CollectionImport importCollectionFile (const juce::File& file, const QVJuce_UPB_
                                        const juce::File& userFolder, int patchLimit = largestImportedPatchCount);
 
 // The error alert's message for an import that was refused (errorCode 0 to 4).
-juce::String describeImportError (int errorCode, const juce::String& instrument, const juce::String& collectionName);
+juce::String describeImportError (const CollectionImport& refused);
 
 // The summary alert after an import: "SUCCESS" only when patches were written and none failed. The
 // patches not imported are listed with their reasons (the first five).

@@ -217,11 +217,7 @@ void QVJuce_UPB_ImpExp_Collection::importFrom (const juce::File& file)
     const auto userFolder = directories.size() > 1 ? directories[1] : juce::File();
     auto outcome = std::make_shared<CollectionImport> (checkCollectionFile (file, manager.getLibrary(), userFolder));
     const auto showError = [this] (const CollectionImport& refused)
-    {
-        alertManager.presentAlert ([] (int) {}, "WARNING",
-                                   describeImportError (refused.errorCode, refused.instrument, refused.collectionName),
-                                   "OK", {}, {}, false, false);
-    };
+    { alertManager.presentAlert ([] (int) {}, "WARNING", describeImportError (refused), "OK", {}, {}, false, false); };
     if (outcome->errorCode >= 0)
         return showError (*outcome);
 

@@ -37,7 +37,8 @@ public:
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
     // Checks the file's root here and shows an error, or starts the import task; its completion
-    // shows an error (a file that was not whole) or calls onImportFinished.
+    // shows an error (a file that was not whole, or whose patches would join a collection the
+    // library has) or calls onImportFinished.
     void importFrom (const juce::File& file);
     // The "Delete" question, naming the collection; "Delete" moves its patch files to the trash.
     // Nothing is asked when the library holds no patch of `selectedCollection`.

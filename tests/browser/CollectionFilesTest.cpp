@@ -5,6 +5,7 @@
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -146,7 +147,7 @@ TEST_F (CollectionFilesTest, ARefusedFileShowsItsErrorAndWritesNothing)
         {writeCollection ("nouser.tvrdCol", {patch}), rig.folders.root.getChildFile ("Missing"), 2,
          "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location "
          "and re-attempt the import."},
-        {writeCollection ("exists.tvrdCol", {patch}, "Pads"), rig.user, 3,
+        {writeCollection ("exists.tvrdCol", {patchText (standardMetadata ("New One", "Pads"))}), rig.user, 3,
          "A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove "
          "the existing collection and try importing again."},
     };
@@ -155,8 +156,62 @@ TEST_F (CollectionFilesTest, ARefusedFileShowsItsErrorAndWritesNothing)
         SCOPED_TRACE (c.code);
         const auto outcome = importCollectionFile (c.file, rig.library(), c.userFolder);
         EXPECT_EQ (outcome.errorCode, c.code);
-        EXPECT_EQ (describeImportError (outcome.errorCode, outcome.instrument, outcome.collectionName), c.message);
+        EXPECT_EQ (describeImportError (outcome), c.message);
         EXPECT_TRUE (userFiles().isEmpty());
+    }
+}
+
+// An import asks about the collections its patches would join, never about what the file is called:
+// a file whose new patches belong to a collection the library has is refused, named as it may be; a
+// file named like one of the library's collections imports patches of another. A patch the library
+// has already joins nothing, nor does one saved without a collection ("Init").
+TEST_F (CollectionFilesTest, AnImportIsRefusedForTheCollectionsItsPatchesWouldJoinNotForTheFilesName)
+{
+    writeTextFile (rig.factory.getChildFile ("Init.xml"), patchText (standardMetadata ("Init", "Init")));
+    rig.manager->rescanDirectories (nullptr);
+    const auto patchesIn = [] (const juce::StringArray& collections)
+    {
+        juce::StringArray patches;
+        for (const auto& collection : collections)
+            patches.add (patchText (standardMetadata ("New in " + collection, collection)));
+        return patches;
+    };
+    const juce::String advice = "\nTo avoid overwriting patches, please rename or remove the existing ";
+    struct Case
+    {
+        const char* what;
+        juce::String fileName;
+        juce::StringArray patches;
+        int code;
+        juce::String message;
+    };
+    const Case cases[] = {
+        {"a collection the library has, the file named otherwise", "Pad", patchesIn ({"Pads", "Pads"}), 3,
+         "A collection already exists with the name: Pads" + advice + "collection and try importing again."},
+        {"several, among others", "Mixed", patchesIn ({"Fresh", "Leads", "Pads", "Leads"}), 3,
+         "Collections already exist with the names: \"Leads\", \"Pads\"" + advice +
+             "collections and try importing again."},
+        {"the file named like a collection the library has", "Pads", patchesIn ({"Fresh", "Fresh"}), -1, {}},
+        {"patches the library has already", "Mine", {patchText (standardMetadata ("Warm Pad", "Pads"))}, -1, {}},
+        {"patches saved without a collection", "Blank", patchesIn ({"Init"}), -1, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.user.deleteRecursively();
+        rig.user.createDirectory();
+        const auto outcome =
+            importCollectionFile (writeCollection ("in.tvrdCol", c.patches, c.fileName), rig.library(), rig.user);
+        EXPECT_EQ (outcome.errorCode, c.code);
+        if (c.code >= 0)
+        {
+            EXPECT_EQ (describeImportError (outcome), c.message);
+            EXPECT_TRUE (userFiles().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (outcome.imported + outcome.duplicates, c.patches.size());
+        }
     }
 }
 
@@ -452,6 +507,34 @@ TEST (ImportSummary, ListsTheFirstFiveRefusedPatchesCutShortAndCountsTheRest)
     EXPECT_EQ (lines[first + 6], "... and 7 more.");
 }
 
+// However long a name, the line of a patch imported under another name shows the number it took,
+// and a long reason shows whole, the name before it cut further to leave it room.
+TEST (ImportSummary, ARenamedLongNameShowsItsNumberAndALongReasonShowsWhole)
+{
+    const auto longName = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 125);
+    CollectionImport outcome;
+    outcome.imported = 2;
+    outcome.renamed.add ({longName, longName.dropLastCharacters (2) + " (1)"});
+    outcome.failed = 1;
+    const auto reason = "The patch could not be written to \"/home/musician/" +
+                        juce::String::repeatedString ("long folder/", 5) +
+                        "Warm Pad.xml\": no space is left on the device.";
+    outcome.failures.add ({longName, reason});
+
+    const auto lines = juce::StringArray::fromLines (describeImportSummary (outcome).message);
+    const auto renamed = lines.indexOf ("1 patches were imported under another name:");
+    ASSERT_GE (renamed, 0) << describeImportSummary (outcome).message;
+    EXPECT_TRUE (lines[renamed + 1].startsWith ("\"" + longName.substring (0, 20))) << lines[renamed + 1];
+    EXPECT_TRUE (lines[renamed + 1].endsWith (" (1)\"")) << lines[renamed + 1];
+
+    const auto refused = lines.indexOf ("1 patches were not imported:");
+    ASSERT_GE (refused, 0);
+    EXPECT_TRUE (lines[refused + 1].startsWith ("\"" + longName.substring (0, MessageNames::shortestCutName - 1)))
+        << lines[refused + 1];
+    EXPECT_TRUE (lines[refused + 1].endsWith ("\": " + reason)) << lines[refused + 1];
+    EXPECT_LE (lines[refused + 1].length(), 200);
+}
+
 // Names another program gave its patches (line breaks, a quote near the start, hundreds of letters)
 // are each shown on one line, cut short before the reason that follows them; a line ending in a
 // long reason is cut too.
@@ -653,6 +736,23 @@ TEST_F (CollectionFilesTest, AnExportTakesTheRecordsTheLibraryListsNotAStaleLibr
     ASSERT_TRUE (outcome.written);
     EXPECT_EQ (outcome.exported, 4);
     EXPECT_TRUE (outcome.leftOut.isEmpty());
+}
+
+// A name two live records share (a patch written into the library elsewhere under a name it has)
+// leaves with an export once, as the browser lists it once.
+TEST_F (CollectionFilesTest, ANameTwoRecordsShareIsExportedOnce)
+{
+    const auto copy = writeTextFile (rig.factory.getChildFile ("Warm Pad copy.xml"),
+                                     patchText (standardMetadata ("Warm Pad", "Pads"), someParameters));
+    rig.library().getLibrary().appendChild (createLibraryRecord (readPatchFile (copy), copy.getFullPathName()),
+                                            nullptr);
+
+    EXPECT_EQ (collectCollectionPatchNames (rig.library(), "Pads").size(), 3);
+    const auto exported = rig.folders.root.getChildFile ("Desktop/Pads.tvrdCol");
+    const auto outcome = writeCollectionFile (gatherCollectionExport (rig.library(), "Pads"), exported);
+    ASSERT_TRUE (outcome.written);
+    EXPECT_EQ (outcome.exported, 3);
+    EXPECT_EQ (loadCompressedTree (exported).getNumChildren(), 3);
 }
 
 // A listed patch whose file cannot go is named among those left out, with its reason, and the

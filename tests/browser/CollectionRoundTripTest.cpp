@@ -204,11 +204,13 @@ TEST (CollectionRoundTrip, EveryPatchNameALibraryListsComesBackFromItsExportUnde
         Profile fresh;
         const auto [title, message] = fresh.importCollection (exported);
         EXPECT_EQ (title, "SUCCESS") << message;
-        // Each patch that came in under another name is named, with the name it took.
+        // Each patch that came in under another name is named, with the name it took (its number
+        // shown however long the name).
         juce::StringArray renamed;
         for (int i = 0; i < c.names.size(); ++i)
             if (c.imported[i] != c.names[i])
-                renamed.add (MessageNames::quoted (c.names[i]) + " as " + MessageNames::quoted (c.imported[i]));
+                renamed.add (MessageNames::quoted (c.names[i]) + " as " +
+                             MessageNames::quotedWithItsEnd (c.imported[i]));
         EXPECT_EQ (message, "Imported " + juce::String (c.names.size()) + " patches.\n" +
                                 (renamed.isEmpty()
                                      ? juce::String()
@@ -318,6 +320,39 @@ TEST (CollectionRoundTrip, ACollectionExportsUnderTheNameTheDialogueProposes)
         EXPECT_EQ (title, "SUCCESS") << message;
         EXPECT_TRUE (readPatchFile (fresh.rig.user.getChildFile ("One.xml")).isEquivalentTo (patch));
     }
+}
+
+// Collection "a..b" of P and Q, exported under the name the dialogue proposes ("a.b"): a profile
+// whose own "a..b" holds R refuses the file, and its "a..b" still lists R alone; a profile holding a
+// collection "a.b" takes the file whole, into "a..b".
+TEST (CollectionRoundTrip, AnImportJoinsNoCollectionTheProfileHasWhateverTheFileIsCalled)
+{
+    Profile source;
+    for (const auto* name : {"P", "Q"})
+        writePatchFile (source.rig.user.getChildFile (juce::String (name) + ".xml"), patchIn (name, "a..b"));
+    source.rig.manager->rescanDirectories (nullptr);
+    const auto exported = source.exportCollection ("a..b");
+    ASSERT_EQ (exported.getFileName(), "a.b.tvrdCol");
+
+    const auto profileHolding = [] (Profile& profile, const juce::String& collection)
+    {
+        writePatchFile (profile.rig.user.getChildFile ("R.xml"), patchIn ("R", collection));
+        profile.rig.manager->rescanDirectories (nullptr);
+    };
+    Profile sameCollection;
+    profileHolding (sameCollection, "a..b");
+    const auto [title, message] = sameCollection.importCollection (exported);
+    EXPECT_EQ (title, "WARNING");
+    EXPECT_EQ (message, "A collection already exists with the name: a..b\nTo avoid overwriting patches, please "
+                        "rename or remove the existing collection and try importing again.");
+    sameCollection.rig.manager->rescanDirectories (nullptr);
+    EXPECT_EQ (collectCollectionPatchNames (sameCollection.rig.library(), "a..b"), juce::StringArray ({"R"}));
+
+    Profile fileNamedCollection;
+    profileHolding (fileNamedCollection, "a.b");
+    const auto [otherTitle, otherMessage] = fileNamedCollection.importCollection (exported);
+    EXPECT_EQ (otherTitle, "SUCCESS");
+    EXPECT_EQ (otherMessage, "Imported 2 patches.\n");
 }
 
 // A patch file changed after the library listed it: one that no longer reads, or that an import
