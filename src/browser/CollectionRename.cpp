@@ -15,11 +15,13 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
                                    const juce::String& typedName, CollectionRenamePlan& plan)
 {
     plan = {};
+    // The name the dialogue shows, confirmed as it stands, changes nothing: a name from elsewhere
+    // (" Pads "), tidied, could be one the library has and join it unasked.
     const auto newName = tidyCollectionName (typedName);
+    if (typedName == oldName || newName == oldName)
+        return juce::Result::fail ("The collection already has that name.");
     if (auto check = checkCollectionName (newName); check.failed())
         return check;
-    if (newName == oldName)
-        return juce::Result::fail ("The collection already has that name.");
 
     plan.oldName = oldName;
     plan.newName = newName;

@@ -23,7 +23,8 @@ struct CollectionRenamePlan
 };
 
 // Message thread. The new name is taken without the spaces around it (tidyCollectionName). Fails for
-// a name checkCollectionName refuses or one equal to the old; otherwise lists the records whose
+// a name checkCollectionName refuses or one equal to the old, as typed or tidied (the old name
+// confirmed unchanged); otherwise lists the records whose
 // "collection" is the old name. A record whose file lies outside the
 // library's listed folders is left out of the rewrite and named among the failures.
 juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const juce::String& oldName,

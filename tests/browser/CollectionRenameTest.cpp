@@ -91,6 +91,15 @@ TEST_F (CollectionRenameTest, AnEmptyOrUnchangedNameIsRefused)
     EXPECT_TRUE (planCollectionRename (rig.library(), "Pads", "  ", plan).failed());
     EXPECT_TRUE (planCollectionRename (rig.library(), "Pads", "Pads", plan).failed());
     EXPECT_TRUE (plan.files.isEmpty());
+
+    // A collection from elsewhere whose name the dialogue shows confirmed as it stands: it does not
+    // join the collection its tidied name gives.
+    writeTextFile (rig.factory.getChildFile ("e.xml"), patchText (standardMetadata ("Epsilon", " Far Pads ")));
+    writeTextFile (rig.factory.getChildFile ("f.xml"), patchText (standardMetadata ("Zeta", "Far Pads")));
+    rig.manager->rescanDirectories (nullptr);
+    EXPECT_EQ (planCollectionRename (rig.library(), " Far Pads ", " Far Pads ", plan).getErrorMessage(),
+               "The collection already has that name.");
+    EXPECT_TRUE (plan.files.isEmpty());
 }
 
 // A collection's name goes into every one of its patch files and names its exported file: the
