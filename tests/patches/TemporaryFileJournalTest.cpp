@@ -1,8 +1,9 @@
 // The record of a process's temporary files: a running process keeps its files whatever their age,
 // an ended process's go with its record, nothing but a file named as temporary files are is ever
 // removed, a full record is read whole, a file is in the record for as long as it stands, and a
-// process that has finished its writes leaves no record. (A process of another process namespace
-// is tested as it was met, in tests/browser/FileOperationsKillTest.cpp.)
+// process that has finished its writes leaves no record. A child of this test program in a time
+// namespace of its own holds a temporary file while this process starts. (A process of another
+// process namespace is tested as it was met, in tests/browser/FileOperationsKillTest.cpp.)
 #include "patches/TemporaryFileJournal.h"
 
 #include "patches/FolderScheme.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <sys/inotify.h>
 #include <thread>
@@ -197,6 +199,83 @@ TEST (TemporaryFileJournalTest, TheMostFilesOfTheLongestPathsAreAllRemovedAfterT
 
     entries.clear();
     EXPECT_TRUE (recordsIn (data).isEmpty());
+}
+
+// The parent's settings folder, which the child takes for its own.
+constexpr const char* parentsConfig = "VORDA_JOURNAL_PARENT_CONFIG";
+
+// Where the child says which file it holds, and the parent that its start is over.
+juce::File childHoldingMarker()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("child-holding");
+}
+
+juce::File parentStartedMarker()
+{
+    return juce::File (getDataDirectory()).getSiblingFile ("parent-started");
+}
+
+// An instance in a sandbox whose time namespace is its own sees its clocks, and the start times
+// /proc shows, moved: its record names that namespace, so another instance starting in the same home
+// never takes the moved start time for another process's and removes a running write's file.
+TEST (TemporaryFileJournalTest, AnInstanceInATimeNamespaceOfItsOwnKeepsItsFilesWhileAnotherStarts)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    vorda::test::ScopedEnvironmentVariable config (parentsConfig);
+    config.set (folders.config.getFullPathName());
+
+    // A new time namespace needs root, or a user namespace that makes the child root in it.
+    juce::StringArray command{"unshare"};
+    if (::geteuid() != 0)
+        command.addArray (juce::StringArray{"--user", "--map-root-user"});
+    command.addArray (
+        juce::StringArray{"--time", "--boottime", "86400", "--fork",
+                          juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                          "--gtest_also_run_disabled_tests",
+                          "--gtest_filter=TemporaryFileJournalTest.DISABLED_ChildHoldsATemporaryFile"});
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (command, 0)) << command.joinIntoString (" ");
+    vorda::test::yieldUntil (
+        [&child]
+        {
+            juce::Thread::sleep (5);
+            return childHoldingMarker().existsAsFile() || !child.isRunning();
+        });
+    ASSERT_TRUE (childHoldingMarker().existsAsFile())
+        << "the child never held its file: " << command.joinIntoString (" ");
+    const juce::File held (childHoldingMarker().loadFileAsString());
+    ASSERT_TRUE (held.existsAsFile());
+
+    // Another instance starts in the same home.
+    EXPECT_EQ (TemporaryFileJournal::removeTemporaryFilesOfEndedProcesses(), 0);
+    EXPECT_TRUE (held.existsAsFile()) << "the start took a running instance's temporary file";
+
+    ASSERT_TRUE (parentStartedMarker().create());
+    ASSERT_TRUE (child.waitForProcessToFinish (vorda::test::waitLimitMilliseconds)) << "the child never ended";
+    EXPECT_EQ (child.getExitCode(), 0u);
+    EXPECT_TRUE (recordsIn (juce::File (getDataDirectory())).isEmpty()) << "the child's record went with its file";
+}
+
+// The child, in a time namespace of its own: holds a recorded temporary file until the parent has
+// started.
+TEST (TemporaryFileJournalTest, DISABLED_ChildHoldsATemporaryFile)
+{
+    vorda::test::ScopedEnvironmentVariable config ("XDG_CONFIG_HOME");
+    config.set (std::getenv (parentsConfig));
+    const auto temporary = temporaryFileBeside (childHoldingMarker().getSiblingFile ("Big.tvrdCol"));
+    {
+        const TemporaryFileJournal::Entry entry (temporary);
+        ASSERT_TRUE (entry.isRecorded());
+        ASSERT_TRUE (temporary.create());
+        ASSERT_TRUE (childHoldingMarker().replaceWithText (temporary.getFullPathName()));
+        vorda::test::yieldUntil (
+            []
+            {
+                juce::Thread::sleep (5);
+                return parentStartedMarker().exists();
+            });
+        EXPECT_TRUE (temporary.deleteFile());
+    }
 }
 
 // What the record and a write's temporary file do, in the order the kernel saw it.
