@@ -426,6 +426,13 @@ TEST (EditorAlerts, EveryMessageIsReadWholeBetweenItsTitleAndItsButtonsInsideThe
                     browserAlerts.presentAlert ([] (int) {}, "WARNING", text.message, "OK", {}, {}, false, false);
                 auto& browserAlert = *browserAlerts.getAlerts().back();
                 expectMessageReadWhole (browserAlert, editor);
+                // Every refused patch is named with its reason.
+                if (text.summary.has_value() && text.summary->failures.size() == 6)
+                {
+                    const auto read = vorda::test::readMessageWhole (browserAlert).joinIntoString ("\n");
+                    for (const auto& refusal : text.summary->failures)
+                        EXPECT_TRUE (read.contains (refusal.describe())) << refusal.describe();
+                }
                 browserAlert.dismiss();
 
                 root.alertManager.showAlert ([] (int) {}, "WARNING", text.message, &root.alertLookAndFeel, "OK",
