@@ -113,7 +113,7 @@ void dismissAlerts (AlertManager& alerts)
         alert->dismiss();
 }
 
-// An import summary as long as one comes: twelve refused patches (five listed) with names of
+// An import summary as long as one comes: twelve refused patches with names of
 // hundreds of characters, some holding line breaks, and paths; the patches the library had no room for.
 CollectionImport longImportSummary()
 {
@@ -254,9 +254,9 @@ std::vector<Scene> scenes()
              root.patchBrowser.showLibraryView();
              p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
          }},
-        summaryAtTheLargestFont ("browser_import_summary_150pct", renamedAndRefusedSummary),
+        summaryAtTheLargestFont ("browser_import_summary_font1.5", renamedAndRefusedSummary),
         // Longer than the tallest box holds: it scrolls.
-        summaryAtTheLargestFont ("browser_long_import_summary_150pct", longImportSummary),
+        summaryAtTheLargestFont ("browser_long_import_summary_font1.5", longImportSummary),
         {"browser_many_lines_alert",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
