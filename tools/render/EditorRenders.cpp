@@ -254,9 +254,9 @@ std::vector<Scene> scenes()
              root.patchBrowser.showLibraryView();
              p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
          }},
-        summaryAtTheLargestFont ("browser_import_summary_font1.5", renamedAndRefusedSummary),
+        summaryAtTheLargestFont ("browser_import_summary_font150", renamedAndRefusedSummary),
         // Longer than the tallest box holds: it scrolls.
-        summaryAtTheLargestFont ("browser_long_import_summary_font1.5", longImportSummary),
+        summaryAtTheLargestFont ("browser_long_import_summary_font150", longImportSummary),
         {"browser_many_lines_alert",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
