@@ -546,6 +546,12 @@ void AlertManager::HierarchyWatch::componentParentHierarchyChanged (juce::Compon
 
 void AlertManager::HierarchyWatch::componentBeingDeleted (juce::Component& component)
 {
+    // An owner gone without clearing its manager has nothing left to lay out.
+    if (&component == watchedOwner.getComponent())
+    {
+        stop();
+        return;
+    }
     component.removeComponentListener (this);
     watched.erase (std::remove_if (watched.begin(), watched.end(),
                                    [&component] (const auto& c) { return c == &component || c == nullptr; }),
