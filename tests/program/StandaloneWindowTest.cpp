@@ -372,15 +372,20 @@ TEST_F (StandaloneOnScreen, AWindowAskedForLessThanItsSmallestComesBackToItWithI
     // The window's size changes as the window system tells it of them.
     struct ResizeCount : juce::ComponentListener
     {
+        explicit ResizeCount (juce::Component& windowToHear) : heard (windowToHear)
+        {
+            heard.addComponentListener (this);
+        }
+        ~ResizeCount() override { heard.removeComponentListener (this); }
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
             resizes += wasResized ? 1 : 0;
         }
+        juce::Component& heard;
         int resizes = 0;
-    } heard;
-    shown.addComponentListener (&heard);
+    } resizeCount (shown);
     auto* editor = shown.getEditor();
-    auto* window = shown.getPeer()->getNativeHandle();
+    auto* nativeWindow = shown.getPeer()->getNativeHandle();
     const std::pair<const char*, juce::Point<int>> starts[] = {
         {"from a larger size", {1100, 682}},
         {"from its smallest", {VordaAudioProcessorEditor::minimumWidth, VordaAudioProcessorEditor::minimumHeight}}};
@@ -390,12 +395,12 @@ TEST_F (StandaloneOnScreen, AWindowAskedForLessThanItsSmallestComesBackToItWithI
         editor->setSize (start.x, start.y);
         const auto asked = std::pair<unsigned int, unsigned int> (static_cast<unsigned int> (shown.getWidth()),
                                                                   static_cast<unsigned int> (shown.getHeight()));
-        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return outside.size (window) == asked; }));
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return outside.size (nativeWindow) == asked; }));
         runPendingMessages();
 
-        const int heardBefore = heard.resizes;
-        outside.resize (window, 200, 150);
-        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return heard.resizes > heardBefore; }));
+        const int resizesBefore = resizeCount.resizes;
+        outside.resize (nativeWindow, 200, 150);
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return resizeCount.resizes > resizesBefore; }));
         runPendingMessages();
 
         EXPECT_EQ (editor->getWidth(), VordaAudioProcessorEditor::minimumWidth);
@@ -408,7 +413,6 @@ TEST_F (StandaloneOnScreen, AWindowAskedForLessThanItsSmallestComesBackToItWithI
         EXPECT_EQ (vorda::test::withoutSpaces (vorda::test::readMessageWhole (alert).joinIntoString (" ")),
                    vorda::test::withoutSpaces (alert.getMessage()));
     }
-    shown.removeComponentListener (&heard);
     alert.dismiss();
     runPendingMessages();
     settingsTree.setProperty ("upbFontSize", 0, nullptr);
