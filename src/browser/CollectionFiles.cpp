@@ -90,9 +90,14 @@ juce::String listFirstFew (const juce::Array<Item>& items, LineOf lineOf, int mo
     return lines.joinIntoString ("\n");
 }
 
+// Every refused patch is named with its reason, as the alert scrolls a long message; only past this
+// many (an import of thousands refused) are the rest counted, so the message stays one to scroll.
+constexpr int mostRefusalsListed = 100;
+
 juce::String listReasons (const juce::Array<PatchRefusal>& refusals)
 {
-    return listFirstFew (refusals, [] (const PatchRefusal& refusal) { return refusal.describe (longestPatchLine); });
+    return listFirstFew (
+        refusals, [] (const PatchRefusal& refusal) { return refusal.describe (longestPatchLine); }, mostRefusalsListed);
 }
 
 // Free names for the imported patches: neither a record of the library, nor a patch written by this

@@ -256,10 +256,20 @@ void MainContentComponent::resized()
 
     const auto newPosition = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
     if (preventResizingEditor)
+    {
         editor->setTopLeftPosition (newPosition.roundToInt());
-    else
-        editor->setBoundsConstrained (
-            editor->getLocalArea (this, area.toFloat()).withPosition (newPosition).toNearestInt());
+        return;
+    }
+
+    editor->setBoundsConstrained (
+        editor->getLocalArea (this, area.toFloat()).withPosition (newPosition).toNearestInt());
+    // The editor keeps to its limits. Where its size stayed the same (a window at its smallest asked
+    // for less by a window manager's frame or from outside, which passes no constrainer), the window
+    // still takes the editor's size again, as it does whenever the editor's size changes.
+    const auto editorArea = getSizeToContainEditor();
+    if (getWidth() != editorArea.getWidth() ||
+        getHeight() != editorArea.getHeight() + (shouldShowNotification ? notificationHeight : 0))
+        componentMovedOrResized (*editor, false, true);
 }
 
 void MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)

@@ -167,23 +167,41 @@ FittedLines::Line FittedLines::withEllipsis (const Line& line, float areaWidth) 
     return cut;
 }
 
+int FittedLines::getNumLinesFitting (float areaHeight) const noexcept
+{
+    const float lineHeight = font.getHeight();
+    if (lineHeight <= 0.0f || areaHeight <= 0.0f)
+        return 0;
+    // A hair of tolerance: an area made to hold n lines holds them despite rounding.
+    return static_cast<int> (std::floor (areaHeight / lineHeight + 0.001f));
+}
+
 juce::GlyphArrangement FittedLines::arrange (juce::Rectangle<float> area) const
+{
+    const int shown = std::min (getNumLinesFitting (area.getHeight()), getNumLines());
+    return arrangeLines (area, 0, shown, shown < getNumLines() || cutShort);
+}
+
+juce::GlyphArrangement FittedLines::arrangeFrom (juce::Rectangle<float> area, int firstLine) const
+{
+    const int fitting = std::min (getNumLinesFitting (area.getHeight()), getNumLines());
+    const int first = juce::jlimit (0, getNumLines() - fitting, firstLine);
+    return arrangeLines (area, first, fitting, cutShort && first + fitting == getNumLines());
+}
+
+juce::GlyphArrangement FittedLines::arrangeLines (juce::Rectangle<float> area, int first, int count,
+                                                  bool ellipsisOnLast) const
 {
     juce::GlyphArrangement arranged;
     const float lineHeight = font.getHeight();
-    if (lines.empty() || area.isEmpty() || lineHeight <= 0.0f)
+    if (count <= 0 || area.isEmpty() || lineHeight <= 0.0f)
         return arranged;
 
-    // A hair of tolerance: an area made to hold n lines holds them despite rounding.
-    const int fitting = static_cast<int> (std::floor (area.getHeight() / lineHeight + 0.001f));
-    const int shown = std::min (fitting, getNumLines());
-    const bool more = shown < getNumLines() || cutShort;
-    const float top = area.getY() + std::max (0.0f, area.getHeight() - static_cast<float> (shown) * lineHeight) * 0.5f;
-
-    for (int i = 0; i < shown; ++i)
+    const float top = area.getY() + std::max (0.0f, area.getHeight() - static_cast<float> (count) * lineHeight) * 0.5f;
+    for (int i = 0; i < count; ++i)
     {
-        const auto& whole = lines[static_cast<std::size_t> (i)];
-        const auto line = more && i == shown - 1 ? withEllipsis (whole, area.getWidth()) : whole;
+        const auto& whole = lines[static_cast<std::size_t> (first + i)];
+        const auto line = ellipsisOnLast && i == count - 1 ? withEllipsis (whole, area.getWidth()) : whole;
         auto glyphs = line.glyphs;
         float lineWidth = line.width;
         // Only a single letter wider than the whole area is squeezed.

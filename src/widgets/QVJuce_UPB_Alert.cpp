@@ -19,6 +19,11 @@ QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (
     setOpaque (false);
     setVisible (false);
 
+    messageScrollBar.setAutoHide (false);
+    messageScrollBar.setSingleStepSize (1.0);
+    messageScrollBar.addListener (this);
+    addChildComponent (messageScrollBar);
+
     const std::pair<juce::TextButton*, const juce::String*> buttons[] = {
         {&button1, &text1}, {&button2, &text2}, {&button3, &text3}};
     int number = 1;
@@ -38,6 +43,7 @@ QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (
 QVJuce_UPB_Alert::~QVJuce_UPB_Alert()
 {
     cancelPendingUpdate();
+    messageScrollBar.removeListener (this);
 }
 
 int QVJuce_UPB_Alert::buttonIndex (const juce::Component& button)
@@ -108,6 +114,38 @@ bool QVJuce_UPB_Alert::canModalEventBeSentToComponent (const juce::Component* ta
            (target == window->getCloseButton() || target == window->getMinimiseButton());
 }
 
+void QVJuce_UPB_Alert::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (messageScrollBar.isVisible())
+        messageScrollBar.mouseWheelMove (event.getEventRelativeTo (&messageScrollBar), wheel);
+    else
+        juce::Component::mouseWheelMove (event, wheel);
+}
+
+void QVJuce_UPB_Alert::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    const int first = juce::jlimit (0, std::max (0, layout.messageLineCount - layout.messageLinesShown),
+                                    juce::roundToInt (newRangeStart));
+    if (first == layout.firstMessageLine)
+        return;
+    layout.firstMessageLine = first;
+    repaint (layout.messageArea);
+}
+
+void QVJuce_UPB_Alert::layOutMessageScrollBar (int firstLine)
+{
+    messageScrollBar.setVisible (layout.messageScrolls);
+    if (!layout.messageScrolls)
+        return;
+
+    layout.firstMessageLine =
+        juce::jlimit (0, std::max (0, layout.messageLineCount - layout.messageLinesShown), firstLine);
+    messageScrollBar.setBounds (layout.scrollBarArea);
+    messageScrollBar.setRangeLimits (0.0, static_cast<double> (layout.messageLineCount), juce::dontSendNotification);
+    messageScrollBar.setCurrentRange (static_cast<double> (layout.firstMessageLine),
+                                      static_cast<double> (layout.messageLinesShown), juce::dontSendNotification);
+}
+
 void QVJuce_UPB_Alert::handleAsyncUpdate()
 {
     if (dismissed)
@@ -164,6 +202,8 @@ void QVJuce_UPB_Alert::resized()
         boxBounds = {boxBounds.getX() + (w - scaledW) / 2, boxBounds.getY() + (h - scaledH) / 2, scaledW, scaledH};
     }
 
+    // A message that scrolls stays at the line it was scrolled to.
+    const int firstLine = layout.firstMessageLine;
     layout = {};
     layoutBox = boxBounds;
     partsBox = boxBounds;
@@ -175,6 +215,10 @@ void QVJuce_UPB_Alert::resized()
         partsBox = layout.partsBox;
         belowMessageShift = layout.belowMessageShift;
     }
+    layOutMessageScrollBar (firstLine);
+    // Laid out again with its bounds unchanged (the window around it settled, a longer message), the
+    // box is drawn anew: nothing else would.
+    repaint();
 
     if (hasProgressBar && progressBar != nullptr)
     {
@@ -291,9 +335,9 @@ void QVJuce_UPB_Alert::setMessage (juce::String text)
     if (text == message)
         return;
     message.swapWith (text);
-    // A longer message may need a taller box.
+    // A longer message may need a taller box; a new one is read from its start.
+    layout.firstMessageLine = 0;
     resized();
-    repaint();
 }
 
 void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
@@ -326,7 +370,10 @@ void QVJuce_UPB_Alert::setProgressBar (std::unique_ptr<juce::ProgressBar> bar)
 }
 
 //==============================================================================
-AlertManager::AlertManager (juce::Component* ownerToUse) : owner (ownerToUse) {}
+AlertManager::AlertManager (juce::Component* ownerToUse) : owner (ownerToUse)
+{
+    hierarchyWatch.watch (owner);
+}
 
 AlertManager::~AlertManager()
 {
@@ -396,14 +443,27 @@ bool AlertManager::removeDismissed()
 
 void AlertManager::layoutAlerts()
 {
-    if (owner != nullptr)
-        layoutAlerts (owner->getLocalBounds(), 1.0f);
+    if (owner == nullptr)
+        return;
+    layoutAlerts (owner->getLocalBounds(), 1.0f);
+    laidOutOverOwner = true;
+}
+
+void AlertManager::layOutAgain()
+{
+    if (laidOutOverOwner)
+        layoutAlerts();
+    else
+        layoutAlerts (lastArea, lastScale);
 }
 
 void AlertManager::layoutAlerts (juce::Rectangle<int> area, float scale)
 {
     if (owner == nullptr || scale <= 0.0f)
         return;
+    laidOutOverOwner = false;
+    lastArea = area;
+    lastScale = scale;
 
     const float ownerScale = juce::Component::getApproximateScaleFactorForComponent (owner);
     const auto centre = area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getCentre();
@@ -427,6 +487,7 @@ void AlertManager::layoutAlerts (juce::Rectangle<int> area, float scale)
 
 void AlertManager::clear()
 {
+    hierarchyWatch.stop();
     deferredRemoval.cancelPendingUpdate();
     auto doomed = std::move (alerts);
     alerts.clear();
@@ -440,4 +501,64 @@ void AlertManager::DeferredRemoval::handleAsyncUpdate()
     while (manager.removeDismissed())
     {
     }
+}
+
+//==============================================================================
+AlertManager::HierarchyWatch::~HierarchyWatch()
+{
+    stop();
+}
+
+void AlertManager::HierarchyWatch::watch (juce::Component* component)
+{
+    stop();
+    watchedOwner = component;
+    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+    {
+        c->addComponentListener (this);
+        watched.emplace_back (c);
+    }
+}
+
+void AlertManager::HierarchyWatch::stop()
+{
+    cancelPendingUpdate();
+    for (auto& component : watched)
+        if (component != nullptr)
+            component->removeComponentListener (this);
+    watched.clear();
+    watchedOwner = nullptr;
+}
+
+void AlertManager::HierarchyWatch::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    if (!manager.alerts.empty())
+        triggerAsyncUpdate();
+}
+
+void AlertManager::HierarchyWatch::componentParentHierarchyChanged (juce::Component&)
+{
+    // The owner went into another window, or out of one: the components around it now.
+    watch (watchedOwner.getComponent());
+    if (!manager.alerts.empty())
+        triggerAsyncUpdate();
+}
+
+void AlertManager::HierarchyWatch::componentBeingDeleted (juce::Component& component)
+{
+    // An owner gone without clearing its manager has nothing left to lay out.
+    if (&component == watchedOwner.getComponent())
+    {
+        stop();
+        return;
+    }
+    component.removeComponentListener (this);
+    watched.erase (std::remove_if (watched.begin(), watched.end(),
+                                   [&component] (const auto& c) { return c == &component || c == nullptr; }),
+                   watched.end());
+}
+
+void AlertManager::HierarchyWatch::handleAsyncUpdate()
+{
+    manager.layOutAgain();
 }

@@ -2,10 +2,11 @@
 // has its look draw a centred box (title, message, logo) and offers up to three text buttons, a text
 // field or a progress bar; the answer is the button's index 0, 1 or 2. The box stays within the part
 // of the alert that is seen and grows taller for a long message; the message is shown between the
-// title and the controls, cut short where even the tallest box cannot hold it. An AlertManager keeps the
-// alerts of one owner, oldest first, shows them and removes them once answered: never while the
-// answering click is still being handled, and lays them out large enough to read however small the
-// owner is shown. Message thread only.
+// title and the controls, and scrolls where even the tallest box cannot hold it. An AlertManager
+// keeps the alerts of one owner, oldest first, shows them and removes them once answered: never while
+// the answering click is still being handled, and lays them out large enough to read however small
+// the owner is shown, again whenever the owner or a component around it (the window) has changed
+// size. Message thread only.
 #pragma once
 
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -17,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-class QVJuce_UPB_Alert : public juce::Component, public juce::AsyncUpdater
+class QVJuce_UPB_Alert : public juce::Component, public juce::AsyncUpdater, private juce::ScrollBar::Listener
 {
 public:
     QVJuce_UPB_Alert (juce::Component* ownerComponent, std::function<void (int)> onButtonClicked,
@@ -36,6 +37,8 @@ public:
     // The alert holds the editor, not the frame of the window it is shown in: the title bar's close
     // and minimise buttons still answer (the standalone program's close quits without answering it).
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    // The wheel scrolls a message that scrolls, wherever over the alert the pointer is.
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     // The text the box shows from its next repaint on.
     void setMessage (juce::String text);
@@ -66,6 +69,8 @@ public:
     juce::Rectangle<int> getShownArea() const;
     juce::TextButton& getButton (int index);
     juce::ProgressBar* getProgressBar() const noexcept { return progressBar.get(); }
+    // Beside a message that scrolls (hidden otherwise): its range counts the message's lines.
+    juce::ScrollBar& getMessageScrollBar() noexcept { return messageScrollBar; }
     TextBar* getTextEntry() const noexcept { return textEntry.get(); }
 
     juce::Component* getOwnerComponent() const noexcept { return ownerComponent.getComponent(); }
@@ -79,6 +84,9 @@ public:
 
 private:
     void buttonClicked (juce::Button& button);
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+    // The scroll bar at the layout's strip, its range the layout's lines, the first line kept.
+    void layOutMessageScrollBar (int firstLine);
     // (fx, fy, fw, fh) of the box the controls' places are fractions of, products truncated, moved
     // down by the room a long message took.
     juce::Rectangle<int> boxFraction (float fx, float fy, float fw, float fh) const;
@@ -97,6 +105,7 @@ private:
     juce::String title;
     juce::String message;
     juce::TextButton button1, button2, button3;
+    juce::ScrollBar messageScrollBar{true};
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<TextBar> textEntry;
     const bool ownerWasHidden;
@@ -142,6 +151,10 @@ public:
     void layoutAlerts (juce::Rectangle<int> area, float scale);
     // Destroys every alert (modal ones included) and forgets the owner: the owner's last act.
     void clear();
+    // The last layout again, as the owner last asked for it (the part of the alerts in sight may
+    // have changed). The manager does this itself once the owner or a component around it has
+    // moved or changed size.
+    void layOutAgain();
 
     const std::vector<std::unique_ptr<QVJuce_UPB_Alert>>& getAlerts() const noexcept { return alerts; }
     juce::Component* getOwner() const noexcept { return owner; }
@@ -162,11 +175,40 @@ private:
         AlertManager& manager;
     };
 
+    // Lays the alerts out again, once things have settled, after the owner or a component around it
+    // moved or changed size: a window asked for a size below its smallest takes that size for a
+    // moment and snaps back with the owner's own size unchanged, and an alert laid out meanwhile would
+    // keep the small box it got.
+    class HierarchyWatch : private juce::ComponentListener, public juce::AsyncUpdater
+    {
+    public:
+        explicit HierarchyWatch (AlertManager& managerToServe) : manager (managerToServe) {}
+        ~HierarchyWatch() override;
+        // Watches the component and every component around it, as they are now.
+        void watch (juce::Component* component);
+        void stop();
+        void handleAsyncUpdate() override;
+
+    private:
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+        void componentParentHierarchyChanged (juce::Component&) override;
+        void componentBeingDeleted (juce::Component& component) override;
+
+        AlertManager& manager;
+        juce::Component::SafePointer<juce::Component> watchedOwner;
+        std::vector<juce::Component::SafePointer<juce::Component>> watched;
+    };
+
     QVJuce_UPB_Alert& addAlert (std::unique_ptr<QVJuce_UPB_Alert> alert);
 
     juce::Component* owner;
     std::vector<std::unique_ptr<QVJuce_UPB_Alert>> alerts;
     DeferredRemoval deferredRemoval{*this};
+    // How the owner last laid its alerts out.
+    bool laidOutOverOwner = true;
+    juce::Rectangle<int> lastArea;
+    float lastScale = 1.0f;
+    HierarchyWatch hierarchyWatch{*this};
 
     JUCE_DECLARE_NON_COPYABLE (AlertManager)
 };

@@ -28,8 +28,21 @@ juce::Rectangle<int> centredBox (juce::Rectangle<int> bounds, double fraction)
     return {bounds.getX() + (bounds.getWidth() - w) / 2, bounds.getY() + (bounds.getHeight() - h) / 2, w, h};
 }
 
-// The message keeps this far (a fraction of the box's height) above the alert's highest control.
+// The message keeps this far (a fraction of the box's height) above the alert's highest control,
+// and, where it takes all the room there is, as far below the title and the logo.
 constexpr float messageToControls = 0.025f;
+constexpr float titleToMessage = 0.025f;
+// The scroll bar of a message that scrolls is this much of a line wide.
+constexpr float scrollBarPerLine = 0.8f;
+
+// The message's font in an area this high: an area lower than a line (a box made small to stay in
+// sight) still shows one, smaller.
+juce::Font messageFontIn (juce::Font font, int areaHeight)
+{
+    if (areaHeight > 0 && font.getHeight() > static_cast<float> (areaHeight))
+        font.setHeight (static_cast<float> (areaHeight));
+    return font;
+}
 
 // The text on one line and centred in the area as the framework's drawFittedText lays it out: line
 // breaks and other control characters count as spaces (the framework would centre the lines of a
@@ -490,6 +503,31 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::getAlertLayout (juce
     return layout;
 }
 
+namespace
+{
+// Where the lines of the layout's message go: the message area, less the scroll bar's strip on
+// both sides when the message scrolls (the lines stay centred in the box).
+juce::Rectangle<int> messageTextArea (const QVJuce_UPB_LookAndFeel::AlertLayout& layout)
+{
+    if (!layout.messageScrolls)
+        return layout.messageArea;
+    const int strip = std::min (layout.scrollBarArea.getWidth(), layout.messageArea.getWidth() / 2);
+    return layout.messageArea.reduced (strip, 0);
+}
+
+FittedLines messageLines (const QVJuce_UPB_LookAndFeel::AlertLayout& layout, const juce::String& message)
+{
+    const auto area = messageTextArea (layout);
+    return FittedLines (messageFontIn (layout.messageFont, area.getHeight()), message,
+                        static_cast<float> (area.getWidth()));
+}
+
+bool holdsAllLines (const FittedLines& lines, int areaHeight)
+{
+    return lines.getNumLines() <= lines.getNumLinesFitting (static_cast<float> (areaHeight));
+}
+} // namespace
+
 QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::fitAlertLayout (juce::Rectangle<int> bounds,
                                                                             juce::Rectangle<int> shown,
                                                                             float controlsTop,
@@ -515,19 +553,17 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::fitAlertLayout (juce
     const int messageBottom = box.getY() + static_cast<int> (h * (controlsTop - messageToControls));
     layout.messageArea.setBottom (
         std::max (layout.messageArea.getY(), std::min (layout.messageArea.getBottom(), messageBottom)));
-
-    auto area = layout.messageArea;
-    const auto& font = layout.messageFont;
-    if (FittedLines (font, message, static_cast<float> (area.getWidth())).getHeight() <=
-        static_cast<float> (area.getHeight()))
+    if (holdsAllLines (messageLines (layout, message), layout.messageArea.getHeight()))
         return layout;
 
-    // A long message takes the box's width under the logo, then as much more height as it needs.
+    // A long message takes all the room between the title (and the logo beside it) and the
+    // controls, across the box less a margin, then as much more height as it needs.
     const int inset = box.getWidth() / 20;
-    area.setLeft (box.getX() + inset);
-    area.setRight (box.getRight() - inset);
-    area.setTop (std::max (area.getY(), static_cast<int> (std::ceil (layout.logo.getBottom()))));
-    const float needed = FittedLines (font, message, static_cast<float> (area.getWidth())).getHeight();
+    const int top = std::max (layout.titleArea.getBottom(), static_cast<int> (std::ceil (layout.logo.getBottom()))) +
+                    static_cast<int> (h * titleToMessage);
+    auto area = juce::Rectangle<int>::leftTopRightBottom (box.getX() + inset, top, box.getRight() - inset,
+                                                          std::max (top, messageBottom));
+    const float needed = FittedLines (layout.messageFont, message, static_cast<float> (area.getWidth())).getHeight();
     const int growth = juce::jlimit (0, std::max (0, seen.getHeight() - box.getHeight()),
                                      static_cast<int> (std::ceil (needed)) - area.getHeight());
     if (growth > 0)
@@ -543,6 +579,17 @@ QVJuce_UPB_LookAndFeel::AlertLayout QVJuce_UPB_LookAndFeel::fitAlertLayout (juce
         layout.belowMessageShift = bottomShift;
     }
     layout.messageArea = area;
+    if (holdsAllLines (messageLines (layout, message), area.getHeight()))
+        return layout;
+
+    // Even the tallest box cannot hold it: the message scrolls, a line at a time, beside a scroll bar.
+    const int thickness = std::max (1, juce::roundToInt (layout.messageFont.getHeight() * scrollBarPerLine));
+    layout.messageScrolls = true;
+    layout.scrollBarArea = area.withLeft (std::max (area.getX(), area.getRight() - thickness));
+    const auto lines = messageLines (layout, message);
+    layout.messageLineCount = lines.getNumLines();
+    layout.messageLinesShown = std::min (
+        lines.getNumLines(), lines.getNumLinesFitting (static_cast<float> (messageTextArea (layout).getHeight())));
     return layout;
 }
 
@@ -576,15 +623,12 @@ juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertTitle (const AlertLay
 juce::GlyphArrangement QVJuce_UPB_LookAndFeel::arrangeAlertMessage (const AlertLayout& layout,
                                                                     const juce::String& message) const
 {
-    const auto area = layout.messageArea.toFloat();
+    const auto area = messageTextArea (layout).toFloat();
     if (area.isEmpty())
         return {};
 
-    // An area lower than a line (a box made small to stay in sight) still shows one, smaller.
-    auto font = layout.messageFont;
-    if (font.getHeight() > area.getHeight())
-        font.setHeight (area.getHeight());
-    return FittedLines (font, message, area.getWidth()).arrange (area);
+    const auto lines = messageLines (layout, message);
+    return layout.messageScrolls ? lines.arrangeFrom (area, layout.firstMessageLine) : lines.arrange (area);
 }
 
 void QVJuce_UPB_LookAndFeel::drawAlert (juce::Graphics& g, const AlertLayout& layout, const juce::String& title,

@@ -72,21 +72,32 @@ public:
         // buttons) lie belowMessageShift lower than their places in it: the room the message took.
         juce::Rectangle<int> partsBox;
         int belowMessageShift = 0;
+        // A message the tallest box cannot hold scrolls: the message area then shows lines
+        // [firstMessageLine, firstMessageLine + messageLinesShown) of messageLineCount, broken for
+        // the area less the scroll bar's strip at its right (scrollBarArea).
+        bool messageScrolls = false;
+        juce::Rectangle<int> scrollBarArea;
+        int messageLineCount = 0;
+        int messageLinesShown = 0;
+        int firstMessageLine = 0;
     };
     // The look's own box over an alert's bounds, with its parts.
     virtual AlertLayout getAlertLayout (juce::Rectangle<int> bounds) const;
     // The box as an alert showing this message draws it. `shown` is the part of the bounds seen on
     // screen and `controlsTop` where the alert's highest control (a fraction of the look's box down
     // from its top) begins: the message keeps above it. The box is kept within what is shown. A
-    // message longer than the message area holds gets the box's width, and the box grows taller
-    // around its centre (title and logo keeping their places under its top, the controls theirs
-    // above its bottom) as far as the message needs and what is shown allows.
+    // message longer than the message area holds takes all the room between the title (and the
+    // logo) and the controls, across the box's width, and the box grows taller around its centre
+    // (title and logo keeping their places under its top, the controls theirs above its bottom) as
+    // far as the message needs and what is shown allows. A message even that box cannot hold
+    // scrolls (messageScrolls), from its first line.
     AlertLayout fitAlertLayout (juce::Rectangle<int> bounds, juce::Rectangle<int> shown, float controlsTop,
                                 const juce::String& message) const;
     // The title and the message laid out into the layout's areas as drawAlert draws them: a long
     // title is squeezed or set smaller to fit its one line; the message is broken into lines that
-    // fit its area's width (FittedLines), and where there are more than the area holds, those that
-    // fit are shown, the last ending with an ellipsis.
+    // fit its area's width (FittedLines); a message that scrolls shows the lines that fit from the
+    // layout's first line on, any other the lines that fit, the last ending with an ellipsis where
+    // more follow.
     juce::GlyphArrangement arrangeAlertTitle (const AlertLayout& layout, const juce::String& title) const;
     juce::GlyphArrangement arrangeAlertMessage (const AlertLayout& layout, const juce::String& message) const;
 

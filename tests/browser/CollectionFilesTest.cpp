@@ -484,27 +484,27 @@ TEST_F (CollectionFilesTest, ACollectionAtItsBoundsIsReadBackWhole)
     }
 }
 
-// The summary lists the first five refused patches, each cut short however long its name or path,
-// so the list never runs over the alert; the rest are counted.
-TEST (ImportSummary, ListsTheFirstFiveRefusedPatchesCutShortAndCountsTheRest)
+// The summary names every refused patch with its reason, up to a hundred, each cut short however
+// long its name or path; past them the rest are counted.
+TEST (ImportSummary, ListsTheRefusedPatchesCutShortUpToAHundredAndCountsTheRest)
 {
     CollectionImport outcome;
     outcome.imported = 1;
-    outcome.failed = 12;
+    outcome.failed = 103;
     const auto longName = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xd0\x96")), 250);
     for (int i = 0; i < outcome.failed; ++i)
         outcome.failures.add ({longName + juce::String (i), "The patch could not be written."});
 
     const auto lines = juce::StringArray::fromLines (describeImportSummary (outcome).message);
-    const auto first = lines.indexOf ("12 patches were not imported:");
+    const auto first = lines.indexOf ("103 patches were not imported:");
     ASSERT_GE (first, 0) << describeImportSummary (outcome).message;
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 100; ++i)
     {
         EXPECT_TRUE (lines[first + i].startsWith ("\"" + longName.substring (0, 20))) << lines[first + i];
         EXPECT_TRUE (lines[first + i].endsWith ("\": The patch could not be written.")) << "the reason shows";
         EXPECT_LE (lines[first + i].length(), 200) << "line " << i;
     }
-    EXPECT_EQ (lines[first + 6], "... and 7 more.");
+    EXPECT_EQ (lines[first + 101], "... and 3 more.");
 }
 
 // However long a name, the line of a patch imported under another name shows the number it took,

@@ -9,12 +9,14 @@
 #include "processor/VordaAudioProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/WaitLimits.h"
+#include "widgets/AlertReading.h"
 #include "widgets/CountingTypeface.h"
 #include "widgets/EmbeddedFonts.h"
 #include "widgets/EmbeddedPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace
@@ -310,17 +312,19 @@ TEST (EditorLifecycle, ClosingWithADialogueAnAlertAndAltAHeldCallsNothingBack)
 }
 
 // The message as the alert's look draws it lies between the title and the controls, inside the box,
-// and the box inside the window and the alert's owner; it begins with the message's first letter.
-void expectMessageShownWhole (QVJuce_UPB_Alert& alert, juce::Component& window, bool grows)
+// and the box inside the window and the alert's owner; scrolled down a line at a time, every word of
+// it is read. A message that scrolls has all the room between the title and the controls, in a box
+// as tall as what is shown of the alert allows.
+void expectMessageReadWhole (QVJuce_UPB_Alert& alert, juce::Component& window)
 {
     auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&alert.getLookAndFeel());
     ASSERT_NE (look, nullptr);
-    const auto& layout = alert.getLayout();
-    auto message = look->arrangeAlertMessage (layout, alert.getMessage());
-    ASSERT_GT (message.getNumGlyphs(), 0) << "nothing of the message is shown";
-    EXPECT_EQ (message.getGlyph (0).getCharacter(), alert.getMessage().trimStart()[0]);
+    EXPECT_EQ (vorda::test::withoutSpaces (vorda::test::readMessageWhole (alert).joinIntoString (" ")),
+               vorda::test::withoutSpaces (alert.getMessage()));
 
-    const auto text = message.getBoundingBox (0, -1, false);
+    alert.getMessageScrollBar().scrollToTop (juce::sendNotificationSync);
+    const auto& layout = alert.getLayout();
+    const auto text = look->arrangeAlertMessage (layout, alert.getMessage()).getBoundingBox (0, -1, false);
     const auto title = look->arrangeAlertTitle (layout, alert.getTitle()).getBoundingBox (0, -1, false);
     const auto box = layout.box.toFloat();
     EXPECT_FALSE (text.isEmpty());
@@ -328,15 +332,21 @@ void expectMessageShownWhole (QVJuce_UPB_Alert& alert, juce::Component& window, 
     EXPECT_TRUE (box.contains (text)) << text.toString() << " in " << box.toString();
     EXPECT_TRUE (box.contains (title));
     for (auto* control : alert.getChildren())
-        if (control->isVisible())
+        if (control->isVisible() && control != &alert.getMessageScrollBar())
         {
-            EXPECT_LE (text.getBottom(), static_cast<float> (control->getY())) << control->getName();
+            EXPECT_LE (static_cast<float> (layout.messageArea.getBottom()), static_cast<float> (control->getY()))
+                << control->getName();
             EXPECT_TRUE (layout.box.contains (control->getBounds())) << control->getName();
         }
-    // A long text makes the box taller, unless the look's box is as tall as what is shown already.
-    const bool grown = layout.box.getHeight() > layout.partsBox.getHeight();
-    const bool roomLeft = layout.partsBox.getHeight() < alert.getShownArea().getHeight() * 9 / 10;
-    EXPECT_EQ (grown, grows && roomLeft);
+
+    if (layout.messageScrolls)
+    {
+        const float room = 0.075f * box.getHeight();
+        EXPECT_LE (static_cast<float> (layout.messageArea.getY()) - title.getBottom(), room);
+        EXPECT_LE (static_cast<float> (alert.getButton (0).getY() - layout.messageArea.getBottom()), room);
+        EXPECT_GE (layout.box.getHeight(), alert.getShownArea().getHeight() * 95 / 100) << "the box could grow";
+        EXPECT_TRUE (layout.messageArea.contains (alert.getMessageScrollBar().getBounds()));
+    }
 
     auto* owner = alert.getOwnerComponent();
     ASSERT_NE (owner, nullptr);
@@ -345,72 +355,93 @@ void expectMessageShownWhole (QVJuce_UPB_Alert& alert, juce::Component& window, 
         << window.getLocalArea (&alert, layout.box).toString();
 }
 
-// Whatever the text, an alert shows it between its title and its buttons at the size the editor
-// really shows the alert: the browser's (the import summary among them) scaled with the window, and
-// the root view's own; a long text makes the box taller, as far as the window allows, and what does
-// not fit then is cut short.
-TEST (EditorAlerts, EveryMessageIsShownBetweenItsTitleAndItsButtonsInsideTheWindow)
+// An import's summary of patches refused for the given reason, the first ones renamed.
+CollectionImport importSummary (int renamed, int refused, const juce::String& nameStem, const juce::String& reason)
 {
     CollectionImport summary;
-    summary.imported = 3;
-    summary.invalid = 1;
-    summary.duplicates = 2;
-    summary.beyondLibrary = 40;
-    summary.failed = 12;
-    for (int i = 1; i <= summary.failed; ++i)
-    {
-        const auto name = juce::String::repeatedString ("Night Strings\nAmbient ", 15) + juce::String (i);
-        summary.failures.add ({name, i % 2 == 0
-                                         ? "The patch could not be written to " +
-                                               MessageNames::quotedPath ("/home/user/Presets/User/" + name + ".xml")
-                                         : juce::String ("The patch's notes hold more than 32,768 characters.")});
-    }
+    summary.imported = renamed;
+    for (int i = 1; i <= renamed; ++i)
+        summary.renamed.add ({"Pads/Evening " + juce::String (i), "Pads Evening " + juce::String (i)});
+    summary.failed = refused;
+    for (int i = 1; i <= refused; ++i)
+        summary.failures.add ({nameStem + juce::String (i), i % 2 == 0 ? reason
+                                                                       : juce::String ("The patch's notes hold more "
+                                                                                       "than 32,768 characters.")});
+    return summary;
+}
 
+// Whatever the text, an alert shows it between its title and its buttons at the size the editor
+// really shows the alert, at every window size and font scale: the browser's (the import summary
+// among them) scaled with the window, and the root view's own; a long text makes the box taller, as
+// far as the window allows, and scrolls where even that is too little.
+TEST (EditorAlerts, EveryMessageIsReadWholeBetweenItsTitleAndItsButtonsInsideTheWindow)
+{
+    auto twelveRefused = importSummary (3, 12, juce::String::repeatedString ("Night Strings\nAmbient ", 15),
+                                        "The patch could not be written to " +
+                                            MessageNames::quotedPath ("/home/user/Presets/User/Night Strings.xml"));
+    twelveRefused.invalid = 1;
+    twelveRefused.duplicates = 2;
+    twelveRefused.beyondLibrary = 40;
+
+    // The import's summaries come through the browser's own summary; the root view shows each text.
     struct Text
     {
         const char* name;
         juce::String message;
-        bool grows;
+        std::optional<CollectionImport> summary;
     };
-    const Text texts[] = {{"short", "The patch was not saved.", false},
-                          {"summary of twelve refusals", describeImportSummary (summary).message, true},
-                          {"forty line breaks", juce::String::repeatedString ("A line.\n", 40), true},
-                          {"one long word", juce::String::repeatedString ("W", 3000), true}};
-
-    struct Window
-    {
-        const char* name;
-        juce::Point<int> size;
-        int fontSize;
+    const auto summaryText = [] (const char* name, const CollectionImport& summary) {
+        return Text{name, describeImportSummary (summary).message, summary};
     };
-    const auto firstRun = VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
-    const Window windows[] = {{"first run on 1920 x 1080", firstRun, 0},
-                              {"minimum", {891, 552}, 0},
-                              {"first run, largest font", firstRun, 5}};
+    const Text texts[] = {
+        {"short", "The patch was not saved.", std::nullopt},
+        summaryText ("summary of three renamed and six refused",
+                     importSummary (3, 6, "Night Strings Wide ", "The patch's author holds more than 256 characters.")),
+        summaryText ("summary of twelve refusals", twelveRefused),
+        {"forty line breaks", juce::String::repeatedString ("A line.\n", 40), std::nullopt},
+        {"one long word", juce::String::repeatedString ("W", 3000), std::nullopt}};
 
     EditorShellRig rig ({}, juce::Rectangle<int> (0, 0, 1920, 1080));
     auto& editor = rig.open();
     auto& root = rig.root();
-    for (const auto& window : windows)
-    {
-        SCOPED_TRACE (window.name);
-        rig.processor->getUserSettings().setProperty ("upbFontSize", window.fontSize, nullptr);
-        editor.setSize (window.size.x, window.size.y);
-        for (const auto& text : texts)
+    const auto firstRun = VordaAudioProcessorEditor::computeFirstRunSize (juce::Rectangle<int> (0, 0, 1920, 1080));
+    const auto limits = editor.getLimits();
+    const std::pair<const char*, juce::Rectangle<int>> windows[] = {
+        {"smallest", {VordaAudioProcessorEditor::minimumWidth, VordaAudioProcessorEditor::minimumHeight}},
+        {"first run on 1920 x 1080", {firstRun.x, firstRun.y}},
+        {"largest", {limits.maximumWidth, limits.maximumHeight}}};
+    for (const auto& [windowName, size] : windows)
+        for (const int fontSize : {0, 2, 5})
         {
-            SCOPED_TRACE (text.name);
-            root.patchBrowser.alertManager.presentAlert ([] (int) {}, "WARNING", text.message, "OK", {}, {}, false,
-                                                         false);
-            auto& browserAlert = *root.patchBrowser.alertManager.getAlerts().back();
-            expectMessageShownWhole (browserAlert, editor, text.grows);
-            browserAlert.dismiss();
+            SCOPED_TRACE (juce::String (windowName) + ", font " + juce::String (100 + 10 * fontSize) + " %");
+            rig.processor->getUserSettings().setProperty ("upbFontSize", fontSize, nullptr);
+            editor.setBoundsConstrained (size);
+            for (const auto& text : texts)
+            {
+                SCOPED_TRACE (text.name);
+                auto& browserAlerts = root.patchBrowser.alertManager;
+                if (text.summary.has_value())
+                    root.patchBrowser.saveFlows.showImportSummary (*text.summary);
+                else
+                    browserAlerts.presentAlert ([] (int) {}, "WARNING", text.message, "OK", {}, {}, false, false);
+                auto& browserAlert = *browserAlerts.getAlerts().back();
+                expectMessageReadWhole (browserAlert, editor);
+                // Every refused patch is named with its reason.
+                if (text.summary.has_value() && text.summary->failures.size() == 6)
+                {
+                    const auto read = vorda::test::readMessageWhole (browserAlert).joinIntoString ("\n");
+                    for (const auto& refusal : text.summary->failures)
+                        EXPECT_TRUE (read.contains (refusal.describe())) << refusal.describe();
+                }
+                browserAlert.dismiss();
 
-            root.alertManager.showAlert ([] (int) {}, "WARNING", text.message, &root.alertLookAndFeel, "OK", "Cancel");
-            auto& rootAlert = *root.alertManager.getAlerts().back();
-            expectMessageShownWhole (rootAlert, editor, text.grows);
-            rootAlert.dismiss();
+                root.alertManager.showAlert ([] (int) {}, "WARNING", text.message, &root.alertLookAndFeel, "OK",
+                                             "Cancel");
+                auto& rootAlert = *root.alertManager.getAlerts().back();
+                expectMessageReadWhole (rootAlert, editor);
+                rootAlert.dismiss();
+            }
         }
-    }
     rig.processor->getUserSettings().setProperty ("upbFontSize", 0, nullptr);
 }
 } // namespace

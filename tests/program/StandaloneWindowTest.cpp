@@ -2,6 +2,7 @@
 // (the audio and MIDI section, the channel box, the selector's layout), quitting with a question
 // open, and clicks made by the window system's own pointer on a busy machine. The window tests need
 // a display; without one they skip, and CTest runs them again under a virtual X server.
+#include "browser/CollectionFiles.h"
 #include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
@@ -15,9 +16,12 @@
 #include "standalone/PluginSettingsDialogue.h"
 #include "support/BusyCores.h"
 #include "support/ComponentSearch.h"
+#include "support/OutsideWindowRequests.h"
 #include "support/ScreenPointer.h"
 #include "support/WindowEvents.h"
+#include "widgets/AlertReading.h"
 #include "widgets/QVJuce_UPB_Alert.h"
+#include "widgets/UPB_StyleSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +338,84 @@ TEST_F (StandaloneOnScreen, TheTitleBarButtonsAnswerWhileABrowserAlertHoldsTheEd
 
     alerts.getAlerts().back()->dismiss();
     runPendingMessages();
+}
+
+// A window manager's frame, or a request from outside (`xdotool windowsize`), may ask the window for
+// less than its smallest size: the window takes it for a moment and comes back to its smallest, from
+// a larger size and from its smallest alike, with the alert it shows laid out for it again and read
+// whole (the import's summary at the largest font).
+TEST_F (StandaloneOnScreen, AWindowAskedForLessThanItsSmallestComesBackToItWithItsAlertFillingIt)
+{
+    vorda::test::OutsideWindowRequests outside;
+    ASSERT_TRUE (outside.isUsable()) << "no connection to the display";
+    auto& shown = openWindow();
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return shown.isShowing(); }));
+    auto& settingsTree = shown.getPluginHolder()->processor->getUserSettings();
+    // The font scale is the whole program's: the next tests start from the one they knew.
+    const juce::ScopedValueSetter<float> keptFontScale (browserFontScale, browserFontScale);
+    settingsTree.setProperty ("upbFontSize", 5, nullptr);
+    settingsTree.setProperty ("isBrowserVisible", true, nullptr);
+
+    CollectionImport summary;
+    summary.imported = 3;
+    for (int i = 1; i <= 3; ++i)
+        summary.renamed.add ({"Pads/Evening " + juce::String (i), "Pads Evening " + juce::String (i)});
+    summary.failed = 6;
+    for (int i = 1; i <= 6; ++i)
+        summary.failures.add ({"Night Strings Wide " + juce::String (i), "The patch's notes hold more than 32,768 "
+                                                                         "characters."});
+    auto& browser = rootView().patchBrowser;
+    browser.saveFlows.showImportSummary (summary);
+    runPendingMessages();
+    auto& alert = *browser.alertManager.getAlerts().back();
+
+    // The window's size changes as the window system tells it of them.
+    struct ResizeCount : juce::ComponentListener
+    {
+        explicit ResizeCount (juce::Component& windowToHear) : heard (windowToHear)
+        {
+            heard.addComponentListener (this);
+        }
+        ~ResizeCount() override { heard.removeComponentListener (this); }
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            resizes += wasResized ? 1 : 0;
+        }
+        juce::Component& heard;
+        int resizes = 0;
+    } resizeCount (shown);
+    auto* editor = shown.getEditor();
+    auto* nativeWindow = shown.getPeer()->getNativeHandle();
+    const std::pair<const char*, juce::Point<int>> starts[] = {
+        {"from a larger size", {1100, 682}},
+        {"from its smallest", {VordaAudioProcessorEditor::minimumWidth, VordaAudioProcessorEditor::minimumHeight}}};
+    for (const auto& [name, start] : starts)
+    {
+        SCOPED_TRACE (name);
+        editor->setSize (start.x, start.y);
+        const auto asked = std::pair<unsigned int, unsigned int> (static_cast<unsigned int> (shown.getWidth()),
+                                                                  static_cast<unsigned int> (shown.getHeight()));
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return outside.size (nativeWindow) == asked; }));
+        runPendingMessages();
+
+        const int resizesBefore = resizeCount.resizes;
+        outside.resize (nativeWindow, 200, 150);
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return resizeCount.resizes > resizesBefore; }));
+        runPendingMessages();
+
+        EXPECT_EQ (editor->getWidth(), VordaAudioProcessorEditor::minimumWidth);
+        EXPECT_EQ (shown.getContentComponent()->getLocalBounds(), editor->getLocalBounds())
+            << "the window holds the whole editor";
+        // Laid out as a fresh layout at this size lays it out.
+        const auto settled = alert.getLayout().box;
+        browser.alertManager.layoutAlerts();
+        EXPECT_EQ (alert.getLayout().box, settled);
+        EXPECT_EQ (vorda::test::withoutSpaces (vorda::test::readMessageWhole (alert).joinIntoString (" ")),
+                   vorda::test::withoutSpaces (alert.getMessage()));
+    }
+    alert.dismiss();
+    runPendingMessages();
+    settingsTree.setProperty ("upbFontSize", 0, nullptr);
 }
 
 TEST_F (StandaloneOnScreen, QuittingWithAQuestionOpenRunsNoneOfItsAnswers)

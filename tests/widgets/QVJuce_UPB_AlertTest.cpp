@@ -1,5 +1,7 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
+#include "support/WindowEvents.h"
+#include "widgets/AlertReading.h"
 #include "widgets/QVJuce_VORDA_AlertLF.h"
 #include "widgets/QVJuce_VORDA_DefaultLookAndFeel.h"
 #include "widgets/TextBar.h"
@@ -326,6 +328,120 @@ TEST_F (AlertTest, AProgressAlertHasNoButtonsAndKeepsItsBarBelowTheMessage)
 
     alert.setMessage ("Bass One.xml");
     EXPECT_EQ (alert.getMessage(), "Bass One.xml");
+}
+
+// The largest font: the box fills the owner and can grow no further.
+TEST_F (AlertTest, ALongMessageTakesAllTheRoomBetweenTitleAndButtonsAndScrollsPastIt)
+{
+    browserFontScale = 1.5f;
+    juce::StringArray numbered;
+    for (int i = 1; i <= 60; ++i)
+        numbered.add ("Line " + juce::String (i));
+    owner.manager.showAlert ([] (int) {}, "WARNING", numbered.joinIntoString ("\n"), &look, "OK", "Cancel");
+    auto& alert = *owner.manager.getAlerts().back();
+
+    const auto& layout = alert.getLayout();
+    const float room = 0.075f * static_cast<float> (layout.box.getHeight());
+    const auto title = look.arrangeAlertTitle (layout, alert.getTitle()).getBoundingBox (0, -1, false);
+    const auto area = layout.messageArea.toFloat();
+    const auto buttonsTop = static_cast<float> (alert.getButton (0).getY());
+    EXPECT_GE (area.getY(), title.getBottom());
+    EXPECT_LE (area.getY() - title.getBottom(), room) << "right under the title";
+    EXPECT_LE (area.getBottom(), buttonsTop);
+    EXPECT_LE (buttonsTop - area.getBottom(), room) << "right above the buttons";
+
+    auto& bar = alert.getMessageScrollBar();
+    ASSERT_TRUE (bar.isVisible());
+    EXPECT_TRUE (layout.messageArea.contains (bar.getBounds()));
+    EXPECT_EQ (bar.getMaximumRangeLimit(), 60.0) << "one step a line";
+    const auto first = vorda::test::shownMessageLines (alert);
+    EXPECT_EQ (first[0], "Line 1");
+    EXPECT_EQ (bar.getCurrentRangeSize(), static_cast<double> (first.size()));
+
+    // The wheel over the text scrolls it.
+    const juce::MouseWheelDetails down{0.0f, -1.0f, false, false, false};
+    alert.mouseWheelMove (vorda::test::mouseEvent (alert, area.getCentre()), down);
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    EXPECT_NE (vorda::test::shownMessageLines (alert)[0], "Line 1");
+
+    EXPECT_EQ (vorda::test::readMessageWhole (alert), numbered);
+    // Laid out again (the window resized), it stays at the end it was scrolled to.
+    owner.manager.layoutAlerts();
+    EXPECT_EQ (vorda::test::shownMessageLines (alert).strings.getLast(), "Line 60");
+}
+
+TEST_F (AlertTest, AProgressMessageMadeLongerWhileShownGetsTheRoomItNeeds)
+{
+    owner.setLookAndFeel (&look);
+    owner.manager.presentAlert ([] (int) {}, "REFRESHING...", "Bass One.xml", {}, {}, {}, true, false);
+    auto& alert = *owner.manager.getAlerts().back();
+    double progress = 0.5;
+    alert.setProgressBar (std::make_unique<juce::ProgressBar> (progress));
+    runMessageLoop();
+    const auto shortArea = alert.getLayout().messageArea;
+
+    juce::StringArray files;
+    for (int i = 1; i <= 8; ++i)
+        files.add ("Night Strings Wide " + juce::String (i) + ".xml");
+    alert.setMessage (files.joinIntoString ("\n"));
+    EXPECT_GT (alert.getLayout().messageArea.getHeight(), shortArea.getHeight());
+    EXPECT_EQ (vorda::test::shownMessageLines (alert), files);
+    EXPECT_LE (alert.getLayout().messageArea.getBottom(), alert.getProgressBar()->getY());
+    owner.manager.clear();
+    owner.setLookAndFeel (nullptr);
+}
+
+// What a component is told to draw again, in its own coordinates (the framework tells a component's
+// cached image, where it has one, of every repaint of it or of anything inside it).
+class RedrawnAreas : public juce::CachedComponentImage
+{
+public:
+    explicit RedrawnAreas (juce::Component& componentToWatch) : component (componentToWatch) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+
+private:
+    juce::Component& component;
+};
+
+// A window asked for less than its smallest size takes that size for a moment and snaps back, the
+// alerts' owner (the editor) laid out at its smallest meanwhile and its size the same afterwards:
+// the alert is laid out again and drawn anew.
+TEST_F (AlertTest, AnAlertIsLaidOutAndDrawnAgainOnceTheWindowAroundItsOwnerHasSettled)
+{
+    juce::Component window;
+    window.setSize (1000, 600);
+    window.addAndMakeVisible (owner);
+    window.setVisible (true);
+    auto* redrawn = new RedrawnAreas (window);
+    window.setCachedComponentImage (redrawn);
+    auto& alert = show ("OK");
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    const auto whole = alert.getLayoutBox();
+
+    window.setSize (200, 150);
+    owner.manager.layoutAlerts();
+    ASSERT_TRUE (juce::Rectangle<int> (200, 150).contains (alert.getLayoutBox())) << "kept in sight meanwhile";
+
+    window.setSize (1000, 600);
+    redrawn->areas.clear();
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    EXPECT_EQ (alert.getLayoutBox(), whole);
+    EXPECT_TRUE (redrawn->areas.containsRectangle (window.getLocalArea (&alert, whole)));
+    window.setCachedComponentImage (nullptr);
+    window.removeChildComponent (&owner);
 }
 
 TEST_F (AlertTest, AnAlertClosedBeforeItWasShownNeverTurnsModal)

@@ -113,7 +113,7 @@ void dismissAlerts (AlertManager& alerts)
         alert->dismiss();
 }
 
-// An import summary as long as one comes: twelve refused patches (five listed) with names of
+// An import summary as long as one comes: twelve refused patches with names of
 // hundreds of characters, some holding line breaks, and paths; the patches the library had no room for.
 CollectionImport longImportSummary()
 {
@@ -132,6 +132,40 @@ CollectionImport longImportSummary()
                                          : juce::String ("The patch's notes hold more than 32,768 characters.")});
     }
     return outcome;
+}
+
+// An import summary as a musician meets it: three patches renamed, six refused.
+CollectionImport renamedAndRefusedSummary()
+{
+    CollectionImport outcome;
+    outcome.imported = 3;
+    for (const auto* name : {"Pads/Evening", "Keys/Glass Bells", "Lead\tBright"})
+        outcome.renamed.add ({name, juce::String (name).replaceCharacters ("/\t", "  ")});
+    outcome.failed = 6;
+    for (const auto* name : {"Night Strings Wide", "Ambient Choir Slow", "Dark Bass Sub", "Warm Organ Soft",
+                             "Glass Pad Airy", "Brass Stab Short"})
+        outcome.failures.add ({name, "The patch's notes hold more than 32,768 characters."});
+    return outcome;
+}
+
+// The browser showing an import's summary at the largest font (150 %).
+Scene summaryAtTheLargestFont (const char* name, std::function<CollectionImport()> summary)
+{
+    return {name,
+            [summary] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+            {
+                p.getUserSettings().setProperty ("upbFontSize", 5, nullptr);
+                p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+                root.patchBrowser.showDirectoryView();
+                root.patchBrowser.saveFlows.showImportSummary (summary());
+            },
+            [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+            {
+                dismissAlerts (root.patchBrowser.alertManager);
+                root.patchBrowser.showLibraryView();
+                p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+                p.getUserSettings().setProperty ("upbFontSize", 0, nullptr);
+            }};
 }
 
 // Forty lines, and a word longer than any line.
@@ -220,6 +254,9 @@ std::vector<Scene> scenes()
              root.patchBrowser.showLibraryView();
              p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
          }},
+        summaryAtTheLargestFont ("browser_import_summary_font150", renamedAndRefusedSummary),
+        // Longer than the tallest box holds: it scrolls.
+        summaryAtTheLargestFont ("browser_long_import_summary_font150", longImportSummary),
         {"browser_many_lines_alert",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
