@@ -430,8 +430,10 @@ TEST (EditorAlerts, EveryMessageIsReadWholeBetweenItsTitleAndItsButtonsInsideThe
                 if (text.summary.has_value() && text.summary->failures.size() == 6)
                 {
                     const auto read = vorda::test::readMessageWhole (browserAlert).joinIntoString ("\n");
+                    constexpr int longestSummaryLine = 200;
                     for (const auto& refusal : text.summary->failures)
-                        EXPECT_TRUE (read.contains (refusal.describe())) << refusal.describe();
+                        EXPECT_TRUE (read.contains (refusal.describe (longestSummaryLine)))
+                            << refusal.describe (longestSummaryLine);
                 }
                 browserAlert.dismiss();
 
