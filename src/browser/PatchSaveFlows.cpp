@@ -302,6 +302,9 @@ void PatchSaveFlows::showImportSummary (const CollectionImport& outcome)
     auto text = describeImportSummary (outcome);
     if (!libraryFileTookThem)
     {
+        // No rescan follows to rebuild the lists: they are rebuilt now.
+        if (hooks.rebuildLists)
+            hooks.rebuildLists (browserState != nullptr ? browserState->createCopy() : juce::ValueTree());
         text.title = "WARNING";
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n")
                      << RescanMarker::describeLibraryFileBehind (

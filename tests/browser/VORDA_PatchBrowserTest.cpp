@@ -1293,6 +1293,9 @@ TEST_P (UnwritableLibraryFile, TheChangeSaysSoAndTheNextStartListsWhatTheFilesHo
         << message;
     alert->getButton (0).onClick();
     EXPECT_TRUE (waitForTasks (*browser));
+    if (c.kind == LibraryChange::import)
+        EXPECT_TRUE (browser->library.collectionList.getRowTree().getChildWithName ("Duo").isValid())
+            << "the lists show the imported collection";
     browser.reset();
 
     // The next start, the folder writable again.
