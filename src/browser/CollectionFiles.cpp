@@ -202,22 +202,27 @@ void writeImportedPatch (juce::ValueTree& patch, FreePatchNames& names, const ju
 
         // The record the patch becomes at the rescan after the summary: none is written that the
         // library would have no room for.
-        const auto recordBytes = measureLibraryRecord (createLibraryRecord (patch, target.file.getFullPathName()));
+        auto record = createLibraryRecord (patch, target.file.getFullPathName());
+        const auto recordBytes = measureLibraryRecord (record);
         if (!budget.hasRoomFor (recordBytes))
         {
             ++outcome.beyondLibrary;
             return;
         }
 
-        const auto written = writeNewFileAtomically (target.file, [&text] (juce::OutputStream& output)
-                                                     { return output.writeText (text, false, false, nullptr); });
+        int error = 0;
+        const auto written = writeNewFileAtomically (
+            target.file,
+            [&text] (juce::OutputStream& output) { return output.writeText (text, false, false, nullptr); }, &error);
         names.markTaken (name);
         if (written == NewFileWrite::nameTaken)
             continue;
         if (written == NewFileWrite::failed)
-            return fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
+            return fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ": " +
+                         describeWriteError (error) + ".");
 
         outcome.written.add (target.file);
+        outcome.records.add (record);
         ++outcome.imported;
         if (name != nameInFile)
             outcome.renamed.add ({nameInFile, name});
@@ -389,10 +394,15 @@ CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, con
             continue;
         }
         if (!writer.addChild (read.patch))
+        {
+            outcome.writeError = writer.getError();
             return outcome;
+        }
         ++outcome.exported;
     }
     outcome.written = writer.finish (root);
+    if (!outcome.written)
+        outcome.writeError = writer.getError();
     return outcome;
 }
 
@@ -402,6 +412,12 @@ juce::String describeCollectionExport (const CollectionExport& outcome)
         return {};
     return "Exported " + juce::String (outcome.exported) + " patches. These " + juce::String (outcome.leftOut.size()) +
            " patches were left out:\n" + listReasons (outcome.leftOut);
+}
+
+juce::String describeFailedExport (const CollectionExport& outcome, const juce::File& target)
+{
+    return "The collection could not be written to " + MessageNames::quotedPath (target) + ": " +
+           describeWriteError (outcome.writeError) + ".";
 }
 
 juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension)

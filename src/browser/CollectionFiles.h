@@ -100,6 +100,7 @@ struct CollectionExport
     bool written = false;
     int exported = 0;
     juce::Array<PatchRefusal> leftOut;
+    int writeError = 0; // when the file could not be written: the system's error (errno), 0 when none was given
 };
 
 // Writes the collection file: "name" = the base name of the target, "instrument" = "Vorda", one
@@ -118,6 +119,8 @@ CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, con
 // What the export says after writing when it left patches out (empty when none): how many it wrote,
 // and each left out with its reason (the first five, then how many more).
 juce::String describeCollectionExport (const CollectionExport& outcome);
+// What the export says when the file could not be written: where, and why in the system's words.
+juce::String describeFailedExport (const CollectionExport& outcome, const juce::File& target);
 
 // The most bytes a file name takes: the base name of a collection file and its extension together.
 constexpr int longestFileNameBytes = 255;
@@ -153,6 +156,7 @@ struct CollectionImport
     juce::Array<PatchRefusal> failures; // why each failed one failed
     juce::Array<RenamedPatch> renamed;  // written under another name than the file's
     juce::Array<juce::File> written;
+    juce::Array<juce::ValueTree> records; // the library's records of the patches written, same order
 };
 
 // Checks the collection file as an import does before it writes anything, reading only its root:

@@ -3,6 +3,7 @@
 
 #include "browser/CollectionName.h"
 #include "browser/RescanMarker.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 
 namespace
@@ -36,7 +37,7 @@ juce::Result planCollectionRename (const QVJuce_UPB_MDL_Manager& library, const 
         // Only files in the listed folders are ours to rewrite, as only they may be deleted.
         if (!listedFolders.contain (juce::File (path)))
         {
-            plan.failures.add (MessageNames::quotedPath (path) + " (not in a listed patch folder)");
+            plan.failures.add (MessageNames::quotedPath (path) + ": it is not in a listed patch folder");
             continue;
         }
         plan.patchNames.add (record[PatchIds::name].toString());
@@ -64,13 +65,21 @@ void rewriteCollectionFiles (CollectionRenamePlan& plan, BackgroundTask* task,
         const auto& file = plan.files.getReference (i);
         auto patch = readPatchFile (file);
         auto done = false;
-        if (hasPatchStructure (patch))
+        juce::String why;
+        if (!hasPatchStructure (patch))
+        {
+            why = file.existsAsFile() ? "it no longer reads as a patch" : "it is not there any more";
+        }
+        else
         {
             patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::collection, plan.newName, nullptr);
-            done = writePatchFile (patch, file);
+            int error = 0;
+            done = writePatchFile (patch, file, &error);
+            if (!done)
+                why = describeWriteError (error);
         }
         if (!done)
-            plan.failures.add (MessageNames::quotedPath (file));
+            plan.failures.add (MessageNames::quotedPath (file) + ": " + why);
         plan.rewritten.add (done);
 
         if (task != nullptr)

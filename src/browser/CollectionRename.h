@@ -18,7 +18,7 @@ struct CollectionRenamePlan
     juce::StringArray patchNames;  // the records of the old collection, in library order
     juce::Array<juce::File> files; // their files, same order
     juce::Array<bool> rewritten;   // filled by the job
-    juce::StringArray failures;    // the files not rewritten (and why, for those the plan refused)
+    juce::StringArray failures;    // each file not rewritten, quoted, and why: "<path>": <reason>
     bool stopped = false;
 };
 

@@ -77,6 +77,9 @@ void LibraryRescan::onRescanFinished()
     if (stopped)
         return;
 
+    if (!saved)
+        warnLibraryFileBehind ("The library was rebuilt from its folders");
+
     if (!askToConvertLegacyPatches())
         showScanReport();
 }
@@ -87,15 +90,27 @@ void LibraryRescan::onConversionFinished()
     manager.getLibrary().installPendingScan();
     // The marker goes once the library file holds what the conversion wrote: a file that cannot
     // be written leaves it for the next start's rescan.
-    if (!legacyTask.getWasCancelled() && manager.getLibrary().saveLibrary())
+    const bool cancelled = legacyTask.getWasCancelled();
+    const bool saved = !cancelled && manager.getLibrary().saveLibrary();
+    if (saved)
         RescanMarker::withdraw();
     if (onLibraryRebuilt)
         onLibraryRebuilt();
+    if (!cancelled && !saved)
+        warnLibraryFileBehind ("The converted patches were written and the library rebuilt");
 
     if (conversionResult.failed())
         alertManager.presentAlert ([] (int) {}, "WARNING", conversionResult.getErrorMessage(), "OK", {}, {}, false,
                                    false);
     showScanReport();
+}
+
+void LibraryRescan::warnLibraryFileBehind (const juce::String& done)
+{
+    alertManager.presentAlert (
+        [] (int) {}, "WARNING",
+        RescanMarker::describeLibraryFileBehind (manager.getLibrary(), done, {}, "what the patch folders hold"), "OK",
+        {}, {}, false, false);
 }
 
 bool LibraryRescan::askToConvertLegacyPatches()

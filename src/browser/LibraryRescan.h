@@ -58,6 +58,9 @@ public:
 private:
     void onRescanFinished();
     void onConversionFinished();
+    // What a rebuild did, that the library file could not take: said, with how the library
+    // catches up after a restart.
+    void warnLibraryFileBehind (const juce::String& done);
     void presentEntries (juce::Array<ScanReportEntry> entries);
 
     QVJuce_UniversalPatchManager& manager;

@@ -2,6 +2,7 @@
 #include "patches/MessageNames.h"
 
 #include "browser/BrowserIds.h"
+#include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 
 namespace
@@ -36,8 +37,9 @@ juce::Result writeMark (const juce::ValueTree& row, QVJuce_UniversalPatchManager
 
     auto metadata = patch.getChildWithName (PatchIds::metadata);
     setInFile (metadata);
-    if (!writePatchFile (patch, file))
-        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (path) + ".");
+    if (int error = 0; !writePatchFile (patch, file, &error))
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (path) + ": " +
+                                   describeWriteError (error) + ".");
 
     const auto name = metadata[PatchIds::name].toString();
     auto& library = manager.getLibrary();

@@ -275,17 +275,10 @@ bool PatchSaveFlows::saveToFile (const juce::File& folder)
     }
 
     if (saved.failed())
-        warn (saved.getErrorMessage() + (library.isLibraryFileBehind() ? "\n" + describeRescanAfterStart() : ""));
+        warn (saved.getErrorMessage() + (library.isLibraryFileBehind() ? "\n" + RescanMarker::describeCatchUp (
+                                                                                    library, {target.file}, "the patch")
+                                                                       : juce::String()));
     return true;
-}
-
-juce::String PatchSaveFlows::describeRescanAfterStart()
-{
-    // A rescan lists every patch file, this one among them; the marker asks the next start for one.
-    if (RescanMarker::request())
-        return "The library is rescanned when the browser next opens, and lists the patch from then on.";
-    return "Once the data folder can be written again, press the library's rescan button, so that the library "
-           "lists the patch after a restart.";
 }
 
 void PatchSaveFlows::showImportSummary (int imported, int invalid, int duplicates)
@@ -299,11 +292,33 @@ void PatchSaveFlows::showImportSummary (int imported, int invalid, int duplicate
 
 void PatchSaveFlows::showImportSummary (const CollectionImport& outcome)
 {
-    const auto text = describeImportSummary (outcome);
+    // The imported patches are listed at once, and the summary says whether the library file took
+    // them: the rescan after it only rebuilds the lists.
+    auto& library = patchManager.getLibrary();
+    if (!outcome.records.isEmpty())
+        library.addRecords (outcome.records);
+    const bool libraryFileTookThem = outcome.written.isEmpty() || !library.isLibraryFileBehind();
+
+    auto text = describeImportSummary (outcome);
+    if (!libraryFileTookThem)
+    {
+        // No rescan follows to rebuild the lists: they are rebuilt now.
+        if (hooks.rebuildLists)
+            hooks.rebuildLists (browserState != nullptr ? browserState->createCopy() : juce::ValueTree());
+        text.title = "WARNING";
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n")
+                     << RescanMarker::describeLibraryFileBehind (
+                            library,
+                            "The imported patches were written to " +
+                                MessageNames::quotedPath (outcome.written.getFirst().getParentDirectory()),
+                            outcome.written, "the imported patches");
+    }
+
+    // A rescan would only fail to write the library file again: the patches are listed already.
     alerts.presentAlert (whileAlive (
-                             [this] (int)
+                             [this, libraryFileTookThem] (int)
                              {
-                                 if (hooks.startRescan)
+                                 if (libraryFileTookThem && hooks.startRescan)
                                      hooks.startRescan();
                              }),
                          text.title, text.message, "OK", {}, {}, false, false);

@@ -58,7 +58,10 @@ public:
     // what was written, what was not, and how the library will list it after a restart.
     bool saveToFile (const juce::File& folder);
     void showImportSummary (int imported, int invalid, int duplicates);
-    // The same from the import's whole outcome: the patches it could not write are named too.
+    // The same from the import's whole outcome: the patches it could not write are named too. The
+    // patches written join the library first; when the library file could not take them the
+    // summary says so (what was written, what was not, why, and how the library catches up) and
+    // no rescan follows it.
     void showImportSummary (const CollectionImport& outcome);
 
     // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel".
@@ -80,9 +83,6 @@ private:
     bool isAnyAlertShowing() const;
     bool isProgressAlertShowing() const;
     void warn (const juce::String& message);
-    // Asks the next start for a rescan (the library file lacks a patch) and says how the library
-    // will list the patch after a restart.
-    static juce::String describeRescanAfterStart();
     // Alert answers arrive later, through the alert manager: they reach the flows only while the
     // flows still exist.
     std::function<void (int)> whileAlive (std::function<void (int)> action);

@@ -184,9 +184,8 @@ void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const 
     {
         if (exportTask.getWasCancelled())
             return;
-        const auto message = outcome->written
-                                 ? describeCollectionExport (*outcome)
-                                 : "The collection could not be written to " + MessageNames::quotedPath (target) + ".";
+        const auto message =
+            outcome->written ? describeCollectionExport (*outcome) : describeFailedExport (*outcome, target);
         if (message.isNotEmpty())
             alertManager.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
     };

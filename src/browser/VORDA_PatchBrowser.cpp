@@ -3,6 +3,7 @@
 #include "browser/BrowserIds.h"
 #include "browser/RescanMarker.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "widgets/EmbeddedPictures.h"
 
@@ -402,6 +403,8 @@ void QVJuce_UniversalPatchBrowser::updateFavourite (bool favourite, juce::ValueT
         return;
     if (const auto written = PatchMarks::updateFavourite (favourite, row, patchManager, markCopies()); written.failed())
         markNotWritten (row, PatchIds::favourite, written);
+    else
+        sayIfLibraryFileMissedMark (row, PatchIds::favourite);
     patchList.triggerAsyncUpdate();
 }
 
@@ -411,7 +414,25 @@ void QVJuce_UniversalPatchBrowser::updateAlpha (int rank, juce::ValueTree& row)
         return;
     if (const auto written = PatchMarks::updateAlpha (rank, row, patchManager, markCopies()); written.failed())
         markNotWritten (row, BrowserIds::alpha, written);
+    else
+        sayIfLibraryFileMissedMark (row, BrowserIds::alpha);
     patchList.triggerAsyncUpdate();
+}
+
+void QVJuce_UniversalPatchBrowser::sayIfLibraryFileMissedMark (const juce::ValueTree& row, const juce::Identifier& mark)
+{
+    if (!metadataLibrary.isLibraryFileBehind())
+        return;
+
+    // The patch file holds the mark and the library in memory shows it; the library file does not.
+    const juce::File file (row[BrowserIds::path].toString());
+    const juce::String markName (mark == PatchIds::favourite ? "favourite" : "alpha");
+    alertManager.presentAlert ([] (int) {}, "WARNING",
+                               RescanMarker::describeLibraryFileBehind (metadataLibrary,
+                                                                        "The " + markName + " mark was written to " +
+                                                                            MessageNames::quotedPath (file),
+                                                                        {file}, "the mark"),
+                               "OK", {}, {}, false, false);
 }
 
 void QVJuce_UniversalPatchBrowser::markNotWritten (juce::ValueTree& row, const juce::Identifier& mark,
@@ -456,8 +477,25 @@ void QVJuce_UniversalPatchBrowser::finishCollectionRename (const CollectionRenam
     patchList.showPatch ({});
     directoryMenu.collectionPanel.refreshCollectionList();
 
-    // Files left in the old collection, and a rename stopped part-way, are said.
-    if (const auto report = describeCollectionRename (plan); report.isNotEmpty())
+    // Files left in the old collection, a rename stopped part-way and a library file that could
+    // not take the new name are said.
+    auto report = describeCollectionRename (plan);
+    if (metadataLibrary.isLibraryFileBehind())
+    {
+        juce::Array<juce::File> rewritten;
+        for (int i = 0; i < plan.rewritten.size(); ++i)
+            if (plan.rewritten[i])
+                rewritten.add (plan.files[i]);
+        if (!rewritten.isEmpty())
+            report << (report.isEmpty() ? "" : "\n")
+                   << RescanMarker::describeLibraryFileBehind (
+                          metadataLibrary,
+                          juce::String (rewritten.size()) +
+                              (rewritten.size() == 1 ? " patch file was" : " patch files were") + " moved to " +
+                              MessageNames::quoted (plan.newName),
+                          rewritten, "the new collection name");
+    }
+    if (report.isNotEmpty())
         alertManager.presentAlert ([] (int) {}, "WARNING", report, "OK", {}, {}, false, false);
 }
 
@@ -539,10 +577,21 @@ void VORDA_PatchBrowser::visibilityChanged()
         return;
 
     rescanChecked = true;
+    // Nothing before the first browser shown writes the library but the instance's start.
+    const bool firstBrowserShown = patchManager.takeStartWarning();
     // The marker stays until the rescan's library is saved (the rescan's completion takes it away),
     // so a rescan that never finishes (the process killed, the editor closed) is asked for again.
     if (RescanMarker::isRequested())
         startRescan();
+    // What the start wrote (the factory patches, a scan's library) the library file could not take
+    // is said by the first browser shown; a rescan says it of its own write.
+    else if (firstBrowserShown && metadataLibrary.isLibraryFileBehind())
+        alertManager.presentAlert ([] (int) {}, "WARNING",
+                                   "When the program started, " + metadataLibrary.describeLibraryFileNotWritten() +
+                                       ". The browser lists what the patch folders hold until the program "
+                                       "closes; the library file does not.\n" +
+                                       RescanMarker::describeCatchUp (metadataLibrary, {}, "the patches"),
+                                   "OK", {}, {}, false, false);
 }
 
 juce::File VORDA_PatchBrowser::getRescanMarkerFile()

@@ -203,6 +203,9 @@ private:
     PatchMarkCopies markCopies() const;
     // A mark that could not be written: the row shows the file's mark again and the failure is said.
     void markNotWritten (juce::ValueTree& row, const juce::Identifier& mark, const juce::Result& failure);
+    // A mark written into its patch file that the library file could not take: said, with how the
+    // library will show it after a restart.
+    void sayIfLibraryFileMissedMark (const juce::ValueTree& row, const juce::Identifier& mark);
     void showNotesOverlayIfLong (bool show);
     void layOutTextFieldsAgain();
 

@@ -394,15 +394,22 @@ juce::ValueTree loadCompressedTreeByChildren (const juce::File& file, const Comp
 //==============================================================================
 CompressedTreeWriter::CompressedTreeWriter (juce::File targetToWrite) : target (std::move (targetToWrite))
 {
-    if (target == juce::File() || target.isDirectory() ||
-        !(target.getParentDirectory().isDirectory() || target.getParentDirectory().createDirectory().wasOk()))
+    if (target == juce::File() || target.isDirectory())
     {
+        error = target == juce::File() ? ENOENT : EISDIR;
+        failed = true;
+        return;
+    }
+    if (!(target.getParentDirectory().isDirectory() || target.getParentDirectory().createDirectory().wasOk()))
+    {
+        error = ENOENT;
         failed = true;
         return;
     }
     spool = std::make_unique<RecordedTemporaryFile> (target);
-    spoolStream = std::make_unique<juce::FileOutputStream> (spool->getFile(), 65536);
-    failed = spoolStream->failedToOpen();
+    spoolStream = std::make_unique<FileWriteStream> (spool->getFile());
+    error = spoolStream->getError();
+    failed = error != 0;
 }
 
 CompressedTreeWriter::~CompressedTreeWriter()
@@ -417,7 +424,8 @@ bool CompressedTreeWriter::addChild (const juce::ValueTree& child)
         return false;
     const auto before = spoolStream->getPosition();
     child.writeToStream (*spoolStream);
-    failed = spoolStream->getStatus().failed();
+    error = spoolStream->getError();
+    failed = error != 0;
     if (failed)
         return false;
     childBytes += spoolStream->getPosition() - before;
@@ -430,37 +438,37 @@ bool CompressedTreeWriter::finish (const juce::ValueTree& rootWithoutChildren)
     if (failed || !rootWithoutChildren.isValid())
         return false;
 
-    // A write the disk took only part of sets no error on the stream: the size on disk tells.
-    spoolStream->flush();
     const auto spooledBytes = spoolStream->getPosition();
-    if (spoolStream->getStatus().failed())
-        return false;
+    const bool spooled = spoolStream->finish (false);
+    error = spoolStream->getError();
     spoolStream.reset();
-    if (spool->getFile().getSize() != spooledBytes)
+    if (!spooled)
         return false;
 
-    return writeFileAtomically (target,
-                                [&] (juce::OutputStream& output)
-                                {
-                                    juce::FileInputStream spooled (spool->getFile());
-                                    if (spooled.failedToOpen())
-                                        return false;
+    return writeFileAtomically (
+        target,
+        [&] (juce::OutputStream& output)
+        {
+            juce::FileInputStream spooled (spool->getFile());
+            if (spooled.failedToOpen())
+                return false;
 
-                                    constexpr int defaultLevel = -1;
-                                    constexpr int zlibWindowBits = 15;
-                                    juce::GZIPCompressorOutputStream compressor (output, defaultLevel, zlibWindowBits);
-                                    // ValueTree::writeToStream, the children coming from the spool.
-                                    compressor.writeString (rootWithoutChildren.getType().toString());
-                                    compressor.writeCompressedInt (rootWithoutChildren.getNumProperties());
-                                    for (int i = 0; i < rootWithoutChildren.getNumProperties(); ++i)
-                                    {
-                                        const auto name = rootWithoutChildren.getPropertyName (i);
-                                        compressor.writeString (name.toString());
-                                        rootWithoutChildren[name].writeToStream (compressor);
-                                    }
-                                    compressor.writeCompressedInt (children);
-                                    const auto copied = compressor.writeFromInputStream (spooled, -1);
-                                    compressor.flush();
-                                    return copied == spooledBytes;
-                                });
+            constexpr int defaultLevel = -1;
+            constexpr int zlibWindowBits = 15;
+            juce::GZIPCompressorOutputStream compressor (output, defaultLevel, zlibWindowBits);
+            // ValueTree::writeToStream, the children coming from the spool.
+            compressor.writeString (rootWithoutChildren.getType().toString());
+            compressor.writeCompressedInt (rootWithoutChildren.getNumProperties());
+            for (int i = 0; i < rootWithoutChildren.getNumProperties(); ++i)
+            {
+                const auto name = rootWithoutChildren.getPropertyName (i);
+                compressor.writeString (name.toString());
+                rootWithoutChildren[name].writeToStream (compressor);
+            }
+            compressor.writeCompressedInt (children);
+            const auto copied = compressor.writeFromInputStream (spooled, -1);
+            compressor.flush();
+            return copied == spooledBytes;
+        },
+        &error);
 }

@@ -95,6 +95,7 @@ juce::ValueTree loadCompressedTreeByChildren (const juce::File& file, const Comp
 // every case; while it stands, it is listed in the process's record of temporary files, so the next
 // start removes one a killed process left. Any thread.
 class RecordedTemporaryFile;
+class FileWriteStream;
 
 class CompressedTreeWriter
 {
@@ -111,14 +112,18 @@ public:
     // Writes the root's type and properties (its own children, if any, are not written) and the
     // children added. False when nothing was written; the target is then as it was.
     bool finish (const juce::ValueTree& rootWithoutChildren);
+    // After a failure, the system's error of the step that failed (errno), or 0 when none was
+    // given; describeWriteError (FolderScheme.h) says it in words.
+    int getError() const noexcept { return error; }
 
 private:
     juce::File target;
     std::unique_ptr<RecordedTemporaryFile> spool;
-    std::unique_ptr<juce::FileOutputStream> spoolStream;
+    std::unique_ptr<FileWriteStream> spoolStream;
     int children = 0;
     juce::int64 childBytes = 0;
     bool failed = false;
+    int error = 0;
 
     JUCE_DECLARE_NON_COPYABLE (CompressedTreeWriter)
 };

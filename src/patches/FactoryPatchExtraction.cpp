@@ -91,21 +91,34 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         }
 
         if (target.file.exists())
+        {
+            extraction.bankFiles.add (target.file);
             continue;
+        }
 
-        const bool written = writeFileAtomically (target.file, [&file] (juce::OutputStream& output)
-                                                  { return output.write (file.data, file.size); });
+        int error = 0;
+        const bool written = writeFileAtomically (
+            target.file, [&file] (juce::OutputStream& output) { return output.write (file.data, file.size); }, &error);
         if (written)
+        {
             extraction.writtenFiles.add (target.file);
+            extraction.bankFiles.add (target.file);
+        }
         else
-            failures.add (MessageNames::quotedPath (target.file) + " could not be written.");
+            failures.add (MessageNames::quotedPath (target.file) +
+                          " could not be written: " + describeWriteError (error) + ".");
     }
 
     if (failures.isEmpty())
     {
-        if (!writeFileAtomically (extractedBankNote, [&fingerprint] (juce::OutputStream& output)
-                                  { return output.writeText (fingerprint, false, false, nullptr); }))
-            failures.add (MessageNames::quotedPath (extractedBankNote) + " could not be written.");
+        int error = 0;
+        if (!writeFileAtomically (
+                extractedBankNote,
+                [&fingerprint] (juce::OutputStream& output)
+                { return output.writeText (fingerprint, false, false, nullptr); },
+                &error))
+            failures.add (MessageNames::quotedPath (extractedBankNote) +
+                          " could not be written: " + describeWriteError (error) + ".");
     }
 
     if (!failures.isEmpty())
@@ -136,9 +149,11 @@ startPatchManager (const std::vector<FactoryPatchFile>& bank,
     auto manager = makeManager();
 
     // The reverb presets are no patches: only what landed in the factory folder joins the library.
+    // Files an earlier start put in place count too: its library file may not have taken them (a
+    // read-only data folder), and with the bank not noted as extracted no later start would list them.
     const juce::File factoryFolder (getFactoryPresetsDirectory());
     juce::Array<juce::File> patches;
-    for (const auto& file : extraction.writtenFiles)
+    for (const auto& file : extraction.bankFiles)
         if (file.isAChildOf (factoryFolder))
             patches.add (file);
     manager->getLibrary().addPatchFiles (patches);

@@ -26,7 +26,10 @@ struct FactoryPatchFile
 
 struct FactoryPatchExtraction
 {
-    juce::Array<juce::File> writtenFiles;     // new files: the library adds them when it was loaded
+    juce::Array<juce::File> writtenFiles; // new files
+    // Every file of a bank not yet noted as extracted that is in place, written now or by an
+    // earlier start whose library file could not take it: the library adds those it lacks.
+    juce::Array<juce::File> bankFiles;
     juce::Result result = juce::Result::ok(); // the files that could not be written
 };
 
@@ -55,8 +58,8 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 // The start of patch management: extracts the bank below the presets root, makes the folders the
 // user saves into (createUserFolders), makes the manager (which loads or scans its library), then
-// adds the files just extracted to a library that was loaded from its file, so they are there
-// before anything is selected.
+// adds the bank's files to a library that was loaded from its file without them, so they are there
+// before anything is selected. Only a start that finds the bank not noted as extracted reads them.
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);

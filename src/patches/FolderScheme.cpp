@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -287,44 +288,133 @@ juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes
     return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 }
 
-bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file)
+bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, int* errorNumber)
 {
-    return writeFileAtomically (file,
-                                [&tree] (juce::OutputStream& output)
-                                {
-                                    constexpr int defaultLevel = -1;
-                                    constexpr int zlibWindowBits = 15;
-                                    juce::GZIPCompressorOutputStream compressor (output, defaultLevel, zlibWindowBits);
-                                    tree.writeToStream (compressor);
-                                    compressor.flush();
-                                    return true;
-                                });
+    return writeFileAtomically (
+        file,
+        [&tree] (juce::OutputStream& output)
+        {
+            constexpr int defaultLevel = -1;
+            constexpr int zlibWindowBits = 15;
+            juce::GZIPCompressorOutputStream compressor (output, defaultLevel, zlibWindowBits);
+            tree.writeToStream (compressor);
+            compressor.flush();
+            return true;
+        },
+        errorNumber);
 }
 
 namespace
 {
-// Forces what was written to the file (or the folder's entries) onto the disk.
-bool syncToDisk (const juce::File& fileOrFolder)
+// Forces the folder's entries onto the disk.
+void syncFolderToDisk (const juce::File& folder)
 {
-    const int descriptor = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync (descriptor) == 0;
+        return;
+    ::fsync (descriptor);
     ::close (descriptor);
-    return synced;
+}
+
+void setError (int* errorNumber, int value)
+{
+    if (errorNumber != nullptr)
+        *errorNumber = value;
+}
+
+// Why the folder could not be made: the system's error for making the first part of it that is
+// missing (a read-only or immutable parent, a file where a folder should be).
+int errorMakingFolder (const juce::File& folder)
+{
+    auto missing = folder;
+    while (!missing.getParentDirectory().isDirectory() && missing.getParentDirectory() != missing)
+        missing = missing.getParentDirectory();
+    if (::mkdir (missing.getFullPathName().toRawUTF8(), 0777) == 0 || errno == EEXIST)
+        return missing.isDirectory() ? 0 : ENOTDIR;
+    return errno;
 }
 
 // The folder exists afterwards, also when another process (a second instance saving at the same
 // moment) makes it or one of its parents meanwhile: the framework reports the other's mkdir as a
 // failure of its own. Each such failure means the other made progress, so a few tries suffice.
-bool makeFolderBesideOtherProcesses (const juce::File& folder)
+bool makeFolderBesideOtherProcesses (const juce::File& folder, int* errorNumber = nullptr)
 {
     for (int attempt = 0; attempt < 16; ++attempt)
         if (folder.createDirectory().wasOk() || folder.isDirectory())
             return true;
+    setError (errorNumber, errorMakingFolder (folder));
     return false;
 }
 } // namespace
+
+FileWriteStream::FileWriteStream (const juce::File& file)
+    : descriptor (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+{
+    if (descriptor < 0)
+        error = errno;
+}
+
+FileWriteStream::~FileWriteStream()
+{
+    close();
+}
+
+bool FileWriteStream::write (const void* data, size_t size)
+{
+    if (error != 0)
+        return false;
+    if (buffer.size() + size > bufferSize)
+        writeBuffered();
+    if (size >= bufferSize)
+        writeAll (static_cast<const char*> (data), size);
+    else
+        buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + size);
+    position += static_cast<juce::int64> (size);
+    return error == 0;
+}
+
+bool FileWriteStream::finish (bool syncToDisk)
+{
+    writeBuffered();
+    if (syncToDisk && error == 0 && ::fsync (descriptor) != 0)
+        error = errno;
+    close();
+    return error == 0;
+}
+
+void FileWriteStream::writeBuffered()
+{
+    if (!buffer.empty())
+        writeAll (buffer.data(), buffer.size());
+    buffer.clear();
+}
+
+void FileWriteStream::writeAll (const char* data, size_t size)
+{
+    while (error == 0 && size > 0)
+    {
+        const auto count = ::write (descriptor, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            error = count < 0 ? errno : EIO;
+            break;
+        }
+        data += count;
+        size -= static_cast<size_t> (count);
+    }
+}
+
+void FileWriteStream::close()
+{
+    if (descriptor < 0)
+        return;
+    writeBuffered();
+    if (::close (descriptor) != 0 && error == 0)
+        error = errno;
+    descriptor = -1;
+}
 
 namespace
 {
@@ -341,23 +431,27 @@ juce::String firstBytesOf (const juce::String& text, int maxBytes)
     return juce::String (text.getCharPointer(), end);
 }
 
-// Writes the temporary file of an atomic write; false when the writer failed or the file did not
-// take every byte. A write the disk takes only part of (full, or over the process's file size
-// limit) sets no error on the framework's stream: only the size on disk tells the file is short.
-bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer)
+// Writes the temporary file of an atomic write and forces it onto the disk: the content reaches
+// the disk before the rename makes it the target, or a crash soon after could leave the new name on
+// an empty file, the old content gone. False when the writer failed or the system refused a step;
+// the system's error is kept (0 when the writer gave up on its own).
+bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer,
+                              int* errorNumber)
 {
-    juce::int64 bytesWritten = 0;
-    {
-        juce::FileOutputStream output (temporary, 32768);
-        if (output.failedToOpen() || !writer (output))
-            return false;
+    FileWriteStream output (temporary);
+    const bool written = output.getError() == 0 && writer (output);
+    const bool finished = output.finish (true);
+    setError (errorNumber, output.getError());
+    return written && finished;
+}
 
-        output.flush();
-        if (output.getStatus().failed())
-            return false;
-        bytesWritten = output.getPosition();
-    }
-    return temporary.getSize() == bytesWritten;
+// Renames the finished temporary file over the target; false with the system's error.
+bool renameOver (const juce::File& temporary, const juce::File& target, int* errorNumber)
+{
+    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    setError (errorNumber, errno);
+    return false;
 }
 } // namespace
 
@@ -408,51 +502,58 @@ bool createUserFolders()
     return made;
 }
 
-bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
+bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
+                          int* errorNumber)
 {
+    setError (errorNumber, 0);
     if (target == juce::File() || target.isDirectory())
+    {
+        setError (errorNumber, target == juce::File() ? ENOENT : EISDIR);
         return false;
+    }
 
-    if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return false;
 
     // Deleted on every early return.
     const RecordedTemporaryFile temporary (target);
 
-    if (!writeWholeTemporaryFile (temporary.getFile(), writer))
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber) ||
+        !renameOver (temporary.getFile(), target, errorNumber))
         return false;
 
-    // The content reaches the disk before the rename makes it the target: otherwise a crash soon
-    // after could leave the new name on an empty file, the old content gone.
-    if (!syncToDisk (temporary.getFile()))
-        return false;
-
-    if (!temporary.overwriteTarget())
-        return false;
-
-    syncToDisk (target.getParentDirectory());
+    syncFolderToDisk (target.getParentDirectory());
     return true;
 }
 
-juce::String describeWhyNotWritable (const juce::File& folder)
+juce::String describeWriteError (int errorNumber)
 {
-    // The nearest folder that exists: the one asked about may be missing, its parent refusing it.
-    auto nearest = folder;
-    while (!nearest.isDirectory() && nearest.getParentDirectory() != nearest)
-        nearest = nearest.getParentDirectory();
-    const auto path = nearest.getFullPathName().toRawUTF8();
-
-    struct statvfs fileSystem
+    switch (errorNumber)
     {
-    };
-    const bool known = ::statvfs (path, &fileSystem) == 0;
-    if (known && (fileSystem.f_flag & ST_RDONLY) != 0)
-        return "its file system is read-only";
-    if (::faccessat (AT_FDCWD, path, W_OK | X_OK, AT_EACCESS) != 0)
-        return "this program may not write in its folder";
-    if (known && fileSystem.f_bavail == 0)
+    case ENOSPC:
+    case EDQUOT:
         return "the disk is full";
-    return "the system refused the write";
+    case EROFS:
+        return "its file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "this program may not write in its folder";
+    case EFBIG:
+        return "the file would be larger than the system lets this program write";
+    case ENAMETOOLONG:
+        return "its name or path is longer than the file system takes";
+    case ENOTDIR:
+    case ENOENT:
+        return "its folder is not there, or a file stands in its place";
+    case EISDIR:
+        return "a folder stands in its place";
+    case EIO:
+        return "the disk reported an error";
+    case 0:
+        return "the write could not be completed";
+    default:
+        return "the system refused the write (" + juce::String (std::strerror (errorNumber)).toLowerCase() + ")";
+    }
 }
 
 namespace
@@ -474,28 +575,35 @@ int renameWithoutReplacing (const juce::File& from, const juce::File& to)
 }
 } // namespace
 
-NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
+NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
+                                     int* errorNumber)
 {
+    setError (errorNumber, 0);
     if (target == juce::File())
+    {
+        setError (errorNumber, ENOENT);
         return NewFileWrite::failed;
+    }
     if (target.exists())
         return NewFileWrite::nameTaken;
-    if (!makeFolderBesideOtherProcesses (target.getParentDirectory()))
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return NewFileWrite::failed;
 
     // Deleted on every early return.
     const RecordedTemporaryFile temporary (target);
 
-    if (!writeWholeTemporaryFile (temporary.getFile(), writer))
-        return NewFileWrite::failed;
-
-    if (!syncToDisk (temporary.getFile()))
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber))
         return NewFileWrite::failed;
 
     if (const int error = renameWithoutReplacing (temporary.getFile(), target); error != 0)
-        return error == EEXIST ? NewFileWrite::nameTaken : NewFileWrite::failed;
+    {
+        if (error == EEXIST)
+            return NewFileWrite::nameTaken;
+        setError (errorNumber, error);
+        return NewFileWrite::failed;
+    }
 
-    syncToDisk (target.getParentDirectory());
+    syncFolderToDisk (target.getParentDirectory());
     return NewFileWrite::written;
 }
 

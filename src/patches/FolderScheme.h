@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Shipped content: presets root ".../Presets", its factory and user folders, and the preset
 // sub-folders. Each answers a full path, or an empty string when there is no home folder.
@@ -111,24 +112,67 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int
 // tree, never part of one).
 juce::ValueTree loadCompressedTree (const juce::File& file, juce::int64 maxBytes = largestDataFileBytes);
 
+// A new file written through its descriptor, keeping the system's error (errno) of the first call
+// that failed. The framework's file stream takes a write the disk took only part of (a full disk,
+// the process's file size limit) for no error at all and says nothing of why a file would not
+// open; here the rest of a short write is written again, so the call that refuses it tells why.
+// One thread at a time.
+class FileWriteStream final : public juce::OutputStream
+{
+public:
+    // Creates the file (or empties it).
+    explicit FileWriteStream (const juce::File& file);
+    ~FileWriteStream() override;
+
+    bool write (const void* data, size_t size) override;
+    void flush() override { writeBuffered(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64) override { return false; }
+
+    // Writes what is buffered, forces the file onto the disk when asked and closes it; false (the
+    // error kept) when any step since the file was opened failed.
+    bool finish (bool syncToDisk);
+    // The system's error of the first step that failed; 0 while none has.
+    int getError() const noexcept { return error; }
+
+private:
+    static constexpr size_t bufferSize = 65536;
+
+    void writeBuffered();
+    void writeAll (const char* data, size_t size);
+    void close();
+
+    int descriptor;
+    int error = 0;
+    juce::int64 position = 0;
+    std::vector<char> buffer;
+
+    JUCE_DECLARE_NON_COPYABLE (FileWriteStream)
+};
+
 // Writes the tree as one zlib stream (level 6, window bits 15) of its binary form. The bytes go to
 // a hidden temporary file beside the target that is renamed over it once complete, so a crash or a
 // failed write leaves the old file as it was. Creates the target's folder when missing. Returns
-// false when nothing could be written (empty path, folder not creatable, disk error).
-bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file);
+// false when nothing could be written (empty path, folder not creatable, disk error), with the
+// system's error in errorNumber when one is given (describeWriteError says it in words).
+bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, int* errorNumber = nullptr);
 
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
 // fills the stream and answers whether all went well; only then are the bytes flushed to the disk
 // and the target replaced, so not even a power cut leaves a target with missing content. The
 // temporary file's name is cut to fit the longest file names and paths the system takes, and the
 // file is listed in the process's record of its temporary files (TemporaryFileJournal.h) while it
-// stands, so one a killed process leaves goes at the next start, wherever it is.
-bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
+// stands, so one a killed process leaves goes at the next start, wherever it is. On failure
+// errorNumber, when given, holds the system's error of the step that failed (errno: making the
+// folder, the temporary file, a write, the sync or the rename), or 0 when the writer gave up.
+bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
+                          int* errorNumber = nullptr);
 
-// Why a file could not be written in the folder, as far as can be told afterwards: "this program
-// may not write in its folder", "its file system is read-only", "the disk is full", or, when none
-// of these holds (a refusal that has passed, say), "the system refused the write".
-juce::String describeWhyNotWritable (const juce::File& folder);
+// Why a write failed, in words for a message, from the system's own error of the write: "the disk
+// is full" (no space, or the user's quota), "its file system is read-only", "this program may not
+// write in its folder" (no permission, an immutable folder), and so on; 0 (the writer gave up on
+// its own) gives "the write could not be completed".
+juce::String describeWriteError (int errorNumber);
 
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the
 // target's name only while no file has it (a rename that refuses to replace), so a file another
@@ -139,7 +183,9 @@ enum class NewFileWrite
     nameTaken, // a file or folder has the name; nothing was written
     failed
 };
-NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer);
+// errorNumber as for writeFileAtomically, when the write failed.
+NewFileWrite writeNewFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
+                                     int* errorNumber = nullptr);
 
 // Moves a file that is in the way but cannot be read to its name + ".bad" (numbered when that is
 // taken: ".bad2", ...), so what is written in its place never overwrites what the user had. A
@@ -171,8 +217,6 @@ public:
     explicit RecordedTemporaryFile (const juce::File& target);
 
     const juce::File& getFile() const noexcept { return temporary.getFile(); }
-    // Renames the file over the target (see juce::TemporaryFile).
-    bool overwriteTarget() const { return temporary.overwriteTargetFileWithTemporary(); }
 
 private:
     // In this order: the entry is made before the file and goes after it.

@@ -14,7 +14,7 @@ std::atomic<juce::int64> folderResolutions{0};
 
 using DirectoryIdentity = std::pair<dev_t, ino_t>;
 
-bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
+bool identityOf (const juce::File& folder, DirectoryIdentity& identity, juce::int64& modified)
 {
     struct stat info
     {
@@ -23,15 +23,20 @@ bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
         return false;
 
     identity = {info.st_dev, info.st_ino};
+    modified = static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return true;
 }
 
 void collectFiles (const juce::File& folder, const juce::StringArray& patterns, std::set<DirectoryIdentity>& visited,
-                   juce::Array<juce::File>& found)
+                   juce::Array<juce::File>& found, FolderStamps* stamps)
 {
     DirectoryIdentity identity;
-    if (!identityOf (folder, identity) || !visited.insert (identity).second)
+    // Taken before the folder is listed: a file added while the listing runs shows as a change.
+    juce::int64 modified = FolderStamps::missingFolder;
+    if (!identityOf (folder, identity, modified) || !visited.insert (identity).second)
         return;
+    if (stamps != nullptr)
+        stamps->record (folder, modified);
 
     auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     std::sort (entries.begin(), entries.end(),
@@ -46,7 +51,7 @@ void collectFiles (const juce::File& folder, const juce::StringArray& patterns, 
 
         if (entry.isDirectory())
         {
-            collectFiles (entry, patterns, visited, found);
+            collectFiles (entry, patterns, visited, found, stamps);
             continue;
         }
 
@@ -86,14 +91,17 @@ bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard
     return false;
 }
 
-juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard)
+juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard, FolderStamps* stamps)
 {
     juce::Array<juce::File> found;
     if (folder == juce::File())
         return found;
 
+    if (stamps != nullptr && !folder.isDirectory())
+        stamps->record (folder, FolderStamps::missingFolder);
+
     std::set<DirectoryIdentity> visited;
-    collectFiles (folder, patternsOf (wildcard), visited, found);
+    collectFiles (folder, patternsOf (wildcard), visited, found, stamps);
     return found;
 }
 

@@ -5,6 +5,8 @@
 // thread (the scan runs on the browser's worker).
 #pragma once
 
+#include "patches/FolderStamps.h"
+
 #include <juce_core/juce_core.h>
 
 namespace PatchFolders
@@ -14,8 +16,10 @@ bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard
 
 // Every matching, non-hidden file below the folder, in a stable order: each folder's entries by
 // name, a subfolder's files where the subfolder stands. A folder reached a second time (a link
-// back up the tree) is not entered again. Empty when the folder does not exist.
-juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard);
+// back up the tree) is not entered again. Empty when the folder does not exist. Each folder entered
+// (or the folder itself, missing) is recorded with its time in `stamps` when given.
+juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard,
+                                        FolderStamps* stamps = nullptr);
 
 // True when the file lies somewhere below the folder once both are resolved to real paths
 // (links followed, "." and ".." gone). False when either does not exist.

@@ -188,18 +188,24 @@ juce::String createPatchFileText (const juce::ValueTree& patch)
     return xml != nullptr ? xml->toString() : juce::String();
 }
 
-bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
+bool writePatchFile (const juce::ValueTree& patch, const juce::File& file, int* errorNumber)
 {
     const auto xml = patch.createXml();
     if (xml == nullptr)
+    {
+        if (errorNumber != nullptr)
+            *errorNumber = 0;
         return false;
+    }
 
-    return writeFileAtomically (file,
-                                [&xml] (juce::OutputStream& output)
-                                {
-                                    xml->writeTo (output);
-                                    return true;
-                                });
+    return writeFileAtomically (
+        file,
+        [&xml] (juce::OutputStream& output)
+        {
+            xml->writeTo (output);
+            return true;
+        },
+        errorNumber);
 }
 
 juce::ValueTree readPatchFile (const juce::File& file)

@@ -78,8 +78,9 @@ void setPatchMetadataFromRecord (juce::ValueTree& patch, juce::ValueTree recordC
 juce::String createPatchFileText (const juce::ValueTree& patch);
 
 // Writes the patch file through a temporary file renamed over the target, so a failure leaves the
-// old file as it was. Returns false when nothing was written.
-bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
+// old file as it was. Returns false when nothing was written, with the system's error (errno, 0
+// when there was none) in errorNumber when it is given.
+bool writePatchFile (const juce::ValueTree& patch, const juce::File& file, int* errorNumber = nullptr);
 
 // The metadata properties a patch keeps besides those the format names (the nine standard ones,
 // "alpha" and the four macro labels): a patch from elsewhere may carry properties of its own, but

@@ -340,7 +340,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     std::vector<juce::File> files;
     for (const auto& folder : folders)
     {
-        listings.add (PatchFolders::listPatchFiles (folder, fileWildcard));
+        listings.add (PatchFolders::listPatchFiles (folder, fileWildcard, &result.folderStamps));
         for (const auto& file : listings.getReference (listings.size() - 1))
             files.push_back (file);
     }
@@ -415,7 +415,9 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     {
         const InterProcessFileLock exclusive (libraryFile);
         takeRecordsMissingFromScan (result, readLibraryFile (libraryFile), &budget);
-        result.saved = saveCompressedTree (result.library, libraryFile);
+        if (result.folderStamps.isKnown())
+            result.library.setProperty (LibraryIds::folderTimes, result.folderStamps.toVar(), nullptr);
+        result.saved = saveCompressedTree (result.library, libraryFile, &result.writeError);
     }
     return result;
 }
@@ -431,6 +433,10 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 
     replaceAllRecords (result.library);
     libraryFileBehind = !result.saved;
+    libraryFileError = result.writeError;
+    folderStamps = result.folderStamps;
+    if (result.saved)
+        stampsInFile = folderStamps;
     invalidFiles = std::move (result.invalidFiles);
     invalidReasons = std::move (result.invalidReasons);
     unreadableFiles = std::move (result.unreadableFiles);
@@ -527,6 +533,7 @@ void QVJuce_UPB_MDL_Manager::removeRecords (const NameMap<juce::ValueTree>& remo
         ownEdits.removedRecords.insert (name);
         ownEdits.wholeRecords.erase (name);
         ownEdits.properties.erase (name);
+        ownEdits.changedPaths.insert (record[PatchIds::path].toString());
     }
 }
 
@@ -567,6 +574,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
     replaceAllRecords (kept);
     libraryFileBehind = false;
+    folderStamps = stampsInFile = FolderStamps::fromVar (loaded[LibraryIds::folderTimes]);
 
     if (dropped > 0)
         saveLibrary();
@@ -574,16 +582,54 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
     return true;
 }
 
+bool QVJuce_UPB_MDL_Manager::agreesWithItsFolders() const
+{
+    return !folderStamps.isKnown() || folderStamps.agreeWithDisk (listedFolders);
+}
+
+juce::String QVJuce_UPB_MDL_Manager::describeLibraryFileNotWritten() const
+{
+    return "the library file " + MessageNames::quotedPath (libraryFile) +
+           " could not be written: " + describeWriteError (libraryFileError);
+}
+
+bool QVJuce_UPB_MDL_Manager::nextStartWouldSeeChangeOf (const juce::File& file) const
+{
+    if (!isInListedFolder (file))
+        return false;
+    // Without a library file the next start scans anyway.
+    return !libraryFile.existsAsFile() || stampsInFile.wouldShowChangeOf (file, listedFolders);
+}
+
+bool QVJuce_UPB_MDL_Manager::nextStartWouldSeeChangedFolders() const
+{
+    return !libraryFile.existsAsFile() || stampsInFile.isKnown();
+}
+
 bool QVJuce_UPB_MDL_Manager::saveLibrary()
 {
     // Another instance may have written to the file since this one last read or wrote it: what it
     // wrote is taken in first, or this write would undo it.
     const InterProcessFileLock exclusive (libraryFile);
-    takeRecordsWrittenElsewhere();
-    libraryFileBehind = !saveCompressedTree (createCopyForSaving(), libraryFile);
+    const auto stored = readLibraryFile (libraryFile);
+    takeRecordsWrittenElsewhere (stored);
+
+    // The folders as the file records them (another instance may have rescanned since), their times
+    // taken again where this instance changed a file: its records agree with those. Without a file
+    // to read, this instance's own record of them.
+    auto stamps =
+        stored.hasType (LibraryIds::library) ? FolderStamps::fromVar (stored[LibraryIds::folderTimes]) : folderStamps;
+    for (const auto& path : ownEdits.changedPaths)
+        stamps.recordChangeOf (juce::File (path), listedFolders);
+
+    auto copy = createCopyForSaving();
+    if (stamps.isKnown())
+        copy.setProperty (LibraryIds::folderTimes, stamps.toVar(), nullptr);
+    libraryFileBehind = !saveCompressedTree (copy, libraryFile, &libraryFileError);
     if (libraryFileBehind)
         return false;
 
+    folderStamps = stampsInFile = stamps;
     ownEdits.clear();
     return true;
 }
@@ -616,9 +662,8 @@ void takeStoredProperties (juce::ValueTree& record, const juce::ValueTree& store
 }
 } // namespace
 
-void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere()
+void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere (const juce::ValueTree& stored)
 {
-    const auto stored = readLibraryFile (libraryFile);
     if (!stored.hasType (LibraryIds::library))
         return;
 
@@ -671,6 +716,7 @@ void QVJuce_UPB_MDL_Manager::noteOwnEdit (const juce::ValueTree& record, const j
         return;
 
     const auto name = record[PatchIds::name].toString();
+    ownEdits.changedPaths.insert (record[PatchIds::path].toString());
     // A record renamed here is this instance's whole.
     if (property == PatchIds::name)
         ownEdits.wholeRecords.insert (name);
@@ -698,6 +744,36 @@ bool QVJuce_UPB_MDL_Manager::addOrUpdatePatchFile (const juce::String& path)
     saveLibrary();
     selectPatch (record[PatchIds::name].toString(), true);
     return true;
+}
+
+int QVJuce_UPB_MDL_Manager::addRecords (const juce::Array<juce::ValueTree>& records)
+{
+    // An import adds thousands at once: the names are looked up in a set of their own, and the
+    // index is taken again once at the end.
+    NameSet namesTaken;
+    for (const auto& record : library)
+        namesTaken.insert (record[PatchIds::name].toString());
+
+    int added = 0;
+    {
+        const WholesaleChange change (*this);
+        for (const auto& record : records)
+        {
+            if (!record.hasType (LibraryIds::record) || !record[PatchIds::path].toString().startsWithChar ('/') ||
+                !namesTaken.insert (record[PatchIds::name].toString()).second)
+                continue;
+
+            auto copy = record.createCopy();
+            copy.removeProperty (PatchIds::selected, nullptr);
+            library.appendChild (copy, nullptr);
+            ++added;
+        }
+    }
+
+    if (added > 0)
+        saveLibrary();
+
+    return added;
 }
 
 int QVJuce_UPB_MDL_Manager::addPatchFiles (const juce::Array<juce::File>& files)
@@ -1034,6 +1110,7 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildAdded (juce::ValueTree& parent, juce:
         const auto name = child[PatchIds::name].toString();
         ownEdits.wholeRecords.insert (name);
         ownEdits.removedRecords.erase (name);
+        ownEdits.changedPaths.insert (child[PatchIds::path].toString());
     }
 
     if (deferredWhileWholesale())
@@ -1058,6 +1135,7 @@ void QVJuce_UPB_MDL_Manager::valueTreeChildRemoved (juce::ValueTree& parent, juc
         ownEdits.removedRecords.insert (name);
         ownEdits.wholeRecords.erase (name);
         ownEdits.properties.erase (name);
+        ownEdits.changedPaths.insert (child[PatchIds::path].toString());
     }
 
     if (deferredWhileWholesale())

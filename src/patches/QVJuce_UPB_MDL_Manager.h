@@ -9,6 +9,7 @@
 #pragma once
 
 #include "patches/BackgroundTask.h"
+#include "patches/FolderStamps.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchFolders.h"
 
@@ -24,6 +25,8 @@ namespace LibraryIds
 {
 inline const juce::Identifier library{"MD_LIB"};
 inline const juce::Identifier record{"Patch"};
+// The root's record of the folders a scan walked and their times (FolderStamps).
+inline const juce::Identifier folderTimes{"folderTimes"};
 } // namespace LibraryIds
 
 // A new record for the patch: its metadata's properties, "path", and the timbre and type tags as
@@ -66,9 +69,11 @@ public:
         juce::Array<juce::File> leftOutFiles;    // a valid patch the library had no room for
         bool stopped = false;                    // the task asked the scan to stop
         bool saved = false;                      // the library file was written
+        int writeError = 0;                      // when it was not: the system's error (errno), or 0
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
         NameSet listedPaths;
+        FolderStamps folderStamps; // every folder walked, with its time as the walk found it
     };
 
     QVJuce_UPB_MDL_Manager (juce::File libraryFile, juce::UndoManager* undoManager);
@@ -111,6 +116,13 @@ public:
     // then rescans.
     bool loadLibrary();
 
+    // False when the patch folders changed after the library file in place was written, as the
+    // folders it records tell (FolderStamps): a change this instance or another made that the file
+    // could not take (a full disk, a read-only data folder), or another program's. The caller then
+    // rescans. True when the file records no folders (an older file): nothing can be told. Stats
+    // the recorded folders, opens no patch file.
+    bool agreesWithItsFolders() const;
+
     // Writes the records without "selected". Several instances share the file, each with its own
     // copy of the records, so a save first takes in what another one wrote meanwhile: the records
     // it added (whose files are there and whose names this library lacks), and every stored record
@@ -126,6 +138,15 @@ public:
     // place): the file then lacks what changed here since it and the records last agreed, and
     // loading it would drop that. False once a write succeeds or the records are loaded from it.
     bool isLibraryFileBehind() const noexcept { return libraryFileBehind; }
+    // Why that write failed, for a message: "the library file "<path>" could not be written: the
+    // disk is full" (the reason taken from the write's own error).
+    juce::String describeLibraryFileNotWritten() const;
+    // Whether the next start will see by itself that a change of the file is missing from the
+    // library file, and rescan: the file lies in a listed folder that the library file on disk
+    // records (or there is no library file, and the next start scans anyway).
+    bool nextStartWouldSeeChangeOf (const juce::File& file) const;
+    // The same for any change in the listed folders: the library file on disk records its folders.
+    bool nextStartWouldSeeChangedFolders() const;
 
     // A patch file just written: adds or replaces its record, saves the library and selects the
     // record with notification. False, changing nothing, when the file is not a patch. The record
@@ -135,6 +156,9 @@ public:
     // Adds records for valid patch files whose names are not in the library yet, without selecting
     // or notifying (files written while the library was closed). Saves when any was added.
     int addPatchFiles (const juce::Array<juce::File>& files);
+    // The same for records made elsewhere of files just written (an import's worker made them from
+    // the patches it wrote), without reading the files again.
+    int addRecords (const juce::Array<juce::ValueTree>& records);
 
     // Puts the record in place of the record with the same "name" (or at the end).
     void replaceRecord (const juce::ValueTree& record);
@@ -220,7 +244,7 @@ private:
     void replaceAllRecords (juce::ValueTree newLibrary);
     // Takes the records out (each the record found under its name), keeping the others in order.
     void removeRecords (const NameMap<juce::ValueTree>& removedByName);
-    void takeRecordsWrittenElsewhere();
+    void takeRecordsWrittenElsewhere (const juce::ValueTree& stored);
     void noteOwnEdit (const juce::ValueTree& record, const juce::Identifier& property);
     juce::Result checkTrashable (const juce::File& file, const PatchFolders::ResolvedFolders& folders) const;
     juce::Result trashRecordFile (const juce::ValueTree& record, const PatchFolders::ResolvedFolders& folders);
@@ -233,6 +257,10 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::File libraryFile;
     bool libraryFileBehind = false;
+    int libraryFileError = 0;
+    // The folders as this instance last knew them to agree with its records (a load, a scan, a
+    // save), and as the library file on disk records them.
+    FolderStamps folderStamps, stampsInFile;
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
     NameMap<juce::String> invalidReasons;
     // The records' size in the library file's form, taken again when asked after any change.
@@ -246,12 +274,14 @@ private:
         NameSet wholeRecords; // added or replaced
         NameMap<NameSet> properties;
         NameSet removedRecords;
+        NameSet changedPaths; // the files of those records: their folders' times are taken again
 
         void clear()
         {
             wholeRecords.clear();
             properties.clear();
             removedRecords.clear();
+            changedPaths.clear();
         }
     };
     OwnEdits ownEdits;

@@ -92,7 +92,9 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     programChangeReceiver.selectPatchNamed = [this] (const juce::String& name) { selectPatchIfNotCurrent (name); };
 
     // Nothing shares the library yet, so the start-up scan is put in place at once on this thread.
-    if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary())
+    // A library file the patch folders changed behind (a change its file could not take, or one
+    // made by another program) is rescanned as a missing one is.
+    if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary() || !library.agreesWithItsFolders())
         library.installScanResult (
             library.buildLibraryFromFolders (nullptr, directoryList, scanFileList, acceptFunction));
 
@@ -158,8 +160,9 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
         room.failed())
         return room;
 
-    if (!writePatchFile (patch, target.file))
-        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
+    if (int error = 0; !writePatchFile (patch, target.file, &error))
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) +
+                                   ": " + describeWriteError (error) + ".");
 
     if (fileWritten != nullptr)
         *fileWritten = true;
@@ -193,11 +196,9 @@ juce::Result QVJuce_UniversalPatchManager::describeLibraryUpdate (bool listed, c
     // The record stays in the library in memory, so the browser lists the patch for as long as the
     // program runs; the file the next start reads does not hold it.
     if (library.isLibraryFileBehind())
-        return juce::Result::fail (
-            written + ", but the library file " + MessageNames::quotedPath (library.getLibraryFile()) +
-            " could not be written: " + describeWhyNotWritable (library.getLibraryFile().getParentDirectory()) +
-            ". The browser lists the patch until the program closes; the library file "
-            "does not.");
+        return juce::Result::fail (written + ", but " + library.describeLibraryFileNotWritten() +
+                                   ". The browser lists the patch until the program closes; the library file "
+                                   "does not.");
 
     return juce::Result::ok();
 }
@@ -218,8 +219,9 @@ juce::Result QVJuce_UniversalPatchManager::writePatchWithMetadata (const juce::V
     if (const auto texts = checkPatchTexts (patch); texts.failed())
         return texts;
 
-    if (!writePatchFile (patch, target.file))
-        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) + ".");
+    if (int error = 0; !writePatchFile (patch, target.file, &error))
+        return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) +
+                                   ": " + describeWriteError (error) + ".");
 
     return juce::Result::ok();
 }

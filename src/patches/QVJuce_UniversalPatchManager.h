@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 // Plays the program-change slots: a MIDI program number selects the patch its slot holds. The
 // processor takes the number off the audio thread and hands it over here on the message thread.
@@ -177,6 +178,10 @@ public:
     std::shared_ptr<juce::ValueTree> getBrowserViewState() const { return browserViewState; }
     void setBrowserViewState (std::shared_ptr<juce::ValueTree> state) { browserViewState = std::move (state); }
 
+    // True the first time it is asked: a browser is the first shown of this instance, and so the
+    // one to say what its start could not write. Message thread.
+    bool takeStartWarning() noexcept { return !std::exchange (startWarningTaken, true); }
+
     juce::MidiKeyboardState& getAuditionKeyboard() noexcept { return auditionKeyboard; }
     int getAuditionNote() const noexcept { return auditionNote; }
     void setAuditionNote (int note) noexcept { auditionNote = note; }
@@ -224,6 +229,7 @@ private:
     juce::UndoManager* undoManager;
     QVJuce_UPB_MDL_Manager library;
     std::shared_ptr<juce::ValueTree> browserViewState;
+    bool startWarningTaken = false;
     juce::File globalDataFile;
     juce::MidiKeyboardState auditionKeyboard;
     int auditionNote = 60;

@@ -402,17 +402,20 @@ juce::Result VORDA_PatchManager::writeImportedPatch (juce::ValueTree patch, cons
 
         metadata.setProperty (PatchIds::name, name, nullptr);
         const auto xml = patch.createXml();
-        const auto outcome = writeNewFileAtomically (target.file,
-                                                     [&xml] (juce::OutputStream& output)
-                                                     {
-                                                         xml->writeTo (output);
-                                                         return true;
-                                                     });
+        int error = 0;
+        const auto outcome = writeNewFileAtomically (
+            target.file,
+            [&xml] (juce::OutputStream& output)
+            {
+                xml->writeTo (output);
+                return true;
+            },
+            &error);
         if (outcome == NewFileWrite::nameTaken)
             return std::nullopt;
         if (outcome == NewFileWrite::failed)
             return juce::Result::fail ("The patch could not be written to " + MessageNames::quotedPath (target.file) +
-                                       ".");
+                                       ": " + describeWriteError (error) + ".");
 
         written = target.file;
         names.taken.insert (name);

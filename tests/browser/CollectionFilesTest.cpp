@@ -14,6 +14,7 @@
 #include "patches/XmlDepthCheck.h"
 #include "support/CaseNames.h"
 #include "support/CollidingTexts.h"
+#include "support/SmallFileSystem.h"
 
 namespace
 {
@@ -282,6 +283,57 @@ TEST_F (CollectionFilesTest, AFailedWriteIsCountedAsFailedNeverAsImported)
     EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
     EXPECT_TRUE (describeImportSummary (outcome).message.startsWith ("No valid patches found.\n"));
 }
+
+// A disk that refuses an import's patch or an export's file: the message says why, in the system's
+// words, and nothing counts as written.
+struct RefusingDiskCase
+{
+    const char* situation;
+    bool exporting;
+    bool readOnly; // else full to the last block
+    const char* reason;
+};
+
+class RefusingDisk : public CollectionFilesTest, public ::testing::WithParamInterface<RefusingDiskCase>
+{
+};
+
+TEST_P (RefusingDisk, SaysWhyTheWriteFailed)
+{
+    const auto& c = GetParam();
+    const auto file = writeCollection ("one.tvrdCol", {patchText (standardMetadata ("Solo", "Imported"))});
+    vorda::test::SmallFileSystem disk (rig.folders.root.getChildFile ("Small"));
+    ASSERT_TRUE (disk.isMounted()) << "a tmpfs stands for the refusing disk: the tests run as root";
+    ASSERT_TRUE (c.readOnly ? disk.makeReadOnly() : disk.fillLeaving (0));
+
+    if (c.exporting)
+    {
+        const auto target = disk.getFolder().getChildFile ("Pads.tvrdCol");
+        const auto outcome = writeCollectionFile (gatherCollectionExport (rig.library(), "Pads"), target);
+        EXPECT_FALSE (outcome.written);
+        EXPECT_EQ (describeFailedExport (outcome, target), "The collection could not be written to " +
+                                                               MessageNames::quotedPath (target) + ": " + c.reason +
+                                                               ".");
+        return;
+    }
+
+    const auto outcome = importCollectionFile (file, rig.library(), disk.getFolder());
+    EXPECT_EQ (outcome.imported, 0);
+    ASSERT_EQ (outcome.failures.size(), 1);
+    EXPECT_EQ (outcome.failures[0].reason, "The patch could not be written to " +
+                                               MessageNames::quotedPath (disk.getFolder().getChildFile ("Solo.xml")) +
+                                               ": " + c.reason + ".");
+    EXPECT_TRUE (describeImportSummary (outcome).message.contains (c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CollectionFilesTest, RefusingDisk,
+    ::testing::Values (
+        RefusingDiskCase{"import onto a full disk", false, false, "the disk is full"},
+        RefusingDiskCase{"import onto a read-only file system", false, true, "its file system is read-only"},
+        RefusingDiskCase{"export onto a full disk", true, false, "the disk is full"},
+        RefusingDiskCase{"export onto a read-only file system", true, true, "its file system is read-only"}),
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (CollectionFilesTest, AnExportOfVanishedFilesHoldsNoPatchAndADeleteTrashesTheCollection)
 {

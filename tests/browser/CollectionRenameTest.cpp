@@ -5,6 +5,8 @@
 #include "patches/MessageNames.h"
 #include "patches/PatchFolders.h"
 #include "patches/PatchTree.h"
+#include "support/CaseNames.h"
+#include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
 
 #include <optional>
@@ -84,6 +86,54 @@ TEST_F (CollectionRenameTest, AFileThatIsNoLongerAPatchIsNeitherWrittenNorRename
     EXPECT_EQ (rig.library().findRecord ("Beta")[PatchIds::collection].toString(), "Pads");
     EXPECT_EQ (rig.library().findRecord ("Alpha")[PatchIds::collection].toString(), "Soft");
 }
+
+// Each file the rename could not rewrite is named with why, in the report the musician sees.
+struct UnrewritableCase
+{
+    const char* situation;
+    const char* reason;
+};
+
+class UnrewritableFile : public CollectionRenameTest, public ::testing::WithParamInterface<UnrewritableCase>
+{
+};
+
+TEST_P (UnrewritableFile, IsNamedWithWhy)
+{
+    const juce::String situation (GetParam().situation);
+    CollectionRenamePlan plan;
+    ASSERT_TRUE (planCollectionRename (rig.library(), "Pads", "Soft", plan).wasOk());
+    const auto file = rig.factory.getChildFile ("b.xml");
+    if (situation == "gone")
+        ASSERT_TRUE (file.deleteFile());
+    if (situation == "no longer a patch")
+        writeTextFile (file, "<notes>not a patch any more</notes>");
+
+    if (situation == "folder not writable")
+    {
+        ASSERT_TRUE (vorda::test::setFolderPermissions (rig.folders.root, 0755));
+        ASSERT_TRUE (vorda::test::setFolderPermissions (rig.factory, 0555));
+        vorda::test::UnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.isActive());
+        rewriteCollectionFiles (plan, nullptr);
+    }
+    else
+        rewriteCollectionFiles (plan, nullptr);
+    vorda::test::setFolderPermissions (rig.factory, 0755);
+
+    ASSERT_FALSE (plan.failures.isEmpty());
+    EXPECT_EQ (plan.failures[0], MessageNames::quotedPath (
+                                     situation == "folder not writable" ? rig.factory.getChildFile ("a.xml") : file) +
+                                     ": " + GetParam().reason);
+    EXPECT_TRUE (describeCollectionRename (plan).contains (plan.failures[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P (CollectionRenameTest, UnrewritableFile,
+                          ::testing::Values (UnrewritableCase{"gone", "it is not there any more"},
+                                             UnrewritableCase{"no longer a patch", "it no longer reads as a patch"},
+                                             UnrewritableCase{"folder not writable",
+                                                              "this program may not write in its folder"}),
+                          [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (CollectionRenameTest, AnEmptyOrUnchangedNameIsRefused)
 {

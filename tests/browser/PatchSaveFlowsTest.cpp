@@ -489,12 +489,17 @@ TEST_F (PatchSaveFlowsTest, AFailedWriteWarnsAndLeavesTheOldFileWhole)
 
 // A save into a profile whose data folder turned read-only: the patch file is written, the library
 // file is not. The save says both and why, the library goes on listing the patch (the stale file is
-// never loaded over it), and an export of its collection holds it. What it says of the next start
-// depends on whether the rescan marker could be left for it.
+// never loaded over it), and an export of its collection holds it when its file is in a listed
+// folder. What it says of the next start is true for where the patch is: the next start sees the
+// folders changed when the library file records them; an older file that records none has the
+// rescan marker left for it, or the musician rescans; a patch outside the listed folders is never
+// listed by a rescan, so its folder must join them.
 struct ReadOnlyDataCase
 {
     const char* situation;
+    bool libraryFileRecordsFolders;
     bool markerFolderWritable;
+    bool outsideListedFolders;
     const char* afterRestart;
 };
 
@@ -510,11 +515,24 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
     ASSERT_TRUE (flows->saveToFile (rig.user));
     ASSERT_EQ (rig.openAlert(), nullptr);
 
+    auto& library = rig.library();
+    if (!situation.libraryFileRecordsFolders)
+    {
+        // As an earlier version wrote it.
+        auto stored = readLibraryFile (rig.libraryFile);
+        ASSERT_TRUE (stored.hasProperty (LibraryIds::folderTimes));
+        stored.removeProperty (LibraryIds::folderTimes, nullptr);
+        ASSERT_TRUE (saveCompressedTree (stored, rig.libraryFile));
+        ASSERT_TRUE (library.loadLibrary());
+    }
+
     const auto dataFolder = rig.libraryFile.getParentDirectory();
     const juce::File markerFolder (getDataDirectory());
+    const auto saveFolder = situation.outsideListedFolders ? rig.folders.root.getChildFile ("Elsewhere") : rig.user;
     ASSERT_TRUE (markerFolder.createDirectory().wasOk());
+    ASSERT_TRUE (saveFolder.createDirectory().wasOk());
     ASSERT_TRUE (vorda::test::setFolderPermissions (rig.folders.root, 0755));
-    ASSERT_TRUE (vorda::test::setFolderPermissions (rig.user, 0777));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (saveFolder, 0777));
     ASSERT_TRUE (vorda::test::setFolderPermissions (dataFolder, 0555));
     ASSERT_TRUE (vorda::test::setFolderPermissions (markerFolder, situation.markerFolderWritable ? 0777 : 0555));
 
@@ -522,24 +540,25 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
     {
         vorda::test::UnprivilegedUser user;
         ASSERT_TRUE (user.isActive());
-        EXPECT_TRUE (flows->saveToFile (rig.user)) << "the patch file was written";
+        EXPECT_TRUE (flows->saveToFile (saveFolder)) << "the patch file was written";
     }
     runMessageLoop();
     vorda::test::setFolderPermissions (dataFolder, 0755);
 
-    const auto second = rig.user.getChildFile ("Second.xml");
+    const auto second = saveFolder.getChildFile ("Second.xml");
     EXPECT_TRUE (second.existsAsFile());
     auto& alert = shownAlert();
     EXPECT_EQ (alert.getTitle(), "WARNING");
-    EXPECT_EQ (alert.getMessage(), "The patch was written to \"" + second.getFullPathName() +
-                                       "\", but the library file \"" + rig.libraryFile.getFullPathName() +
-                                       "\" could not be written: this program may not write in its folder. The "
-                                       "browser lists the patch until the program closes; the library file does "
-                                       "not.\n" +
-                                       situation.afterRestart);
-    EXPECT_EQ (getScanMarkerFile().existsAsFile(), situation.markerFolderWritable);
+    EXPECT_EQ (alert.getMessage(),
+               "The patch was written to \"" + second.getFullPathName() + "\", but the library file \"" +
+                   rig.libraryFile.getFullPathName() +
+                   "\" could not be written: this program may not write in its folder. The browser lists the patch "
+                   "until the program closes; the library file does not.\n" +
+                   juce::String (situation.afterRestart).replace ("%FOLDER%", saveFolder.getFullPathName()));
+    EXPECT_EQ (getScanMarkerFile().existsAsFile(),
+               situation.markerFolderWritable && !situation.libraryFileRecordsFolders)
+        << "the marker only where the next start could not tell";
 
-    auto& library = rig.library();
     EXPECT_TRUE (library.isLibraryFileBehind());
     EXPECT_TRUE (library.findRecord ("First").isValid());
     EXPECT_TRUE (library.findRecord ("Second").isValid());
@@ -550,18 +569,24 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
     const auto exported = rig.folders.root.getChildFile ("Desktop/RoColl.tvrdCol");
     const auto outcome = writeCollectionFile (gatherCollectionExport (library, "RoColl"), exported);
     ASSERT_TRUE (outcome.written);
-    EXPECT_EQ (outcome.exported, 2);
-    EXPECT_TRUE (outcome.leftOut.isEmpty());
+    EXPECT_EQ (outcome.exported, situation.outsideListedFolders ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     PatchSaveFlows, ReadOnlyDataFolder,
     ::testing::Values (
-        ReadOnlyDataCase{"marker left for the next start", true,
-                         "The library is rescanned when the browser next opens, and lists the patch from then on."},
-        ReadOnlyDataCase{"no marker either", false,
+        ReadOnlyDataCase{"next start sees the folders changed", true, false, false,
+                         "At the next start the library rescans the patch folders that changed since its file was "
+                         "written, so it shows the patch from then on."},
+        ReadOnlyDataCase{"an older library file and the marker left", false, true, false,
+                         "The library is rescanned when the browser next opens, and shows the patch from then on."},
+        ReadOnlyDataCase{"an older library file and no marker either", false, false, false,
                          "Once the data folder can be written again, press the library's rescan button, so that the "
-                         "library lists the patch after a restart."}),
+                         "library shows the patch after a restart."},
+        ReadOnlyDataCase{"a patch outside the listed folders", true, true, true,
+                         "A rescan lists only the patches in the library's folders, and \"%FOLDER%\" is not one of "
+                         "them: once the data folder can be written again, add it to them in the directory menu, so "
+                         "that the library shows the patch after a restart."}),
     [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 // --- save as -----------------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
+#include "support/CaseNames.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallFileSystem.h"
 #include "support/WaitLimits.h"
 
 #include <unistd.h>
@@ -399,7 +401,8 @@ TEST_F (PatchBrowserConcurrency, ARenameSaysWhichFilesKeptTheOldName)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitle(), "WARNING");
     EXPECT_EQ (alert->getMessage(), "1 patch file could not be rewritten and stays in \"User\":\n" +
-                                        MessageNames::quotedPath (padE.getFullPathName()));
+                                        MessageNames::quotedPath (padE.getFullPathName()) +
+                                        ": it no longer reads as a patch");
     EXPECT_TRUE (rig.user.getChildFile ("Pad D.xml").loadFileAsString().contains ("collection=\"Mine\""));
 }
 
@@ -1212,6 +1215,154 @@ TEST_F (PatchBrowserTest, AnExportBeyondItsBoundsSaysSoAndWritesNothing)
         EXPECT_TRUE (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").isEmpty());
     }
 }
+// A library change made while the library file's folder cannot be written (here it lies on a file
+// system turned read-only): the flow says what it wrote, that the library file could not be written
+// and why, and how the library catches up; after a restart with the folder writable again, the
+// library lists what the patch files hold.
+enum class LibraryChange
+{
+    import,
+    rename,
+    favourite,
+    rescan
+};
+
+struct UnwritableLibraryCase
+{
+    const char* change;
+    LibraryChange kind;
+    const char* written; // how the message begins
+};
+
+class UnwritableLibraryFile : public PatchBrowserConcurrency,
+                              public ::testing::WithParamInterface<UnwritableLibraryCase>
+{
+};
+
+TEST_P (UnwritableLibraryFile, TheChangeSaysSoAndTheNextStartListsWhatTheFilesHold)
+{
+    const auto& c = GetParam();
+    const auto collectionFile = rig.folders.root.getChildFile ("Desktop/Duo.tvrdCol");
+    if (c.kind == LibraryChange::import)
+    {
+        juce::ValueTree collection (CollectionFileIds::collection);
+        collection.setProperty (CollectionFileIds::name, "Duo", nullptr);
+        collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+        for (const auto* name : {"Duo One", "Duo Two"})
+            collection.appendChild (
+                juce::ValueTree::fromXml (vorda::test::patchText (vorda::test::standardMetadata (name, "Duo"))),
+                nullptr);
+        ASSERT_TRUE (saveCompressedTree (collection, collectionFile));
+    }
+    if (c.kind == LibraryChange::rescan)
+        writePatchFile (rig.user, "Late", "User");
+
+    vorda::test::SmallFileSystem dataFolder (rig.libraryFile.getParentDirectory(), 4096, true);
+    ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
+    auto browser = open();
+    ASSERT_TRUE (dataFolder.makeReadOnly());
+    switch (c.kind)
+    {
+    case LibraryChange::import:
+        browser->showDirectoryView();
+        browser->directoryMenu.collectionPanel.importFrom (collectionFile);
+        break;
+    case LibraryChange::rename:
+        browser->library.collectionList.onRename ("Mine", "User");
+        break;
+    case LibraryChange::favourite:
+        browser->patchList.getRowTree().getChildWithName ("Pad D").setProperty (BrowserIds::favourite, "1", nullptr);
+        break;
+    case LibraryChange::rescan:
+        browser->library.refreshButton.onClick();
+        break;
+    }
+    EXPECT_TRUE (waitForTasks (*browser));
+    ASSERT_TRUE (dataFolder.makeWritable());
+
+    auto* alert = openAlertOf (*browser);
+    ASSERT_NE (alert, nullptr) << "nothing was said";
+    EXPECT_EQ (alert->getTitle(), "WARNING");
+    const auto message = alert->getMessage();
+    EXPECT_TRUE (message.contains (c.written)) << message;
+    EXPECT_TRUE (message.contains (", but the library file " + MessageNames::quotedPath (rig.libraryFile) +
+                                   " could not be written: its file system is read-only."))
+        << message;
+    EXPECT_TRUE (message.contains ("At the next start the library rescans the patch folders that changed since its "
+                                   "file was written"))
+        << message;
+    alert->getButton (0).onClick();
+    EXPECT_TRUE (waitForTasks (*browser));
+    if (c.kind == LibraryChange::import)
+        EXPECT_TRUE (browser->library.collectionList.getRowTree().getChildWithName ("Duo").isValid())
+            << "the lists show the imported collection";
+    browser.reset();
+
+    // The next start, the folder writable again.
+    QVJuce_UniversalPatchManager restarted (rig.host.state, juce::Array<juce::File>{rig.factory, rig.user},
+                                            juce::Array<juce::File>{rig.factory, rig.user}, rig.dataFile,
+                                            rig.libraryFile);
+    const auto& library = restarted.getLibrary();
+    switch (c.kind)
+    {
+    case LibraryChange::import:
+        EXPECT_TRUE (library.findRecord ("Duo One").isValid());
+        EXPECT_TRUE (library.findRecord ("Duo Two").isValid());
+        break;
+    case LibraryChange::rename:
+        EXPECT_EQ (library.findRecord ("Pad D")[PatchIds::collection].toString(), "Mine");
+        EXPECT_EQ (library.findRecord ("Pad E")[PatchIds::collection].toString(), "Mine");
+        break;
+    case LibraryChange::favourite:
+        EXPECT_TRUE (static_cast<bool> (library.findRecord ("Pad D")[PatchIds::favourite]));
+        break;
+    case LibraryChange::rescan:
+        EXPECT_TRUE (library.findRecord ("Late").isValid());
+        break;
+    }
+    EXPECT_EQ (readLibraryFile (rig.libraryFile).getNumChildren(), library.getLibrary().getNumChildren())
+        << "and its file holds them";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PatchBrowserConcurrency, UnwritableLibraryFile,
+    ::testing::Values (
+        UnwritableLibraryCase{"an import", LibraryChange::import, "The imported patches were written to \""},
+        UnwritableLibraryCase{"a collection rename", LibraryChange::rename, "2 patch files were moved to \"Mine\""},
+        UnwritableLibraryCase{"a favourite mark", LibraryChange::favourite, "The favourite mark was written to"},
+        UnwritableLibraryCase{"a rescan", LibraryChange::rescan, "The library was rebuilt from its folders"}),
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.change); });
+
+// An instance started while its library file could not be written (the data folder on a read-only
+// file system, no library file yet): its start scanned the folders and lists the patches, and the
+// first browser shown says that the library file was not written, once.
+TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartCouldNotWrite)
+{
+    vorda::test::SmallFileSystem dataFolder (rig.libraryFile.getParentDirectory(), 1024);
+    ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
+    ASSERT_TRUE (dataFolder.makeReadOnly());
+    QVJuce_UniversalPatchManager started (rig.host.state, juce::Array<juce::File>{rig.factory, rig.user},
+                                          juce::Array<juce::File>{rig.factory, rig.user}, rig.dataFile,
+                                          rig.libraryFile);
+    ASSERT_EQ (started.getLibrary().getLibrary().getNumChildren(), 32);
+
+    const auto show = [this, &started]
+    {
+        auto browser = std::make_unique<VORDA_PatchBrowser> (started, std::make_unique<VORDA_UPB_StyleSheet>());
+        rig.owner.addAndMakeVisible (*browser);
+        browser->setBounds (0, 0, 1456, 623);
+        runMessageLoop();
+        auto* alert = openAlertOf (*browser);
+        return alert != nullptr ? alert->getMessage() : juce::String();
+    };
+    EXPECT_EQ (show(), "When the program started, the library file " + MessageNames::quotedPath (rig.libraryFile) +
+                           " could not be written: its file system is read-only. The browser lists what the patch "
+                           "folders hold until the program closes; the library file does not.\nWithout a library "
+                           "file, the next start scans the patch folders again, so the library shows the patches "
+                           "from then on.");
+    EXPECT_EQ (show(), "") << "said once";
+}
+
 // The editor closed while an import writes: the job stops between two patches, every file it wrote
 // is whole, and the rescan marker it left has the next browser's first showing list them all.
 TEST_F (PatchBrowserConcurrency, AnImportStoppedByClosingTheEditorLeavesWholeFilesAndARescan)

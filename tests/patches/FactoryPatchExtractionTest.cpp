@@ -141,4 +141,27 @@ TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBefor
     EXPECT_EQ (manager->getLibrary().getLibrary().getNumChildren(), 4);
     EXPECT_TRUE (manager->selectPatchByName ("Strings"));
 }
+
+// An earlier start put the bank in place but could write neither its note nor the library's records
+// (a read-only data folder): the library file in place lacks the factory patches and records no
+// folders to tell a change by. The next start lists them all the same.
+TEST_F (FactoryExtraction, FilesAnEarlierStartExtractedButTheLibraryFileLacksAreListed)
+{
+    vorda::test::PatchTestHost host;
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (note.deleteFile());
+    ASSERT_TRUE (saveCompressedTree (juce::ValueTree (LibraryIds::library), getMetadataLibraryFile()));
+
+    const auto manager = FactoryPatches::startPatchManager (
+        bank.files(),
+        [&host]
+        {
+            return std::make_unique<QVJuce_UniversalPatchManager> (
+                host.state, getDefaultPresetDirectories(), getDefaultPresetDirectories(),
+                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+        });
+    for (const char* name : {"Init", "Pluck", "Brass"})
+        EXPECT_TRUE (manager->getLibrary().findRecord (name).isValid()) << name;
+    EXPECT_EQ (readLibraryFile (getMetadataLibraryFile()).getNumChildren(), 3) << "and the library file holds them";
+}
 } // namespace

@@ -3,9 +3,12 @@
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "support/CaseNames.h"
+#include "support/SmallFileSystem.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
@@ -249,6 +252,130 @@ TEST_F (UniversalPatchManager, ASaveTheLibraryFileCannotTakeFailsSayingWhatWasWr
     EXPECT_FALSE (m.getLibrary().isLibraryFileBehind());
     EXPECT_TRUE (readLibraryFile (libraryFile).getChildWithProperty (PatchIds::name, "Second").isValid());
 }
+
+// A patch file the library cannot read back once it is written (here its file takes no permission
+// to read, as a process's umask of 0777 leaves it) is not listed: the save is no success, says so,
+// and no listener hears that the current patch was saved.
+TEST_F (UniversalPatchManager, APatchFileTheLibraryCannotReadBackIsNotReportedAsSaved)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    ASSERT_TRUE (vorda::test::setFolderPermissions (folders.root, 0755));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (user, 0777));
+    const int savedBefore = heard.saved;
+
+    bool fileWritten = false;
+    juce::Result saved = juce::Result::ok();
+    {
+        vorda::test::UnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.isActive());
+        const auto previousMask = ::umask (0777);
+        saved = m.savePatch (metadataNamed ("Unreadable"), user.getFullPathName(), &fileWritten);
+        ::umask (previousMask);
+    }
+
+    const auto file = user.getChildFile ("Unreadable.xml");
+    EXPECT_TRUE (fileWritten);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (saved.getErrorMessage(), "The patch was written to \"" + file.getFullPathName() +
+                                            "\", but the library could not read it back: it is not listed.");
+    EXPECT_EQ (heard.saved, savedBefore);
+    EXPECT_FALSE (m.getLibrary().findRecord ("Unreadable").isValid());
+}
+
+// A write the system refuses says why in the system's own words, wherever the refusal comes from:
+// the patch file's folder or the library file's, on a disk full to the last block or with one 4 KiB
+// block left (the library file and the patch are larger), on a read-only file system, or without
+// permission to write there.
+struct WriteRefusalCase
+{
+    const char* situation;
+    bool libraryFileRefused; // else the patch file
+    enum class Refusal
+    {
+        fullDisk,
+        oneBlockLeft,
+        readOnlyFileSystem,
+        noPermission
+    } refusal;
+    const char* reason;
+};
+
+class RefusedWrite : public UniversalPatchManager, public ::testing::WithParamInterface<WriteRefusalCase>
+{
+};
+
+TEST_P (RefusedWrite, SaysWhyInTheSystemsOwnWords)
+{
+    const auto& c = GetParam();
+    using Refusal = WriteRefusalCase::Refusal;
+    vorda::test::SmallFileSystem disk (folders.root.getChildFile ("Small"));
+    ASSERT_TRUE (disk.isMounted()) << "a tmpfs stands for the full or read-only disk: the tests run as root";
+    const auto target = disk.getFolder().getChildFile (c.libraryFileRefused ? "Data" : "Patches");
+    ASSERT_TRUE (target.createDirectory().wasOk());
+
+    // Notes no compressor shrinks below a block: the patch and the library file take several.
+    juce::Random letters (66);
+    juce::String notes;
+    for (int i = 0; i < 20000; ++i)
+        notes << juce::String::charToString (static_cast<juce::juce_wchar> ('a' + letters.nextInt (26)));
+    auto metadata = metadataNamed ("Refused");
+    metadata.setProperty (PatchIds::notes, notes, nullptr);
+
+    const auto library = target.getChildFile ("UPB_md_lib.xml");
+    manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, juce::Array<juce::File>{factory, user},
+                                                              juce::Array<juce::File>{factory, user}, dataFile,
+                                                              c.libraryFileRefused ? library : libraryFile);
+    ASSERT_TRUE (manager->savePatch (metadataNamed ("Before"), user.getFullPathName()).wasOk());
+    const auto folder = c.libraryFileRefused ? user : target;
+
+    juce::Result saved = juce::Result::ok();
+    bool fileWritten = false;
+    if (c.refusal == Refusal::fullDisk || c.refusal == Refusal::oneBlockLeft)
+        ASSERT_TRUE (disk.fillLeaving (c.refusal == Refusal::fullDisk ? 0 : 1)) << disk.freeBlocks();
+    if (c.refusal == Refusal::readOnlyFileSystem)
+        ASSERT_TRUE (disk.makeReadOnly());
+    if (c.refusal == Refusal::noPermission)
+    {
+        ASSERT_TRUE (vorda::test::setFolderPermissions (folders.root, 0755));
+        ASSERT_TRUE (vorda::test::setFolderPermissions (user, 0777));
+        ASSERT_TRUE (vorda::test::setFolderPermissions (target, 0555));
+        vorda::test::UnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.isActive());
+        saved = manager->savePatch (metadata, folder.getFullPathName(), &fileWritten);
+    }
+    else
+        saved = manager->savePatch (metadata, folder.getFullPathName(), &fileWritten);
+
+    const auto patchFile = folder.getChildFile ("Refused.xml");
+    EXPECT_EQ (fileWritten, c.libraryFileRefused);
+    if (c.libraryFileRefused)
+        EXPECT_TRUE (saved.getErrorMessage().startsWith (
+            "The patch was written to " + MessageNames::quotedPath (patchFile) + ", but the library file " +
+            MessageNames::quotedPath (library) + " could not be written: " + c.reason + "."))
+            << saved.getErrorMessage();
+    else
+        EXPECT_EQ (saved.getErrorMessage(),
+                   "The patch could not be written to " + MessageNames::quotedPath (patchFile) + ": " + c.reason + ".");
+    manager.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    UniversalPatchManager, RefusedWrite,
+    ::testing::Values (
+        WriteRefusalCase{"patch file on a full disk", false, WriteRefusalCase::Refusal::fullDisk, "the disk is full"},
+        WriteRefusalCase{"patch file with one block left", false, WriteRefusalCase::Refusal::oneBlockLeft,
+                         "the disk is full"},
+        WriteRefusalCase{"patch file on a read-only file system", false, WriteRefusalCase::Refusal::readOnlyFileSystem,
+                         "its file system is read-only"},
+        WriteRefusalCase{"patch file without permission", false, WriteRefusalCase::Refusal::noPermission,
+                         "this program may not write in its folder"},
+        WriteRefusalCase{"library file on a full disk", true, WriteRefusalCase::Refusal::fullDisk, "the disk is full"},
+        WriteRefusalCase{"library file with one block left", true, WriteRefusalCase::Refusal::oneBlockLeft,
+                         "the disk is full"},
+        WriteRefusalCase{"library file on a read-only file system", true, WriteRefusalCase::Refusal::readOnlyFileSystem,
+                         "its file system is read-only"}),
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing)
 {
@@ -557,9 +684,9 @@ TEST_F (UniversalPatchManager, ASaveIntoAFullLibraryIsRefusedAndWritesNothing)
 // A library of 20,000 patches whose notes hold 3,500 characters each (some 75 MB in the library
 // file's form, past the 64 MB the file was once read up to) is read back at the next start, as the
 // musician meets it: a new manager over the same folders takes the file and rescans nothing (a patch
-// file written since stays out of its library) and leaves the file as it was. The patch files hold
-// two parameters (the scan does not read parameters; the library is their metadata alone). Some ten
-// seconds: 20,000 files written and scanned, 75 MB written and read back; one such test.
+// file changed in place since, its folder untouched, is not read again) and leaves the file as it was. The patch files
+// hold two parameters (the scan does not read parameters; the library is their metadata alone). Some ten seconds:
+// 20,000 files written and scanned, 75 MB written and read back; one such test.
 TEST_F (UniversalPatchManager, ALibraryOfTwentyThousandPatchesWithLongNotesIsReadBackAtTheNextStart)
 {
     constexpr int patches = 20000;
@@ -593,11 +720,17 @@ TEST_F (UniversalPatchManager, ALibraryOfTwentyThousandPatchesWithLongNotesIsRea
 
     juce::MemoryBlock written;
     ASSERT_TRUE (libraryFile.loadFileAsData (written));
-    writePatch (user, "Unlisted.xml", "Unlisted", parameters);
+    {
+        // Written over in place: the folder's entries, and so its time, stay as they were.
+        juce::FileOutputStream inPlace (user.getChildFile ("Sweep 00000.xml"));
+        ASSERT_TRUE (inPlace.openedOk() && inPlace.setPosition (0) && inPlace.truncate().wasOk());
+        inPlace.writeText (vorda::test::patchText (standardMetadata ("Sweep 00000", "Changed"), parameters), false,
+                           false, nullptr);
+    }
 
     auto& next = makeManager();
     EXPECT_TRUE (next.getLibrary().getLibrary().isEquivalentTo (first)) << "read back whole";
-    EXPECT_FALSE (next.getLibrary().findRecord ("Unlisted").isValid()) << "no rescan";
+    EXPECT_EQ (next.getLibrary().findRecord ("Sweep 00000")[PatchIds::collection].toString(), "Sweeps") << "no rescan";
     juce::MemoryBlock after;
     ASSERT_TRUE (libraryFile.loadFileAsData (after));
     EXPECT_TRUE (after == written) << "the file is not written again";

@@ -1,0 +1,131 @@
+#include "patches/FolderStamps.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+// Whether the path is the folder or lies below it, compared as texts (the paths the listing made).
+bool isAtOrBelow (const juce::String& path, const juce::String& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    return path == folder || path.startsWith (folder.endsWithChar ('/') ? folder : folder + "/");
+}
+
+// The listed folder the path lies in, or an empty text.
+juce::String listedFolderHolding (const juce::String& path, const juce::Array<juce::File>& listedFolders)
+{
+    for (const auto& folder : listedFolders)
+        if (folder != juce::File() && isAtOrBelow (path, folder.getFullPathName()))
+            return folder.getFullPathName();
+    return {};
+}
+} // namespace
+
+juce::int64 FolderStamps::timeOf (const juce::File& folder)
+{
+    struct stat status = {};
+    if (folder == juce::File() || ::stat (folder.getFullPathName().toRawUTF8(), &status) != 0 ||
+        !S_ISDIR (status.st_mode))
+        return missingFolder;
+    return static_cast<juce::int64> (status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+void FolderStamps::take (const juce::String& path, juce::int64 time)
+{
+    if (tooMany)
+        return;
+
+    const auto [place, added] = times.insert_or_assign (path, time);
+    juce::ignoreUnused (place);
+    if (added)
+        pathBytes += static_cast<int> (path.getNumBytesAsUTF8());
+    if (static_cast<int> (times.size()) > mostFolders || pathBytes > mostPathBytes)
+    {
+        tooMany = true;
+        known = false;
+        times.clear();
+    }
+}
+
+void FolderStamps::record (const juce::File& folder, juce::int64 time)
+{
+    if (tooMany)
+        return;
+    known = true;
+    take (folder.getFullPathName(), time);
+}
+
+bool FolderStamps::agreeWithDisk (const juce::Array<juce::File>& listedFolders) const
+{
+    if (!known)
+        return false;
+
+    for (const auto& folder : listedFolders)
+        if (folder != juce::File() && times.count (folder.getFullPathName()) == 0)
+            return false;
+
+    for (const auto& [path, time] : times)
+        if (listedFolderHolding (path, listedFolders).isNotEmpty() && timeOf (juce::File (path)) != time)
+            return false;
+    return true;
+}
+
+void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juce::File>& listedFolders)
+{
+    if (!known)
+        return;
+
+    const auto listed = listedFolderHolding (file.getFullPathName(), listedFolders);
+    if (listed.isEmpty())
+        return;
+
+    // The file's folder, and each folder above it that a new sub-folder may have changed.
+    for (auto folder = file.getParentDirectory(); isAtOrBelow (folder.getFullPathName(), listed);
+         folder = folder.getParentDirectory())
+    {
+        take (folder.getFullPathName(), timeOf (folder));
+        if (folder.getFullPathName() == listed || folder.getParentDirectory() == folder)
+            break;
+    }
+}
+
+bool FolderStamps::wouldShowChangeOf (const juce::File& file, const juce::Array<juce::File>& listedFolders) const
+{
+    const auto listed = listedFolderHolding (file.getFullPathName(), listedFolders);
+    return known && listed.isNotEmpty() && times.count (listed) > 0;
+}
+
+juce::var FolderStamps::toVar() const
+{
+    if (!known)
+        return {};
+
+    juce::Array<juce::var> pairs;
+    pairs.ensureStorageAllocated (static_cast<int> (times.size()) * 2);
+    for (const auto& [path, time] : times)
+    {
+        pairs.add (path);
+        pairs.add (time);
+    }
+    return pairs;
+}
+
+FolderStamps FolderStamps::fromVar (const juce::var& value)
+{
+    FolderStamps stamps;
+    const auto* pairs = value.getArray();
+    if (pairs == nullptr || pairs->size() % 2 != 0 || pairs->size() > 2 * mostFolders)
+        return stamps;
+
+    stamps.known = true;
+    for (int i = 0; i < pairs->size(); i += 2)
+    {
+        const auto& path = pairs->getReference (i);
+        const auto& time = pairs->getReference (i + 1);
+        if (!path.isString() || !(time.isInt64() || time.isInt()) || !path.toString().startsWithChar ('/'))
+            return {};
+        stamps.take (path.toString(), static_cast<juce::int64> (time));
+    }
+    return stamps.tooMany ? FolderStamps() : stamps;
+}
