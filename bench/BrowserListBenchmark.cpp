@@ -23,7 +23,7 @@
 namespace
 {
 // The processor time this thread has used: what the work costs, whoever else shares the machine.
-struct Clock
+struct ThreadClock
 {
     using time_point = double;
     static double now() { return threadCpuSeconds(); }
@@ -31,7 +31,7 @@ struct Clock
 
 double secondsSince (double start)
 {
-    return Clock::now() - start;
+    return ThreadClock::now() - start;
 }
 
 // Counts the rows a paint draws.
@@ -111,7 +111,7 @@ void patchListSortTenThousandRows (benchmark::State& state)
     for (auto _ : state)
     {
         host.shuffle (generator);
-        auto start = Clock::now();
+        auto start = ThreadClock::now();
         host.list.setSortMode (mode);
         sortSeconds += secondsSince (start);
 
@@ -119,7 +119,7 @@ void patchListSortTenThousandRows (benchmark::State& state)
         for (const auto& row : host.list.getRowTree())
             names.push_back (row.getType().toString());
         std::shuffle (names.begin(), names.end(), generator);
-        start = Clock::now();
+        start = ThreadClock::now();
         std::stable_sort (names.begin(), names.end(),
                           [] (const juce::String& a, const juce::String& b)
                           { return a.compareNatural (b, false) < 0; });
@@ -161,7 +161,7 @@ void patchListScrollAndPaint (benchmark::State& state)
         {
             auto& host = isLarge ? large : small;
             host.list.rowsPainted = 0;
-            const auto start = Clock::now();
+            const auto start = ThreadClock::now();
             scrollAndPaint (host);
             (isLarge ? largeSeconds : smallSeconds) += secondsSince (start);
             if (isLarge)

@@ -22,8 +22,8 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double patchSampleRate = 48000.0;
+constexpr int patchBlockSize = 512;
 
 double secondsSince (Clock::time_point start)
 {
@@ -41,8 +41,8 @@ struct PatchedProcessor
 {
     PatchedProcessor()
     {
-        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor->prepareToPlay (sampleRate, blockSize);
+        processor->setRateAndBufferSizeDetails (patchSampleRate, patchBlockSize);
+        processor->prepareToPlay (patchSampleRate, patchBlockSize);
         setPlain (*processor, "DelayBypass", 1.0f);
         for (int n = 1; n <= 8; ++n)
             setPlain (*processor, "voice" + juce::String (n) + "vco1mix", 0.0f);
@@ -72,7 +72,7 @@ struct PatchedProcessor
     const vorda::test::TemporaryXdgFolders folders;
     std::unique_ptr<VordaAudioProcessor> processor = std::make_unique<VordaAudioProcessor>();
     juce::ValueTree dark, bright;
-    juce::AudioBuffer<float> buffer{2, blockSize};
+    juce::AudioBuffer<float> buffer{2, patchBlockSize};
     juce::MidiBuffer none;
 };
 
@@ -154,7 +154,7 @@ void drainingBlockAfterAPatch (benchmark::State& state)
     state.counters["draining_block_us"] = drainingSeconds * 1.0e6 / runs;
     state.counters["ordinary_block_us"] = ordinarySeconds * 1.0e6 / runs;
     state.counters["draining_per_ordinary"] = ordinarySeconds > 0.0 ? drainingSeconds / ordinarySeconds : 0.0;
-    state.counters["block_budget_us"] = blockSize / sampleRate * 1.0e6;
+    state.counters["block_budget_us"] = patchBlockSize / patchSampleRate * 1.0e6;
 }
 } // namespace
 

@@ -12,19 +12,19 @@
 // as the floor any per-sample stereo effect pays (loop, loads, stores).
 namespace
 {
-constexpr int blockSize = 512;
-constexpr float sampleRate = 48000.0f;
+constexpr int reverbBlockSize = 512;
+constexpr float reverbSampleRate = 48000.0f;
 
 struct StereoInput
 {
-    std::vector<float> left = std::vector<float> (blockSize);
-    std::vector<float> right = std::vector<float> (blockSize);
+    std::vector<float> left = std::vector<float> (reverbBlockSize);
+    std::vector<float> right = std::vector<float> (reverbBlockSize);
 
     StereoInput()
     {
         std::mt19937 generator (1u);
         std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        for (int n = 0; n < blockSize; ++n)
+        for (int n = 0; n < reverbBlockSize; ++n)
         {
             left[static_cast<std::size_t> (n)] = noise (generator);
             right[static_cast<std::size_t> (n)] = noise (generator);
@@ -37,13 +37,13 @@ static void stereoOnePoleBaseline (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const StereoInput input;
-    std::vector<float> outLeft (blockSize), outRight (blockSize);
+    std::vector<float> outLeft (reverbBlockSize), outRight (reverbBlockSize);
     float stateLeft = 0.0f, stateRight = 0.0f;
     const float coefficient = 0.1f;
 
     for (auto _ : state)
     {
-        for (std::size_t n = 0; n < blockSize; ++n)
+        for (std::size_t n = 0; n < reverbBlockSize; ++n)
         {
             stateLeft += (input.left[n] - stateLeft) * coefficient;
             stateRight += (input.right[n] - stateRight) * coefficient;
@@ -54,7 +54,7 @@ static void stereoOnePoleBaseline (benchmark::State& state)
         benchmark::DoNotOptimize (outRight.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * reverbBlockSize);
 }
 BENCHMARK (stereoOnePoleBaseline);
 
@@ -64,13 +64,13 @@ static void matrixReverbStereo (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const StereoInput input;
-    std::vector<float> outLeft (blockSize), outRight (blockSize);
-    MatrixReverb reverb (sampleRate);
+    std::vector<float> outLeft (reverbBlockSize), outRight (reverbBlockSize);
+    MatrixReverb reverb (reverbSampleRate);
     const float size = static_cast<float> (state.range (0)) / 100.0f;
 
     for (auto _ : state)
     {
-        for (std::size_t n = 0; n < blockSize; ++n)
+        for (std::size_t n = 0; n < reverbBlockSize; ++n)
         {
             const auto wet = reverb.processStereo (input.left[n], input.right[n], 0.1f, size, 0.5f, 1.0f, 0.3f, 0.0f);
             outLeft[n] = wet.left;
@@ -80,7 +80,7 @@ static void matrixReverbStereo (benchmark::State& state)
         benchmark::DoNotOptimize (outRight.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * reverbBlockSize);
 }
 BENCHMARK (matrixReverbStereo)->Arg (20)->Arg (100);
 
@@ -89,13 +89,13 @@ static void matrixReverbStereoSweptTilt (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const StereoInput input;
-    std::vector<float> outLeft (blockSize), outRight (blockSize);
-    MatrixReverb reverb (sampleRate);
+    std::vector<float> outLeft (reverbBlockSize), outRight (reverbBlockSize);
+    MatrixReverb reverb (reverbSampleRate);
     float tilt = -1.0f;
 
     for (auto _ : state)
     {
-        for (std::size_t n = 0; n < blockSize; ++n)
+        for (std::size_t n = 0; n < reverbBlockSize; ++n)
         {
             tilt = tilt >= 1.0f ? -1.0f : tilt + 1.0e-4f;
             const auto wet = reverb.processStereo (input.left[n], input.right[n], 0.1f, 0.2f, 0.5f, 1.0f, 0.3f, tilt);
@@ -106,7 +106,7 @@ static void matrixReverbStereoSweptTilt (benchmark::State& state)
         benchmark::DoNotOptimize (outRight.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * reverbBlockSize);
 }
 BENCHMARK (matrixReverbStereoSweptTilt);
 
@@ -117,24 +117,24 @@ static void matrixReverbBlockPath (benchmark::State& state)
     juce::ScopedNoDenormals noDenormals;
     const StereoInput input;
     const bool idle = state.range (1) != 0;
-    const std::vector<float> silence (blockSize, 0.0f);
+    const std::vector<float> silence (reverbBlockSize, 0.0f);
     const float* left = idle ? silence.data() : input.left.data();
     const float* right = idle ? silence.data() : input.right.data();
-    std::vector<float> outLeft (blockSize), outRight (blockSize);
+    std::vector<float> outLeft (reverbBlockSize), outRight (reverbBlockSize);
 
     MatrixReverb::Settings settings;
     settings.size = static_cast<float> (state.range (0)) / 100.0f;
-    MatrixReverb reference (sampleRate), fast (sampleRate);
+    MatrixReverb reference (reverbSampleRate), fast (reverbSampleRate);
 
     // The idle case starts once the block path has found the reverb steady (silent buffers).
     for (int i = 0; idle && !fast.isSteady() && i < 1000; ++i)
-        fast.processBlock (left, right, outLeft.data(), outRight.data(), blockSize, settings);
+        fast.processBlock (left, right, outLeft.data(), outRight.data(), reverbBlockSize, settings);
 
     vorda::bench::runSideBySide (
-        state, blockSize,
+        state, reverbBlockSize,
         [&]
         {
-            for (std::size_t n = 0; n < blockSize; ++n)
+            for (std::size_t n = 0; n < reverbBlockSize; ++n)
             {
                 const auto wet =
                     reference.processStereo (left[n], right[n], settings.preDelay, settings.size, settings.decay,
@@ -146,7 +146,7 @@ static void matrixReverbBlockPath (benchmark::State& state)
         },
         [&]
         {
-            fast.processBlock (left, right, outLeft.data(), outRight.data(), blockSize, settings);
+            fast.processBlock (left, right, outLeft.data(), outRight.data(), reverbBlockSize, settings);
             benchmark::DoNotOptimize (outLeft.data());
         });
 }

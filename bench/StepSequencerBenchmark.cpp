@@ -16,7 +16,7 @@ public:
     long notes = 0;
 };
 
-constexpr int blockSize = 512;
+constexpr int sequencerBlockSize = 512;
 
 void runBlocks (benchmark::State& state, bool followHost, int mode)
 {
@@ -36,17 +36,17 @@ void runBlocks (benchmark::State& state, bool followHost, int mode)
     StepSequencer::HostTransport transport;
     transport.isPlaying = true;
     transport.positionMoved = true;
-    const double beatsPerBlock = blockSize * 2.0 / 48000.0;
+    const double beatsPerBlock = sequencerBlockSize * 2.0 / 48000.0;
 
     for (auto _ : state)
     {
         sequencer.beginBlock (transport);
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < sequencerBlockSize; ++i)
             sequencer.processSample();
         transport.ppqPosition += beatsPerBlock;
     }
     benchmark::DoNotOptimize (allocator.notes);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * sequencerBlockSize);
 }
 } // namespace
 
@@ -59,11 +59,11 @@ static void sequencerSwitchedOffBaseline (benchmark::State& state)
     for (auto _ : state)
     {
         sequencer.beginBlock ({});
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < sequencerBlockSize; ++i)
             sequencer.processSample();
         benchmark::DoNotOptimize (sequencer.getRandomValue());
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * sequencerBlockSize);
 }
 BENCHMARK (sequencerSwitchedOffBaseline);
 

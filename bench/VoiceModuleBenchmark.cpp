@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int samplesPerIteration = vorda::test::VoiceModuleHarness::blockSize;
+constexpr int moduleSamplesPerIteration = vorda::test::VoiceModuleHarness::blockSize;
 
 void renderSoundingModule (benchmark::State& state, bool sync, double ratio)
 {
@@ -32,16 +32,16 @@ void renderSoundingModule (benchmark::State& state, bool sync, double ratio)
     auto& voice = harness.module (1);
     voice.noteOn (57, 100, 0);
 
-    double left[samplesPerIteration]{}, right[samplesPerIteration]{};
+    double left[moduleSamplesPerIteration]{}, right[moduleSamplesPerIteration]{};
     for (auto _ : state)
     {
-        harness.renderSamples (1, left, right, samplesPerIteration);
+        harness.renderSamples (1, left, right, moduleSamplesPerIteration);
         benchmark::DoNotOptimize (left[0]);
     }
 
-    state.SetItemsProcessed (state.iterations() * samplesPerIteration);
+    state.SetItemsProcessed (state.iterations() * moduleSamplesPerIteration);
     state.counters["ns_per_sample"] =
-        benchmark::Counter (static_cast<double> (state.iterations() * samplesPerIteration),
+        benchmark::Counter (static_cast<double> (state.iterations() * moduleSamplesPerIteration),
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

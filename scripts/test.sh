@@ -55,6 +55,21 @@ if command -v ccache >/dev/null; then
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
 
+# The tests write thousands of files, each synced to the disk before the next (exports, imports,
+# renames of thousands of patches), and a sync waits for the disk: on a RAM-backed file system it
+# costs nothing. Where one has room, every test's temporary folders go there (a folder open to all,
+# as the shared temporary folder is, for the tests that act as an unprivileged user).
+cleanups=()
+run_cleanups() { for cleanup in "${cleanups[@]}"; do eval "$cleanup"; done; }
+trap run_cleanups EXIT
+shared_memory_room_kib=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }' || true)
+if [ -w /dev/shm ] && [ "${shared_memory_room_kib:-0}" -ge $((6 * 1024 * 1024)) ]; then
+    TMPDIR=$(mktemp -d /dev/shm/vorda-tests.XXXXXX)
+    chmod 1777 "$TMPDIR"
+    export TMPDIR
+    cleanups+=('rm -rf "$TMPDIR"')
+fi
+
 # Each pass says how long it took, so a slow build shows where.
 pass_started=$SECONDS
 pass_done() {
@@ -98,14 +113,11 @@ if [ "$run_asan" -eq 1 ]; then
     # variables, which the child processes some tests start would inherit. Every shard must pass and
     # run at least one test.
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
-    # The import of a 10,000-patch collection runs the same code as the pass's smaller imports and
-    # exports, ten thousand times over: under the sanitizer it alone took four minutes of one shard
-    # (on eight idle cores). So do the export and import at their bounds (20,000 and 40,000 patches).
-    # The full CTest run below runs them.
-    asan_left_to_ctest='^(PatchBrowserTest\.TenThousandOrdinaryPatchesExportedImportWholeIntoAFreshProfile|CollectionRoundTrip\.ACollectionExactlyAtTheExportsBoundsIsWrittenAndImportedWhole|CollectionRoundTrip\.ACollectionFileAtTheImportsBoundIsImportedWholeAndOneMoreIsRefusedWithItsReason)$'
+    # The tests that run the code of the pass's smaller exports and imports thousands of times over
+    # are left to the full build's CTest run (tests/editor_tests_left_to_the_full_build.txt).
     mapfile -t tests < <("$asan/tests/vorda_editor_tests" --gtest_list_tests |
         awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }' | grep -v 'DISABLED_' |
-        grep -v -E "$asan_left_to_ctest")
+        grep -v -x -F -f <(grep -v '^#' "$root/tests/editor_tests_left_to_the_full_build.txt"))
     shards=$((jobs > 4 ? jobs : 4))
     filters=()
     for index in "${!tests[@]}"; do
@@ -118,7 +130,7 @@ if [ "$run_asan" -eq 1 ]; then
     # busiest core, and nothing here draws with OpenGL.
     display_pids=()
     stop_virtual_displays() { [ ${#display_pids[@]} -eq 0 ] || kill "${display_pids[@]}" 2>/dev/null || true; }
-    trap stop_virtual_displays EXIT
+    cleanups+=(stop_virtual_displays)
     for ((shard = 0; shard < shards; shard++)); do
         : >"$asan/display-$shard"
         Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3>"$asan/display-$shard" \
@@ -166,8 +178,12 @@ if [ "$run_asan" -eq 1 ]; then
 fi
 
 build="$root/build"
+# The editor tests that ran under AddressSanitizer above do not run again in CTest (see
+# VORDA_EDITOR_TESTS_RUN_UNDER_ASAN in tests/CMakeLists.txt): only those whose checks need this
+# build, and those the pass left to it.
+editor_tests_ran_under_asan=$([ "$run_asan" -eq 1 ] && echo ON || echo OFF)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=ON \
-    -DVORDA_TEST_SOURCES_MATCHING=
+    -DVORDA_TEST_SOURCES_MATCHING= -DVORDA_EDITOR_TESTS_RUN_UNDER_ASAN="$editor_tests_ran_under_asan"
 cmake --build "$build" -j "$jobs"
 pass_done "full build"
 # CTest prints its own time; its summary closes the output.

@@ -4,6 +4,7 @@
 
 #include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/XmlDepthCheck.h"
 #include "processor/ProcessorTestHost.h"
@@ -456,7 +457,8 @@ TEST_F (PresetFileTest, AFailedSaveSaysSoAndLeavesNoFileBehind)
 
     const auto result = processor->saveKvoPreset (target, 1);
     EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName()));
+    // The path as messages quote it: cut around its middle where it is long (a long temporary folder).
+    EXPECT_TRUE (result.getErrorMessage().contains (MessageNames::quotedPath (target))) << result.getErrorMessage();
     EXPECT_TRUE (blocker.existsAsFile());
     EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
 
