@@ -1,4 +1,5 @@
 #include "EditorRenders.h"
+#include "RenderPictures.h"
 
 #include "browser/BrowserIds.h"
 #include "browser/CollectionFiles.h"
@@ -16,58 +17,34 @@
 
 namespace
 {
-void set (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    if (auto* parameter = processor.getParameterState().getParameter (id))
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
-}
-
-void settle()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
-}
-
-bool write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
-    return written;
-}
+using RenderPictures::settle;
 
 // At `scale` 1.5 as a window on a display at 150 % draws it.
-juce::Image snapshot (juce::Component& component, float scale = 1.0f)
+juce::Image editorSnapshot (juce::Component& component, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::RGB, juce::roundToInt (component.getWidth() * scale),
-                       juce::roundToInt (component.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    component.paintEntireComponent (g, true);
-    return image;
+    return RenderPictures::snapshot (component, scale, juce::Image::RGB);
 }
 
 // A patch with something to see: each module a little different, amounts that show as rings.
-void setUpPatch (VordaAudioProcessor& processor)
+void setUpEditorPatch (VordaAudioProcessor& processor)
 {
     for (int n = 1; n <= 8; ++n)
     {
         const auto voice = "voice" + juce::String (n);
         const float spread = static_cast<float> (n - 1) / 7.0f;
-        set (processor, voice + "vcfcutoff", 0.35f + 0.4f * spread);
-        set (processor, voice + "vcfresonance", 0.2f + 0.5f * (1.0f - spread));
-        set (processor, voice + "vco1frequency", static_cast<float> (n - 4) * 3.0f);
-        set (processor, voice + "vco2frequency", 7.0f);
-        set (processor, voice + "vco1mod", 0.3f);
-        set (processor, voice + "env1attack", 0.3f);
-        set (processor, voice + "env2sustain", 0.4f);
-        set (processor, voice + "master", 0.55f + 0.05f * static_cast<float> (n % 4));
-        set (processor, voice + "pan", 0.5f + 0.1f * static_cast<float> ((n % 3) - 1));
-        set (processor, voice + "PRESSUREAMOUNT", 0.35f);
-        set (processor, voice + "AmpVelocity", 0.4f);
-        set (processor, voice + "LFOWV", static_cast<float> (n % 6));
-        set (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
+        RenderPictures::setPlainValue (processor, voice + "vcfcutoff", 0.35f + 0.4f * spread);
+        RenderPictures::setPlainValue (processor, voice + "vcfresonance", 0.2f + 0.5f * (1.0f - spread));
+        RenderPictures::setPlainValue (processor, voice + "vco1frequency", static_cast<float> (n - 4) * 3.0f);
+        RenderPictures::setPlainValue (processor, voice + "vco2frequency", 7.0f);
+        RenderPictures::setPlainValue (processor, voice + "vco1mod", 0.3f);
+        RenderPictures::setPlainValue (processor, voice + "env1attack", 0.3f);
+        RenderPictures::setPlainValue (processor, voice + "env2sustain", 0.4f);
+        RenderPictures::setPlainValue (processor, voice + "master", 0.55f + 0.05f * static_cast<float> (n % 4));
+        RenderPictures::setPlainValue (processor, voice + "pan", 0.5f + 0.1f * static_cast<float> ((n % 3) - 1));
+        RenderPictures::setPlainValue (processor, voice + "PRESSUREAMOUNT", 0.35f);
+        RenderPictures::setPlainValue (processor, voice + "AmpVelocity", 0.4f);
+        RenderPictures::setPlainValue (processor, voice + "LFOWV", static_cast<float> (n % 6));
+        RenderPictures::setPlainValue (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
     }
 }
 
@@ -189,12 +166,16 @@ std::vector<Scene> scenes()
              root.globalView.flipButton.setValue (0.0f);
              root.actionListenerCallback (ActionMessages::compose (ActionMessages::globalFlip, 0));
          }},
-        {"zoom_module3", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 3.0f); },
-         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "GlobalZoomState", 0.0f); }},
-        {"group_mode", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 0.0f); },
-         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 1.0f); }},
-        {"offset_mode", [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 2.0f); },
-         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { set (p, "EditMode", 1.0f); }},
+        {"zoom_module3",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { RenderPictures::setPlainValue (p, "GlobalZoomState", 3.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&)
+         { RenderPictures::setPlainValue (p, "GlobalZoomState", 0.0f); }},
+        {"group_mode",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { RenderPictures::setPlainValue (p, "EditMode", 0.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { RenderPictures::setPlainValue (p, "EditMode", 1.0f); }},
+        {"offset_mode",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { RenderPictures::setPlainValue (p, "EditMode", 2.0f); },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI&) { RenderPictures::setPlainValue (p, "EditMode", 1.0f); }},
         {"learn",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
@@ -213,14 +194,14 @@ std::vector<Scene> scenes()
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
              root.mainView.kvoView.getModule (6).setModuleLocked (1.0f);
-             set (p, "KeyboardSplit", 1.0f);
-             set (p, "DrumMode", 1.0f);
+             RenderPictures::setPlainValue (p, "KeyboardSplit", 1.0f);
+             RenderPictures::setPlainValue (p, "DrumMode", 1.0f);
          },
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
              root.mainView.kvoView.getModule (6).setModuleLocked (0.0f);
-             set (p, "KeyboardSplit", 0.0f);
-             set (p, "DrumMode", 0.0f);
+             RenderPictures::setPlainValue (p, "KeyboardSplit", 0.0f);
+             RenderPictures::setPlainValue (p, "DrumMode", 0.0f);
          }},
         {"sequencer_strip",
          [] (VordaAudioProcessor&, QVJuce_VORDA_GUI& root)
@@ -344,7 +325,7 @@ int render (const juce::File& folder)
     {
         MainDisplay::ScopedOverride display (ledSet.userArea);
         VordaAudioProcessor processor;
-        setUpPatch (processor);
+        setUpEditorPatch (processor);
         {
             VordaAudioProcessorEditor editor (processor);
             auto& root = editor.getRootView();
@@ -359,7 +340,7 @@ int render (const juce::File& folder)
                     editor.setSize (size.x, size.y);
                     settle();
                     const auto name = juce::String (scene.name) + "_" + sizeName + "_" + ledSet.name + ".png";
-                    if (!write (snapshot (editor), output.getChildFile (name)))
+                    if (!RenderPictures::writePng (editorSnapshot (editor), output.getChildFile (name)))
                         ++failures;
                 }
 
@@ -369,7 +350,7 @@ int render (const juce::File& folder)
                     editor.setSize (firstRun.x, firstRun.y);
                     settle();
                     const auto name = juce::String (scene.name) + "_first_run_1080p_" + ledSet.name + "_150pct.png";
-                    if (!write (snapshot (editor, 1.5f), output.getChildFile (name)))
+                    if (!RenderPictures::writePng (editorSnapshot (editor, 1.5f), output.getChildFile (name)))
                         ++failures;
                 }
                 scene.tearDown (processor, root);
@@ -383,8 +364,8 @@ int render (const juce::File& folder)
                 tavrin::gui::PluginSettingsDialogue dialogue (settings, QVJuce_VORDA_GUI::buildSettingsItems(),
                                                               processor);
                 dialogue.setSize (600, 266);
-                if (!write (snapshot (dialogue),
-                            output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
+                if (!RenderPictures::writePng (editorSnapshot (dialogue),
+                                               output.getChildFile (juce::String ("settings_") + ledSet.name + ".png")))
                     ++failures;
             }
             juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
@@ -434,7 +415,7 @@ int render (const juce::File& folder)
             dialogue.setSize (600, 700);
             settle();
             dialogue.resized();
-            if (!write (snapshot (dialogue), output.getChildFile (fileName)))
+            if (!RenderPictures::writePng (editorSnapshot (dialogue), output.getChildFile (fileName)))
                 ++failures;
             holder.stopPlaying();
         }

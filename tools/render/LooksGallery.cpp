@@ -1,4 +1,5 @@
 #include "LooksGallery.h"
+#include "RenderPictures.h"
 
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedFonts.h"
@@ -27,9 +28,9 @@
 
 namespace
 {
-constexpr int margin = 16;
+constexpr int pageMargin = 16;
 constexpr int gap = 18;
-constexpr int captionHeight = 18;
+constexpr int looksCaptionHeight = 18;
 
 //==============================================================================
 // A page: cells in rows, each cell captioned underneath, on one backdrop colour.
@@ -66,11 +67,11 @@ public:
 
     void layOut()
     {
-        int y = margin;
+        int y = pageMargin;
         width = 0;
         for (auto& cells : rows)
         {
-            int x = margin, tallest = 0;
+            int x = pageMargin, tallest = 0;
             for (auto& cell : cells)
             {
                 const auto size = cell.component->getBounds();
@@ -81,10 +82,10 @@ public:
             }
             for (auto& cell : cells)
                 cell.area.setY (y + (tallest - cell.area.getHeight()) / 2);
-            y += tallest + captionHeight + gap;
-            width = std::max (width, x - gap + margin);
+            y += tallest + looksCaptionHeight + gap;
+            width = std::max (width, x - gap + pageMargin);
         }
-        height = y - gap + margin;
+        height = y - gap + pageMargin;
     }
 
     juce::Image render (float scale) const
@@ -110,7 +111,7 @@ public:
                 g.setFont (captionFont);
                 const int captionWidth = std::max (cell.area.getWidth(), 90);
                 g.drawFittedText (cell.caption, cell.area.getCentreX() - captionWidth / 2, cell.area.getBottom() + 3,
-                                  captionWidth, captionHeight - 3, juce::Justification::centredTop, 1, 0.8f);
+                                  captionWidth, looksCaptionHeight - 3, juce::Justification::centredTop, 1, 0.8f);
             }
         }
         return image;
@@ -460,13 +461,6 @@ std::unique_ptr<juce::TextButton> textButton (const juce::String& text, juce::Lo
     return button;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
 } // namespace
 
 int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder)
@@ -721,7 +715,7 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
                 std::cerr << name << ": nothing drawn for " << cell << "\n";
                 ++failures;
             }
-            if (!writePng (image, folder.getChildFile (name)))
+            if (!RenderPictures::writePngQuietly (image, folder.getChildFile (name)))
             {
                 std::cerr << "cannot write " << name << "\n";
                 ++failures;
@@ -733,7 +727,7 @@ int renderLooksGallery (VordaAudioProcessor& processor, const juce::File& folder
         const auto cellFolder = folder.getChildFile ("looks_cells");
         cellFolder.createDirectory();
         for (const auto& [stem, picture] : page->renderCells (2.0f))
-            if (!writePng (picture, cellFolder.getChildFile (stem + "_2x.png")))
+            if (!RenderPictures::writePngQuietly (picture, cellFolder.getChildFile (stem + "_2x.png")))
                 ++failures;
     }
 

@@ -1,4 +1,5 @@
 #include "PanelRenders.h"
+#include "RenderPictures.h"
 
 #include "editor/ModuleWiring.h"
 #include "processor/VordaAudioProcessor.h"
@@ -15,67 +16,41 @@ constexpr int zoomedWidth = 1142, zoomedHeight = 1091;
 constexpr int mixerWidth = 266, mixerHeight = 545;
 constexpr int modulesWidth = 2285, modulesHeight = 1091;
 
-void set (VordaAudioProcessor& processor, const juce::String& id, float plainValue)
-{
-    if (auto* parameter = processor.getParameterState().getParameter (id))
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)));
-}
-
-juce::Image snapshot (juce::Component& component, float scale = 1.0f)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (component.getWidth() * scale),
-                       juce::roundToInt (component.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
-bool write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
-    return written;
-}
-
 // A patch with something to see: different settings per module, amounts that show as rings.
-void setUpPatch (VordaAudioProcessor& processor)
+void setUpModulesPatch (VordaAudioProcessor& processor)
 {
     for (int n = 1; n <= 8; ++n)
     {
         const auto voice = "voice" + juce::String (n);
         const float spread = static_cast<float> (n - 1) / 7.0f;
-        set (processor, voice + "vcfcutoff", 0.35f + 0.4f * spread);
-        set (processor, voice + "vcfresonance", 0.2f + 0.5f * (1.0f - spread));
-        set (processor, voice + "vco1frequency", static_cast<float> (n - 4) * 3.0f);
-        set (processor, voice + "vco2frequency", 7.0f);
-        set (processor, voice + "vco1mod", 0.3f);
-        set (processor, voice + "vco2pulse", 0.25f + 0.05f * static_cast<float> (n));
-        set (processor, voice + "env1attack", 0.3f);
-        set (processor, voice + "env1decay", 1.2f);
-        set (processor, voice + "env2sustain", 0.4f);
-        set (processor, voice + "vco1modsource", static_cast<float> (n % 3));
-        set (processor, voice + "vcfmodsource", 2.0f);
-        set (processor, voice + "master", 0.55f + 0.05f * static_cast<float> (n % 4));
-        set (processor, voice + "pan", 0.5f + 0.1f * static_cast<float> ((n % 3) - 1));
-        set (processor, voice + "PRESSUREAMOUNT", 0.35f);
-        set (processor, voice + "V1MPressureTrim", -0.25f);
-        set (processor, voice + "AmpPressureTrim", 0.2f);
-        set (processor, voice + "vcfvelocity", 0.5f);
-        set (processor, voice + "VCO1V", -0.3f);
-        set (processor, voice + "AmpVelocity", 0.4f);
-        set (processor, voice + "VCO3LFOMODE", 1.0f);
-        set (processor, voice + "LFOWV", static_cast<float> (n % 6));
-        set (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
-        set (processor, voice + "vcfkeyscalecentre", 60.0f);
+        RenderPictures::setPlainValue (processor, voice + "vcfcutoff", 0.35f + 0.4f * spread);
+        RenderPictures::setPlainValue (processor, voice + "vcfresonance", 0.2f + 0.5f * (1.0f - spread));
+        RenderPictures::setPlainValue (processor, voice + "vco1frequency", static_cast<float> (n - 4) * 3.0f);
+        RenderPictures::setPlainValue (processor, voice + "vco2frequency", 7.0f);
+        RenderPictures::setPlainValue (processor, voice + "vco1mod", 0.3f);
+        RenderPictures::setPlainValue (processor, voice + "vco2pulse", 0.25f + 0.05f * static_cast<float> (n));
+        RenderPictures::setPlainValue (processor, voice + "env1attack", 0.3f);
+        RenderPictures::setPlainValue (processor, voice + "env1decay", 1.2f);
+        RenderPictures::setPlainValue (processor, voice + "env2sustain", 0.4f);
+        RenderPictures::setPlainValue (processor, voice + "vco1modsource", static_cast<float> (n % 3));
+        RenderPictures::setPlainValue (processor, voice + "vcfmodsource", 2.0f);
+        RenderPictures::setPlainValue (processor, voice + "master", 0.55f + 0.05f * static_cast<float> (n % 4));
+        RenderPictures::setPlainValue (processor, voice + "pan", 0.5f + 0.1f * static_cast<float> ((n % 3) - 1));
+        RenderPictures::setPlainValue (processor, voice + "PRESSUREAMOUNT", 0.35f);
+        RenderPictures::setPlainValue (processor, voice + "V1MPressureTrim", -0.25f);
+        RenderPictures::setPlainValue (processor, voice + "AmpPressureTrim", 0.2f);
+        RenderPictures::setPlainValue (processor, voice + "vcfvelocity", 0.5f);
+        RenderPictures::setPlainValue (processor, voice + "VCO1V", -0.3f);
+        RenderPictures::setPlainValue (processor, voice + "AmpVelocity", 0.4f);
+        RenderPictures::setPlainValue (processor, voice + "VCO3LFOMODE", 1.0f);
+        RenderPictures::setPlainValue (processor, voice + "LFOWV", static_cast<float> (n % 6));
+        RenderPictures::setPlainValue (processor, voice + "PRESSUREDEST", static_cast<float> (n % 5));
+        RenderPictures::setPlainValue (processor, voice + "vcfkeyscalecentre", 60.0f);
     }
-    set (processor, "voice3lfosync", 1.0f);
-    set (processor, "voice2solo", 1.0f);
-    set (processor, "voice6mute", 1.0f);
-    set (processor, "UpperModuleAmp", 0.8f);
+    RenderPictures::setPlainValue (processor, "voice3lfosync", 1.0f);
+    RenderPictures::setPlainValue (processor, "voice2solo", 1.0f);
+    RenderPictures::setPlainValue (processor, "voice6mute", 1.0f);
+    RenderPictures::setPlainValue (processor, "UpperModuleAmp", 0.8f);
 }
 
 // The editor's pieces of the voice modules, wired as the root view wires them.
@@ -94,7 +69,7 @@ struct ModuleScene
 
     void setEditMode (int mode)
     {
-        set (processor, "EditMode", static_cast<float> (mode));
+        RenderPictures::setPlainValue (processor, "EditMode", static_cast<float> (mode));
         modules.setEditMode (mode);
     }
 
@@ -119,7 +94,7 @@ juce::Image renderPanel (QVJuce_VORDA_KVO& module, QVJuce_VORDA_Panel& panel, ju
     holder.setSize (width, height);
     holder.addAndMakeVisible (panel);
     panel.setBounds (0, 0, width, height);
-    const auto image = snapshot (holder);
+    const auto image = RenderPictures::snapshot (holder);
     holder.removeChildComponent (&panel);
 
     front.zoomButton.setValue (0.0f);
@@ -140,13 +115,14 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
     const auto output = folder.getChildFile ("panels");
     output.createDirectory();
     {
-        setUpPatch (processor);
+        setUpModulesPatch (processor);
         ModuleScene scene (processor);
         auto& module = scene.modules.getModule (3);
 
         const auto panelPicture = [&] (QVJuce_VORDA_Panel& panel, bool zoomed, int width, int height, const char* name)
         {
-            if (!write (renderPanel (module, panel, nullptr, zoomed, width, height), output.getChildFile (name)))
+            if (!RenderPictures::writePng (renderPanel (module, panel, nullptr, zoomed, width, height),
+                                           output.getChildFile (name)))
                 ++failures;
         };
         panelPicture (module.frontPanel, false, moduleWidth, moduleHeight, "module_front.png");
@@ -155,9 +131,11 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         panelPicture (module.rearPanel, true, zoomedWidth, zoomedHeight, "module_rear_zoomed.png");
 
         scene.modules.resized();
-        if (!write (snapshot (scene.upperMixer), output.getChildFile ("mixer_upper.png")))
+        if (!RenderPictures::writePng (RenderPictures::snapshot (scene.upperMixer),
+                                       output.getChildFile ("mixer_upper.png")))
             ++failures;
-        if (!write (snapshot (scene.lowerMixer), output.getChildFile ("mixer_lower.png")))
+        if (!RenderPictures::writePng (RenderPictures::snapshot (scene.lowerMixer),
+                                       output.getChildFile ("mixer_lower.png")))
             ++failures;
 
         // The eight modules: two turned over, one locked, group editing on, module 8 learning.
@@ -173,7 +151,8 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         scene.modules.getModule (7).rearPanel.setMidiLearnMode (true, state);
         scene.modules.setBounds (0, 0, modulesWidth, modulesHeight);
         scene.modules.resized();
-        if (!write (snapshot (scene.modules), output.getChildFile ("all_modules.png")))
+        if (!RenderPictures::writePng (RenderPictures::snapshot (scene.modules),
+                                       output.getChildFile ("all_modules.png")))
             ++failures;
 
         // The modules' row beside the mixer column, as the editor shows it, in offset mode.
@@ -188,7 +167,8 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         scene.upperMixer.setBounds (0, 0, mixerWidth, mixerHeight);
         scene.lowerMixer.setBounds (0, mixerHeight, mixerWidth, modulesHeight - mixerHeight);
         scene.modules.setBounds (mixerWidth, 0, modulesWidth, modulesHeight);
-        if (!write (snapshot (editorTop), output.getChildFile ("editor_modules_offset.png")))
+        if (!RenderPictures::writePng (RenderPictures::snapshot (editorTop),
+                                       output.getChildFile ("editor_modules_offset.png")))
             ++failures;
         editorTop.removeAllChildren();
     }

@@ -10,6 +10,7 @@
 #include "EditorRenders.h"
 #include "LooksGallery.h"
 #include "PanelRenders.h"
+#include "RenderPictures.h"
 #include "ViewRenders.h"
 #include "WidgetGallery.h"
 
@@ -41,13 +42,6 @@ private:
     juce::File folder;
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -85,7 +79,7 @@ int main (int argc, char* argv[])
                 std::cerr << name << ": nothing drawn for " << cell << "\n";
             failures += blank.size();
 
-            if (!writePng (image, folder.getChildFile (name)))
+            if (!RenderPictures::writePngQuietly (image, folder.getChildFile (name)))
             {
                 std::cerr << "cannot write " << name << "\n";
                 ++failures;
@@ -102,7 +96,8 @@ int main (int argc, char* argv[])
             const auto name = juce::String (row).paddedLeft ('0', 2) + "_" +
                               gallery.getRowName (row).retainCharacters (
                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-            if (!writePng (gallery.renderRow (row, 3.0f), rowFolder.getChildFile (name + "_3x.png")))
+            if (!RenderPictures::writePngQuietly (gallery.renderRow (row, 3.0f),
+                                                  rowFolder.getChildFile (name + "_3x.png")))
                 ++failures;
         }
 

@@ -34,12 +34,18 @@ inline juce::Image snapshot (juce::Component& component, float scale = 1.0f,
     return image;
 }
 
-inline bool writePng (const juce::Image& image, const juce::File& file)
+// Writes the picture, saying nothing.
+inline bool writePngQuietly (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
-    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+inline bool writePng (const juce::Image& image, const juce::File& file)
+{
+    const bool written = writePngQuietly (image, file);
     std::cout << file.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << "\n";
     return written;
 }
