@@ -40,6 +40,47 @@ void writePendingValuesToTree (juce::AudioProcessorValueTreeState& state)
     juce::ignoreUnused (state.copyState());
 }
 
+void writePendingValuesOutsideHistory (juce::AudioProcessorValueTreeState& state)
+{
+    // The value the state holds for each parameter, as its timer would copy it; the timer then
+    // finds the tree up to date.
+    for (auto child : state.state)
+    {
+        const auto* held = state.getRawParameterValue (child[stateIdProperty].toString());
+        if (held == nullptr)
+            continue;
+
+        const float value = held->load();
+        const auto* shown = child.getPropertyPointer (parameterValueProperty);
+        if (shown == nullptr || static_cast<float> (*shown) != value)
+            child.setProperty (parameterValueProperty, value, nullptr);
+    }
+}
+
+OutsideHistory::OutsideHistory (juce::AudioProcessorValueTreeState& stateToWrite, juce::StringArray ids)
+    : state (stateToWrite), parameterIds (std::move (ids))
+{
+    for (const auto& id : parameterIds)
+        state.addParameterListener (id, this);
+}
+
+OutsideHistory::~OutsideHistory()
+{
+    for (const auto& id : parameterIds)
+        state.removeParameterListener (id, this);
+}
+
+void OutsideHistory::parameterChanged (const juce::String& parameterId, float plainValue)
+{
+    // Called once the state holds the new value: the tree taking the same value moves nothing back.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    auto child = state.state.getChildWithProperty (stateIdProperty, parameterId);
+    if (child.isValid())
+        child.setProperty (parameterValueProperty, plainValue, nullptr);
+}
+
 void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int moduleNumber)
 {
     if (moduleNumber < 1 || moduleNumber > 8)
