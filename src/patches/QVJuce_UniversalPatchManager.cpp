@@ -205,9 +205,20 @@ bool QVJuce_UniversalPatchManager::isApplyHeldBackByUndo() const
 QVJuce_UniversalPatchManager::HeldPatch QVJuce_UniversalPatchManager::holdCurrentPatch()
 {
     const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
-    auto patch = currentPatch.isValid() ? currentPatch.createCopy() : createEmptyPatchTree();
-    patch.getOrCreateChildWithName (PatchIds::parameterData, nullptr)
-        .copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
+    // The metadata as it is, the values as they sound (a lock, an edit since the load): each copied
+    // once, as a choice happens at a click.
+    juce::ValueTree patch (PatchIds::patch);
+    if (currentPatch.isValid())
+        patch.copyPropertiesFrom (currentPatch, nullptr);
+    patch.appendChild (currentMetadata.isValid() ? currentMetadata.createCopy() : createDefaultMetadata(), nullptr);
+    auto data = captureParameterData();
+    if (!data.hasType (PatchIds::parameterData))
+    {
+        juce::ValueTree typed (PatchIds::parameterData);
+        typed.copyPropertiesAndChildrenFrom (data, nullptr);
+        data = typed;
+    }
+    patch.appendChild (data, nullptr);
     return {patch, getCurrentPatchFile()};
 }
 
