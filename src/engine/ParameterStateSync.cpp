@@ -94,18 +94,21 @@ void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int modu
         const auto id = ModuleParameterId::compose (moduleNumber, suffix);
         auto* parameter = state.getParameter (id);
         const auto* held = state.getRawParameterValue (id);
-        if (parameter == nullptr || held == nullptr)
-            continue;
-
-        const float normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
-        const auto& range = parameter->getNormalisableRange();
-        const float own = range.snapToLegalValue (range.convertFrom0to1 (normalised));
-        const float stateValue = held->load();
-
-        // The engine has the value already: announced, it moves no link group (in offset editing a
-        // member held at a limit would otherwise move every other module).
-        if (!(std::isfinite (own) && std::isfinite (stateValue) && own == stateValue))
-            SimpleParam::announceHeldValue (*parameter);
+        if (parameter != nullptr && held != nullptr)
+            resyncParameter (*parameter, *held);
     }
+}
+
+void resyncParameter (juce::RangedAudioParameter& parameter, const std::atomic<float>& heldPlainValue)
+{
+    const float normalised = juce::jlimit (0.0f, 1.0f, parameter.getValue());
+    const auto& range = parameter.getNormalisableRange();
+    const float own = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+    const float stateValue = heldPlainValue.load();
+
+    // The engine has the value already: announced, it moves no link group (in offset editing a
+    // member held at a limit would otherwise move every other module).
+    if (!(std::isfinite (own) && std::isfinite (stateValue) && own == stateValue))
+        SimpleParam::announceHeldValue (parameter);
 }
 } // namespace ParameterStateSync

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace ParameterStateSync
 {
 // Sets the host parameter from a plain value (normalised with its range and clamped to 0..1) so the
@@ -47,4 +49,8 @@ private:
 // the state can fall behind the parameters; this brings the state, the host and the listeners
 // back in line.
 void resyncModuleParameters (juce::AudioProcessorValueTreeState& state, int moduleNumber);
+
+// The same for one parameter, given the value the state holds for it (its raw value), for callers
+// that resolved both once.
+void resyncParameter (juce::RangedAudioParameter& parameter, const std::atomic<float>& heldPlainValue);
 } // namespace ParameterStateSync

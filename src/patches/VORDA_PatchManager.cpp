@@ -90,6 +90,10 @@ void VORDA_PatchManager::resolveParameters()
     for (int n = 1; n <= numberOfModules; ++n)
         appendParameters (lockedParameters.modules[static_cast<std::size_t> (n - 1)], state,
                           ParameterIdTables::voiceParameterTable, n);
+    for (const auto& module : lockedParameters.modules)
+        for (auto* parameter : module)
+            if (const auto* held = state.getRawParameterValue (parameter->getParameterID()))
+                moduleParameterStates.emplace_back (parameter, held);
     appendParameters (lockedParameters.sequencer, state, ParameterIdTables::sequencerParameterTable);
     appendParameters (lockedParameters.effects, state, ParameterIdTables::delayParameterTable);
     appendParameters (lockedParameters.effects, state, ParameterIdTables::reverbParameterTable);
@@ -520,8 +524,8 @@ juce::ValueTree VORDA_PatchManager::createParameterData (bool atDefaults)
 
 void VORDA_PatchManager::syncVoiceParameterNotifications()
 {
-    for (int n = 1; n <= numberOfModules; ++n)
-        ParameterStateSync::resyncModuleParameters (getParameterState(), n);
+    for (const auto& [parameter, held] : moduleParameterStates)
+        ParameterStateSync::resyncParameter (*parameter, *held);
 }
 
 juce::ValueTree createDefaultValuesPatch (VORDA_PatchManager& manager)

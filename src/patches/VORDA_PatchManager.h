@@ -137,6 +137,9 @@ private:
     std::function<bool()> isStandaloneApp;
 
     LockedParameters lockedParameters;
+    // Every module parameter with the value the parameter state holds for it, for the
+    // announcements a capture makes first.
+    std::vector<std::pair<juce::RangedAudioParameter*, const std::atomic<float>*>> moduleParameterStates;
     // Every host parameter by its index (null for one that is not ranged), with the facts an apply
     // asks of each.
     struct HostParameter
