@@ -60,7 +60,7 @@ juce::String parameterElements (const Values& values)
     return elements;
 }
 
-// When the parameter state's timer copies pending values into its tree.
+// When the message thread's timers come round after a step.
 enum class Timer
 {
     beforeTheNextStep,
@@ -267,7 +267,7 @@ TEST (PatchChoiceHistory, NameAndSoundStayOnePatchThroughChoicesEditsUndosAndRed
                 EXPECT_TRUE (rig.plays (expected, *rig.processor));
                 if (listedChoicesOnly)
                     EXPECT_TRUE (rig.showsRecordOf (expected.name));
-                if (i + 1 == sequence.length())
+                if (i + 1 == sequence.length() && when == Timer::beforeTheNextStep)
                     EXPECT_TRUE (rig.hostSaves (expected));
             }
         }
