@@ -149,16 +149,8 @@ QVJuce_VORDA_GUI::QVJuce_VORDA_GUI (VordaAudioProcessor& processor, const Editor
         zoomStateListener.deliverValue();
     }
 
-    globalView.undoButton.onClick = [this] (float)
-    {
-        if (undoManager != nullptr)
-            undoManager->undo();
-    };
-    globalView.redoButton.onClick = [this] (float)
-    {
-        if (undoManager != nullptr)
-            undoManager->redo();
-    };
+    globalView.undoButton.onClick = [this] (float) { processorRef->getPatchManager().undo(); };
+    globalView.redoButton.onClick = [this] (float) { processorRef->getPatchManager().redo(); };
 
     keyPatchView.keyboardTabs.setCurrentTabIndex (1);
     keyPatchView.keyboardTabs.setCurrentTabIndex (0);

@@ -742,7 +742,7 @@ bool QVJuce_UPB_MDL_Manager::addOrUpdatePatchFile (const juce::String& path)
     const auto record = createLibraryRecord (patch, path);
     replaceRecord (record);
     saveLibrary();
-    selectPatch (record[PatchIds::name].toString(), true);
+    selectPatch (record[PatchIds::name].toString(), true, false);
     return true;
 }
 
@@ -813,6 +813,24 @@ void QVJuce_UPB_MDL_Manager::replaceRecord (const juce::ValueTree& record)
 bool QVJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify, bool isUndoable)
 {
     auto* undo = isUndoable ? ownUndoManager (undoManager) : nullptr;
+
+    // The listeners hear the step end however the selection ends.
+    struct SelectionStep
+    {
+        SelectionStep (juce::ListenerList<Listener>& listenersToTell, bool isStep)
+            : listeners (isStep ? &listenersToTell : nullptr)
+        {
+            if (listeners != nullptr)
+                listeners->call ([] (Listener& l) { l.selectionStepBegins(); });
+        }
+        ~SelectionStep()
+        {
+            if (listeners != nullptr)
+                listeners->call ([] (Listener& l) { l.selectionStepEnds(); });
+        }
+        juce::ListenerList<Listener>* listeners;
+    } step (listeners, undo != nullptr);
+
     if (undo != nullptr)
         undo->beginNewTransaction();
 

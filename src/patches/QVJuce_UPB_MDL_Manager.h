@@ -51,6 +51,11 @@ public:
         virtual void patchRecordAdded (const juce::ValueTree& record) { juce::ignoreUnused (record); }
         // A deletion removed one or more records.
         virtual void patchRecordRemoved (const juce::ValueTree& record) { juce::ignoreUnused (record); }
+        // Around a selection made as an undo step (message thread): before its transaction begins,
+        // and once the selection and whatever its listeners did about it are done, so that what
+        // the selection loads can join its step.
+        virtual void selectionStepBegins() {}
+        virtual void selectionStepEnds() {}
     };
 
     // Takes a file and answers whether the scan should set it aside for conversion. A large scan
@@ -149,8 +154,10 @@ public:
     bool nextStartWouldSeeChangedFolders() const;
 
     // A patch file just written: adds or replaces its record, saves the library and selects the
-    // record with notification. False, changing nothing, when the file is not a patch. The record
-    // stays in place when the library file could not be written (isLibraryFileBehind says so).
+    // record with notification, outside the undo history (the record's file holds the current
+    // sound already; the history began again when the record was replaced). False, changing
+    // nothing, when the file is not a patch. The record stays in place when the library file could
+    // not be written (isLibraryFileBehind says so).
     bool addOrUpdatePatchFile (const juce::String& path);
 
     // Adds records for valid patch files whose names are not in the library yet, without selecting
@@ -169,9 +176,10 @@ public:
     // name several records share is looked up in the tree (the first of them counts).
 
     // Marks the record of that name "selected" as one undo step (on the message thread; elsewhere
-    // outside the undo history); with notify the listeners hear patchSelected. A selection that
-    // only shows which record the current patch is (no choice of the user's) stays outside the
-    // history: undoing it would load the record selected before. False when no record has the name.
+    // outside the undo history), which the listeners hear begin and end; with notify they hear
+    // patchSelected. A selection that only shows which record the current patch is (no choice of
+    // the user's) stays outside the history: undoing it would bring back the record selected
+    // before. False when no record has the name.
     bool selectPatch (const juce::String& name, bool notify, bool isUndoable = true);
     bool containsPatchName (const juce::ValueTree& treeWithName) const;
     juce::ValueTree findRecord (const juce::String& name) const;

@@ -1,9 +1,11 @@
 #include "patches/QVJuce_UniversalPatchManager.h"
 
+#include "engine/ParameterStateSync.h"
 #include "patches/FolderScheme.h"
 #include "patches/GlobalDataFile.h"
 #include "patches/LibraryBounds.h"
 #include "patches/MessageNames.h"
+#include "patches/MessageThreadCheck.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
@@ -25,6 +27,52 @@ bool isOnMessageThread()
     return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 } // namespace
+
+//==============================================================================
+// One patch choice in the undo history. The choice itself was made before the step joined the
+// history, so its first perform does nothing; later ones (redo) and undo bring a held patch back.
+class QVJuce_UniversalPatchManager::ChoiceStep : public juce::UndoableAction
+{
+public:
+    ChoiceStep (QVJuce_UniversalPatchManager& owner, HeldPatch patchBefore, HeldPatch patchAfter)
+        : manager (owner), before (std::move (patchBefore)), after (std::move (patchAfter))
+    {
+    }
+
+    bool perform() override
+    {
+        if (!std::exchange (done, true))
+            return true;
+        manager.bringBack (after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        manager.bringBack (before);
+        return true;
+    }
+
+    // Counted as the parameter tree's own entries would be, so the history keeps as many choices
+    // as it kept when their values went in one by one.
+    int getSizeInUnits() override
+    {
+        return 64 * (before.patch.getChildWithName (PatchIds::parameterData).getNumChildren() +
+                     after.patch.getChildWithName (PatchIds::parameterData).getNumChildren());
+    }
+
+private:
+    QVJuce_UniversalPatchManager& manager;
+    const HeldPatch before, after;
+    bool done = false;
+};
+
+struct QVJuce_UniversalPatchManager::ChoiceScope
+{
+    explicit ChoiceScope (QVJuce_UniversalPatchManager& owner) : manager (owner) { manager.beginChoice(); }
+    ~ChoiceScope() { manager.endChoice(); }
+    QVJuce_UniversalPatchManager& manager;
+};
 
 //==============================================================================
 QVJuce_UPB_ProgChangeReciever::QVJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots)
@@ -127,6 +175,13 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
     if (!hasPatchStructure (patch) || checkPatchTexts (patch).failed())
         return false;
 
+    const ChoiceScope choice (*this);
+    applyAsCurrent (patch);
+    return true;
+}
+
+void QVJuce_UniversalPatchManager::applyAsCurrent (const juce::ValueTree& patch)
+{
     const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
 
     // A patchChanged not yet delivered is dropped; this load raises a new one.
@@ -135,7 +190,86 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
     applyPatchParameters (patch.getChildWithName (PatchIds::parameterData));
     setCurrentPatch (patch);
     listeners.call ([this] (Listener& l) { l.patchLoadFinished (*this); });
-    return true;
+}
+
+//==============================================================================
+bool QVJuce_UniversalPatchManager::ownsUndoHistoryHere() const
+{
+    return undoManager != nullptr && isOnMessageThreadOrWithoutLoop() && !undoManager->isPerformingUndoRedo();
+}
+
+bool QVJuce_UniversalPatchManager::isApplyHeldBackByUndo() const
+{
+    return undoManager != nullptr && isOnMessageThreadOrWithoutLoop() && undoManager->isPerformingUndoRedo() &&
+           !bringingBackChoice;
+}
+
+QVJuce_UniversalPatchManager::HeldPatch QVJuce_UniversalPatchManager::holdCurrentPatch()
+{
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+    // The metadata as it is, the values as they sound (a lock, an edit since the load): each copied
+    // once, as a choice happens at a click.
+    juce::ValueTree patch (PatchIds::patch);
+    if (currentPatch.isValid())
+        patch.copyPropertiesFrom (currentPatch, nullptr);
+    patch.appendChild (currentMetadata.isValid() ? currentMetadata.createCopy() : createDefaultMetadata(), nullptr);
+    auto data = captureParameterData();
+    if (!data.hasType (PatchIds::parameterData))
+    {
+        juce::ValueTree typed (PatchIds::parameterData);
+        typed.copyPropertiesAndChildrenFrom (data, nullptr);
+        data = typed;
+    }
+    patch.appendChild (data, nullptr);
+    return {patch, getCurrentPatchFile()};
+}
+
+void QVJuce_UniversalPatchManager::beginChoice()
+{
+    // Nothing off the message thread: there the history is not this thread's, and the counts and
+    // flags below are the message thread's own.
+    if (!ownsUndoHistoryHere() || choiceDepth++ > 0 || loadingOutsideHistory)
+        return;
+
+    // What earlier changes left for the parameter state's timer is theirs, in their own step; the
+    // choice starts a step of its own.
+    ParameterStateSync::writePendingValuesToTree (parameterState);
+    patchBeforeChoice = holdCurrentPatch();
+    undoManager->beginNewTransaction();
+}
+
+void QVJuce_UniversalPatchManager::endChoice()
+{
+    if (!ownsUndoHistoryHere() || choiceDepth == 0 || --choiceDepth > 0)
+        return;
+
+    // The tree takes the chosen values now, outside the history: the parameter state's timer
+    // would otherwise copy them into whatever step is open by then.
+    auto before = std::exchange (patchBeforeChoice, std::nullopt);
+    auto after = before.has_value() ? holdCurrentPatch() : HeldPatch();
+    ParameterStateSync::writePendingValuesOutsideHistory (parameterState);
+    if (before.has_value())
+        undoManager->perform (new ChoiceStep (*this, std::move (*before), std::move (after)));
+}
+
+void QVJuce_UniversalPatchManager::bringBack (const HeldPatch& held)
+{
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+    const juce::ScopedValueSetter<bool> bringing (bringingBackChoice, true);
+    // Set before the load, as a file's load does, so listeners hearing patchChanged see it.
+    setCurrentPatchFile (held.file);
+    applyAsCurrent (held.patch);
+    ParameterStateSync::writePendingValuesOutsideHistory (parameterState);
+}
+
+void QVJuce_UniversalPatchManager::selectionStepBegins()
+{
+    beginChoice();
+}
+
+void QVJuce_UniversalPatchManager::selectionStepEnds()
+{
+    endChoice();
 }
 
 juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder,
@@ -254,7 +388,7 @@ void QVJuce_UniversalPatchManager::applyFileWildcard()
 
 void QVJuce_UniversalPatchManager::applyPatchParameters (const juce::ValueTree& parameterData)
 {
-    if (undoManager != nullptr && undoManager->isPerformingUndoRedo())
+    if (isApplyHeldBackByUndo())
         return;
 
     for (const auto& child : parameterData)
@@ -282,6 +416,8 @@ bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
     }
     const auto& patch = read.patch;
 
+    // The file changes with the patch, in the same step.
+    const ChoiceScope choice (*this);
     // Set before the load so listeners hearing patchChanged already see the new file.
     const auto previousFile = getCurrentPatchFile();
     setCurrentPatchFile (path);
@@ -298,6 +434,18 @@ bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
 //==============================================================================
 void QVJuce_UniversalPatchManager::patchSelected (const juce::ValueTree& record)
 {
+    if (!ownsUndoHistoryHere())
+    {
+        // An undo or redo of a choice brings its patch back from the step, never from the record's
+        // file, which may have changed or gone since. Off the message thread the history is not
+        // this thread's to keep.
+        if (undoManager == nullptr || !isOnMessageThreadOrWithoutLoop())
+            loadPatchFile (record[PatchIds::path].toString());
+        return;
+    }
+
+    // A selection that is no undo step loads outside the history.
+    const juce::ScopedValueSetter<bool> outside (loadingOutsideHistory, choiceDepth == 0);
     loadPatchFile (record[PatchIds::path].toString());
 }
 

@@ -3,6 +3,11 @@
 // sound with its metadata as a patch file, owns the metadata library (selecting a record loads its
 // file) and keeps the patch browser's persistent state trees and folder list.
 //
+// A patch chosen on the message thread (a record selected, a quick slot, a file loaded) is one
+// step of the parameter state's undo history, taken at the choice: the current patch, its file and
+// every parameter value before and after it. Undoing and redoing it bring those back, never the
+// file, and apply them as a load does (the locks keep what they keep).
+//
 // Threads: the browser and the views call it on the message thread; a host's state thread loads
 // patches through loadPatch; the library scan runs on the browser's worker. patchAboutToLoad and
 // patchLoadFinished reach listeners on the loading thread, patchChanged always on the message
@@ -90,9 +95,10 @@ public:
     // Delivers patchChanged (message thread).
     void handleAsyncUpdate() override;
     virtual juce::StringArray getDefaultPatchNames() const;
-    // Applies a patch and makes it current. A tree that is not a "patch" with "metadata" and
-    // "parameter_data", or whose texts pass the patch text bounds (checkPatchTexts), loads nothing,
-    // tells no listener and returns false.
+    // Applies a patch and makes it current; on the message thread one undo step, unless the load is
+    // part of a step already (a record's selection). A tree that is not a "patch" with "metadata"
+    // and "parameter_data", or whose texts pass the patch text bounds (checkPatchTexts), loads
+    // nothing, tells no listener and returns false.
     virtual bool loadPatch (const juce::ValueTree& patch);
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
     // current patch and updates the library. On failure (a refused name, a text past the patch text
@@ -110,14 +116,20 @@ public:
     // Converts the library's legacy files into patches; this class has none to convert.
     virtual juce::Result importPresetFiles (BackgroundTask* task, const juce::String& targetFolder);
     virtual void applyFileWildcard();
-    // Sets the host parameters from the data; this class reads normalised values.
+    // Sets the host parameters from the data; this class reads normalised values. During an undo or
+    // redo on the message thread (but the one of a patch choice) it changes nothing: the history
+    // brings the values back itself.
     virtual void applyPatchParameters (const juce::ValueTree& parameterData);
     // Reads and loads a patch file; false, changing nothing, when it is not a readable patch (the
     // listeners hear why through patchFileRefused).
     virtual bool loadPatchFile (const juce::String& path);
 
     // --- library listener ---------------------------------------------------------------------------
+    // Loads the record's file, as part of the selection's undo step when it is one, outside the
+    // history when it is not; during an undo or redo nothing (the step brings its patch back).
     void patchSelected (const juce::ValueTree& record) override;
+    void selectionStepBegins() override;
+    void selectionStepEnds() override;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
@@ -211,8 +223,32 @@ protected:
     // asynchronous update.
     void deliverPatchChanged();
     void setCurrentPatchFile (const juce::String& path);
+    // What applyPatchParameters asks first: an undo or redo runs on the message thread that is not
+    // bringing back a patch choice.
+    bool isApplyHeldBackByUndo() const;
 
 private:
+    // A patch as a choice step holds it: the current patch with the parameter data captured, and
+    // its file.
+    struct HeldPatch
+    {
+        juce::ValueTree patch;
+        juce::String file;
+    };
+    class ChoiceStep;
+    // Begun and ended around everything one choice does, however deeply the calls nest.
+    struct ChoiceScope;
+
+    // The load itself: listeners, parameters, the current patch. Under the load lock.
+    void applyAsCurrent (const juce::ValueTree& patch);
+    // Message thread, with the undo manager free: the history is this thread's to write.
+    bool ownsUndoHistoryHere() const;
+    HeldPatch holdCurrentPatch();
+    void beginChoice();
+    void endChoice();
+    // Undo and redo of a choice step: the held patch applied and made current, its file current.
+    void bringBack (const HeldPatch& held);
+
     bool initStateTree (juce::ValueTree& tree, const juce::Identifier& type);
     // What a save that wrote the patch file answers: ok when the library listed it and its file took
     // the record, otherwise what was written and what was not.
@@ -246,6 +282,14 @@ private:
     juce::ValueTree currentMetadata;
     std::shared_ptr<const juce::String> currentPatchFile = std::make_shared<const juce::String>();
     AcceptFunction acceptFunction;
+
+    // The choice being recorded (message thread only): how deep the calls are, the patch before it
+    // (none for a load outside the history), whether the load under way is outside the history
+    // (a selection that is no step), and whether a step is bringing its patch back.
+    int choiceDepth = 0;
+    std::optional<HeldPatch> patchBeforeChoice;
+    bool loadingOutsideHistory = false;
+    bool bringingBackChoice = false;
 
     // A host's state thread may save or restore while the message thread loads a patch: a capture
     // must never see half of one patch and half of another, and two loads must not mix. Taken by

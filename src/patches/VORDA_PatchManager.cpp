@@ -90,6 +90,10 @@ void VORDA_PatchManager::resolveParameters()
     for (int n = 1; n <= numberOfModules; ++n)
         appendParameters (lockedParameters.modules[static_cast<std::size_t> (n - 1)], state,
                           ParameterIdTables::voiceParameterTable, n);
+    for (const auto& module : lockedParameters.modules)
+        for (auto* parameter : module)
+            if (const auto* held = state.getRawParameterValue (parameter->getParameterID()))
+                moduleParameterStates.emplace_back (parameter, held);
     appendParameters (lockedParameters.sequencer, state, ParameterIdTables::sequencerParameterTable);
     appendParameters (lockedParameters.effects, state, ParameterIdTables::delayParameterTable);
     appendParameters (lockedParameters.effects, state, ParameterIdTables::reverbParameterTable);
@@ -189,16 +193,8 @@ void VORDA_PatchManager::restore (const Snapshot& snapshot)
         PatchParameterAccess::setNormalisedNotifying (*held.parameter, held.normalisedValue);
 }
 
-void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterData)
+std::vector<VORDA_PatchManager::Snapshot> VORDA_PatchManager::snapshotLockedSections() const
 {
-    auto& state = getParameterState();
-
-    // Normal editing while the values go in, so no link group carries one module's value to the
-    // others.
-    if (editMode != nullptr)
-        writePlain (*editMode, 1.0f);
-
-    // Everything a lock keeps is read before the first value of the patch is written.
     std::vector<Snapshot> snapshots;
     for (int n = 1; n <= numberOfModules; ++n)
         if (isModuleLocked (n))
@@ -207,6 +203,51 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
         snapshots.push_back (takeSnapshot (lockedParameters.sequencer));
     if (isGroupLocked (effectsLockState))
         snapshots.push_back (takeSnapshot (lockedParameters.effects));
+    return snapshots;
+}
+
+bool VORDA_PatchManager::undo()
+{
+    return stepThroughHistory (false);
+}
+
+bool VORDA_PatchManager::redo()
+{
+    return stepThroughHistory (true);
+}
+
+bool VORDA_PatchManager::stepThroughHistory (bool forward)
+{
+    auto* history = getUndoManager();
+    if (history == nullptr)
+        return false;
+
+    auto& state = getParameterState();
+    ParameterStateSync::writePendingValuesToTree (state);
+    const auto kept = snapshotLockedSections();
+    const bool stepped = forward ? history->redo() : history->undo();
+
+    // Put back outside the history: the step stays as it was recorded, for when the lock is off.
+    for (const auto& snapshot : kept)
+        restore (snapshot);
+    ParameterStateSync::writePendingValuesOutsideHistory (state);
+    return stepped;
+}
+
+void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterData)
+{
+    if (isApplyHeldBackByUndo())
+        return;
+
+    auto& state = getParameterState();
+
+    // Normal editing while the values go in, so no link group carries one module's value to the
+    // others.
+    if (editMode != nullptr)
+        writePlain (*editMode, 1.0f);
+
+    // Everything a lock keeps is read before the first value of the patch is written.
+    const auto snapshots = snapshotLockedSections();
 
     const bool standalone = isStandaloneApp != nullptr && isStandaloneApp();
     const float sequencerOnBefore =
@@ -486,8 +527,8 @@ juce::ValueTree VORDA_PatchManager::createParameterData (bool atDefaults)
 
 void VORDA_PatchManager::syncVoiceParameterNotifications()
 {
-    for (int n = 1; n <= numberOfModules; ++n)
-        ParameterStateSync::resyncModuleParameters (getParameterState(), n);
+    for (const auto& [parameter, held] : moduleParameterStates)
+        ParameterStateSync::resyncParameter (*parameter, *held);
 }
 
 juce::ValueTree createDefaultValuesPatch (VORDA_PatchManager& manager)

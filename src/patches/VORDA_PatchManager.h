@@ -42,7 +42,8 @@ public:
     // default. Locked modules, a locked sequencer and locked effects keep their values; the module
     // lock switches, the global tune and meta parameters are never taken from a patch; the edit mode is
     // written in normal editing first and the patch's own value last. Entries naming no parameter
-    // or holding no finite number are skipped.
+    // or holding no finite number are skipped. During an undo or redo (but the one of a patch
+    // choice, which comes through here) nothing changes, as in the base class.
     void applyPatchParameters (const juce::ValueTree& parameterData) override;
 
     // The library lists patch files and the earlier versions' ".aupreset" files.
@@ -75,6 +76,15 @@ public:
     // written.
     juce::Result writeImportedPatch (juce::ValueTree patch, const juce::String& nameAsGiven,
                                      const juce::String& targetFolder, ImportNames& names, juce::File& written);
+
+    // Message thread: one step back or forward in the parameter state's undo history, as the UNDO
+    // and REDO keys take it. Values the parameter state has not copied into its tree yet go into
+    // a step of their own first. The locked modules, a locked sequencer and locked effects stay as
+    // they are, as through a patch load: the engine ignores a locked module's changes and a locked
+    // section's controls show no change, so what plays and what shows stay one. False when there
+    // was no step to take.
+    bool undo();
+    bool redo();
 
     // Every parameter but the placeholders at its default, as plain values.
     juce::ValueTree createDefaultParameterData();
@@ -116,6 +126,9 @@ private:
     void followGroupLock (const juce::ValueTree& lockState);
     static Snapshot takeSnapshot (const std::vector<juce::RangedAudioParameter*>& parameters);
     static void restore (const Snapshot& snapshot);
+    // What every lock keeps, as it stands now.
+    std::vector<Snapshot> snapshotLockedSections() const;
+    bool stepThroughHistory (bool forward);
     juce::ValueTree createParameterData (bool atDefaults);
 
     ParameterIdTable parameterIdTable;
@@ -124,6 +137,9 @@ private:
     std::function<bool()> isStandaloneApp;
 
     LockedParameters lockedParameters;
+    // Every module parameter with the value the parameter state holds for it, for the
+    // announcements a capture makes first.
+    std::vector<std::pair<juce::RangedAudioParameter*, const std::atomic<float>*>> moduleParameterStates;
     // Every host parameter by its index (null for one that is not ranged), with the facts an apply
     // asks of each.
     struct HostParameter

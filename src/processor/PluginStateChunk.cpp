@@ -178,7 +178,7 @@ bool VordaAudioProcessor::loadCurrentState (const juce::XmlElement& xml)
 
     if (const auto locks = readLockTree (state.getChildWithName (lockTreeType)); locks.isValid())
         setPerInstanceState (locks);
-    startHistoryAtRestoredState();
+    startHistoryAtCurrentState();
     return true;
 }
 
@@ -257,15 +257,15 @@ void VordaAudioProcessor::loadLegacyState (const void* data, std::size_t size)
     // Those versions' tuning values were never read back: they stay out, as they always did.
     stateLoading.store (true);
     if (patchManager->loadPatch (patch))
-        startHistoryAtRestoredState();
+        startHistoryAtCurrentState();
 }
 
-// A restored project is where the musician's history begins: nothing from before it may be undone
-// (the sound it replaced, and a tuning no patch holds, could never be had back). The parameter
-// state copies the restored values into its tree, and so into the history, only on its own timer:
-// they go in first, then the history is emptied, on the message thread after the restore's own
-// tree edits.
-void VordaAudioProcessor::startHistoryAtRestoredState()
+// A restored project is where the musician's history begins, as a new instance's start-up patch
+// is: nothing from before it may be undone (the sound it replaced, and a tuning no patch holds,
+// could never be had back). The parameter state copies the restored values into its tree, and so
+// into the history, only on its own timer: they go in first, then the history is emptied, on the
+// message thread after the restore's own tree edits.
+void VordaAudioProcessor::startHistoryAtCurrentState()
 {
     messageThreadWork.run (
         [this]

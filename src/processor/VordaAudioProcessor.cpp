@@ -133,6 +133,11 @@ VordaAudioProcessor::VordaAudioProcessor()
     for (auto* parameter : {rhythmHostParameter, resetButtons[0].first, resetButtons[1].first, resetButtons[2].first})
         if (parameter != nullptr)
             parameter->addListener (this);
+    juce::StringArray resetIds;
+    for (const auto& [button, request] : resetButtons)
+        if (button != nullptr)
+            resetIds.add (button->getParameterID());
+    resetPressesOutsideHistory = std::make_unique<ParameterStateSync::OutsideHistory> (parameterState, resetIds);
 
     // Every setting takes effect once, as if it had just changed.
     userSettings.addListener (this);
@@ -140,6 +145,8 @@ VordaAudioProcessor::VordaAudioProcessor()
         userSettings.sendPropertyChangeMessage (userSettings.getPropertyName (i));
 
     initialiseModuleLockTree();
+    // Undoing the start-up patch would leave the instance with no patch at all.
+    startHistoryAtCurrentState();
 
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (messageThreadCheckMs);
@@ -300,9 +307,15 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
         return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)));
     };
 
+    // An undo or redo brings back what a switch's writes changed itself: the switch moving back or
+    // forth with them asks for nothing.
+    const auto isUndoOrRedo = [this]
+    { return MessageThreadHandOff::isOnMessageThread() && undoManager.isPerformingUndoRedo(); };
+
     if (rhythmHostParameter != nullptr && parameterIndex == rhythmHostParameter->getParameterIndex())
     {
-        requestRhythm (plainValueOf (*rhythmHostParameter));
+        if (!isUndoOrRedo())
+            requestRhythm (plainValueOf (*rhythmHostParameter));
         return;
     }
 
@@ -310,7 +323,7 @@ void VordaAudioProcessor::parameterValueChanged (int parameterIndex, float norma
         if (button != nullptr && parameterIndex == button->getParameterIndex())
         {
             // Only a press: the button springing back asks for nothing.
-            if (plainValueOf (*button) == 1.0f)
+            if (plainValueOf (*button) == 1.0f && !isUndoOrRedo())
                 switchRequests.requestReset (request);
             return;
         }

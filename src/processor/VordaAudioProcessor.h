@@ -12,6 +12,7 @@
 #include "engine/ModDelayLine.h"
 #include "engine/ModWaveTables.h"
 #include "engine/ParameterCatalogue.h"
+#include "engine/ParameterStateSync.h"
 #include "engine/SimpleObject.h"
 #include "engine/VoiceModuleHost.h"
 #include "patches/ModuleLockStates.h"
@@ -307,7 +308,7 @@ private:
     void restoreGroupSwitches (const juce::ValueTree& parameterData);
     void restoreGlobalTune (const juce::ValueTree& parameterData);
     void takeLegacyControllerMappings (const juce::ValueTree& mappings);
-    void startHistoryAtRestoredState();
+    void startHistoryAtCurrentState();
     void renderFrame (float* out0, float* out1, int sample) noexcept;
     void renderPiece (float* out0, float* out1, int numSamples) noexcept;
     void tempoChanged (float beatsPerMinute) noexcept;
@@ -411,6 +412,8 @@ private:
     // The rhythm and reset switches' host parameters, whose moves ask for writes.
     juce::RangedAudioParameter* rhythmHostParameter = nullptr;
     std::array<std::pair<juce::RangedAudioParameter*, SequencerSwitchRequests::Reset>, 3> resetButtons{};
+    // A RESET pressed on the message thread is no undo step of its own (its writes are one).
+    std::unique_ptr<ParameterStateSync::OutsideHistory> resetPressesOutsideHistory;
 
     // A patch load asks the audio thread to forget the sequencer's transpose key at its next block.
     std::atomic<bool> transposeKeyResetRequested{false};

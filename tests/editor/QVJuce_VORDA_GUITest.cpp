@@ -322,6 +322,75 @@ TEST_F (RootViewTest, SettingsRowsAreTheThreePreferences)
     EXPECT_EQ (rows[2].choices[13], "15");
 }
 
+// UNDO and REDO as the musician presses them: a knob let go a moment ago (its last values not yet
+// copied by the parameter state's timer) is the step taken back, and after a patch choice taken
+// back with the sequencer locked since, every gate knob shows the gate that plays.
+TEST_F (RootViewTest, UndoAndRedoTakeTheLastStepAndTheControlsShowWhatPlays)
+{
+    auto& sequencer = root().getSequencerView();
+    auto& manager = rig.processor->getPatchManager();
+    const auto click = [] (QVJuce_View& button)
+    {
+        button.mouseDown (vorda::test::mouseEvent (button, {3.0f, 3.0f}));
+        button.mouseUp (vorda::test::mouseEvent (button, {3.0f, 3.0f}));
+    };
+    const auto gatesShown = [&]() -> ::testing::AssertionResult
+    {
+        for (int step = 1; step <= 8; ++step)
+        {
+            const float shown = sequencer.gateKnobs[static_cast<std::size_t> (step - 1)].getValue();
+            const float plays = rig.plain ("Sequencer" + juce::String (step) + "Gate");
+            if (std::abs (shown - plays) > 1.0e-4f)
+                return ::testing::AssertionFailure() << "step " << step << " shows " << shown << ", plays " << plays;
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    // Gates at one end, then the other.
+    const juce::File folder (getUserPresetsDirectory());
+    juce::Array<juce::File> files;
+    for (const auto& [name, gate] : {std::pair<const char*, const char*>{"SeqA", "0"}, {"SeqB", "1"}})
+    {
+        juce::String gates;
+        for (int step = 1; step <= 8; ++step)
+            gates << "<PARAM id=\"Sequencer" << step << "Gate\" value=\"" << gate << "\"/>";
+        files.add (vorda::test::writePatch (folder, juce::String (name) + ".xml", name, gates));
+    }
+    manager.getLibrary().addPatchFiles (files);
+    ASSERT_TRUE (manager.selectPatchByName ("SeqA"));
+    juce::ignoreUnused (rig.state().copyState());
+    rig.state().undoManager->clearUndoHistory();
+
+    {
+        SCOPED_TRACE ("a gate knob let go");
+        auto& knob = sequencer.gateKnobs[2];
+        knob.mouseDown (vorda::test::mouseEvent (knob, {5.0f, 5.0f}));
+        vorda::test::EditorTestRig::turn (knob, 0.75f);
+        knob.mouseUp (vorda::test::mouseEvent (knob, {5.0f, 5.0f}));
+        ASSERT_EQ (rig.plain ("Sequencer3Gate"), 0.75f);
+
+        click (root().globalView.undoButton);
+        EXPECT_EQ (rig.plain ("Sequencer3Gate"), 0.0f) << "the drag is taken back";
+        click (root().globalView.redoButton);
+        EXPECT_EQ (rig.plain ("Sequencer3Gate"), 0.75f) << "and brought back";
+        EXPECT_TRUE (gatesShown());
+        click (root().globalView.undoButton);
+    }
+    {
+        SCOPED_TRACE ("a choice, then the sequencer locked");
+        ASSERT_TRUE (manager.selectPatchByName ("SeqB"));
+        juce::ignoreUnused (rig.state().copyState()); // the parameter state's timer has come round
+        click (sequencer.lockButton);
+        ASSERT_TRUE (sequencer.isSequencerLocked());
+
+        click (root().globalView.undoButton);
+        EXPECT_EQ (manager.getCurrentPatchName(), "SeqA");
+        EXPECT_TRUE (gatesShown());
+        click (sequencer.lockButton);
+        EXPECT_TRUE (gatesShown()) << "unlocked";
+    }
+}
+
 //==============================================================================
 class RootViewOpensWithState : public RootViewTest
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -600,6 +601,27 @@ TEST_F (UniversalPatchManager, ApplyingDuringAnUndoChangesNoParameter)
 
     m.applyPatchParameters (pluck.getChildWithName (PatchIds::parameterData));
     EXPECT_FLOAT_EQ (host.normalised ("level"), 0.9f);
+}
+
+// A choice is one step holding the patch it left and the patch it made: undo and redo bring those
+// back, name, file and values, and read no file (the earlier one has gone since).
+TEST_F (UniversalPatchManager, UndoAndRedoOfAChoiceBringBackItsPatchesWithoutTheirFiles)
+{
+    auto& m = makeManager();
+    ASSERT_TRUE (m.selectPatchByName ("Init"));
+    host.undoManager.clearUndoHistory();
+    ASSERT_TRUE (m.selectPatchByName ("Pluck"));
+    ASSERT_TRUE (factory.getChildFile ("Init.xml").deleteFile());
+
+    for (const auto& [undo, name, level] :
+         {std::tuple<bool, const char*, float>{true, "Init", 0.2f}, {false, "Pluck", 0.9f}})
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (undo ? host.undoManager.undo() : host.undoManager.redo());
+        EXPECT_EQ (m.getCurrentPatchName(), name);
+        EXPECT_EQ (m.getCurrentPatchFile(), factory.getChildFile (juce::String (name) + ".xml").getFullPathName());
+        EXPECT_FLOAT_EQ (host.normalised ("level"), level);
+    }
 }
 
 TEST_F (UniversalPatchManager, ValuesThatAreNotNumbersOrOutOfRangeAreIgnoredOrClamped)
