@@ -449,8 +449,8 @@ bool CompressedTreeWriter::finish (const juce::ValueTree& rootWithoutChildren)
         target,
         [&] (juce::OutputStream& output)
         {
-            juce::FileInputStream spooled (spool->getFile());
-            if (spooled.failedToOpen())
+            juce::FileInputStream spooledText (spool->getFile());
+            if (spooledText.failedToOpen())
                 return false;
 
             constexpr int defaultLevel = -1;
@@ -466,7 +466,7 @@ bool CompressedTreeWriter::finish (const juce::ValueTree& rootWithoutChildren)
                 rootWithoutChildren[name].writeToStream (compressor);
             }
             compressor.writeCompressedInt (children);
-            const auto copied = compressor.writeFromInputStream (spooled, -1);
+            const auto copied = compressor.writeFromInputStream (spooledText, -1);
             compressor.flush();
             return copied == spooledBytes;
         },

@@ -595,7 +595,7 @@ TEST_F (CollectionFilesTest, TheSummaryShowsEachNameOnOneLineBeforeItsReason)
     const auto deep = juce::String::repeatedString ("\n", 40) + "Deep";
     const auto quoted = "a\"" + juce::String::repeatedString ("b", 200);
     juce::Array<juce::ValueTree> patches;
-    for (const auto& name : {deep, quoted})
+    for (int copy = 0; copy < 2; ++copy)
         patches.add (juce::ValueTree::fromXml (patchText (standardMetadata ("Named", "Imported"))));
     patches.getReference (0).getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, deep, nullptr);
     patches.getReference (1).getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, quoted, nullptr);

@@ -105,7 +105,9 @@ TEST_P (UnrewritableFile, IsNamedWithWhy)
     ASSERT_TRUE (planCollectionRename (rig.library(), "Pads", "Soft", plan).wasOk());
     const auto file = rig.factory.getChildFile ("b.xml");
     if (situation == "gone")
+    {
         ASSERT_TRUE (file.deleteFile());
+    }
     if (situation == "no longer a patch")
         writeTextFile (file, "<notes>not a patch any more</notes>");
 

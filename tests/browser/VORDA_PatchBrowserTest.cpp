@@ -1000,8 +1000,8 @@ TEST_F (PatchBrowserConcurrency, ReservedCollectionNamesAreRefusedWhateverTheirC
     auto* summary = openAlertOf (*browser);
     ASSERT_NE (summary, nullptr);
     EXPECT_EQ (summary->getMessage(), "Imported " + juce::String (reserved.size() + 1) + " patches.\n");
-    const auto collectionOf = [] (const juce::File& file)
-    { return readPatchFile (file).getChildWithName (PatchIds::metadata)[PatchIds::collection].toString(); };
+    const auto collectionOf = [] (const juce::File& patchFile)
+    { return readPatchFile (patchFile).getChildWithName (PatchIds::metadata)[PatchIds::collection].toString(); };
     EXPECT_EQ (collectionOf (rig.user.getChildFile ("Spaced.xml")), " Far Pads  ");
     for (int i = 1; i <= reserved.size(); ++i)
         EXPECT_EQ (collectionOf (rig.user.getChildFile ("Brought " + juce::String (i) + ".xml")), reserved[i - 1]);
@@ -1294,8 +1294,10 @@ TEST_P (UnwritableLibraryFile, TheChangeSaysSoAndTheNextStartListsWhatTheFilesHo
     alert->getButton (0).onClick();
     EXPECT_TRUE (waitForTasks (*browser));
     if (c.kind == LibraryChange::import)
+    {
         EXPECT_TRUE (browser->library.collectionList.getRowTree().getChildWithName ("Duo").isValid())
             << "the lists show the imported collection";
+    }
     browser.reset();
 
     // The next start, the folder writable again.

@@ -101,7 +101,9 @@ TEST_F (FittedLinesTest, ALineEndsWithAnEllipsisOnlyWhereTextFollowsThatCannotBe
         ASSERT_EQ (shown.size(), c.shown);
         EXPECT_EQ (shown[shown.size() - 1].endsWith (ellipsis), c.endsWithEllipsis) << shown.joinIntoString ("|");
         if (&c.lines == &six && !c.endsWithEllipsis)
+        {
             EXPECT_EQ (shown[shown.size() - 1], c.firstLine > 0 ? "line 6" : "line " + juce::String (c.shown));
+        }
         EXPECT_TRUE (area.contains (glyphs.getBoundingBox (0, -1, false)));
     }
 }

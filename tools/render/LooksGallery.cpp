@@ -37,8 +37,8 @@ constexpr int looksCaptionHeight = 18;
 class Page
 {
 public:
-    Page (juce::String pageName, juce::Colour backdropColour, juce::Colour inkColour)
-        : name (std::move (pageName)), backdrop (backdropColour), ink (inkColour)
+    Page (juce::String pageName, juce::Colour backdropColour, juce::Colour captionColour)
+        : name (std::move (pageName)), backdrop (backdropColour), ink (captionColour)
     {
     }
 
