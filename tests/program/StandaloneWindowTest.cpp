@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <dlfcn.h>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,83 @@ protected:
 
     // What the last steps posted (an alert's showing, the dialogue's asynchronous selection) arrives.
     static void runPendingMessages() { ASSERT_TRUE (vorda::test::deliverPostedMessages()); }
+
+    // Two patches whose sequencer steps lie far apart, and far from the resets' values: every step of
+    // one short and loud, of the other long and quiet.
+    struct StepPatch
+    {
+        const char* name;
+        float gate, velocity;
+    };
+    static constexpr StepPatch stepPatches[2] = {{"Short Loud", 0.05f, 127.0f}, {"Long Quiet", 1.0f, 0.0f}};
+
+    // The window open on the first of them, with the sequencer panel under the keyboard and the
+    // browser above the modules; the browser's patch list.
+    QVJuce_UPB_PatchList* openOnTheStepPatchesWithTheBrowser()
+    {
+        const auto steps = [] (const StepPatch& patch)
+        {
+            juce::String elements ("<PARAM id=\"SequencerRhythm\" value=\"0\"/>");
+            for (int step = 1; step <= 8; ++step)
+                elements << "<PARAM id=\"Sequencer" << step << "Velo\" value=\"" << patch.velocity << "\"/>"
+                         << "<PARAM id=\"Sequencer" << step << "Gate\" value=\"" << patch.gate << "\"/>";
+            return elements;
+        };
+        const juce::File folder (getUserPresetsDirectory());
+        for (const auto& patch : stepPatches)
+            vorda::test::writePatch (folder, juce::String (patch.name) + ".xml", patch.name, steps (patch));
+
+        auto& shown = openWindow();
+        if (!vorda::test::waitOnMessageLoopUntil ([&] { return shown.isShowing(); }))
+            return nullptr;
+        auto& manager = shown.getPluginHolder()->processor->getPatchManager();
+        auto& library = manager.getLibrary();
+        for (const auto& patch : stepPatches)
+            if (!library.findRecord (patch.name).isValid())
+                library.addPatchFiles ({folder.getChildFile (juce::String (patch.name) + ".xml").getFullPathName()});
+        if (!manager.selectPatchByName (stepPatches[0].name))
+            return nullptr;
+
+        rootView().keyPatchView.showLowerArea (1);
+        shown.getPeer()->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
+        if (!vorda::test::waitOnMessageLoopUntil ([&] { return rootView().patchBrowser.isShowing(); }))
+            return nullptr;
+        runPendingMessages();
+        return vorda::test::findFirstOfClass<QVJuce_UPB_PatchList> (rootView().patchBrowser, true);
+    }
+
+    // Where a click lands on screen, once nothing covers the spot.
+    juce::Point<int> screenPointOf (juce::Component& target, juce::Point<int> local)
+    {
+        const auto inWindow = window->getLocalPoint (&target, local);
+        auto* hit = window->getComponentAt (inWindow);
+        EXPECT_TRUE (hit == &target || target.isParentOf (hit)) << "something covers " << target.getName();
+        return window->localPointToGlobal (inWindow);
+    }
+
+    juce::Point<int> screenPointOfRow (QVJuce_UPB_PatchList& list, const char* name)
+    {
+        const int row = list.getRowTree().indexOf (list.getRowTree().getChildWithName (name));
+        EXPECT_GE (row, 0) << name << " is not listed";
+        const auto area = list.getRowPosition (row, true);
+        return screenPointOf (list, {area.getX() + area.getWidth() / 3, area.getCentreY()});
+    }
+
+    // Every step of the sequencer plays this gate and velocity.
+    ::testing::AssertionResult stepsPlay (float wantedGate, float wantedVelocity)
+    {
+        auto& processor = *window->getPluginHolder()->processor;
+        for (int step = 1; step <= 8; ++step)
+        {
+            const auto gate = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Gate");
+            const auto velocity = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Velo");
+            if (std::abs (gate - wantedGate) > 1.0e-4f || std::abs (velocity - wantedVelocity) > 1.0e-4f)
+                return ::testing::AssertionFailure()
+                       << "step " << step << ": gate " << gate << ", velocity " << velocity << " (wanted " << wantedGate
+                       << ", " << wantedVelocity << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<StandaloneFilterWindow> window;
@@ -447,43 +525,12 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
     vorda::test::ScreenPointer pointer;
     ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
 
-    // Two patches whose rows are far from the resets' values, every step alike.
-    const auto steps = [] (float gate, float velocity)
-    {
-        juce::String elements ("<PARAM id=\"SequencerRhythm\" value=\"0\"/>");
-        for (int step = 1; step <= 8; ++step)
-            elements << "<PARAM id=\"Sequencer" << step << "Velo\" value=\"" << velocity << "\"/>"
-                     << "<PARAM id=\"Sequencer" << step << "Gate\" value=\"" << gate << "\"/>";
-        return elements;
-    };
-    struct Patch
-    {
-        const char* name;
-        float gate, velocity;
-    };
-    const Patch patches[] = {{"Short Loud", 0.05f, 127.0f}, {"Long Quiet", 1.0f, 0.0f}};
-    const juce::File folder (getUserPresetsDirectory());
-    for (const auto& patch : patches)
-        vorda::test::writePatch (folder, juce::String (patch.name) + ".xml", patch.name,
-                                 steps (patch.gate, patch.velocity));
-
-    auto& shown = openWindow();
-    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return shown.isShowing(); }));
+    auto* list = openOnTheStepPatchesWithTheBrowser();
+    ASSERT_NE (list, nullptr);
+    auto& shown = *window;
     auto& processor = *shown.getPluginHolder()->processor;
     auto& manager = processor.getPatchManager();
-    auto& library = manager.getLibrary();
-    for (const auto& patch : patches)
-        if (!library.findRecord (patch.name).isValid())
-            library.addPatchFiles ({folder.getChildFile (juce::String (patch.name) + ".xml").getFullPathName()});
-    ASSERT_TRUE (manager.selectPatchByName (patches[0].name));
-
-    // The sequencer panel under the keyboard, the browser above the modules.
-    rootView().keyPatchView.showLowerArea (1);
-    shown.getPeer()->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::altModifier, 0));
-    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return rootView().patchBrowser.isShowing(); }));
-    auto* list = vorda::test::findFirstOfClass<QVJuce_UPB_PatchList> (rootView().patchBrowser, true);
-    ASSERT_NE (list, nullptr);
-    runPendingMessages();
+    const auto& patches = stepPatches;
 
     const auto resetButton = [&] (const char* id) -> QVJuce_View*
     {
@@ -507,27 +554,12 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
     const Reset resets[] = {{"SequencerGatesReset", resetButton ("SequencerGatesReset")},
                             {"SequencerVelosReset", resetButton ("SequencerVelosReset")}};
 
-    // Where a click lands on screen, once nothing covers the spot.
-    const auto screenPointOf = [&shown] (juce::Component& target, juce::Point<int> local)
-    {
-        const auto inWindow = shown.getLocalPoint (&target, local);
-        auto* hit = shown.getComponentAt (inWindow);
-        EXPECT_TRUE (hit == &target || target.isParentOf (hit)) << "something covers " << target.getName();
-        return shown.localPointToGlobal (inWindow);
-    };
-    const auto rowPoint = [&] (const char* name)
-    {
-        const int row = list->getRowTree().indexOf (list->getRowTree().getChildWithName (name));
-        EXPECT_GE (row, 0) << name << " is not listed";
-        const auto area = list->getRowPosition (row, true);
-        return screenPointOf (*list, {area.getX() + area.getWidth() / 3, area.getCentreY()});
-    };
     juce::Point<int> rowPoints[2], resetPoints[2];
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_NE (resets[i].button, nullptr) << resets[i].id;
         ASSERT_TRUE (resets[i].button->isShowing()) << resets[i].id;
-        rowPoints[i] = rowPoint (patches[i].name);
+        rowPoints[i] = screenPointOfRow (*list, patches[i].name);
         resetPoints[i] = screenPointOf (*resets[i].button, resets[i].button->getLocalBounds().getCentre());
     }
     ASSERT_FALSE (HasFailure());
@@ -543,20 +575,10 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
 
     const vorda::test::BusyCores busy;
 
-    const auto rowHolds = [&processor] (const Patch& patch, const char* reset) -> ::testing::AssertionResult
+    const auto rowHolds = [this] (const StepPatch& patch, const char* reset)
     {
         const bool gates = juce::String (reset) == "SequencerGatesReset";
-        for (int step = 1; step <= 8; ++step)
-        {
-            const auto gate = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Gate");
-            const auto velocity = vorda::test::plainValue (processor, "Sequencer" + juce::String (step) + "Velo");
-            const float wantedGate = gates ? 0.5f : patch.gate, wantedVelocity = gates ? patch.velocity : 64.0f;
-            if (std::abs (gate - wantedGate) > 1.0e-4f || std::abs (velocity - wantedVelocity) > 1.0e-4f)
-                return ::testing::AssertionFailure()
-                       << "step " << step << ": gate " << gate << ", velocity " << velocity << " (wanted " << wantedGate
-                       << ", " << wantedVelocity << ")";
-        }
-        return ::testing::AssertionSuccess();
+        return stepsPlay (gates ? 0.5f : patch.gate, gates ? patch.velocity : 64.0f);
     };
 
     constexpr int rounds = 50;
@@ -606,6 +628,155 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
     for (const auto& reset : resets)
         reset.button->removeMouseListener (&releases);
     EXPECT_EQ (resetOntoTheChosenPatch, rounds);
+}
+
+// A musician on a loaded machine chooses patches with real pointer events and takes the choices back
+// with UNDO and REDO: two rows clicked 100 ms apart, a gate knob dragged 100 ms after a row click,
+// and a single row click, each followed by a pause and the history's buttons. Every step brings back
+// one patch whole: its name in the manager and the highlighted row, and its sequencer steps.
+TEST_F (StandaloneOnScreen, UndoAndRedoAfterRowClicksOnALoadedMachineBringBackNameAndSoundTogether)
+{
+    vorda::test::ScreenPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
+    auto* list = openOnTheStepPatchesWithTheBrowser();
+    ASSERT_NE (list, nullptr);
+    auto& manager = window->getPluginHolder()->processor->getPatchManager();
+    auto& undoButton = rootView().globalView.undoButton;
+    auto& redoButton = rootView().globalView.redoButton;
+    auto& knob = rootView().getSequencerView().gateKnobs[0];
+
+    const juce::Point<int> rowPoints[] = {screenPointOfRow (*list, stepPatches[0].name),
+                                          screenPointOfRow (*list, stepPatches[1].name)};
+    const auto undoPoint = screenPointOf (undoButton, undoButton.getLocalBounds().getCentre());
+    const auto redoPoint = screenPointOf (redoButton, redoButton.getLocalBounds().getCentre());
+    const auto knobPoint = screenPointOf (knob, knob.getLocalBounds().getCentre());
+    ASSERT_FALSE (HasFailure());
+
+    // Every press let go, as the window delivers it: a gesture has landed once all of its have.
+    struct Releases : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } releases;
+    list->addMouseListener (&releases, true);
+    for (juce::Component* control :
+         {static_cast<juce::Component*> (&undoButton), static_cast<juce::Component*> (&redoButton),
+          static_cast<juce::Component*> (&knob)})
+        control->addMouseListener (&releases, false);
+
+    const vorda::test::BusyCores busy;
+
+    const auto perform = [&] (int presses, const std::function<void()>& gestures)
+    {
+        const int releasesBefore = releases.count;
+        std::atomic<bool> done{false};
+        std::thread hand (
+            [&]
+            {
+                gestures();
+                done = true;
+            });
+        const bool delivered = vorda::test::waitOnMessageLoopUntil (
+            [&] { return done.load() && releases.count >= releasesBefore + presses; }, 60000);
+        hand.join();
+        EXPECT_TRUE (delivered) << "a press never reached its control";
+        return delivered;
+    };
+    const auto click = [&] (juce::Point<int> at) { return perform (1, [&] { pointer.clickAt (at); }); };
+    const auto pause = []
+    {
+        // As long as the musician looks before the next press: the message thread's timers come round.
+        const auto until = juce::Time::getMillisecondCounter() + 600;
+        vorda::test::waitOnMessageLoopUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
+    };
+    const auto plays = [&] (int patch) -> ::testing::AssertionResult
+    {
+        const juce::String name (stepPatches[patch].name);
+        const int row = list->getSelectedRow();
+        const auto highlighted = row >= 0 ? list->getRowTree().getChild (row).getType().toString() : juce::String();
+        if (manager.getCurrentPatchName() != name || highlighted != name)
+            return ::testing::AssertionFailure() << "current " << manager.getCurrentPatchName() << ", highlighted "
+                                                 << highlighted << " (wanted " << name << ")";
+        return stepsPlay (stepPatches[patch].gate, stepPatches[patch].velocity);
+    };
+    // The step has come and stays after a pause.
+    const auto settlesOn = [&] (int patch) -> ::testing::AssertionResult
+    {
+        vorda::test::waitOnMessageLoopUntil ([&] { return static_cast<bool> (plays (patch)); }, 20000);
+        pause();
+        return plays (patch);
+    };
+
+    int current = 0;
+    for (int round = 0; round < 9; ++round)
+    {
+        const int from = current, other = 1 - current;
+        switch (round % 3)
+        {
+        case 0:
+        {
+            SCOPED_TRACE ("round " + juce::String (round) + ": two rows 100 ms apart, from " + stepPatches[from].name);
+            ASSERT_TRUE (perform (2,
+                                  [&]
+                                  {
+                                      pointer.clickAt (rowPoints[other]);
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                                      pointer.clickAt (rowPoints[from]);
+                                  }));
+            ASSERT_TRUE (settlesOn (from));
+            ASSERT_TRUE (click (undoPoint));
+            EXPECT_TRUE (settlesOn (other)) << "the first UNDO";
+            ASSERT_TRUE (click (undoPoint));
+            EXPECT_TRUE (settlesOn (from)) << "the second UNDO";
+            ASSERT_TRUE (click (redoPoint));
+            EXPECT_TRUE (settlesOn (other)) << "the first REDO";
+            ASSERT_TRUE (click (redoPoint));
+            EXPECT_TRUE (settlesOn (from)) << "the second REDO";
+            break;
+        }
+        case 1:
+        {
+            SCOPED_TRACE ("round " + juce::String (round) + ": a knob dragged 100 ms after choosing " +
+                          stepPatches[other].name);
+            ASSERT_TRUE (perform (2,
+                                  [&]
+                                  {
+                                      pointer.clickAt (rowPoints[other]);
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                                      pointer.dragFrom (knobPoint, {0, other == 0 ? -40 : 40});
+                                  }));
+            vorda::test::waitOnMessageLoopUntil (
+                [&] { return manager.getCurrentPatchName() == stepPatches[other].name; }, 20000);
+            pause();
+            EXPECT_FALSE (plays (other)) << "the drag moved the first gate";
+            ASSERT_TRUE (click (undoPoint));
+            EXPECT_TRUE (settlesOn (other)) << "the UNDO of the drag";
+            ASSERT_TRUE (click (undoPoint));
+            EXPECT_TRUE (settlesOn (from)) << "the UNDO of the choice";
+            break;
+        }
+        default:
+        {
+            SCOPED_TRACE ("round " + juce::String (round) + ": " + stepPatches[other].name + " chosen alone");
+            ASSERT_TRUE (click (rowPoints[other]));
+            ASSERT_TRUE (settlesOn (other));
+            ASSERT_TRUE (click (undoPoint));
+            EXPECT_TRUE (settlesOn (from)) << "the UNDO";
+            ASSERT_TRUE (click (redoPoint));
+            EXPECT_TRUE (settlesOn (other)) << "the REDO";
+            current = other;
+            break;
+        }
+        }
+        if (HasFailure())
+            break;
+    }
+
+    list->removeMouseListener (&releases);
+    for (juce::Component* control :
+         {static_cast<juce::Component*> (&undoButton), static_cast<juce::Component*> (&redoButton),
+          static_cast<juce::Component*> (&knob)})
+        control->removeMouseListener (&releases);
 }
 
 } // namespace

@@ -59,6 +59,22 @@ public:
         sync (display, 0);
     }
 
+    // Presses the left button at a point, moves the pointer by `offset` in eight steps and lets go
+    // there: a knob's drag.
+    void dragFrom (juce::Point<int> screenPosition, juce::Point<int> offset)
+    {
+        constexpr unsigned long now = 0, leftButton = 1;
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
+        fakeButton (display, leftButton, 1, now);
+        for (int step = 1; step <= 8; ++step)
+        {
+            fakeMotion (display, -1, screenPosition.x + offset.x * step / 8, screenPosition.y + offset.y * step / 8,
+                        now);
+        }
+        fakeButton (display, leftButton, 0, now);
+        sync (display, 0);
+    }
+
     ScreenPointer (const ScreenPointer&) = delete;
     ScreenPointer& operator= (const ScreenPointer&) = delete;
 
