@@ -633,7 +633,8 @@ TEST_F (StandaloneOnScreen, ARowClickedAndARowResetFiftyMillisecondsLaterResetTh
 // A musician on a loaded machine chooses patches with real pointer events and takes the choices back
 // with UNDO and REDO: two rows clicked 100 ms apart, a gate knob dragged 100 ms after a row click,
 // and a single row click, each followed by a pause and the history's buttons. Every step brings back
-// one patch whole: its name in the manager and the highlighted row, and its sequencer steps.
+// one patch whole: its name in the manager and the highlighted row, its sequencer steps and the
+// steps' knobs.
 TEST_F (StandaloneOnScreen, UndoAndRedoAfterRowClicksOnALoadedMachineBringBackNameAndSoundTogether)
 {
     vorda::test::ScreenPointer pointer;
@@ -697,6 +698,13 @@ TEST_F (StandaloneOnScreen, UndoAndRedoAfterRowClicksOnALoadedMachineBringBackNa
         if (manager.getCurrentPatchName() != name || highlighted != name)
             return ::testing::AssertionFailure() << "current " << manager.getCurrentPatchName() << ", highlighted "
                                                  << highlighted << " (wanted " << name << ")";
+        const auto& sequencer = rootView().getSequencerView();
+        for (std::size_t step = 0; step < sequencer.gateKnobs.size(); ++step)
+            if (std::abs (sequencer.gateKnobs[step].getValue() - stepPatches[patch].gate) > 1.0e-4f ||
+                std::abs (sequencer.velocityKnobs[step].getValue() - stepPatches[patch].velocity) > 1.0e-4f)
+                return ::testing::AssertionFailure()
+                       << "step " << step + 1 << " shows gate " << sequencer.gateKnobs[step].getValue() << ", velocity "
+                       << sequencer.velocityKnobs[step].getValue();
         return stepsPlay (stepPatches[patch].gate, stepPatches[patch].velocity);
     };
     // The step has come and stays after a pause.
