@@ -660,9 +660,8 @@ TEST_F (StandaloneOnScreen, UndoAndRedoAfterRowClicksOnALoadedMachineBringBackNa
         int count = 0;
     } releases;
     list->addMouseListener (&releases, true);
-    for (juce::Component* control :
-         {static_cast<juce::Component*> (&undoButton), static_cast<juce::Component*> (&redoButton),
-          static_cast<juce::Component*> (&knob)})
+    juce::Component* const controls[] = {&undoButton, &redoButton, &knob};
+    for (auto* control : controls)
         control->addMouseListener (&releases, false);
 
     const vorda::test::BusyCores busy;
@@ -781,9 +780,7 @@ TEST_F (StandaloneOnScreen, UndoAndRedoAfterRowClicksOnALoadedMachineBringBackNa
     }
 
     list->removeMouseListener (&releases);
-    for (juce::Component* control :
-         {static_cast<juce::Component*> (&undoButton), static_cast<juce::Component*> (&redoButton),
-          static_cast<juce::Component*> (&knob)})
+    for (auto* control : controls)
         control->removeMouseListener (&releases);
 }
 
