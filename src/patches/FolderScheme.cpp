@@ -1,6 +1,7 @@
 #include "patches/FolderScheme.h"
 
 #include "patches/DataFileTexts.h"
+#include "patches/OwnFolderWrites.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -445,12 +446,13 @@ bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<b
     return written && finished;
 }
 
-// Renames the finished temporary file over the target; false with the system's error.
+// Renames the finished temporary file over the target; false with the system's error. The folder
+// took the temporary file, so a refusal of permission there is the target's own.
 bool renameOver (const juce::File& temporary, const juce::File& target, int* errorNumber)
 {
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
         return true;
-    setError (errorNumber, errno);
+    setError (errorNumber, errno == EPERM ? fileRefusedReplacement : errno);
     return false;
 }
 } // namespace
@@ -512,6 +514,7 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
         return false;
     }
 
+    const OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return false;
 
@@ -538,6 +541,9 @@ juce::String describeWriteError (int errorNumber)
     case EACCES:
     case EPERM:
         return "this program may not write in its folder";
+    case fileRefusedReplacement:
+        return "the file in place may not be replaced (it is marked unchangeable, or another user's in a shared "
+               "folder)";
     case EFBIG:
         return "the file would be larger than the system lets this program write";
     case ENAMETOOLONG:
@@ -586,6 +592,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     }
     if (target.exists())
         return NewFileWrite::nameTaken;
+    const OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return NewFileWrite::failed;
 

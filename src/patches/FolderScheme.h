@@ -168,10 +168,16 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, in
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
                           int* errorNumber = nullptr);
 
+// The error a write gives when its folder took the new content but the file in place refused to be
+// replaced by it (marked unchangeable, or another user's in a folder that keeps each user's files to
+// themselves): the folder is not to blame, as the system's own error for it would say.
+constexpr int fileRefusedReplacement = -1;
+
 // Why a write failed, in words for a message, from the system's own error of the write: "the disk
 // is full" (no space, or the user's quota), "its file system is read-only", "this program may not
-// write in its folder" (no permission, an immutable folder), and so on; 0 (the writer gave up on
-// its own) gives "the write could not be completed".
+// write in its folder" (no permission, an immutable folder), "the file in place may not be replaced
+// (...)" (fileRefusedReplacement), and so on; 0 (the writer gave up on its own) gives "the write
+// could not be completed".
 juce::String describeWriteError (int errorNumber);
 
 // As writeFileAtomically for a file that must be new: the finished temporary file takes the

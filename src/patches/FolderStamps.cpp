@@ -1,5 +1,8 @@
 #include "patches/FolderStamps.h"
 
+#include "patches/OwnFolderWrites.h"
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -25,10 +28,24 @@ juce::String listedFolderHolding (const juce::String& path, const juce::Array<ju
 juce::int64 FolderStamps::timeOf (const juce::File& folder)
 {
     struct stat status = {};
-    if (folder == juce::File() || ::stat (folder.getFullPathName().toRawUTF8(), &status) != 0 ||
-        !S_ISDIR (status.st_mode))
+    const auto path = folder.getFullPathName().toRawUTF8();
+    if (folder == juce::File() || ::stat (path, &status) != 0 || !S_ISDIR (status.st_mode))
         return missingFolder;
+
+    // Taking away a folder's permissions leaves its time as it was: a folder a scan could not list
+    // counts apart, so that it reads as changed once it can be listed again (and the other way).
+    if (auto* listing = ::opendir (path))
+        ::closedir (listing);
+    else
+        return unreadableFolder;
     return static_cast<juce::int64> (status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+FolderStamps FolderStamps::makeDamaged()
+{
+    FolderStamps stamps;
+    stamps.known = stamps.damaged = true;
+    return stamps;
 }
 
 void FolderStamps::take (const juce::String& path, juce::int64 time)
@@ -58,7 +75,7 @@ void FolderStamps::record (const juce::File& folder, juce::int64 time)
 
 bool FolderStamps::agreeWithDisk (const juce::Array<juce::File>& listedFolders) const
 {
-    if (!known)
+    if (!known || damaged)
         return false;
 
     for (const auto& folder : listedFolders)
@@ -73,7 +90,7 @@ bool FolderStamps::agreeWithDisk (const juce::Array<juce::File>& listedFolders) 
 
 void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juce::File>& listedFolders)
 {
-    if (!known)
+    if (!known || damaged)
         return;
 
     const auto listed = listedFolderHolding (file.getFullPathName(), listedFolders);
@@ -84,8 +101,16 @@ void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juc
     for (auto folder = file.getParentDirectory(); isAtOrBelow (folder.getFullPathName(), listed);
          folder = folder.getParentDirectory())
     {
-        take (folder.getFullPathName(), timeOf (folder));
-        if (folder.getFullPathName() == listed || folder.getParentDirectory() == folder)
+        const auto path = folder.getFullPathName();
+        const auto found = times.find (path);
+        const auto recorded = found != times.end() ? found->second : missingFolder;
+        const auto now = timeOf (folder);
+        if (OwnFolderWrites::onlyOwnChangesSince (folder, recorded, now))
+            take (path, now);
+        else if (found == times.end() && now != missingFolder)
+            take (path, missingFolder);
+
+        if (path == listed || folder.getParentDirectory() == folder)
             break;
     }
 }
@@ -93,13 +118,15 @@ void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juc
 bool FolderStamps::wouldShowChangeOf (const juce::File& file, const juce::Array<juce::File>& listedFolders) const
 {
     const auto listed = listedFolderHolding (file.getFullPathName(), listedFolders);
-    return known && listed.isNotEmpty() && times.count (listed) > 0;
+    return known && listed.isNotEmpty() && (damaged || times.count (listed) > 0);
 }
 
 juce::var FolderStamps::toVar() const
 {
     if (!known)
         return {};
+    if (damaged)
+        return juce::Array<juce::var>();
 
     juce::Array<juce::var> pairs;
     pairs.ensureStorageAllocated (static_cast<int> (times.size()) * 2);
@@ -113,19 +140,24 @@ juce::var FolderStamps::toVar() const
 
 FolderStamps FolderStamps::fromVar (const juce::var& value)
 {
-    FolderStamps stamps;
-    const auto* pairs = value.getArray();
-    if (pairs == nullptr || pairs->size() % 2 != 0 || pairs->size() > 2 * mostFolders)
-        return stamps;
+    if (value.isVoid())
+        return {};
 
+    // Our writer records at least the listed folders, each once, within the bounds.
+    const auto* pairs = value.getArray();
+    if (pairs == nullptr || pairs->isEmpty() || pairs->size() % 2 != 0 || pairs->size() > 2 * mostFolders)
+        return makeDamaged();
+
+    FolderStamps stamps;
     stamps.known = true;
     for (int i = 0; i < pairs->size(); i += 2)
     {
         const auto& path = pairs->getReference (i);
         const auto& time = pairs->getReference (i + 1);
-        if (!path.isString() || !(time.isInt64() || time.isInt()) || !path.toString().startsWithChar ('/'))
-            return {};
+        if (!path.isString() || !(time.isInt64() || time.isInt()) || !path.toString().startsWithChar ('/') ||
+            stamps.times.count (path.toString()) > 0)
+            return makeDamaged();
         stamps.take (path.toString(), static_cast<juce::int64> (time));
     }
-    return stamps.tooMany ? FolderStamps() : stamps;
+    return stamps.tooMany ? makeDamaged() : stamps;
 }

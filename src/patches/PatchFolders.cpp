@@ -14,7 +14,7 @@ std::atomic<juce::int64> folderResolutions{0};
 
 using DirectoryIdentity = std::pair<dev_t, ino_t>;
 
-bool identityOf (const juce::File& folder, DirectoryIdentity& identity, juce::int64& modified)
+bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
 {
     struct stat info
     {
@@ -23,7 +23,6 @@ bool identityOf (const juce::File& folder, DirectoryIdentity& identity, juce::in
         return false;
 
     identity = {info.st_dev, info.st_ino};
-    modified = static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return true;
 }
 
@@ -31,12 +30,12 @@ void collectFiles (const juce::File& folder, const juce::StringArray& patterns, 
                    juce::Array<juce::File>& found, FolderStamps* stamps)
 {
     DirectoryIdentity identity;
-    // Taken before the folder is listed: a file added while the listing runs shows as a change.
-    juce::int64 modified = FolderStamps::missingFolder;
-    if (!identityOf (folder, identity, modified) || !visited.insert (identity).second)
+    if (!identityOf (folder, identity) || !visited.insert (identity).second)
         return;
+    // Taken before the folder is listed: a file added while the listing runs shows as a change. A
+    // folder that cannot be listed is recorded as such.
     if (stamps != nullptr)
-        stamps->record (folder, modified);
+        stamps->record (folder, FolderStamps::timeOf (folder));
 
     auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     std::sort (entries.begin(), entries.end(),

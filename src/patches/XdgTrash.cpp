@@ -2,6 +2,7 @@
 #include "patches/MessageNames.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/OwnFolderWrites.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -126,7 +127,12 @@ juce::Result moveToTrash (const juce::File& file)
         if (claim == RecordClaim::failed)
             return juce::Result::fail ("The trash folder " + MessageNames::quotedPath (trash) + " cannot be written.");
 
-        if (file.moveFileTo (trashedFile))
+        bool moved = false;
+        {
+            const OwnFolderWrites::Scope ownRemoval (file.getParentDirectory());
+            moved = file.moveFileTo (trashedFile);
+        }
+        if (moved)
             return juce::Result::ok();
 
         // The file stays; a record without its file would offer to restore nothing.

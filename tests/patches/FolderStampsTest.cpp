@@ -4,9 +4,16 @@
 // version.
 #include "patches/FolderStamps.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UPB_MDL_Manager.h"
+#include "patches/XdgTrash.h"
+#include "support/FolderTimes.h"
+#include "support/TemporaryXdgFolders.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -62,6 +69,246 @@ TEST (FolderStamps, AtTheirBoundsTheLibraryFileKeepsThemWholeAndPastThemRecordsN
         const auto readStamps = FolderStamps::fromVar (read[LibraryIds::folderTimes]);
         EXPECT_TRUE (readStamps.isKnown());
         EXPECT_TRUE (readStamps == stamps) << "every folder and time read back";
+    }
+}
+
+// Two listed folders, the first with a sub-folder, each holding a patch file, made afresh for each
+// case and walked as a scan walks them.
+struct PatchFolderTree
+{
+    PatchFolderTree()
+    {
+        sub.createDirectory();
+        other.createDirectory();
+        vorda::test::writeTextFile (sub.getChildFile ("Pad.xml"), "<patch/>");
+        vorda::test::writeTextFile (other.getChildFile ("Lead.xml"), "<patch/>");
+    }
+
+    ~PatchFolderTree()
+    {
+        vorda::test::setFolderPermissions (sub, 0755);
+        root.deleteRecursively();
+    }
+
+    FolderStamps walk (const juce::Array<juce::File>& folders) const
+    {
+        FolderStamps stamps;
+        for (const auto& folder : folders)
+            PatchFolders::listPatchFiles (folder, "*.xml", &stamps);
+        return stamps;
+    }
+    FolderStamps walk() const { return walk (listed); }
+
+    const juce::File root =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("stamps-" + juce::Uuid().toString());
+    const juce::File user = root.getChildFile ("User"), sub = user.getChildFile ("Pads"),
+                     other = root.getChildFile ("Factory");
+    const juce::Array<juce::File> listed{user, other};
+};
+
+// Only folders just as they were recorded agree with the record: a later or an earlier time, a
+// folder gone or renamed, one that cannot be listed any more (or again), a listed folder the record
+// lacks, each means a rescan. Where the change moved the listed folder's own time, that is put back,
+// so that each case shows its own state alone.
+TEST (FolderStamps, OnlyFoldersJustAsRecordedAgreeAndAnyOtherStateMeansARescan)
+{
+    using Step = std::function<void (PatchFolderTree&)>;
+    const auto shiftTime = [] (juce::int64 by)
+    { return [by] (PatchFolderTree& t) { vorda::test::setFolderTime (t.sub, vorda::test::folderTime (t.sub) + by); }; };
+    const auto closed = [] (PatchFolderTree& t) { vorda::test::setFolderPermissions (t.sub, 0); };
+    struct Case
+    {
+        const char* what;
+        Step before; // the state the walk records
+        Step change;
+        bool recordsTheFirstListedFolderOnly;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {}, false, true},
+        {"a later time", {}, shiftTime (1000000000), false, false},
+        {"an earlier time (a backup restored)", {}, shiftTime (-1000000000), false, false},
+        {"a folder gone", {}, [] (PatchFolderTree& t) { t.sub.deleteRecursively(); }, false, false},
+        {"a folder renamed",
+         {},
+         [] (PatchFolderTree& t) { t.sub.moveFileTo (t.user.getChildFile ("Old")); },
+         false,
+         false},
+        {"a listed folder gone", {}, [] (PatchFolderTree& t) { t.other.deleteRecursively(); }, false, false},
+        {"a folder that cannot be listed now", {}, closed, false, false},
+        {"a folder that could not be listed then", closed,
+         [] (PatchFolderTree& t) { vorda::test::setFolderPermissions (t.sub, 0755); }, false, false},
+        {"a folder that still cannot be listed", closed, {}, false, true},
+        {"a listed folder the record lacks", {}, {}, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PatchFolderTree tree;
+        if (c.before)
+            c.before (tree);
+        FolderStamps stamps;
+        {
+            // Root lists every folder: the walk and the look go as the musician's own process.
+            vorda::test::UnprivilegedUser nobody;
+            ASSERT_TRUE (nobody.isActive());
+            stamps = c.recordsTheFirstListedFolderOnly ? tree.walk ({tree.user}) : tree.walk();
+        }
+        ASSERT_TRUE (stamps.isKnown());
+        const auto userTime = vorda::test::folderTime (tree.user);
+        if (c.change)
+            c.change (tree);
+        vorda::test::setFolderTime (tree.user, userTime);
+
+        vorda::test::UnprivilegedUser nobody;
+        EXPECT_EQ (stamps.agreeWithDisk (tree.listed), c.agrees);
+    }
+}
+
+// A record the library file holds that is not whole (one entry of another shape, more than the
+// bounds) is trusted for none of its folders, also when all the others are right: it never agrees,
+// the saves that change files keep it so, and it reads back so from what they write. A record of
+// no folders at all is an earlier version's file, taken as it is.
+TEST (FolderStamps, ARecordWithOneDamagedEntryIsTrustedForNoneOfItsFolders)
+{
+    const vorda::test::TemporaryXdgFolders xdg; // the trash the writes below may use
+    juce::ignoreUnused (xdg);
+    using Damage = std::function<void (juce::Array<juce::var>&)>;
+    struct Case
+    {
+        const char* what;
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"a path that is no text", [] (juce::Array<juce::var>& pairs) { pairs.set (0, 7); }},
+        {"a relative path", [] (juce::Array<juce::var>& pairs) { pairs.set (0, "User/Pads"); }},
+        {"a time that is no number", [] (juce::Array<juce::var>& pairs) { pairs.set (1, "soon"); }},
+        {"a folder recorded twice", [] (juce::Array<juce::var>& pairs) { pairs.set (2, pairs[0]); }},
+        {"a path without its time", [] (juce::Array<juce::var>& pairs) { pairs.removeLast(); }},
+        {"no folders at all", [] (juce::Array<juce::var>& pairs) { pairs.clear(); }},
+        {"more folders than a walk records",
+         [] (juce::Array<juce::var>& pairs)
+         {
+             for (int i = 0; i < FolderStamps::mostFolders; ++i)
+             {
+                 pairs.add ("/nowhere/" + juce::String (i));
+                 pairs.add (FolderStamps::missingFolder);
+             }
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PatchFolderTree tree;
+        const auto whole = tree.walk();
+        ASSERT_TRUE (whole.agreeWithDisk (tree.listed));
+        auto pairs = *whole.toVar().getArray();
+        c.damage (pairs);
+
+        auto read = FolderStamps::fromVar (pairs);
+        EXPECT_TRUE (read.isKnown());
+        EXPECT_TRUE (read.isDamaged());
+        EXPECT_FALSE (read.agreeWithDisk (tree.listed)) << "the folders are as recorded, the record is not whole";
+
+        // A save of this instance's that changed a file keeps the record damaged, in what it writes too.
+        const auto saved = tree.sub.getChildFile ("Saved.xml");
+        ASSERT_TRUE (writeFileAtomically (saved, [] (juce::OutputStream& out)
+                                          { return out.writeText ("<patch/>", false, false, nullptr); }));
+        read.recordChangeOf (saved, tree.listed);
+        EXPECT_FALSE (read.agreeWithDisk (tree.listed));
+        EXPECT_TRUE (read.wouldShowChangeOf (saved, tree.listed)) << "the next start rescans";
+        const auto again = FolderStamps::fromVar (read.toVar());
+        EXPECT_TRUE (again.isDamaged());
+        EXPECT_FALSE (again.agreeWithDisk (tree.listed));
+    }
+
+    const auto earlier = FolderStamps::fromVar ({});
+    EXPECT_FALSE (earlier.isKnown());
+    EXPECT_FALSE (earlier.isDamaged());
+}
+
+// After a change of this instance's own, a folder takes its new time only where every change since
+// its recorded time was this instance's: a file another program copied in before, between or beside
+// its writes, a sub-folder another program made, or a change in another listed folder still shows
+// at the next start.
+TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedIt)
+{
+    const vorda::test::TemporaryXdgFolders xdg; // the deletion's trash
+    juce::ignoreUnused (xdg);
+    const auto writeOwn = [] (const juce::File& file)
+    {
+        EXPECT_TRUE (writeFileAtomically (file, [] (juce::OutputStream& out)
+                                          { return out.writeText ("<patch/>", false, false, nullptr); }));
+        return file;
+    };
+    const auto writeOther = [] (const juce::File& file) { vorda::test::writeAsAnotherProgram (file, "<patch/>"); };
+    using Steps = std::function<juce::Array<juce::File> (PatchFolderTree&)>; // the files this instance changed
+    struct Case
+    {
+        const char* what;
+        Steps steps;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"a save of its own",
+         [&] (PatchFolderTree& t) { return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))}; },
+         true},
+        {"two saves of its own, one over the other",
+         [&] (PatchFolderTree& t)
+         {
+             writeOwn (t.sub.getChildFile ("Mine.xml"));
+             return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
+         },
+         true},
+        {"a save of its own into a new sub-folder",
+         [&] (PatchFolderTree& t) { return juce::Array<juce::File>{writeOwn (t.user.getChildFile ("New/Mine.xml"))}; },
+         true},
+        {"a deletion of its own",
+         [&] (PatchFolderTree& t)
+         {
+             const auto pad = t.sub.getChildFile ("Pad.xml");
+             EXPECT_TRUE (XdgTrash::moveToTrash (pad).wasOk());
+             return juce::Array<juce::File>{pad};
+         },
+         true},
+        {"another program's copy, then a save of its own",
+         [&] (PatchFolderTree& t)
+         {
+             writeOther (t.sub.getChildFile ("Download.xml"));
+             return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
+         },
+         false},
+        {"a save of its own, another program's copy, another save of its own",
+         [&] (PatchFolderTree& t)
+         {
+             writeOwn (t.sub.getChildFile ("Mine.xml"));
+             writeOther (t.sub.getChildFile ("Download.xml"));
+             return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
+         },
+         false},
+        {"another program's new sub-folder, then a save of its own beside it",
+         [&] (PatchFolderTree& t)
+         {
+             writeOther (t.user.getChildFile ("Unpacked/Download.xml"));
+             return juce::Array<juce::File>{writeOwn (t.user.getChildFile ("Mine.xml"))};
+         },
+         false},
+        {"another program's copy into the other listed folder, a save of its own",
+         [&] (PatchFolderTree& t)
+         {
+             writeOther (t.other.getChildFile ("Download.xml"));
+             return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PatchFolderTree tree;
+        auto stamps = tree.walk();
+        for (const auto& file : c.steps (tree))
+            stamps.recordChangeOf (file, tree.listed);
+        EXPECT_EQ (stamps.agreeWithDisk (tree.listed), c.agrees);
     }
 }
 } // namespace
