@@ -661,8 +661,8 @@ juce::String describeImportError (const CollectionImport& refused)
     {
         const auto& existing = refused.existingCollections;
         if (existing.size() <= 1)
-            return "A collection already exists with the name: " +
-                   MessageNames::cutShort (existing[0], MessageNames::longestName) +
+            // Quoted, as for several: " Pads " and "Pads" are two collections.
+            return "A collection already exists with the name: " + MessageNames::quoted (existing[0]) +
                    "\nTo avoid overwriting patches, please rename or remove the existing collection and try "
                    "importing again.";
         // Several: each quoted, as a name may hold a comma.
@@ -687,10 +687,11 @@ juce::String describeImportError (const CollectionImport& refused)
 ImportSummaryText describeImportSummary (const CollectionImport& outcome)
 {
     ImportSummaryText text;
+    // Valid patches whose files could not be written (a full disk) were found all the same.
     if (outcome.imported <= 0)
     {
         text.title = "WARNING";
-        text.message = "No valid patches found.\n";
+        text.message = outcome.failed > 0 ? "No patches were imported.\n" : "No valid patches found.\n";
     }
     else
     {

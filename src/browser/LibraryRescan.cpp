@@ -22,8 +22,9 @@ LibraryRescan::LibraryRescan (QVJuce_UniversalPatchManager& managerToUse, AlertM
 
     refreshTask.job = [this]
     {
-        scanResult = std::make_unique<QVJuce_UPB_MDL_Manager::ScanResult> (
-            manager.getLibrary().buildLibraryFromFolders (&refreshTask, foldersToScan, scanFileList, acceptFunction));
+        scanResult =
+            std::make_unique<QVJuce_UPB_MDL_Manager::ScanResult> (manager.getLibrary().buildLibraryFromFolders (
+                &refreshTask, foldersToScan, scanFileList, acceptFunction, recordsOutsideFolders));
     };
     refreshTask.completion = [this] { onRescanFinished(); };
 
@@ -37,10 +38,11 @@ LibraryRescan::~LibraryRescan()
     legacyTask.stopWorker();
 }
 
-void LibraryRescan::startRescan()
+void LibraryRescan::startRescan (QVJuce_UPB_MDL_Manager::RecordsOutsideFolders outsideRecords)
 {
     if (refreshTask.isThreadRunning() || legacyTask.isThreadRunning())
         return;
+    recordsOutsideFolders = outsideRecords;
     foldersToScan = manager.getDirectoryList();
     acceptFunction = manager.getAcceptFunction();
     scanResult.reset();

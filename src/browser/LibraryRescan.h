@@ -19,8 +19,10 @@ public:
     // Waits for a running job: the jobs write this object's members.
     ~LibraryRescan();
 
-    // Starts the rescan (the refresh task's launchThread): the folders are taken now.
-    void startRescan();
+    // Starts the rescan (the refresh task's launchThread): the folders are taken now. A rescan the
+    // program starts by itself keeps the records of patches outside the listed folders.
+    void startRescan (QVJuce_UPB_MDL_Manager::RecordsOutsideFolders outsideRecords =
+                          QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::dropped);
     // Starts the conversion into the save location, with the rescan marker standing until the
     // conversion's own rescan has saved the library.
     void startConversion();
@@ -70,6 +72,7 @@ private:
     juce::Array<juce::File> foldersToScan;
     juce::Array<juce::File> scanFileList;
     QVJuce_UPB_MDL_Manager::AcceptFunction acceptFunction;
+    QVJuce_UPB_MDL_Manager::RecordsOutsideFolders recordsOutsideFolders{};
     std::unique_ptr<QVJuce_UPB_MDL_Manager::ScanResult> scanResult;
     juce::String conversionTarget;
     juce::Result conversionResult = juce::Result::ok();

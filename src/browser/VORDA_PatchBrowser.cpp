@@ -579,19 +579,26 @@ void VORDA_PatchBrowser::visibilityChanged()
     rescanChecked = true;
     // Nothing before the first browser shown writes the library but the instance's start.
     const bool firstBrowserShown = patchManager.takeStartWarning();
+    // What the start did that the musician must hear of, said by the first browser shown: patches
+    // its rescan lists no more, the factory bank it could not write whole or note.
+    juce::StringArray said;
+    if (firstBrowserShown)
+        said = patchManager.getStartNotes();
     // The marker stays until the rescan's library is saved (the rescan's completion takes it away),
     // so a rescan that never finishes (the process killed, the editor closed) is asked for again.
-    if (RescanMarker::isRequested())
-        startRescan();
+    // Nobody asked for it now: it keeps the patches outside the listed folders.
+    const bool rescanOwed = RescanMarker::isRequested();
     // What the start wrote (the factory patches, a scan's library) the library file could not take
     // is said by the first browser shown; a rescan says it of its own write.
-    else if (firstBrowserShown && metadataLibrary.isLibraryFileBehind())
-        alertManager.presentAlert ([] (int) {}, "WARNING",
-                                   "When the program started, " + metadataLibrary.describeLibraryFileNotWritten() +
-                                       ". The browser lists what the patch folders hold until the program "
-                                       "closes; the library file does not.\n" +
-                                       RescanMarker::describeCatchUp (metadataLibrary, {}, "the patches"),
-                                   "OK", {}, {}, false, false);
+    if (!rescanOwed && firstBrowserShown && metadataLibrary.isLibraryFileBehind())
+        said.insert (0, "When the program started, " + metadataLibrary.describeLibraryFileNotWritten() +
+                            ". The browser lists what the patch folders hold until the program closes; the library "
+                            "file does not.\n" +
+                            RescanMarker::describeCatchUp (metadataLibrary, {}, "the patches"));
+    if (!said.isEmpty())
+        alertManager.presentAlert ([] (int) {}, "WARNING", said.joinIntoString ("\n\n"), "OK", {}, {}, false, false);
+    if (rescanOwed)
+        library.rescan.startRescan (QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere);
 }
 
 juce::File VORDA_PatchBrowser::getRescanMarkerFile()

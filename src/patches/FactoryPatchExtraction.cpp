@@ -67,6 +67,11 @@ juce::File getExtractedBankNote()
     return folder.isEmpty() ? juce::File() : juce::File (folder).getChildFile ("factory-bank");
 }
 
+juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot)
+{
+    return presetsRoot == juce::File() ? juce::File() : presetsRoot.getChildFile (".factory-bank");
+}
+
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
                                 const juce::File& extractedBankNote)
 {
@@ -75,9 +80,23 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         return extraction;
 
     const auto fingerprint = fingerprintOf (bank);
-    if (const auto note = readRegularFile (extractedBankNote, 1024);
-        note.wasRead() && note.bytes.toString().trim() == fingerprint)
+    const auto notes = [&fingerprint] (const juce::File& file)
+    {
+        const auto note = readRegularFile (file, 1024);
+        return note.wasRead() && note.bytes.toString().trim() == fingerprint;
+    };
+    const auto besideBank = getExtractedBankNoteBesideBank (presetsRoot);
+    if (notes (extractedBankNote) || notes (besideBank))
         return extraction;
+
+    const auto writeNote = [&fingerprint] (const juce::File& file, int& error)
+    {
+        return writeFileAtomically (
+            file,
+            [&fingerprint] (juce::OutputStream& output)
+            { return output.writeText (fingerprint, false, false, nullptr); },
+            &error);
+    };
 
     juce::StringArray failures;
     for (const auto& file : bank)
@@ -109,16 +128,31 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
                           " could not be written: " + describeWriteError (error) + ".");
     }
 
-    if (failures.isEmpty())
+    if (!failures.isEmpty())
+        extraction.startNotes.add ("When the program started, these factory patches could not be written, and the "
+                                   "next start tries again:\n" +
+                                   failures.joinIntoString ("\n"));
+
+    // Without the note, the next start would put back every bank file that is missing, those the
+    // musician deleted among them: where the data folder takes no writes it goes beside the bank.
+    if (int error = 0; failures.isEmpty() && !writeNote (extractedBankNote, error))
     {
-        int error = 0;
-        if (!writeFileAtomically (
-                extractedBankNote,
-                [&fingerprint] (juce::OutputStream& output)
-                { return output.writeText (fingerprint, false, false, nullptr); },
-                &error))
+        const auto unwritten = "When the program started, it put the factory patches in place, but could not write "
+                               "the note that it did, " +
+                               MessageNames::quotedPath (extractedBankNote) + ": " + describeWriteError (error);
+        if (int besideError = 0; writeNote (besideBank, besideError))
+            extraction.startNotes.add (unwritten + ". The note was written beside the patches instead, as " +
+                                       MessageNames::quotedPath (besideBank) +
+                                       ", so a factory patch you delete stays deleted.");
+        else
+        {
+            extraction.startNotes.add (unwritten + ", nor beside the patches, as " +
+                                       MessageNames::quotedPath (besideBank) + ": " + describeWriteError (besideError) +
+                                       ". Until one of them can be written, every start puts back the factory "
+                                       "patches that are missing, also those you delete.");
             failures.add (MessageNames::quotedPath (extractedBankNote) +
                           " could not be written: " + describeWriteError (error) + ".");
+        }
     }
 
     if (!failures.isEmpty())
@@ -157,6 +191,8 @@ startPatchManager (const std::vector<FactoryPatchFile>& bank,
         if (file.isAChildOf (factoryFolder))
             patches.add (file);
     manager->getLibrary().addPatchFiles (patches);
+    for (const auto& note : extraction.startNotes)
+        manager->addStartNote (note);
     return manager;
 }
 } // namespace FactoryPatches

@@ -1,8 +1,8 @@
 // Writes the factory patches and reverb presets compiled into the program below the presets root
 // before the first patch manager reads its folders. Only files that are missing are written, and only when the bank
-// differs from the one last extracted (its fingerprint is kept in the data folder), so a factory
-// patch the user deleted stays gone until a new bank arrives and one the user edited is never
-// overwritten. Constructing thread.
+// differs from the one last extracted (its fingerprint is kept in the data folder, or beside the
+// bank where the data folder takes no writes), so a factory patch the user deleted stays gone until
+// a new bank arrives and one the user edited is never overwritten. Constructing thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -31,6 +31,9 @@ struct FactoryPatchExtraction
     // earlier start whose library file could not take it: the library adds those it lacks.
     juce::Array<juce::File> bankFiles;
     juce::Result result = juce::Result::ok(); // the files that could not be written
+    // What the musician is told of it at the first browser shown: bank files that could not be
+    // written, and a note of the extraction that could not be written where it belongs.
+    juce::StringArray startNotes;
 };
 
 namespace FactoryPatches
@@ -44,10 +47,14 @@ juce::String fingerprintOf (const std::vector<FactoryPatchFile>& bank);
 
 // The note of the bank last extracted, in the data folder.
 juce::File getExtractedBankNote();
+// Where the note goes when the data folder takes no writes: a hidden file in the presets root, beside
+// the bank it speaks of (a first start in a read-only data folder still writes the bank).
+juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot);
 
 // Extracts the bank below the presets root as described above. The note is written only once
 // every missing file is in place, so a failed extraction is tried again at the next start. A
-// relative path that would leave the root (an empty part, "..", a hidden name) is refused.
+// relative path that would leave the root (an empty part, "..", a hidden name) is refused. A note
+// beside the bank counts as the note in the data folder.
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
                                 const juce::File& extractedBankNote);
 

@@ -48,12 +48,14 @@ juce::UndoManager* ownUndoManager (juce::UndoManager* undoManager)
 
 // A record of another source (the live library, the library file) that a scan missed because its
 // patch was saved after the scan listed the folder: a name the scan lacks, a file the scan never
-// saw that is there now, inside a folder the scan covered, while the library has room for it (the
-// scan's budget, or one taken of the scan's library when none is given). Returns how many joined
-// the scan's library.
+// saw that is there now, inside a folder the scan covered (or anywhere, for a scan that keeps the
+// records outside its folders), while the library has room for it (the scan's budget, or one taken
+// of the scan's library when none is given). Returns how many joined the scan's library.
 int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const juce::ValueTree& source,
                                 LibraryBudget* budget = nullptr)
 {
+    const bool anywhere =
+        scan.outsideRecords == QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere;
     if (!source.hasType (LibraryIds::library))
         return 0;
 
@@ -73,7 +75,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
             namesTaken.count (name) > 0 || scan.listedPaths.count (path) > 0)
             continue;
 
-        if (!isFileThere (path) || !scannedFolders.contain (juce::File (path)))
+        if (!isFileThere (path) || !(anywhere || scannedFolders.contain (juce::File (path))))
             continue;
 
         auto copy = record.createCopy();
@@ -330,10 +332,12 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 
 QVJuce_UPB_MDL_Manager::ScanResult
 QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
-                                                 juce::Array<juce::File>& fileList, const AcceptFunction& accept) const
+                                                 juce::Array<juce::File>& fileList, const AcceptFunction& accept,
+                                                 RecordsOutsideFolders outsideRecords) const
 {
     ScanResult result;
     result.folders = folders;
+    result.outsideRecords = outsideRecords;
 
     // Each folder is listed once; the lists give the progress total too.
     juce::Array<juce::Array<juce::File>> listings;
@@ -451,6 +455,55 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
 
     if (taken > 0)
         saveLibrary();
+}
+
+std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> QVJuce_UPB_MDL_Manager::getRecordPlaces() const
+{
+    std::vector<RecordPlace> places;
+    places.reserve (static_cast<size_t> (library.getNumChildren()));
+    for (const auto& record : library)
+        places.push_back ({record[PatchIds::name].toString(), record[PatchIds::path].toString()});
+    return places;
+}
+
+juce::StringArray
+QVJuce_UPB_MDL_Manager::describeRecordsNoLongerListed (const std::vector<RecordPlace>& earlierRecords) const
+{
+    // Each list of the scan looked up, not searched, for each record.
+    const auto pathsOf = [] (const juce::Array<juce::File>& files)
+    {
+        NameSet paths;
+        for (const auto& file : files)
+            paths.insert (file.getFullPathName());
+        return paths;
+    };
+    const auto unreadable = pathsOf (unreadableFiles), legacy = pathsOf (legacyFiles);
+    NameSet listedPaths;
+    for (const auto& record : library)
+        listedPaths.insert (record[PatchIds::path].toString());
+
+    juce::StringArray lines;
+    for (const auto& [name, path] : earlierRecords)
+    {
+        if (!path.startsWithChar ('/') || listedPaths.count (path) > 0 || !isFileThere (path))
+            continue;
+
+        juce::String why;
+        const auto listedOfName = findRecord (name);
+        if (const auto invalid = invalidReasons.find (path); invalid != invalidReasons.end())
+            why = "its file no longer holds a patch the library takes: " + invalid->second;
+        else if (unreadable.count (path) > 0)
+            why = "its file cannot be read (no permission, too large, or not a regular file).";
+        else if (legacy.count (path) > 0)
+            why = "its file holds a patch of an earlier version; a rescan offers to convert it.";
+        else if (listedOfName.isValid())
+            why = "the patch of that name in " + MessageNames::quotedPath (listedOfName[PatchIds::path].toString()) +
+                  " is listed in its place.";
+        else
+            why = "the library has no room for it.";
+        lines.add (MessageNames::quoted (name) + " in " + MessageNames::quotedPath (path) + ": " + why);
+    }
+    return lines;
 }
 
 void QVJuce_UPB_MDL_Manager::handleAsyncUpdate()

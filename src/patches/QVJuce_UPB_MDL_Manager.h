@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace LibraryIds
 {
@@ -62,6 +63,17 @@ public:
     // calls it on several threads at once: it may read the file, nothing shared.
     using AcceptFunction = std::function<bool (const juce::File&)>;
 
+    // What a scan does with the records of patch files outside the folders it scans. A rescan the
+    // musician asks for lists what the listed folders hold, and nothing else; one the program starts
+    // by itself (a start that finds the folders changed, the rescan marker a stopped job left) keeps
+    // every record whose file is still there, wherever it is: a patch saved into a folder the
+    // musician chose not to list stays listed.
+    enum class RecordsOutsideFolders
+    {
+        dropped,
+        keptWhileTheirFilesAreThere
+    };
+
     // What one scan found: a new library and the files it could not take.
     struct ScanResult
     {
@@ -72,9 +84,10 @@ public:
         juce::Array<juce::File> legacyFiles;     // taken by the accept function
         juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier
         juce::Array<juce::File> leftOutFiles;    // a valid patch the library had no room for
-        bool stopped = false;                    // the task asked the scan to stop
-        bool saved = false;                      // the library file was written
-        int writeError = 0;                      // when it was not: the system's error (errno), or 0
+        RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped;
+        bool stopped = false; // the task asked the scan to stop
+        bool saved = false;   // the library file was written
+        int writeError = 0;   // when it was not: the system's error (errno), or 0
         // What the scan covered: its folders, and every file it listed in them.
         juce::Array<juce::File> folders;
         NameSet listedPaths;
@@ -107,13 +120,26 @@ public:
     // before each file whether to stop; the result is the serial scan's, record for record. A scan
     // that was stopped writes no library file and is not installed: the library stays as it was.
     ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
-                                        juce::Array<juce::File>& fileList, const AcceptFunction& accept) const;
+                                        juce::Array<juce::File>& fileList, const AcceptFunction& accept,
+                                        RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped) const;
     // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
     // and its three lists replace the last scan's. A stopped scan changes nothing.
     void installScanResult (ScanResult result);
     // Message thread: a scan that finished on a worker and waits for its asynchronous install is put
     // in place now (a task's completion reads the library before that message would arrive).
     void installPendingScan() { handleUpdateNowIfNeeded(); }
+
+    // Where each record's patch is: its name and its file's path.
+    struct RecordPlace
+    {
+        juce::String name, path;
+    };
+    std::vector<RecordPlace> getRecordPlaces() const;
+    // After a scan the musician did not ask for: each record of the earlier library whose file is
+    // still there but that the library no longer lists, as "<quoted name> in <quoted path>: <why>"
+    // (its file no longer holds a patch the library takes, cannot be read, another file's patch of
+    // that name is listed, the library has no room). Message thread, with the scan in place.
+    juce::StringArray describeRecordsNoLongerListed (const std::vector<RecordPlace>& earlierRecords) const;
 
     // Replaces the records by the library file's, dropping records whose file is gone (and saving
     // the file again when any was). Returns false, leaving the records as they were, when the file

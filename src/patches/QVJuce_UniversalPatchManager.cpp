@@ -21,6 +21,21 @@ const juce::Identifier& sortId = GlobalDataIds::sortOrder;
 const juce::Identifier& typeFilter = GlobalDataIds::typeFilter;
 const juce::Identifier& timbreFilter = GlobalDataIds::timbreFilter;
 
+// What the start's own rescan could list no more, though the files are still there: each patch
+// named with its reason, as many as an import's summary names, the rest counted.
+juce::String describeRecordsNoLongerListedAtStart (const juce::StringArray& lines)
+{
+    constexpr int namedAtMost = 100;
+    juce::String text = "When the program started, the patch folders had changed since the library file was "
+                        "written, so the library rescanned them. These patches are no longer listed, though their "
+                        "files are still there:";
+    for (int i = 0; i < juce::jmin (namedAtMost, lines.size()); ++i)
+        text << "\n" << lines[i];
+    if (lines.size() > namedAtMost)
+        text << "\nand " << (lines.size() - namedAtMost) << " more.";
+    return text;
+}
+
 bool isOnMessageThread()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
@@ -141,10 +156,21 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
 
     // Nothing shares the library yet, so the start-up scan is put in place at once on this thread.
     // A library file the patch folders changed behind (a change its file could not take, or one
-    // made by another program) is rescanned as a missing one is.
-    if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary() || !library.agreesWithItsFolders())
+    // made by another program) is rescanned as a missing one is. That rescan is the program's own
+    // idea: it keeps every record whose file is still there, a patch saved outside the listed
+    // folders among them, and what it can list no more the first browser shown says.
+    if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary())
         library.installScanResult (
             library.buildLibraryFromFolders (nullptr, directoryList, scanFileList, acceptFunction));
+    else if (!library.agreesWithItsFolders())
+    {
+        const auto earlierRecords = library.getRecordPlaces();
+        library.installScanResult (library.buildLibraryFromFolders (
+            nullptr, directoryList, scanFileList, acceptFunction,
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere));
+        if (const auto dropped = library.describeRecordsNoLongerListed (earlierRecords); !dropped.isEmpty())
+            addStartNote (describeRecordsNoLongerListedAtStart (dropped));
+    }
 
     library.addListener (this);
 }

@@ -149,7 +149,7 @@ TEST_F (CollectionFilesTest, ARefusedFileShowsItsErrorAndWritesNothing)
          "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location "
          "and re-attempt the import."},
         {writeCollection ("exists.tvrdCol", {patchText (standardMetadata ("New One", "Pads"))}), rig.user, 3,
-         "A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove "
+         "A collection already exists with the name: \"Pads\"\nTo avoid overwriting patches, please rename or remove "
          "the existing collection and try importing again."},
     };
     for (const auto& c : cases)
@@ -188,7 +188,7 @@ TEST_F (CollectionFilesTest, AnImportIsRefusedForTheCollectionsItsPatchesWouldJo
     };
     const Case cases[] = {
         {"a collection the library has, the file named otherwise", "Pad", patchesIn ({"Pads", "Pads"}), 3,
-         "A collection already exists with the name: Pads" + advice + "collection and try importing again."},
+         "A collection already exists with the name: \"Pads\"" + advice + "collection and try importing again."},
         {"several, among others", "Mixed", patchesIn ({"Fresh", "Leads", "Pads", "Leads"}), 3,
          "Collections already exist with the names: \"Leads\", \"Pads\"" + advice +
              "collections and try importing again."},
@@ -281,7 +281,8 @@ TEST_F (CollectionFilesTest, AFailedWriteIsCountedAsFailedNeverAsImported)
     EXPECT_EQ (outcome.imported, 0);
     EXPECT_EQ (outcome.failed, 1);
     EXPECT_EQ (describeImportSummary (outcome).title, "WARNING");
-    EXPECT_TRUE (describeImportSummary (outcome).message.startsWith ("No valid patches found.\n"));
+    EXPECT_TRUE (describeImportSummary (outcome).message.startsWith ("No patches were imported.\n"))
+        << "valid patches were found; none could be written";
 }
 
 // A disk that refuses an import's patch or an export's file: the message says why, in the system's

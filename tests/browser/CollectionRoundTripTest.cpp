@@ -274,7 +274,7 @@ TEST (CollectionRoundTrip, TheImportSummaryNamesEachRefusedPatchsReason)
     const auto [title, message] = fresh.importCollection (file);
 
     EXPECT_EQ (title, "WARNING");
-    EXPECT_EQ (message, "No valid patches found.\n2 patches were not imported:\n"
+    EXPECT_EQ (message, "No patches were imported.\n2 patches were not imported:\n"
                         "\"Long One\": The patch's collection holds more than 256 characters.\n"
                         "\"Wordy\": The patch's notes hold more than 32,768 characters.");
     EXPECT_TRUE (fresh.userPatchFiles().isEmpty());
@@ -343,7 +343,7 @@ TEST (CollectionRoundTrip, AnImportJoinsNoCollectionTheProfileHasWhateverTheFile
     profileHolding (sameCollection, "a..b");
     const auto [title, message] = sameCollection.importCollection (exported);
     EXPECT_EQ (title, "WARNING");
-    EXPECT_EQ (message, "A collection already exists with the name: a..b\nTo avoid overwriting patches, please "
+    EXPECT_EQ (message, "A collection already exists with the name: \"a..b\"\nTo avoid overwriting patches, please "
                         "rename or remove the existing collection and try importing again.");
     sameCollection.rig.manager->rescanDirectories (nullptr);
     EXPECT_EQ (collectCollectionPatchNames (sameCollection.rig.library(), "a..b"), juce::StringArray ({"R"}));

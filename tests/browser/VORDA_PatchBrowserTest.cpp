@@ -418,6 +418,12 @@ TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowin
         EXPECT_TRUE (tasksIdle (*browser)) << "no marker, no rescan";
     }
 
+    // A patch saved into a folder the musician chose not to list: the rescan nobody asked for keeps it.
+    auto outside = createDefaultMetadata();
+    outside.setProperty (PatchIds::name, "Outside Save", nullptr);
+    ASSERT_TRUE (
+        rig.manager->savePatch (outside, rig.folders.root.getChildFile ("Elsewhere").getFullPathName()).wasOk());
+
     ASSERT_TRUE (marker.getParentDirectory().createDirectory());
     ASSERT_TRUE (marker.create());
     auto browser = std::make_unique<VORDA_PatchBrowser> (*rig.manager, std::make_unique<VORDA_UPB_StyleSheet>());
@@ -429,6 +435,7 @@ TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowin
     EXPECT_TRUE (marker.existsAsFile()) << "the marker stands until the rescanned library is saved";
     ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_FALSE (marker.existsAsFile());
+    EXPECT_TRUE (rig.library().findRecord ("Outside Save").isValid());
 
     // Shown again: the check ran once.
     ASSERT_TRUE (marker.create());
@@ -1363,6 +1370,23 @@ TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartCouldNotWrite)
                            "file, the next start scans the patch folders again, so the library shows the patches "
                            "from then on.");
     EXPECT_EQ (show(), "") << "said once";
+}
+
+// What the instance's start did that the musician must hear of (its rescan no longer lists a patch,
+// the factory bank's note went elsewhere) is said by the first browser shown, once.
+TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartLeftForTheMusicianToHear)
+{
+    rig.manager->addStartNote ("When the program started, one thing.");
+    rig.manager->addStartNote ("When the program started, another.");
+    {
+        auto browser = open();
+        auto* alert = openAlertOf (*browser);
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getTitle(), "WARNING");
+        EXPECT_EQ (alert->getMessage(), "When the program started, one thing.\n\nWhen the program started, another.");
+    }
+    auto browser = open();
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "said once";
 }
 
 // The editor closed while an import writes: the job stops between two patches, every file it wrote

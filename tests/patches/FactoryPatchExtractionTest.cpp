@@ -1,8 +1,10 @@
 #include "patches/FactoryPatchExtraction.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "support/SmallFileSystem.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -163,5 +165,60 @@ TEST_F (FactoryExtraction, FilesAnEarlierStartExtractedButTheLibraryFileLacksAre
     for (const char* name : {"Init", "Pluck", "Brass"})
         EXPECT_TRUE (manager->getLibrary().findRecord (name).isValid()) << name;
     EXPECT_EQ (readLibraryFile (getMetadataLibraryFile()).getNumChildren(), 3) << "and the library file holds them";
+}
+
+// A first start whose data folder takes no writes (a read-only file system here) puts the bank in
+// place and notes it beside the bank instead, and the first browser shown says so: a factory patch
+// the musician deletes meanwhile stays deleted at the next start, once the data folder takes writes
+// again. Where not even that note can be written, the message says what follows from it.
+TEST_F (FactoryExtraction, AFirstStartInAReadOnlyDataFolderNotesTheBankBesideItAndSaysSo)
+{
+    vorda::test::PatchTestHost host;
+    const auto start = [&]
+    {
+        return FactoryPatches::startPatchManager (bank.files(),
+                                                  [&host]
+                                                  {
+                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
+                                                          host.state, getDefaultPresetDirectories(),
+                                                          getDefaultPresetDirectories(),
+                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+                                                  });
+    };
+    const auto besideBank = FactoryPatches::getExtractedBankNoteBesideBank (root);
+    {
+        vorda::test::SmallFileSystem dataFolder{juce::File (getDataDirectory())};
+        ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
+        ASSERT_TRUE (dataFolder.makeReadOnly());
+        auto first = start();
+        EXPECT_TRUE (factory.getChildFile ("Brass.xml").existsAsFile());
+        EXPECT_FALSE (note.exists());
+        EXPECT_EQ (first->getStartNotes(),
+                   juce::StringArray ("When the program started, it put the factory patches in place, but could not "
+                                      "write the note that it did, " +
+                                      MessageNames::quotedPath (note) +
+                                      ": its file system is read-only. The note was written beside the patches "
+                                      "instead, as " +
+                                      MessageNames::quotedPath (besideBank) +
+                                      ", so a factory patch you delete stays deleted."));
+        ASSERT_TRUE (first->getLibrary().deletePatch ("Brass").wasOk());
+    }
+
+    auto next = start();
+    EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists()) << "the deleted patch did not come back";
+    EXPECT_FALSE (next->getLibrary().findRecord ("Brass").isValid());
+    EXPECT_TRUE (next->getStartNotes().isEmpty());
+
+    // Neither place takes the note: the musician learns what follows.
+    ASSERT_TRUE (besideBank.deleteFile());
+    ASSERT_TRUE (besideBank.createDirectory().wasOk());
+    ASSERT_TRUE (note.deleteFile() || !note.exists());
+    ASSERT_TRUE (note.createDirectory().wasOk());
+    const auto again = start();
+    ASSERT_EQ (again->getStartNotes().size(), 1);
+    EXPECT_TRUE (again->getStartNotes()[0].endsWith (
+        "Until one of them can be written, every start puts back the factory patches that are missing, also those "
+        "you delete."))
+        << again->getStartNotes()[0];
 }
 } // namespace

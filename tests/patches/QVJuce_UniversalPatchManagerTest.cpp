@@ -8,6 +8,8 @@
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "support/CaseNames.h"
+#include "support/FolderTimes.h"
+#include "support/ImmutableFile.h"
 #include "support/SmallFileSystem.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/UnprivilegedUser.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -286,8 +289,8 @@ TEST_F (UniversalPatchManager, APatchFileTheLibraryCannotReadBackIsNotReportedAs
 
 // A write the system refuses says why in the system's own words, wherever the refusal comes from:
 // the patch file's folder or the library file's, on a disk full to the last block or with one 4 KiB
-// block left (the library file and the patch are larger), on a read-only file system, or without
-// permission to write there.
+// block left (the library file and the patch are larger), on a read-only file system, without
+// permission to write there, or a file in place marked unchangeable in a folder that takes writes.
 struct WriteRefusalCase
 {
     const char* situation;
@@ -297,7 +300,8 @@ struct WriteRefusalCase
         fullDisk,
         oneBlockLeft,
         readOnlyFileSystem,
-        noPermission
+        noPermission,
+        unchangeableFile
     } refusal;
     const char* reason;
 };
@@ -336,6 +340,15 @@ TEST_P (RefusedWrite, SaysWhyInTheSystemsOwnWords)
         ASSERT_TRUE (disk.fillLeaving (c.refusal == Refusal::fullDisk ? 0 : 1)) << disk.freeBlocks();
     if (c.refusal == Refusal::readOnlyFileSystem)
         ASSERT_TRUE (disk.makeReadOnly());
+    const auto patchFile = folder.getChildFile ("Refused.xml");
+    if (c.refusal == Refusal::unchangeableFile && !c.libraryFileRefused)
+        ASSERT_TRUE (manager->savePatch (metadata, folder.getFullPathName()).wasOk());
+    std::optional<vorda::test::ImmutableFile> unchangeable;
+    if (c.refusal == Refusal::unchangeableFile)
+    {
+        unchangeable.emplace (c.libraryFileRefused ? library : patchFile);
+        ASSERT_TRUE (unchangeable->isActive()) << "the tests run as root";
+    }
     if (c.refusal == Refusal::noPermission)
     {
         ASSERT_TRUE (vorda::test::setFolderPermissions (folders.root, 0755));
@@ -348,7 +361,6 @@ TEST_P (RefusedWrite, SaysWhyInTheSystemsOwnWords)
     else
         saved = manager->savePatch (metadata, folder.getFullPathName(), &fileWritten);
 
-    const auto patchFile = folder.getChildFile ("Refused.xml");
     EXPECT_EQ (fileWritten, c.libraryFileRefused);
     if (c.libraryFileRefused)
         EXPECT_TRUE (saved.getErrorMessage().startsWith (
@@ -375,7 +387,13 @@ INSTANTIATE_TEST_SUITE_P (
         WriteRefusalCase{"library file with one block left", true, WriteRefusalCase::Refusal::oneBlockLeft,
                          "the disk is full"},
         WriteRefusalCase{"library file on a read-only file system", true, WriteRefusalCase::Refusal::readOnlyFileSystem,
-                         "its file system is read-only"}),
+                         "its file system is read-only"},
+        WriteRefusalCase{"patch file marked unchangeable", false, WriteRefusalCase::Refusal::unchangeableFile,
+                         "the file in place may not be replaced (it is marked unchangeable, or another user's in a "
+                         "shared folder)"},
+        WriteRefusalCase{"library file marked unchangeable", true, WriteRefusalCase::Refusal::unchangeableFile,
+                         "the file in place may not be replaced (it is marked unchangeable, or another user's in a "
+                         "shared folder)"}),
     [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (UniversalPatchManager, AFileThatIsNotAPatchLoadsNothingAndChangesNothing)
@@ -768,5 +786,174 @@ TEST_F (UniversalPatchManager, TheBrowsersViewStateOutlivesTheBrowser)
 
     ASSERT_NE (m.getBrowserViewState(), nullptr);
     EXPECT_EQ (static_cast<int> ((*m.getBrowserViewState())["column"]), 3);
+}
+
+// --- what a start finds --------------------------------------------------------------------------
+
+// A patch saved into a folder the musician chose not to list stays listed at every start, also at
+// one that finds the listed folders changed (another program's copy) and rescans them: the rescan
+// the program starts by itself keeps every record whose file is still there, wherever it is.
+TEST_F (UniversalPatchManager, APatchSavedOutsideTheListedFoldersStaysListedThroughAStartThatRescans)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto elsewhere = folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
+
+    EXPECT_TRUE (makeManager().getLibrary().findRecord ("Outside Save").isValid()) << "a start that rescans nothing";
+
+    vorda::test::writeAsAnotherProgram (user.getChildFile ("Copied In.xml"),
+                                        vorda::test::patchText (standardMetadata ("Copied In")));
+    auto& restarted = makeManager();
+    EXPECT_TRUE (restarted.getLibrary().findRecord ("Copied In").isValid()) << "the start rescanned";
+    const auto outside = restarted.getLibrary().findRecord ("Outside Save");
+    ASSERT_TRUE (outside.isValid());
+    EXPECT_EQ (outside[PatchIds::path].toString(), elsewhere.getChildFile ("Outside Save.xml").getFullPathName());
+    EXPECT_TRUE (restarted.getStartNotes().isEmpty()) << "nothing to say";
+    EXPECT_TRUE (readLibraryFile (libraryFile).getChildWithProperty (PatchIds::name, "Outside Save").isValid());
+
+    // And the start after that, which finds the folders as its own rescan left them.
+    EXPECT_TRUE (makeManager().getLibrary().findRecord ("Outside Save").isValid());
+}
+
+// What the start's own rescan can no longer list, though the file is still there, the musician is
+// told of, each patch with its reason: here another program put a patch of the same name into a
+// listed folder, and another rewrote a listed patch's file into one the library does not take.
+TEST_F (UniversalPatchManager, APatchTheStartsRescanNoLongerListsIsNamedWithItsReason)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto elsewhere = folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
+    manager.reset();
+
+    const auto sameName = user.getChildFile ("Same Name.xml");
+    vorda::test::writeAsAnotherProgram (sameName, vorda::test::patchText (standardMetadata ("Outside Save")));
+    const auto pluck = factory.getChildFile ("Pluck.xml");
+    vorda::test::changeFolderAsAnotherProgram (factory, [&] { ASSERT_TRUE (pluck.replaceWithText ("not a patch")); });
+
+    auto& restarted = makeManager();
+    EXPECT_EQ (restarted.getLibrary().findRecord ("Outside Save")[PatchIds::path].toString(),
+               sameName.getFullPathName());
+    ASSERT_EQ (restarted.getStartNotes().size(), 1);
+    const auto note = restarted.getStartNotes()[0];
+    EXPECT_TRUE (note.startsWith ("When the program started, the patch folders had changed since the library file "
+                                  "was written, so the library rescanned them. These patches are no longer listed, "
+                                  "though their files are still there:\n"))
+        << note;
+    EXPECT_TRUE (note.contains (
+        "\"Outside Save\" in " + MessageNames::quotedPath (elsewhere.getChildFile ("Outside Save.xml")) +
+        ": the patch of that name in " + MessageNames::quotedPath (sameName) + " is listed in its place."))
+        << note;
+    EXPECT_TRUE (note.contains ("\"Pluck\" in " + MessageNames::quotedPath (pluck) +
+                                ": its file no longer holds a patch the library takes: "))
+        << note;
+}
+
+// A patch another program copies into a listed folder, or into a new sub-folder of one, while this
+// instance runs is listed at the next start, whatever this instance wrote into that folder (or
+// another) since: its own writes take a folder's new time only where nothing else changed it.
+struct ForeignCopyCase
+{
+    const char* what;
+    const char* copiedInto; // below the folders' root
+    bool ownSave;           // this instance saves into User afterwards (else it deletes a patch there)
+};
+
+class ForeignCopy : public UniversalPatchManager, public ::testing::WithParamInterface<ForeignCopyCase>
+{
+};
+
+TEST_P (ForeignCopy, IsListedAtTheNextStartWhateverThisInstanceWroteSince)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    writePatch (user, "Mine.xml", "Mine");
+    auto& running = makeManager();
+    ASSERT_TRUE (running.getLibrary().findRecord ("Mine").isValid());
+
+    const auto into = folders.root.getChildFile (c.copiedInto);
+    vorda::test::writeAsAnotherProgram (into.getChildFile ("Download.xml"),
+                                        vorda::test::patchText (standardMetadata ("Download")));
+    if (c.ownSave)
+    {
+        ASSERT_TRUE (running.savePatch (metadataNamed ("Saved Now"), user.getFullPathName()).wasOk());
+    }
+    else
+    {
+        ASSERT_TRUE (running.getLibrary().deletePatch ("Mine").wasOk());
+    }
+    ASSERT_FALSE (running.getLibrary().isLibraryFileBehind());
+    manager.reset();
+
+    auto& restarted = makeManager();
+    EXPECT_TRUE (restarted.getLibrary().findRecord ("Download").isValid());
+    EXPECT_EQ (restarted.getLibrary().findRecord ("Saved Now").isValid(), c.ownSave);
+    EXPECT_EQ (restarted.getLibrary().findRecord ("Mine").isValid(), c.ownSave) << "the deleted patch stays gone";
+
+    // A sub-folder made so is watched from then on: what is copied into it later is found too.
+    manager.reset();
+    vorda::test::writeAsAnotherProgram (into.getChildFile ("Later.xml"),
+                                        vorda::test::patchText (standardMetadata ("Later")));
+    EXPECT_TRUE (makeManager().getLibrary().findRecord ("Later").isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    UniversalPatchManager, ForeignCopy,
+    ::testing::Values (ForeignCopyCase{"into the folder a save writes to", "User", true},
+                       ForeignCopyCase{"into a new sub-folder, then a save", "User/Unpacked", true},
+                       ForeignCopyCase{"into another listed folder, then a save", "Factory", true},
+                       ForeignCopyCase{"into the folder a deletion changes", "User", false},
+                       ForeignCopyCase{"into a new sub-folder, then a deletion", "User/Unpacked", false}),
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.what); });
+
+// A start rescans whenever the library file's record of its folders cannot vouch for them: a
+// record with one damaged entry, one that lacks a listed folder, a folder whose time went back
+// (restored from a backup that keeps times). Here another program copied a patch in and the listed
+// folder's time was put back where the record has it, so only the record's own state tells.
+TEST_F (UniversalPatchManager, AStartRescansWhenTheRecordOfItsFoldersCannotVouchForThem)
+{
+    using Damage = std::function<void (juce::Array<juce::var> & pairs, const juce::String& userPath)>;
+    struct Case
+    {
+        const char* what;
+        Damage damage;
+        juce::int64 userTimeShift; // from the recorded time, after the copy
+    };
+    const Case cases[] = {
+        {"one damaged entry",
+         [] (juce::Array<juce::var>& pairs, const juce::String&) { pairs.set (pairs.size() - 1, "later"); }, 0},
+        {"a listed folder not recorded",
+         [] (juce::Array<juce::var>& pairs, const juce::String& userPath)
+         {
+             const int at = pairs.indexOf (userPath);
+             pairs.removeRange (at, 2);
+         },
+         0},
+        {"a time gone back", {}, -1000000000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        user.deleteRecursively();
+        libraryFile.deleteFile();
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        makeManager();
+        manager.reset();
+        const auto recordedUserTime = vorda::test::folderTime (user);
+
+        auto stored = readLibraryFile (libraryFile);
+        if (c.damage)
+        {
+            auto pairs = *stored[LibraryIds::folderTimes].getArray();
+            ASSERT_GE (pairs.indexOf (user.getFullPathName()), 0);
+            c.damage (pairs, user.getFullPathName());
+            stored.setProperty (LibraryIds::folderTimes, pairs, nullptr);
+            ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
+        }
+
+        writeTextFile (user.getChildFile ("Copied In.xml"), vorda::test::patchText (standardMetadata ("Copied In")));
+        ASSERT_TRUE (vorda::test::setFolderTime (user, recordedUserTime + c.userTimeShift));
+        EXPECT_TRUE (makeManager().getLibrary().findRecord ("Copied In").isValid());
+        manager.reset();
+    }
 }
 } // namespace
