@@ -240,6 +240,8 @@ TEST (PatchChoiceHistory, NameAndSoundStayOnePatchThroughChoicesEditsUndosAndRed
     const char* const sequences[] = {
         "B+Auurr",       // a quick second choice, taken back and brought back one at a time
         "Bkuurr",        // a knob turned just after a choice
+        "k+Buurr",       // a knob turned just before a choice, its value not yet in the tree
+        "k+buurr",       // the same before a quick slot's file
         "Bur",           // one choice
         "Bxuurr",        // the gates reset on the chosen patch
         "Byuurr",        // a rhythm's steps written over the chosen patch's

@@ -622,25 +622,53 @@ TEST_F (UniversalPatchManager, ApplyingDuringAnUndoChangesNoParameter)
 }
 
 // A choice is one step holding the patch it left and the patch it made: undo and redo bring those
-// back, name, file and values, and read no file (the earlier one has gone since).
-TEST_F (UniversalPatchManager, UndoAndRedoOfAChoiceBringBackItsPatchesWithoutTheirFiles)
+// back as they were held, name, file, metadata and values, and read no file. The earlier one has
+// gone since, where a load would fail and change nothing, or another instance has rewritten it as
+// a patch of the same name in another collection, with other tags, notes and values.
+class ChoiceUndoneAfterItsFileChanged : public UniversalPatchManager, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (ChoiceUndoneAfterItsFileChanged, UndoAndRedoBringBackItsPatchesAsHeldWithoutTheirFiles)
 {
     auto& m = makeManager();
     ASSERT_TRUE (m.selectPatchByName ("Init"));
+    const auto initMetadata = m.getCurrentMetadata().createCopy();
     host.undoManager.clearUndoHistory();
     ASSERT_TRUE (m.selectPatchByName ("Pluck"));
-    ASSERT_TRUE (factory.getChildFile ("Init.xml").deleteFile());
+    const auto pluckMetadata = m.getCurrentMetadata().createCopy();
 
-    for (const auto& [undo, name, level] :
-         {std::tuple<bool, const char*, float>{true, "Init", 0.2f}, {false, "Pluck", 0.9f}})
+    const auto earlier = factory.getChildFile ("Init.xml");
+    if (juce::String (GetParam()) == "deleted")
+        ASSERT_TRUE (earlier.deleteFile());
+    else
+        writeTextFile (earlier, vorda::test::patchText (standardMetadata ("Init", "Elsewhere", "Lead,", "Bright,")
+                                                            .replace ("notes=\"\"", "notes=\"Rewritten elsewhere.\""),
+                                                        "<PARAM id=\"level\" value=\"0.7\"/>"));
+
+    for (const auto& [undo, name, level, metadata] :
+         {std::tuple<bool, const char*, float, juce::ValueTree>{true, "Init", 0.2f, initMetadata},
+          {false, "Pluck", 0.9f, pluckMetadata}})
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (undo ? host.undoManager.undo() : host.undoManager.redo());
         EXPECT_EQ (m.getCurrentPatchName(), name);
         EXPECT_EQ (m.getCurrentPatchFile(), factory.getChildFile (juce::String (name) + ".xml").getFullPathName());
         EXPECT_FLOAT_EQ (host.normalised ("level"), level);
+        // Collection, tags and notes among them.
+        EXPECT_EQ (m.getCurrentMetadata().getNumProperties(), metadata.getNumProperties());
+        for (int i = 0; i < metadata.getNumProperties(); ++i)
+        {
+            const auto property = metadata.getPropertyName (i);
+            EXPECT_EQ (m.getCurrentMetadata()[property].toString(), metadata[property].toString())
+                << property.toString();
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (UniversalPatchManager, ChoiceUndoneAfterItsFileChanged,
+                          ::testing::Values ("deleted", "rewritten by another instance"),
+                          [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param); });
 
 TEST_F (UniversalPatchManager, ValuesThatAreNotNumbersOrOutOfRangeAreIgnoredOrClamped)
 {

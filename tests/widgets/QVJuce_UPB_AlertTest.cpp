@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 using vorda::test::runMessageLoop;
@@ -441,6 +444,38 @@ TEST_F (AlertTest, AnAlertIsLaidOutAndDrawnAgainOnceTheWindowAroundItsOwnerHasSe
     EXPECT_EQ (alert.getLayoutBox(), whole);
     EXPECT_TRUE (redrawn->areas.containsRectangle (window.getLocalArea (&alert, whole)));
     window.setCachedComponentImage (nullptr);
+    window.removeChildComponent (&owner);
+}
+
+// An owner that lays its alerts out over an area of its own and shows them scaled (the editor does,
+// at the window's scale) keeps them there when the window around it moves or changes size and its
+// own size does not: the manager lays them out again as it was asked to, not over the whole owner.
+TEST_F (AlertTest, AlertsLaidOutOverAnAreaAtAScaleKeepBothWhenTheWindowMovesOrChangesSize)
+{
+    juce::Component window;
+    window.setSize (1000, 600);
+    window.addAndMakeVisible (owner);
+    auto& alert = show ("OK");
+    const juce::Rectangle<int> area (20, 40, 600, 360);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved", [&window] { window.setTopLeftPosition (40, 30); }},
+        {"resized", [&window] { window.setSize (1200, 800); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        owner.manager.layoutAlerts (area, 1.5f);
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
+        const auto box = alert.getLayoutBox();
+
+        change();
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
+        EXPECT_EQ (alert.getBounds(), area);
+        EXPECT_EQ (owner.getLocalArea (&alert, alert.getLocalBounds()), juce::Rectangle<int> (30, 60, 900, 540))
+            << "drawn at 150 %";
+        EXPECT_EQ (alert.getLayoutBox(), box);
+    }
     window.removeChildComponent (&owner);
 }
 
