@@ -9,6 +9,7 @@
 #include "patches/PatchTree.h"
 #include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallFileSystem.h"
 #include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
 
@@ -755,5 +756,34 @@ TEST_F (PatchSaveFlowsTest, AnImportWithPatchesItCouldNotWriteSaysSo)
     EXPECT_EQ (alert.getTitle(), "WARNING");
     EXPECT_EQ (alert.getMessage(), "Imported 2 patches.\n1 patches were not imported:\n\"Solo\": The patch could not "
                                    "be written to \"/full/Solo.xml\".");
+}
+
+// An import whose patches were written but that the library file could not take (its folder on a
+// file system turned read-only) lists them at once and says so; its OK starts no rescan, which
+// would only fail to write the library file again and say so a second time.
+TEST_F (PatchSaveFlowsTest, AnImportTheLibraryFileCouldNotTakeIsListedAndItsOkStartsNoRescan)
+{
+    const auto written =
+        vorda::test::writeTextFile (rig.user.getChildFile ("Brought In.xml"),
+                                    vorda::test::patchText (vorda::test::standardMetadata ("Brought In", "Brought")));
+    CollectionImport outcome;
+    outcome.imported = 1;
+    outcome.written.add (written);
+    outcome.records.add (createLibraryRecord (readPatchFile (written), written.getFullPathName()));
+
+    vorda::test::SmallFileSystem dataFolder (rig.libraryFile.getParentDirectory(), 1024, true);
+    ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
+    ASSERT_TRUE (dataFolder.makeReadOnly());
+    flows->showImportSummary (outcome);
+    runMessageLoop();
+
+    EXPECT_TRUE (rig.library().findRecord ("Brought In").isValid());
+    auto& alert = shownAlert();
+    EXPECT_EQ (alert.getTitle(), "WARNING");
+    EXPECT_TRUE (alert.getMessage().contains ("could not be written: its file system is read-only"))
+        << alert.getMessage();
+    EXPECT_EQ (calls, texts ({"rebuildLists"}));
+    ASSERT_TRUE (rig.answer (0));
+    EXPECT_EQ (calls, texts ({"rebuildLists"})) << "no rescan";
 }
 } // namespace

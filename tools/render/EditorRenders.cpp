@@ -145,6 +145,33 @@ Scene summaryAtTheLargestFont (const char* name, std::function<CollectionImport(
             }};
 }
 
+// What the first browser shown says of a start in a data folder that takes no writes, after its
+// rescan of folders another program changed: the library file and the bank's note not written, and
+// ten patches it no longer lists, each with its reason.
+juce::String startNotes()
+{
+    const juce::String data = "/home/musician/.config/Tavrin/Vorda",
+                       presets = "/home/musician/.local/share/Tavrin/Vorda";
+    auto text = "When the program started, the library file \"" + data +
+                "/Data/UPB_md_lib.xml\" could not be written: this program may not write in its folder. The browser "
+                "lists what the patch folders hold until the program closes; the library file does not.\nAt the next "
+                "start the library rescans the patch folders that changed since its file was written, so it shows "
+                "the patches from then on.\n\nWhen the program started, it put the factory patches in place, but "
+                "could not write the note that it did, \"" +
+                data +
+                "/factory-bank\": this program may not write in its folder. The note was written beside the "
+                "patches instead, as \"" +
+                presets +
+                "/Presets/.factory-bank\", so a factory patch you delete stays deleted.\n\nWhen the program "
+                "started, the patch folders had changed since the library file was written, so the library "
+                "rescanned them. These patches are no longer listed, though their files are still there:";
+    for (int i = 1; i <= 10; ++i)
+        text << "\n\"Evening Strings Wide " << i << "\" in \"/home/musician/Music/Patches/Evening Strings Wide " << i
+             << ".xml\": the patch of that name in \"" << presets << "/Presets/User/Downloads/Evening Strings Wide "
+             << i << ".xml\" is listed in its place.";
+    return text;
+}
+
 // Forty lines, and a word longer than any line.
 juce::String manyLines()
 {
@@ -238,6 +265,20 @@ std::vector<Scene> scenes()
         summaryAtTheLargestFont ("browser_import_summary_font150", renamedAndRefusedSummary),
         // Longer than the tallest box holds: it scrolls.
         summaryAtTheLargestFont ("browser_long_import_summary_font150", longImportSummary),
+        {"browser_start_notes_font150",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("upbFontSize", 5, nullptr);
+             p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+             root.patchBrowser.alertManager.presentAlert ([] (int) {}, "WARNING", startNotes(), "OK", {}, {}, false,
+                                                          false);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             dismissAlerts (root.patchBrowser.alertManager);
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+             p.getUserSettings().setProperty ("upbFontSize", 0, nullptr);
+         }},
         {"browser_many_lines_alert",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
