@@ -58,11 +58,28 @@ protected:
                                      });
                 task.setProgress ((i + 1) / static_cast<double> (count));
                 ++filesWritten;
-                gate.wait (vorda::test::waitLimitMilliseconds);
+                if (!gateOpenForGood.load())
+                    gate.wait (vorda::test::waitLimitMilliseconds);
             }
             ++jobsReturned;
         };
     }
+
+    // Made right after the task, so that it goes before the task does: once an ASSERT has ended the
+    // test early it lets the held job run on without holding it again, and the task's destructor,
+    // which waits for the job, does not sit out the gate's limit at each file still to come.
+    struct GateOpenedOnFailure
+    {
+        ThreadTasksConcurrency& test;
+        ~GateOpenedOnFailure()
+        {
+            if (HasFatalFailure())
+            {
+                test.gateOpenForGood = true;
+                test.gate.signal();
+            }
+        }
+    };
 
     juce::ScopedJuceInitialiser_GUI framework;
     vorda::test::TemporaryXdgFolders folders;
@@ -70,6 +87,7 @@ protected:
     QVJuce_VORDA_AlertLF look;
     Owner owner;
     juce::WaitableEvent gate;
+    std::atomic<bool> gateOpenForGood{false};
     std::atomic<int> jobsStarted{0}, jobsReturned{0}, filesWritten{0};
 };
 
@@ -110,6 +128,7 @@ TEST_F (ThreadTasksConcurrency, TheCompletionRunsOnTheMessageThreadAfterTheJob)
 TEST_F (ThreadTasksConcurrency, AStopEndsTheJobBetweenFilesAndLeavesOnlyWholeFiles)
 {
     ThreadTasks::RenameCollectionTask rename (owner.alerts);
+    const GateOpenedOnFailure openOnFailure{*this};
     bool completed = false;
     rename.job = writeFiles (rename, 50);
     rename.completion = [&] { completed = true; };
@@ -117,14 +136,21 @@ TEST_F (ThreadTasksConcurrency, AStopEndsTheJobBetweenFilesAndLeavesOnlyWholeFil
     ASSERT_NE (rename.getAlert(), nullptr);
     EXPECT_EQ (rename.getAlert()->getTitle(), "RENAMING...");
 
-    // Three files in, the alert stops being modal (the editor is closing): the job ends at its next
-    // look at the stop request.
+    // The job gets three files in while the message thread has not yet turned its loop once, as on a
+    // loaded machine when the worker outruns it: the alert is not modal yet, so a stop by leaving the
+    // modal state would pass it by (the program's quit asks again until no alert is modal, and the
+    // editor's tasks stop their jobs when they go).
     for (int i = 0; i < 3; ++i)
     {
-        ASSERT_TRUE (loopUntil ([&] { return filesWritten.load() == i + 1; }));
+        ASSERT_TRUE (vorda::test::yieldUntil ([&] { return filesWritten.load() == i + 1; }));
         if (i < 2)
             gate.signal();
     }
+    ASSERT_TRUE (rename.getAlert()->isUpdatePending());
+
+    // Once the alert is up, it stops being modal (the program quitting): the job ends at its next look
+    // at the stop request.
+    ASSERT_TRUE (loopUntil ([&] { return rename.getAlert()->isCurrentlyModal (false); }));
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     ASSERT_TRUE (loopUntil ([&] { return rename.threadShouldExit(); }));
     gate.signal();
@@ -146,6 +172,7 @@ TEST_F (ThreadTasksConcurrency, DestroyingATaskWaitsForItsJobHowLongEverItsNextL
     std::thread release;
     {
         ThreadTasks::ScanLegacyPatchesClass conversion (owner.alerts);
+        const GateOpenedOnFailure openOnFailure{*this};
         conversion.job = writeFiles (conversion, 50);
         conversion.launchThread();
         ASSERT_NE (conversion.getAlert(), nullptr);
