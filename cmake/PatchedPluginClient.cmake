@@ -18,7 +18,8 @@ function(vorda_build_vst3_wrapper_from_patched_copy)
 
     set(client_patches
         "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-state-bounds.patch"
-        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-values-changed-after-restore.patch")
 
     find_program(VORDA_PATCH_PROGRAM patch REQUIRED)
 
