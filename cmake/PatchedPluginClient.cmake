@@ -4,8 +4,9 @@
 # pointed at the patched copy in the build folder. The shared code, the standalone program and every
 # other framework module stay as installed. Include this file after find_package(JUCE).
 #
-# VORDA_PATCH_VST3_WRAPPER=OFF builds the wrapper unpatched. It exists only to show what the patch
-# prevents: with it off, Plugin.Vst3SurvivesCorruptedStatesAndStillPlays crashes.
+# VORDA_PATCH_VST3_WRAPPER=OFF builds the wrapper unpatched. It exists only to show what the patches
+# prevent: with it off, Plugin.Vst3SurvivesCorruptedStatesAndStillPlays crashes and
+# Plugin.Vst3RestoreUnderAHostLockTellsTheHostAfterwards fails.
 
 option(VORDA_PATCH_VST3_WRAPPER "Build the VST3 wrapper from the patched copy of the plug-in client" ON)
 
@@ -18,7 +19,8 @@ function(vorda_build_vst3_wrapper_from_patched_copy)
 
     set(client_patches
         "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-state-bounds.patch"
-        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-values-changed-after-restore.patch")
 
     find_program(VORDA_PATCH_PROGRAM patch REQUIRED)
 

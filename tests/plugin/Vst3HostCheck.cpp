@@ -4,11 +4,14 @@
 // opens the plug-in's editor in a window and closes it again, three times (this needs a display);
 // with --state-round-trip it restores one instance's saved state into a second one; with
 // --deep-state it restores states nested tens of thousands of levels deep and then plays; with
-// --stress N it runs N cycles of a busy host (see Vst3Stress.h), for long runs by hand; with
-// --parameter-queries N it times a validating host's queries of every parameter on N instances (see
-// Vst3ParameterQueries.h; with a display, after showing each instance's editor), for measurements
-// by hand.
+// --restore-under-host-lock it restores states into an instance of its own under a lock the host
+// takes again when told that values changed, before and with the editor attached (see
+// Vst3LockedRestore.h; this needs a display); with --stress N it runs N cycles of a busy host (see
+// Vst3Stress.h), for long runs by hand; with --parameter-queries N it times a validating host's
+// queries of every parameter on N instances (see Vst3ParameterQueries.h; with a display, after
+// showing each instance's editor), for measurements by hand.
 // Exit code 0 on success.
+#include "Vst3LockedRestore.h"
 #include "Vst3ParameterQueries.h"
 #include "Vst3StateFuzz.h"
 #include "Vst3StateRoundTrip.h"
@@ -101,14 +104,16 @@ int main (int argc, char* argv[])
     const bool editorCheck = argc == 3 && juce::String (argv[2]) == "--editor";
     const bool roundTrip = argc == 3 && juce::String (argv[2]) == "--state-round-trip";
     const bool deepState = argc == 3 && juce::String (argv[2]) == "--deep-state";
+    const bool lockedRestore = argc == 3 && juce::String (argv[2]) == "--restore-under-host-lock";
     const int stressCycles =
         argc == 4 && juce::String (argv[2]) == "--stress" ? juce::String (argv[3]).getIntValue() : 0;
     const int queryInstances =
         argc == 4 && juce::String (argv[2]) == "--parameter-queries" ? juce::String (argv[3]).getIntValue() : 0;
-    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState) ||
+    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState && !lockedRestore) ||
         (argc == 4 && stressCycles <= 0 && queryInstances <= 0) || argc > 4)
         return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
-                     "--state-round-trip | --deep-state | --stress <cycles> | --parameter-queries <instances>]");
+                     "--state-round-trip | --deep-state | --restore-under-host-lock | --stress <cycles> | "
+                     "--parameter-queries <instances>]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -137,6 +142,14 @@ int main (int argc, char* argv[])
 
     // Fixed, so that a failure repeats; the fuzz prints it.
     constexpr juce::int64 fuzzSeed = 0x5eed0015;
+    if (lockedRestore)
+    {
+        ignoreXErrors();
+        const int lockedResult = vorda::plugincheck::runLockedRestoreCheck (*plugin, description);
+        plugin->releaseResources();
+        return lockedResult;
+    }
+
     int result = editorCheck ? openAndCloseEditor (*plugin, 3) : 0;
     if (result == 0)
         result = corruptedStates ? vorda::plugincheck::runStateFuzz (*plugin, fuzzSeed)

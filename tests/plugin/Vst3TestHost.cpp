@@ -7,19 +7,17 @@ namespace vorda::plugincheck
 {
 namespace
 {
-// A VST3 host sees each parameter under the number the framework's wrapper derives from the
-// layout's ID (its string hash, kept positive for hosts that need that), not under the ID itself.
-juce::String hostedParameterId (const juce::String& parameterId)
-{
-    return juce::String (static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu);
-}
-
 void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
     plugin.processBlock (buffer, midi);
 }
 } // namespace
+
+juce::uint32 hostedParameterNumber (const juce::String& parameterId)
+{
+    return static_cast<juce::uint32> (parameterId.hashCode()) & 0x7fffffffu;
+}
 
 juce::PluginDescription findVorda (juce::VST3PluginFormat& format, const juce::String& bundlePath)
 {
@@ -42,7 +40,7 @@ createPreparedInstance (juce::VST3PluginFormat& format, const juce::PluginDescri
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
 {
-    const auto hostedId = hostedParameterId (parameterId);
+    const auto hostedId = juce::String (hostedParameterNumber (parameterId));
     for (auto* parameter : plugin.getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             if (withId->getParameterID() == hostedId)

@@ -23,6 +23,11 @@ std::unique_ptr<juce::AudioPluginInstance> createPreparedInstance (juce::VST3Plu
                                                                    const juce::PluginDescription& description,
                                                                    juce::String& error);
 
+// The number a VST3 host sees the parameter whose ID in the plug-in's layout is parameterId under:
+// the framework's wrapper derives it from the ID (its string hash, kept positive for hosts that
+// need that).
+juce::uint32 hostedParameterNumber (const juce::String& parameterId);
+
 // The hosted parameter whose ID in the plug-in's layout is parameterId (the wrapper publishes its
 // hash); nullptr when the plug-in publishes no such parameter.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId);
