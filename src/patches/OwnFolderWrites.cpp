@@ -26,6 +26,15 @@ Notes& notes()
     static Notes shared;
     return shared;
 }
+
+// Taken outside the notes' lock: each costs two system calls.
+juce::Array<juce::int64> timesOf (const juce::Array<juce::File>& folders)
+{
+    juce::Array<juce::int64> times;
+    for (const auto& folder : folders)
+        times.add (FolderStamps::timeOf (folder));
+    return times;
+}
 } // namespace
 
 namespace OwnFolderWrites
@@ -41,10 +50,7 @@ Scope::Scope (const juce::File& folderWrittenInto)
             break;
     }
 
-    juce::Array<juce::int64> times;
-    for (const auto& folder : folders)
-        times.add (FolderStamps::timeOf (folder));
-
+    const auto times = timesOf (folders);
     auto& shared = notes();
     const std::lock_guard<std::mutex> guard (shared.lock);
     for (int i = 0; i < folders.size(); ++i)
@@ -68,10 +74,7 @@ Scope::Scope (const juce::File& folderWrittenInto)
 
 Scope::~Scope()
 {
-    juce::Array<juce::int64> times;
-    for (const auto& folder : folders)
-        times.add (FolderStamps::timeOf (folder));
-
+    const auto times = timesOf (folders);
     auto& shared = notes();
     const std::lock_guard<std::mutex> guard (shared.lock);
     for (int i = 0; i < folders.size(); ++i)

@@ -46,6 +46,19 @@ protected:
 
     FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), root, note); }
 
+    // An instance's start of its patch management over the default folders.
+    std::unique_ptr<QVJuce_UniversalPatchManager> startInstrument()
+    {
+        return FactoryPatches::startPatchManager (bank.files(),
+                                                  [this]
+                                                  {
+                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
+                                                          host.state, getDefaultPresetDirectories(),
+                                                          getDefaultPresetDirectories(),
+                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+                                                  });
+    }
+
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
     {
         juce::StringArray names;
@@ -59,6 +72,7 @@ protected:
     const juce::File factory{getFactoryPresetsDirectory()};
     const juce::File note = FactoryPatches::getExtractedBankNote();
     TestBank bank;
+    vorda::test::PatchTestHost host;
 };
 
 TEST_F (FactoryExtraction, AFirstStartWritesEveryFileAndASecondStartNone)
@@ -121,19 +135,6 @@ TEST_F (FactoryExtraction, CollectionFoldersAndReverbPresetsLandBelowTheRootAndN
 
 TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBeforeAnySelection)
 {
-    vorda::test::PatchTestHost host;
-    auto startInstrument = [&]
-    {
-        return FactoryPatches::startPatchManager (bank.files(),
-                                                  [&host]
-                                                  {
-                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
-                                                          host.state, getDefaultPresetDirectories(),
-                                                          getDefaultPresetDirectories(),
-                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-                                                  });
-    };
-
     EXPECT_EQ (startInstrument()->getLibrary().getLibrary().getNumChildren(), 3);
     ASSERT_TRUE (getMetadataLibraryFile().existsAsFile());
 
@@ -149,19 +150,11 @@ TEST_F (FactoryExtraction, FilesAddedWhileALibraryFileExistsAreInTheLibraryBefor
 // folders to tell a change by. The next start lists them all the same.
 TEST_F (FactoryExtraction, FilesAnEarlierStartExtractedButTheLibraryFileLacksAreListed)
 {
-    vorda::test::PatchTestHost host;
     ASSERT_TRUE (extract().result.wasOk());
     ASSERT_TRUE (note.deleteFile());
     ASSERT_TRUE (saveCompressedTree (juce::ValueTree (LibraryIds::library), getMetadataLibraryFile()));
 
-    const auto manager = FactoryPatches::startPatchManager (
-        bank.files(),
-        [&host]
-        {
-            return std::make_unique<QVJuce_UniversalPatchManager> (
-                host.state, getDefaultPresetDirectories(), getDefaultPresetDirectories(),
-                juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-        });
+    const auto manager = startInstrument();
     for (const char* name : {"Init", "Pluck", "Brass"})
         EXPECT_TRUE (manager->getLibrary().findRecord (name).isValid()) << name;
     EXPECT_EQ (readLibraryFile (getMetadataLibraryFile()).getNumChildren(), 3) << "and the library file holds them";
@@ -173,24 +166,12 @@ TEST_F (FactoryExtraction, FilesAnEarlierStartExtractedButTheLibraryFileLacksAre
 // again. Where not even that note can be written, the message says what follows from it.
 TEST_F (FactoryExtraction, AFirstStartInAReadOnlyDataFolderNotesTheBankBesideItAndSaysSo)
 {
-    vorda::test::PatchTestHost host;
-    const auto start = [&]
-    {
-        return FactoryPatches::startPatchManager (bank.files(),
-                                                  [&host]
-                                                  {
-                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
-                                                          host.state, getDefaultPresetDirectories(),
-                                                          getDefaultPresetDirectories(),
-                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-                                                  });
-    };
     const auto besideBank = FactoryPatches::getExtractedBankNoteBesideBank (root);
     {
         vorda::test::SmallFileSystem dataFolder{juce::File (getDataDirectory())};
         ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
         ASSERT_TRUE (dataFolder.makeReadOnly());
-        auto first = start();
+        auto first = startInstrument();
         EXPECT_TRUE (factory.getChildFile ("Brass.xml").existsAsFile());
         EXPECT_FALSE (note.exists());
         EXPECT_EQ (first->getStartNotes(),
@@ -204,7 +185,7 @@ TEST_F (FactoryExtraction, AFirstStartInAReadOnlyDataFolderNotesTheBankBesideItA
         ASSERT_TRUE (first->getLibrary().deletePatch ("Brass").wasOk());
     }
 
-    auto next = start();
+    auto next = startInstrument();
     EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists()) << "the deleted patch did not come back";
     EXPECT_FALSE (next->getLibrary().findRecord ("Brass").isValid());
     EXPECT_TRUE (next->getStartNotes().isEmpty());
@@ -214,7 +195,7 @@ TEST_F (FactoryExtraction, AFirstStartInAReadOnlyDataFolderNotesTheBankBesideItA
     ASSERT_TRUE (besideBank.createDirectory().wasOk());
     ASSERT_TRUE (note.deleteFile() || !note.exists());
     ASSERT_TRUE (note.createDirectory().wasOk());
-    const auto again = start();
+    const auto again = startInstrument();
     ASSERT_EQ (again->getStartNotes().size(), 1);
     EXPECT_TRUE (again->getStartNotes()[0].endsWith (
         "Until one of them can be written, every start puts back the factory patches that are missing, also those "
