@@ -24,7 +24,7 @@ LibraryRescan::LibraryRescan (QVJuce_UniversalPatchManager& managerToUse, AlertM
     {
         scanResult =
             std::make_unique<QVJuce_UPB_MDL_Manager::ScanResult> (manager.getLibrary().buildLibraryFromFolders (
-                &refreshTask, foldersToScan, scanFileList, acceptFunction, recordsOutsideFolders));
+                &refreshTask, foldersToScan, scanFileList, acceptFunction, recordsOutsideFolders, &earlierRecords));
     };
     refreshTask.completion = [this] { onRescanFinished(); };
 
@@ -45,6 +45,7 @@ void LibraryRescan::startRescan (QVJuce_UPB_MDL_Manager::RecordsOutsideFolders o
     recordsOutsideFolders = outsideRecords;
     foldersToScan = manager.getDirectoryList();
     acceptFunction = manager.getAcceptFunction();
+    earlierRecords = manager.getLibrary().getRecordPlaces();
     scanResult.reset();
     refreshTask.launchThread();
 }
@@ -195,9 +196,10 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
 bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
-    auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
-                                    findInvalidReasons (library), library.getLeftOutFiles());
+    auto entries =
+        buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
+                         findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
+                         findInvalidReasons (library), library.getLeftOutFiles(), library.getRecordsNotListed());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

@@ -2,10 +2,11 @@
 // ("REFRESHING...") and the conversion of legacy patch files ("CONVERTING..."), each on its task's
 // worker behind a progress alert. After a rescan the legacy files are offered for conversion (with
 // an optional backup into "Vorda Patch Backup" in a folder the user chooses) unless the user hid the
-// question for good; otherwise, and after a conversion, the scan report lists the duplicate,
-// invalid and unreadable patch files. The library panel owns one and hangs its list rebuilding on
-// onLibraryRebuilt. Message thread; the jobs run on the tasks' workers and only build a new library
-// or write converted patches, the library itself changes on the message thread.
+// question for good; otherwise, and after a conversion, the scan report lists the patches that left
+// the list as their folders are not listed, and the duplicate, invalid and unreadable patch files.
+// The library panel owns one and hangs its list rebuilding on onLibraryRebuilt. Message thread; the
+// jobs run on the tasks' workers and only build a new library or write converted patches, the
+// library itself changes on the message thread.
 #pragma once
 
 #include "browser/ScanReport.h"
@@ -73,6 +74,7 @@ private:
     juce::Array<juce::File> scanFileList;
     QVJuce_UPB_MDL_Manager::AcceptFunction acceptFunction;
     QVJuce_UPB_MDL_Manager::RecordsOutsideFolders recordsOutsideFolders{};
+    std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> earlierRecords;
     std::unique_ptr<QVJuce_UPB_MDL_Manager::ScanResult> scanResult;
     juce::String conversionTarget;
     juce::Result conversionResult = juce::Result::ok();

@@ -29,34 +29,23 @@ juce::String describeCatchUp (const QVJuce_UPB_MDL_Manager& library, const juce:
 {
     // Files of one folder share their answers: an import writes thousands into one folder.
     NameSet foldersLookedAt;
-    bool nextStartSeesAll = true;
     for (const auto& file : changedFiles)
     {
         if (!foldersLookedAt.insert (file.getParentDirectory().getFullPathName()).second)
             continue;
-        if (!library.isInListedFolder (file))
+        if (!library.nextStartWouldSeeChangeOf (file))
             return "A rescan lists only the patches in the library's folders, and " +
                    MessageNames::quotedPath (file.getParentDirectory()) +
                    " is not one of them: once the data folder can be written again, add it to them in the "
                    "directory menu, so that the library shows " +
                    shown + " after a restart.";
-        nextStartSeesAll = nextStartSeesAll && library.nextStartWouldSeeChangeOf (file);
     }
     if (!library.getLibraryFile().existsAsFile())
         return "Without a library file, the next start scans the patch folders again, so the library shows " + shown +
                " from then on.";
-    if (changedFiles.isEmpty())
-        nextStartSeesAll = library.nextStartWouldSeeChangedFolders();
-
-    if (nextStartSeesAll)
-        return "At the next start the library rescans the patch folders that changed since its file was written, "
-               "so it shows " +
-               shown + " from then on.";
-    if (request())
-        return "The library is rescanned when the browser next opens, and shows " + shown + " from then on.";
-    return "Once the data folder can be written again, press the library's rescan button, so that the library "
-           "shows " +
-           shown + " after a restart.";
+    return "At the next start the library rescans the patch folders that changed since its file was written, "
+           "so it shows " +
+           shown + " from then on.";
 }
 
 juce::String describeLibraryFileBehind (const QVJuce_UPB_MDL_Manager& library, const juce::String& written,

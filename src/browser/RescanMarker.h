@@ -24,10 +24,9 @@ bool isRequested();
 // After a change the library file could not take (the library in memory has it): what brings the
 // library file up to date, true for where the changed files are. A file outside the listed folders
 // is never listed by a rescan: its folder must join them. Inside them, the next start sees the
-// folders changed and rescans by itself when the library file records them; otherwise the marker is
-// left for the browser's next opening, or, where not even that can be written, the musician is told
-// to rescan. `shown` names what the library will then show ("the patch", "the mark"). No changed
-// files: a rescan's own library.
+// folders changed and rescans by itself: a library file that records them shows the change, and one
+// that does not (an earlier version's) is rescanned anyway. `shown` names what the library will then
+// show ("the patch", "the mark"). No changed files: a rescan's own library.
 juce::String describeCatchUp (const QVJuce_UPB_MDL_Manager& library, const juce::Array<juce::File>& changedFiles,
                               const juce::String& shown);
 

@@ -122,14 +122,53 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
     return entry;
 }
 
-juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& duplicateFiles,
-                                              const juce::Array<juce::File>& invalidFiles,
-                                              const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
-                                              const juce::Array<juce::File>& unreadableFiles,
-                                              const juce::StringArray& invalidReasons,
-                                              const juce::Array<juce::File>& leftOutFiles)
+ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::File>& files)
 {
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (files.size()) +
+                    " patch(es) left the list: their folders are not among the library's folders, and a rescan "
+                    "lists only those.\nThe files stay where they are. To list them again, add their folders in "
+                    "the directory menu (the folder button left of \"Collection\").\n\n" +
+                    joinScanDisplayNames (files);
+    entry.buttons = {"OK"};
+    entry.files = files;
+    for (const auto& file : files)
+        entry.reasons.add ("folder not listed: " + file.getParentDirectory().getFullPathName());
+    return entry;
+}
+
+ScanReportEntry describePatchesKeptUnseen (const juce::Array<juce::File>& files)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (files.size()) +
+                    " patch(es) stay listed, though their files cannot be looked at now.\nA folder on their path "
+                    "may not be read; they load again once it can.\n\n" +
+                    joinScanDisplayNames (files);
+    entry.buttons = {"OK"};
+    entry.files = files;
+    return entry;
+}
+
+juce::Array<ScanReportEntry>
+buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
+                 const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
+                 const juce::Array<juce::File>& unreadableFiles, const juce::StringArray& invalidReasons,
+                 const juce::Array<juce::File>& leftOutFiles,
+                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed)
+{
+    using Reason = QVJuce_UPB_MDL_Manager::RecordNotListed::Reason;
+    juce::Array<juce::File> outside, unseen;
+    for (const auto& record : recordsNotListed)
+        if (record.reason == Reason::folderNotListed)
+            outside.add (juce::File (record.path));
+        else if (record.reason == Reason::keptUnseen)
+            unseen.add (juce::File (record.path));
+
     juce::Array<ScanReportEntry> report;
+    if (!outside.isEmpty())
+        report.add (describePatchesOutsideListedFolders (outside));
     if (!duplicateFiles.isEmpty())
         report.add (describeDuplicatePatches (duplicateFiles, keptFiles));
     if (!invalidFiles.isEmpty())
@@ -138,6 +177,8 @@ juce::Array<ScanReportEntry> buildScanReport (const juce::Array<juce::File>& dup
         report.add (describeUnreadablePatches (unreadableFiles));
     if (!leftOutFiles.isEmpty())
         report.add (describeLeftOutPatches (leftOutFiles));
+    if (!unseen.isEmpty())
+        report.add (describePatchesKeptUnseen (unseen));
     return report;
 }
 

@@ -1,6 +1,7 @@
-// What a rescan tells the user afterwards: the duplicate patches (a warning), the files that are
-// not valid patches (a question whether to move them to the trash) and the files that could not be
-// read at all (a warning: no permission, too large, no regular file). Every file is listed by name
+// What a rescan tells the user afterwards: the patches that left the list as their folders are not
+// listed, the duplicate patches (a warning), the files that are not valid patches (a question
+// whether to move them to the trash) and the files that could not be read at all (a warning: no
+// permission, too large, no regular file). Every file is listed by name
 // and full path, however many there are, for a scrollable list; only files below the presets root
 // (the instrument's own shipped and user folders) are offered to the trash, as files in folders
 // the user added (Documents, a sample library) are not the instrument's to remove. Any thread,
@@ -50,14 +51,25 @@ ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unread
 // much the library holds. They are the user's patches: never offered to the trash.
 ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles);
 
-// The report of a scan in the order it is shown: the duplicates, the invalid files, the files that
-// could not be read, then the patches the library had no room for; empty when the scan found none
-// of them.
+// The patches that left the list because the rescan lists only the folders the library lists (a
+// patch saved into a folder the musician chose not to add): a warning with "OK" alone that names
+// each and says how to list them again. Their files stay where they are.
+ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::File>& files);
+
+// The patches that stay listed though their files cannot be looked at now (a folder on the way
+// closed to this user): a warning with "OK" alone.
+ScanReportEntry describePatchesKeptUnseen (const juce::Array<juce::File>& files);
+
+// The report of a scan in the order it is shown: the patches that left the list for their folders,
+// the duplicates, the invalid files, the files that could not be read, the patches the library had
+// no room for, then those kept though they cannot be looked at; empty when the scan found none of
+// them.
 juce::Array<ScanReportEntry>
 buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles = {},
                  const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {},
-                 const juce::Array<juce::File>& leftOutFiles = {});
+                 const juce::Array<juce::File>& leftOutFiles = {},
+                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed = {});
 
 // Why the library's last scan found each of its invalid files invalid, in their order, for
 // buildScanReport's invalidReasons.

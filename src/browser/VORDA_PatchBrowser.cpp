@@ -5,6 +5,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
+#include "patches/StartNotes.h"
 #include "widgets/EmbeddedPictures.h"
 
 namespace
@@ -579,11 +580,20 @@ void VORDA_PatchBrowser::visibilityChanged()
     rescanChecked = true;
     // Nothing before the first browser shown writes the library but the instance's start.
     const bool firstBrowserShown = patchManager.takeStartWarning();
-    // What the start did that the musician must hear of, said by the first browser shown: patches
-    // its rescan lists no more, the factory bank it could not write whole or note.
+    // What starts did that the musician must hear of (patches a rescan lists no more, the factory
+    // bank a start could not write whole or note): every note the data folder keeps, of this start
+    // or an earlier one of any instance, until the musician has taken them in with OK; and this
+    // start's notes the data folder could not take, said by the instance's first browser shown.
     juce::StringArray said;
+    const auto notesFile = patchManager.getStartNotesFile();
+    const auto keptNotes = StartNotes::read (notesFile);
+    if (!keptNotes.notes.empty() || keptNotes.dropped > 0)
+        said.add (StartNotes::describe (keptNotes));
     if (firstBrowserShown)
-        said = patchManager.getStartNotes();
+        said.addArray (patchManager.getStartNotesNotKept());
+    juce::StringArray shownNoteIds;
+    for (const auto& note : keptNotes.notes)
+        shownNoteIds.add (note.id);
     // The marker stays until the rescan's library is saved (the rescan's completion takes it away),
     // so a rescan that never finishes (the process killed, the editor closed) is asked for again.
     // Nobody asked for it now: it keeps the patches outside the listed folders.
@@ -596,7 +606,13 @@ void VORDA_PatchBrowser::visibilityChanged()
                             "file does not.\n" +
                             RescanMarker::describeCatchUp (metadataLibrary, {}, "the patches"));
     if (!said.isEmpty())
-        alertManager.presentAlert ([] (int) {}, "WARNING", said.joinIntoString ("\n\n"), "OK", {}, {}, false, false);
+        alertManager.presentAlert (
+            [notesFile, shownNoteIds, dropped = keptNotes.dropped] (int answer)
+            {
+                if (answer == 0)
+                    StartNotes::remove (notesFile, shownNoteIds, dropped);
+            },
+            "WARNING", said.joinIntoString ("\n\n"), "OK", {}, {}, false, false);
     if (rescanOwed)
         library.rescan.startRescan (QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere);
 }

@@ -514,16 +514,22 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
         return false;
     }
 
-    const OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
+    OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return false;
 
     // Deleted on every early return.
     const RecordedTemporaryFile temporary (target);
 
-    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber) ||
-        !renameOver (temporary.getFile(), target, errorNumber))
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber))
         return false;
+
+    // The folder's entry of that name changes from whatever stands there now to the temporary file.
+    const auto replaced = OwnFolderWrites::entryIdentityOf (target);
+    const auto placed = OwnFolderWrites::entryIdentityOf (temporary.getFile());
+    if (!renameOver (temporary.getFile(), target, errorNumber))
+        return false;
+    ownWrite.notePlaced (target, replaced, placed);
 
     syncFolderToDisk (target.getParentDirectory());
     return true;
@@ -592,7 +598,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     }
     if (target.exists())
         return NewFileWrite::nameTaken;
-    const OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
+    OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
     if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
         return NewFileWrite::failed;
 
@@ -602,6 +608,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
     if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber))
         return NewFileWrite::failed;
 
+    const auto placed = OwnFolderWrites::entryIdentityOf (temporary.getFile());
     if (const int error = renameWithoutReplacing (temporary.getFile(), target); error != 0)
     {
         if (error == EEXIST)
@@ -609,6 +616,7 @@ NewFileWrite writeNewFileAtomically (const juce::File& target, const std::functi
         setError (errorNumber, error);
         return NewFileWrite::failed;
     }
+    ownWrite.notePlaced (target, 0, placed);
 
     syncFolderToDisk (target.getParentDirectory());
     return NewFileWrite::written;

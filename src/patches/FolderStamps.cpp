@@ -1,7 +1,9 @@
 #include "patches/FolderStamps.h"
 
 #include "patches/OwnFolderWrites.h"
+#include "patches/PatchFolders.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -41,6 +43,25 @@ juce::int64 FolderStamps::timeOf (const juce::File& folder)
     return static_cast<juce::int64> (status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
+std::uint64_t FolderStamps::entryHash (const char* utf8Name, size_t bytes, ino_t identity) noexcept
+{
+    // FNV-1a over the name's bytes, then the identity folded in and the whole mixed (SplitMix64's
+    // finaliser), so that sums of different sets of entries differ but by chance.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (size_t i = 0; i < bytes; ++i)
+        hash = (hash ^ static_cast<unsigned char> (utf8Name[i])) * 0x100000001b3ULL;
+    hash ^= static_cast<std::uint64_t> (identity) * 0x9e3779b97f4a7c15ULL;
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    return hash ^ (hash >> 31);
+}
+
+std::uint64_t FolderStamps::entryHash (const juce::String& name, ino_t identity) noexcept
+{
+    const auto* utf8 = name.toRawUTF8();
+    return entryHash (utf8, std::strlen (utf8), identity);
+}
+
 FolderStamps FolderStamps::makeDamaged()
 {
     FolderStamps stamps;
@@ -48,13 +69,17 @@ FolderStamps FolderStamps::makeDamaged()
     return stamps;
 }
 
-void FolderStamps::take (const juce::String& path, juce::int64 time)
+void FolderStamps::take (const juce::String& path, juce::int64 time, std::optional<std::uint64_t> folderEntries)
 {
     if (tooMany)
         return;
 
     const auto [place, added] = times.insert_or_assign (path, time);
     juce::ignoreUnused (place);
+    if (folderEntries.has_value())
+        entries.insert_or_assign (path, *folderEntries);
+    else
+        entries.erase (path);
     if (added)
         pathBytes += static_cast<int> (path.getNumBytesAsUTF8());
     if (static_cast<int> (times.size()) > mostFolders || pathBytes > mostPathBytes)
@@ -62,15 +87,16 @@ void FolderStamps::take (const juce::String& path, juce::int64 time)
         tooMany = true;
         known = false;
         times.clear();
+        entries.clear();
     }
 }
 
-void FolderStamps::record (const juce::File& folder, juce::int64 time)
+void FolderStamps::record (const juce::File& folder, juce::int64 time, std::optional<std::uint64_t> folderEntries)
 {
     if (tooMany)
         return;
     known = true;
-    take (folder.getFullPathName(), time);
+    take (folder.getFullPathName(), time, folderEntries);
 }
 
 bool FolderStamps::agreeWithDisk (const juce::Array<juce::File>& listedFolders) const
@@ -82,8 +108,30 @@ bool FolderStamps::agreeWithDisk (const juce::Array<juce::File>& listedFolders) 
         if (folder != juce::File() && times.count (folder.getFullPathName()) == 0)
             return false;
 
+    // The folders as a scan would walk them now: each must be recorded just so. A folder whose
+    // entries are not recorded (an earlier version's record, a listing a write of ours overlapped)
+    // cannot vouch for them.
+    const auto now = PatchFolders::lookAtFolders (listedFolders);
+    if (!now.known)
+        return false;
+    for (const auto& [path, time] : now.times)
+    {
+        const auto recorded = times.find (path);
+        if (recorded == times.end() || recorded->second != time)
+            return false;
+        const auto nowEntries = now.entries.find (path);
+        if (nowEntries == now.entries.end())
+            continue; // missing or unreadable, as recorded
+        const auto recordedEntries = entries.find (path);
+        if (recordedEntries == entries.end() || recordedEntries->second != nowEntries->second)
+            return false;
+    }
+
+    // A recorded folder the walk no longer reaches (a link to it taken away) is as recorded only
+    // while it is still missing or unreadable.
     for (const auto& [path, time] : times)
-        if (listedFolderHolding (path, listedFolders).isNotEmpty() && timeOf (juce::File (path)) != time)
+        if (now.times.count (path) == 0 && listedFolderHolding (path, listedFolders).isNotEmpty() &&
+            timeOf (juce::File (path)) != time)
             return false;
     return true;
 }
@@ -105,10 +153,22 @@ void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juc
         const auto found = times.find (path);
         const auto recorded = found != times.end() ? found->second : missingFolder;
         const auto now = timeOf (folder);
-        if (OwnFolderWrites::onlyOwnChangesSince (folder, recorded, now))
-            take (path, now);
+        const auto own = OwnFolderWrites::takeOwnChanges (folder, recorded, now);
+        // The entries as the record has them, changed by what this process's writes did: a folder
+        // that was missing (or not recorded) had none. Entries that are not known stay so.
+        const auto recordedEntries = entries.find (path);
+        std::optional<std::uint64_t> entriesNow;
+        if (recordedEntries != entries.end())
+            entriesNow = recordedEntries->second + own.entryChange;
+        else if (recorded == missingFolder)
+            entriesNow = own.entryChange;
+
+        if (own.onlyOwnTime)
+            take (path, now, entriesNow);
         else if (found == times.end() && now != missingFolder)
-            take (path, missingFolder);
+            take (path, missingFolder, std::nullopt);
+        else if (found != times.end() && own.anyEnded)
+            take (path, recorded, entriesNow);
 
         if (path == listed || folder.getParentDirectory() == folder)
             break;
@@ -117,8 +177,22 @@ void FolderStamps::recordChangeOf (const juce::File& file, const juce::Array<juc
 
 bool FolderStamps::wouldShowChangeOf (const juce::File& file, const juce::Array<juce::File>& listedFolders) const
 {
-    const auto listed = listedFolderHolding (file.getFullPathName(), listedFolders);
-    return known && listed.isNotEmpty() && (damaged || times.count (listed) > 0);
+    return listedFolderHolding (file.getFullPathName(), listedFolders).isNotEmpty();
+}
+
+juce::var FolderStamps::entriesToVar() const
+{
+    if (!known || damaged)
+        return {};
+
+    juce::Array<juce::var> pairs;
+    pairs.ensureStorageAllocated (static_cast<int> (entries.size()) * 2);
+    for (const auto& [path, sum] : entries)
+    {
+        pairs.add (path);
+        pairs.add (static_cast<juce::int64> (sum));
+    }
+    return pairs;
 }
 
 juce::var FolderStamps::toVar() const
@@ -138,7 +212,7 @@ juce::var FolderStamps::toVar() const
     return pairs;
 }
 
-FolderStamps FolderStamps::fromVar (const juce::var& value)
+FolderStamps FolderStamps::fromVar (const juce::var& value, const juce::var& entryValue)
 {
     if (value.isVoid())
         return {};
@@ -157,7 +231,25 @@ FolderStamps FolderStamps::fromVar (const juce::var& value)
         if (!path.isString() || !(time.isInt64() || time.isInt()) || !path.toString().startsWithChar ('/') ||
             stamps.times.count (path.toString()) > 0)
             return makeDamaged();
-        stamps.take (path.toString(), static_cast<juce::int64> (time));
+        stamps.take (path.toString(), static_cast<juce::int64> (time), std::nullopt);
     }
-    return stamps.tooMany ? makeDamaged() : stamps;
+    if (stamps.tooMany)
+        return makeDamaged();
+    if (entryValue.isVoid())
+        return stamps;
+
+    // Each folder's entries at most once, and only of a folder whose time is recorded.
+    const auto* entryPairs = entryValue.getArray();
+    if (entryPairs == nullptr || entryPairs->size() % 2 != 0 || entryPairs->size() > 2 * mostFolders)
+        return makeDamaged();
+    for (int i = 0; i < entryPairs->size(); i += 2)
+    {
+        const auto& path = entryPairs->getReference (i);
+        const auto& sum = entryPairs->getReference (i + 1);
+        if (!path.isString() || !(sum.isInt64() || sum.isInt()) || stamps.times.count (path.toString()) == 0 ||
+            stamps.entries.count (path.toString()) > 0)
+            return makeDamaged();
+        stamps.entries.emplace (path.toString(), static_cast<std::uint64_t> (static_cast<juce::int64> (sum)));
+    }
+    return stamps;
 }

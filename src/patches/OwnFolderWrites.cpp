@@ -4,6 +4,8 @@
 #include "patches/OrderedNames.h"
 
 #include <mutex>
+#include <sys/stat.h>
+#include <utility>
 
 namespace
 {
@@ -13,6 +15,10 @@ struct FolderNote
     juce::int64 after = FolderStamps::missingFolder;  // after the last one that ended
     int writesUnderWay = 0;
     bool changedByOthers = false;
+    // What the writes that ended since the last question did to the folder's entries.
+    std::uint64_t entryChange = 0;
+    bool anyEndedSinceAsked = false;
+    std::uint64_t writesEnded = 0;
 };
 
 struct Notes
@@ -35,18 +41,34 @@ juce::Array<juce::int64> timesOf (const juce::Array<juce::File>& folders)
         times.add (FolderStamps::timeOf (folder));
     return times;
 }
+// The entries a folder's sum counts: hidden ones (a leading dot, the writers' temporary files among
+// them) are left out, as the scan leaves them out.
+bool isCountedEntry (const juce::String& name)
+{
+    return name.isNotEmpty() && !name.startsWithChar ('.');
+}
 } // namespace
 
 namespace OwnFolderWrites
 {
+ino_t entryIdentityOf (const juce::File& file)
+{
+    struct stat status = {};
+    if (file == juce::File() || ::lstat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return 0;
+    return status.st_ino;
+}
+
 Scope::Scope (const juce::File& folderWrittenInto)
 {
     // The folder, and each missing one above it that the write would make, up to the first that is
-    // there: making a folder changes its parent's time.
+    // there: making a folder changes its parent's time and entries.
     for (auto folder = folderWrittenInto; folder != juce::File(); folder = folder.getParentDirectory())
     {
+        const bool there = folder.isDirectory();
         folders.add (folder);
-        if (folder.isDirectory() || folder.getParentDirectory() == folder)
+        existedBefore.add (there);
+        if (there || folder.getParentDirectory() == folder)
             break;
     }
 
@@ -72,39 +94,105 @@ Scope::Scope (const juce::File& folderWrittenInto)
     }
 }
 
+void Scope::notePlaced (const juce::File& file, ino_t replaced, ino_t placed)
+{
+    const auto name = file.getFileName();
+    if (!isCountedEntry (name))
+        return;
+    if (replaced != 0)
+        entryChange -= FolderStamps::entryHash (name, replaced);
+    entryChange += FolderStamps::entryHash (name, placed);
+}
+
+void Scope::noteRemoved (const juce::File& file, ino_t removed)
+{
+    if (isCountedEntry (file.getFileName()))
+        entryChange -= FolderStamps::entryHash (file.getFileName(), removed);
+}
+
 Scope::~Scope()
 {
     const auto times = timesOf (folders);
+    // Each folder this write made is a new entry of the folder above it.
+    juce::Array<std::uint64_t> changes;
+    changes.add (entryChange);
+    for (int i = 1; i < folders.size(); ++i)
+    {
+        const auto& made = folders.getReference (i - 1);
+        const bool wasMade = !existedBefore[i - 1] && made.isDirectory();
+        changes.add (wasMade && isCountedEntry (made.getFileName())
+                         ? FolderStamps::entryHash (made.getFileName(), entryIdentityOf (made))
+                         : 0);
+    }
+
     auto& shared = notes();
     const std::lock_guard<std::mutex> guard (shared.lock);
     for (int i = 0; i < folders.size(); ++i)
     {
-        // Gone when the notes started again meanwhile.
+        // Gone when the notes started again meanwhile: the folder then reads as changed by others.
         const auto found = shared.byFolder.find (folders.getReference (i).getFullPathName());
         if (found == shared.byFolder.end())
             continue;
-        found->second.after = times[i];
-        found->second.writesUnderWay = juce::jmax (0, found->second.writesUnderWay - 1);
+        auto& note = found->second;
+        note.after = times[i];
+        note.writesUnderWay = juce::jmax (0, note.writesUnderWay - 1);
+        note.entryChange += changes[i];
+        note.anyEndedSinceAsked = true;
+        ++note.writesEnded;
     }
 }
 
-bool onlyOwnChangesSince (const juce::File& folder, juce::int64 recorded, juce::int64 now)
+OwnChanges takeOwnChanges (const juce::File& folder, juce::int64 recorded, juce::int64 now)
 {
     auto& shared = notes();
     const std::lock_guard<std::mutex> guard (shared.lock);
     const auto found = shared.byFolder.find (folder.getFullPathName());
     if (found == shared.byFolder.end())
-        return false;
+        return {};
 
-    const auto note = found->second;
+    auto& note = found->second;
+    OwnChanges changes;
+    changes.entryChange = std::exchange (note.entryChange, 0);
+    changes.anyEnded = std::exchange (note.anyEndedSinceAsked, false);
+
     // A write still under way cannot be answered for yet; its note stays for the next question.
     if (note.writesUnderWay > 0)
-        return false;
-    shared.byFolder.erase (found);
+        return changes;
 
     // The times a folder takes only grow while the clock does; the recorded one lies between the
     // folder's time before the first write and after the last exactly when it was recorded at one of
     // the states our writes left. A clock set back answers false: a rescan, never a missed change.
-    return !note.changedByOthers && now == note.after && note.before <= recorded && recorded <= note.after;
+    changes.onlyOwnTime =
+        !note.changedByOthers && now == note.after && note.before <= recorded && recorded <= note.after;
+    // The note was answered for; the folder's next write starts a new one.
+    shared.byFolder.erase (found);
+    return changes;
+}
+
+ListingStart beginListing (const juce::File& folder)
+{
+    auto& shared = notes();
+    const std::lock_guard<std::mutex> guard (shared.lock);
+    const auto found = shared.byFolder.find (folder.getFullPathName());
+    if (found == shared.byFolder.end())
+        return {};
+    return {true, found->second.writesUnderWay, found->second.writesEnded};
+}
+
+bool endListing (const juce::File& folder, const ListingStart& start)
+{
+    auto& shared = notes();
+    const std::lock_guard<std::mutex> guard (shared.lock);
+    const auto found = shared.byFolder.find (folder.getFullPathName());
+    if (found == shared.byFolder.end())
+        return !start.noted; // a note gone meanwhile (the notes started again) cannot be told
+    auto& note = found->second;
+    if (!start.noted || start.writesUnderWay > 0 || note.writesUnderWay > 0 || note.writesEnded != start.writesEnded)
+        return false;
+
+    // Every write that ended did so before the listing began: the listing shows what they did.
+    note.entryChange = 0;
+    note.anyEndedSinceAsked = false;
+    return true;
 }
 } // namespace OwnFolderWrites

@@ -1,12 +1,17 @@
 #include "patches/PatchFolders.h"
 
+#include "patches/OwnFolderWrites.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -26,38 +31,96 @@ bool identityOf (const juce::File& folder, DirectoryIdentity& identity)
     return true;
 }
 
+// One entry of a folder's listing: its name, and what the listing tells of it without a look.
+struct ListedEntry
+{
+    juce::String name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// Whether the entry is a folder, following a link as the scan does; a look only where the listing
+// could not tell.
+bool isFolderEntry (const juce::File& folder, const ListedEntry& entry)
+{
+    if (entry.type == DT_DIR)
+        return true;
+    if (entry.type != DT_UNKNOWN && entry.type != DT_LNK)
+        return false;
+    struct stat info
+    {
+    };
+    return ::stat (folder.getChildFile (entry.name).getFullPathName().toRawUTF8(), &info) == 0 &&
+           S_ISDIR (info.st_mode);
+}
+
+// How a walk treats this process's notes of its writes: a scan's listing answers for those that
+// ended before it, a start's look leaves them for the next save.
+enum class OwnWriteNotes
+{
+    answeredFor,
+    leftAlone
+};
+
 void collectFiles (const juce::File& folder, const juce::StringArray& patterns, std::set<DirectoryIdentity>& visited,
-                   juce::Array<juce::File>& found, FolderStamps* stamps)
+                   juce::Array<juce::File>* found, FolderStamps* stamps, OwnWriteNotes notes)
 {
     DirectoryIdentity identity;
     if (!identityOf (folder, identity) || !visited.insert (identity).second)
         return;
-    // Taken before the folder is listed: a file added while the listing runs shows as a change. A
-    // folder that cannot be listed is recorded as such.
-    if (stamps != nullptr)
-        stamps->record (folder, FolderStamps::timeOf (folder));
 
-    auto entries = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    // The time is taken before the folder is listed: a file added while the listing runs shows as
+    // a change. A folder that cannot be listed is recorded as such.
+    const auto time = stamps != nullptr ? FolderStamps::timeOf (folder) : 0;
+    OwnFolderWrites::ListingStart listingStart;
+    if (stamps != nullptr && notes == OwnWriteNotes::answeredFor)
+        listingStart = OwnFolderWrites::beginListing (folder);
+
+    auto* listing = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+    {
+        if (stamps != nullptr)
+            stamps->record (folder, FolderStamps::unreadableFolder);
+        return;
+    }
+
+    // Hidden entries (a leading dot: the writers' temporary files among them) are neither listed
+    // nor summed.
+    std::vector<ListedEntry> entries;
+    std::uint64_t entrySum = 0;
+    while (const auto* entry = ::readdir (listing))
+    {
+        const auto bytes = std::strlen (entry->d_name);
+        if (bytes == 0 || entry->d_name[0] == '.')
+            continue;
+        entrySum += FolderStamps::entryHash (entry->d_name, bytes, entry->d_ino);
+        entries.push_back ({juce::String (juce::CharPointer_UTF8 (entry->d_name)), entry->d_type});
+    }
+    ::closedir (listing);
+
+    if (stamps != nullptr)
+    {
+        const bool entriesKnown =
+            notes == OwnWriteNotes::leftAlone || OwnFolderWrites::endListing (folder, listingStart);
+        stamps->record (folder, time, entriesKnown ? std::optional<std::uint64_t> (entrySum) : std::nullopt);
+    }
+
     std::sort (entries.begin(), entries.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+               [] (const ListedEntry& a, const ListedEntry& b) { return a.name.compareNatural (b.name) < 0; });
 
     for (const auto& entry : entries)
     {
-        const auto name = entry.getFileName();
-        if (name.startsWithChar ('.'))
-            continue;
-
-        if (entry.isDirectory())
+        if (isFolderEntry (folder, entry))
         {
-            collectFiles (entry, patterns, visited, found, stamps);
+            collectFiles (folder.getChildFile (entry.name), patterns, visited, found, stamps, notes);
             continue;
         }
+        if (found == nullptr)
+            continue;
 
         for (const auto& pattern : patterns)
-            if (name.matchesWildcard (pattern, true))
+            if (entry.name.matchesWildcard (pattern, true))
             {
-                found.add (entry);
+                found->add (folder.getChildFile (entry.name));
                 break;
             }
     }
@@ -100,8 +163,24 @@ juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::St
         stamps->record (folder, FolderStamps::missingFolder);
 
     std::set<DirectoryIdentity> visited;
-    collectFiles (folder, patternsOf (wildcard), visited, found, stamps);
+    collectFiles (folder, patternsOf (wildcard), visited, &found, stamps, OwnWriteNotes::answeredFor);
     return found;
+}
+
+FolderStamps lookAtFolders (const juce::Array<juce::File>& folders)
+{
+    FolderStamps stamps;
+    for (const auto& folder : folders)
+    {
+        if (folder == juce::File())
+            continue;
+        if (!folder.isDirectory())
+            stamps.record (folder, FolderStamps::missingFolder);
+        // Each listed folder is walked on its own, as a scan lists each one.
+        std::set<DirectoryIdentity> visited;
+        collectFiles (folder, {}, visited, nullptr, &stamps, OwnWriteNotes::leftAlone);
+    }
+    return stamps;
 }
 
 bool isInsideFolder (const juce::File& file, const juce::File& folder)

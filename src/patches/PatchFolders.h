@@ -17,9 +17,16 @@ bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard
 // Every matching, non-hidden file below the folder, in a stable order: each folder's entries by
 // name, a subfolder's files where the subfolder stands. A folder reached a second time (a link
 // back up the tree) is not entered again. Empty when the folder does not exist. Each folder entered
-// (or the folder itself, missing) is recorded with its time in `stamps` when given.
+// (or the folder itself, missing) is recorded with its time and entries in `stamps` when given; a
+// folder listed while a write of this process went on in it is recorded with its entries unknown,
+// and the listing answers for the writes that ended before it (OwnFolderWrites).
 juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard,
                                         FolderStamps* stamps = nullptr);
+
+// Every folder listPatchFiles would walk below the folders, recorded with its time and entries as
+// it would record them, but leaving this process's notes of its writes alone: a start's look, which
+// lists folders and opens no file.
+FolderStamps lookAtFolders (const juce::Array<juce::File>& folders);
 
 // True when the file lies somewhere below the folder once both are resolved to real paths
 // (links followed, "." and ".." gone). False when either does not exist.

@@ -22,12 +22,47 @@
 
 namespace
 {
-// A record's file is there: juce::File::existsAsFile for an absolute path, in one system call
-// rather than two (a load asks once for every record).
-bool isFileThere (const juce::String& absolutePath)
+// How a record's file stands, in one system call (a load asks once for every record): there; gone
+// (nothing at its path, a folder on the path missing or a file in its place, a folder where the file
+// was); or unseen: the system would not say (a folder on the path may not be searched, the disk
+// reported an error). A file that cannot be looked at is not a file that is gone.
+enum class FileState
+{
+    there,
+    gone,
+    unseen
+};
+
+FileState stateOfFile (const juce::String& absolutePath)
 {
     struct stat status = {};
-    return ::stat (absolutePath.toRawUTF8(), &status) == 0 && !S_ISDIR (status.st_mode);
+    if (::stat (absolutePath.toRawUTF8(), &status) == 0)
+        return S_ISDIR (status.st_mode) ? FileState::gone : FileState::there;
+    switch (errno)
+    {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return FileState::gone;
+    default:
+        return FileState::unseen;
+    }
+}
+
+bool isFileThere (const juce::String& absolutePath)
+{
+    return stateOfFile (absolutePath) == FileState::there;
+}
+
+// Whether the path lies below one of the folders, compared as texts: a file that cannot be looked at
+// cannot be resolved to its real path.
+bool isBelowAsText (const juce::String& path, const juce::Array<juce::File>& folders)
+{
+    for (const auto& folder : folders)
+        if (folder != juce::File() && path.startsWith (folder.getFullPathName().trimCharactersAtEnd ("/") + "/"))
+            return true;
+    return false;
 }
 
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
@@ -75,7 +110,14 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
             namesTaken.count (name) > 0 || scan.listedPaths.count (path) > 0)
             continue;
 
-        if (!isFileThere (path) || !(anywhere || scannedFolders.contain (juce::File (path))))
+        // A file gone is dropped; one that cannot be looked at keeps its record where the scan keeps
+        // records of its kind, as a file that is there does.
+        const auto state = stateOfFile (path);
+        if (state == FileState::gone)
+            continue;
+        const bool kept = anywhere || (state == FileState::unseen ? isBelowAsText (path, scan.folders)
+                                                                  : scannedFolders.contain (juce::File (path)));
+        if (!kept)
             continue;
 
         auto copy = record.createCopy();
@@ -220,16 +262,17 @@ private:
     std::vector<std::thread> readers;
 };
 
-// A patch file's text as the scan takes it: a record, unless it is invalid, its name came first in
-// an earlier file or the library has no room left for it.
-void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTaken, LibraryBudget& budget,
-                    const juce::File& file, const juce::String& text)
+// A patch file's text as the scan reads it: its record, or an invalid tree when it is no patch the
+// loader takes (the file is then noted as invalid, with why) or holds no metadata.
+juce::ValueTree recordFromPatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, const juce::File& file,
+                                     const juce::String& text)
 {
     const auto path = file.getFullPathName();
     const auto invalid = [&] (const juce::String& why)
     {
         result.invalidFiles.add (file);
         result.invalidReasons[path] = why;
+        return juce::ValueTree();
     };
 
     // The loader's checks, on the text without its parameter elements (the cut counts those
@@ -242,28 +285,120 @@ void takePatchText (QVJuce_UPB_MDL_Manager::ScanResult& result, NameSet& namesTa
 
     const auto metadata = patch.getChildWithName (PatchIds::metadata);
     if (!metadata.isValid())
-        return;
+        return {};
 
     if (isInvalidPatchTree (patch, path))
         return invalid ("Its collection, its parameters or an entry every patch has is missing.");
     if (const auto texts = checkPatchTexts (patch); texts.failed())
         return invalid (texts.getErrorMessage());
 
-    const auto name = metadata[PatchIds::name].toString();
-    if (namesTaken.count (name) > 0)
+    return createLibraryRecord (patch, path);
+}
+
+// Which file a scan lists under each name. A name an earlier record has stays with that record's
+// file while the file may still hold it: a file of that name read before it waits (taken only if
+// the record's file turns out to hold another patch), and one whose name stays with a record the
+// scan keeps unread (a file that cannot be looked at) is a duplicate at once.
+class ScanNames
+{
+public:
+    ScanNames (QVJuce_UPB_MDL_Manager::ScanResult& scanResult, LibraryBudget& libraryBudget, const NameSet& pathsToRead)
+        : result (scanResult), budget (libraryBudget), toRead (pathsToRead)
     {
-        result.duplicateFiles.add (file);
-        return;
+        for (const auto& [name, path] : result.earlierRecords)
+            if (path.startsWithChar ('/'))
+                earlierPaths.emplace (name, path);
     }
 
-    auto record = createLibraryRecord (patch, path);
-    if (!budget.take (record))
+    void take (juce::ValueTree record, const juce::File& file)
     {
-        result.leftOutFiles.add (file);
-        return;
+        const auto name = record[PatchIds::name].toString();
+        const auto path = file.getFullPathName();
+        read.insert (path);
+        if (taken.count (name) > 0)
+            return duplicate (file, name);
+
+        if (const auto earlier = earlierPaths.find (name); earlier != earlierPaths.end() && earlier->second != path)
+        {
+            const auto& own = earlier->second;
+            if (toRead.count (own) > 0 && read.count (own) == 0)
+            {
+                if (!waiting.emplace (name, Waiting{file, record}).second)
+                    duplicate (file, name);
+                return;
+            }
+            if (toRead.count (own) == 0 && isKeptUnread (own))
+                return duplicate (file, name);
+        }
+        list (std::move (record), file, name);
     }
-    namesTaken.insert (name);
-    result.library.appendChild (record, nullptr);
+
+    // The files that waited, once every file is read: each takes its name where the earlier record's
+    // file no longer held it.
+    void takeWaiting()
+    {
+        for (auto& [name, file] : waiting)
+        {
+            if (taken.count (name) > 0)
+                duplicate (file.file, name);
+            else
+                list (std::move (file.record), file.file, name);
+        }
+        waiting.clear();
+    }
+
+    void noteRead (const juce::File& file) { read.insert (file.getFullPathName()); }
+
+private:
+    struct Waiting
+    {
+        juce::File file;
+        juce::ValueTree record;
+    };
+
+    bool isKeptUnread (const juce::String& path) const
+    {
+        const bool anywhere =
+            result.outsideRecords == QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere;
+        return stateOfFile (path) == FileState::unseen && (anywhere || isBelowAsText (path, result.folders));
+    }
+
+    void duplicate (const juce::File& file, const juce::String& name)
+    {
+        result.duplicateFiles.add (file);
+        result.duplicateNames[file.getFullPathName()] = name;
+    }
+
+    void list (juce::ValueTree record, const juce::File& file, const juce::String& name)
+    {
+        if (!budget.take (record))
+        {
+            result.leftOutFiles.add (file);
+            return;
+        }
+        taken.insert (name);
+        result.library.appendChild (record, nullptr);
+    }
+
+    QVJuce_UPB_MDL_Manager::ScanResult& result;
+    LibraryBudget& budget;
+    const NameSet& toRead;
+    NameMap<juce::String> earlierPaths;
+    NameSet taken, read;
+    NameMap<Waiting> waiting;
+};
+
+// The records of a library tree as places, for a scan that has no live library to ask.
+std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> placesOf (const juce::ValueTree& library)
+{
+    std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> places;
+    if (!library.hasType (LibraryIds::library))
+        return places;
+    places.reserve (static_cast<size_t> (library.getNumChildren()));
+    for (const auto& record : library)
+        if (record.hasType (LibraryIds::record))
+            places.push_back ({record[PatchIds::name].toString(), record[PatchIds::path].toString()});
+    return places;
 }
 
 juce::Result combinedResult (const juce::StringArray& failures)
@@ -333,20 +468,47 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
 QVJuce_UPB_MDL_Manager::ScanResult
 QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
                                                  juce::Array<juce::File>& fileList, const AcceptFunction& accept,
-                                                 RecordsOutsideFolders outsideRecords) const
+                                                 RecordsOutsideFolders outsideRecords,
+                                                 const std::vector<RecordPlace>* earlierRecords) const
 {
     ScanResult result;
     result.folders = folders;
     result.outsideRecords = outsideRecords;
+    if (earlierRecords != nullptr)
+        result.earlierRecords = *earlierRecords;
+    else
+    {
+        const InterProcessFileLock exclusive (libraryFile);
+        result.earlierRecords = placesOf (readLibraryFile (libraryFile));
+    }
 
     // Each folder is listed once; the lists give the progress total too.
     juce::Array<juce::Array<juce::File>> listings;
     std::vector<juce::File> files;
+    NameSet pathsToRead;
     for (const auto& folder : folders)
     {
         listings.add (PatchFolders::listPatchFiles (folder, fileWildcard, &result.folderStamps));
         for (const auto& file : listings.getReference (listings.size() - 1))
+        {
             files.push_back (file);
+            pathsToRead.insert (file.getFullPathName());
+        }
+    }
+
+    // A scan that keeps the records outside its folders reads their files too, after the listed
+    // ones: a file that no longer holds a patch is not kept listed to load nothing.
+    if (outsideRecords == RecordsOutsideFolders::keptWhileTheirFilesAreThere)
+    {
+        juce::Array<juce::File> outside;
+        for (const auto& [name, path] : result.earlierRecords)
+            if (path.startsWithChar ('/') && pathsToRead.count (path) == 0 && isFileThere (path))
+            {
+                outside.add (juce::File (path));
+                files.push_back (juce::File (path));
+                pathsToRead.insert (path);
+            }
+        listings.add (outside);
     }
 
     // A large scan's files are read on reader threads in any order and taken here in listing
@@ -358,8 +520,8 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         readers = std::make_unique<ScanFileReaders> (task, files, accept, readerCount);
 
     const auto total = static_cast<double> (files.size());
-    NameSet namesTaken;
     LibraryBudget budget;
+    ScanNames names (result, budget, pathsToRead);
     size_t index = 0;
     for (const auto& folderListing : listings)
     {
@@ -395,15 +557,21 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
             {
             case ReadScanFile::Kind::notRead:
             case ReadScanFile::Kind::skipped:
+                names.noteRead (file);
                 break;
             case ReadScanFile::Kind::legacy:
                 result.legacyFiles.add (file);
+                names.noteRead (file);
                 break;
             case ReadScanFile::Kind::unreadable:
                 result.unreadableFiles.add (file);
+                names.noteRead (file);
                 break;
             case ReadScanFile::Kind::text:
-                takePatchText (result, namesTaken, budget, file, read->text);
+                if (auto record = recordFromPatchText (result, file, read->text); record.isValid())
+                    names.take (std::move (record), file);
+                else
+                    names.noteRead (file);
                 read->text = {};
                 break;
             }
@@ -412,15 +580,20 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         if (result.stopped)
             return result;
     }
+    names.takeWaiting();
 
     // A scan reads the folders afresh; of the file it takes only the records of patches saved
-    // after it listed their folder, by this instance or another. A stopped scan (the editor
-    // closing) writes nothing: half a library would hide every patch it had not reached yet.
+    // after it listed their folder, by this instance or another, and those it keeps unread. A
+    // stopped scan (the editor closing) writes nothing: half a library would hide every patch it
+    // had not reached yet.
     {
         const InterProcessFileLock exclusive (libraryFile);
         takeRecordsMissingFromScan (result, readLibraryFile (libraryFile), &budget);
         if (result.folderStamps.isKnown())
+        {
             result.library.setProperty (LibraryIds::folderTimes, result.folderStamps.toVar(), nullptr);
+            result.library.setProperty (LibraryIds::folderEntries, result.folderStamps.entriesToVar(), nullptr);
+        }
         result.saved = saveCompressedTree (result.library, libraryFile, &result.writeError);
     }
     return result;
@@ -436,6 +609,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     const int taken = takeRecordsMissingFromScan (result, library);
 
     replaceAllRecords (result.library);
+    findRecordsNotListed (result);
     libraryFileBehind = !result.saved;
     libraryFileError = result.writeError;
     folderStamps = result.folderStamps;
@@ -446,6 +620,7 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     unreadableFiles = std::move (result.unreadableFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
+    duplicateNames = std::move (result.duplicateNames);
     leftOutFiles = std::move (result.leftOutFiles);
 
     {
@@ -466,9 +641,44 @@ std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> QVJuce_UPB_MDL_Manager::getReco
     return places;
 }
 
-juce::StringArray
-QVJuce_UPB_MDL_Manager::describeRecordsNoLongerListed (const std::vector<RecordPlace>& earlierRecords) const
+juce::String QVJuce_UPB_MDL_Manager::RecordNotListed::describe() const
 {
+    juce::String why;
+    switch (reason)
+    {
+    case Reason::notAPatch:
+        why = "its file no longer holds a patch the library takes: " + detail;
+        break;
+    case Reason::unreadable:
+        why = "its file cannot be read (no permission, too large, or not a regular file).";
+        break;
+    case Reason::earlierVersion:
+        why = "its file holds a patch of an earlier version; a rescan offers to convert it.";
+        break;
+    case Reason::nameTaken:
+        why = "the patch of that name in " + MessageNames::quotedPath (detail) + " is listed in its place.";
+        break;
+    case Reason::noRoom:
+        why = "the library has no room for it.";
+        break;
+    case Reason::folderNotListed:
+        why = "its folder is not one the library lists; add the folder in the directory menu to list it again.";
+        break;
+    case Reason::notFound:
+        why = "the rescan did not find it in the folders the library lists.";
+        break;
+    case Reason::keptUnseen:
+        why = "its file cannot be looked at now (a folder on its path may not be read); it stays listed.";
+        break;
+    }
+    return MessageNames::quoted (name) + " in " + MessageNames::quotedPath (path) + ": " + why;
+}
+
+void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
+{
+    recordsNotListed.clear();
+    filesLeftOutForTakenNames.clear();
+
     // Each list of the scan looked up, not searched, for each record.
     const auto pathsOf = [] (const juce::Array<juce::File>& files)
     {
@@ -477,32 +687,69 @@ QVJuce_UPB_MDL_Manager::describeRecordsNoLongerListed (const std::vector<RecordP
             paths.insert (file.getFullPathName());
         return paths;
     };
-    const auto unreadable = pathsOf (unreadableFiles), legacy = pathsOf (legacyFiles);
+    const auto unreadable = pathsOf (scan.unreadableFiles), legacy = pathsOf (scan.legacyFiles),
+               leftOut = pathsOf (scan.leftOutFiles);
     NameSet listedPaths;
     for (const auto& record : library)
         listedPaths.insert (record[PatchIds::path].toString());
+    const PatchFolders::ResolvedFolders scannedFolders (scan.folders);
+    const bool outsideDropped = scan.outsideRecords == RecordsOutsideFolders::dropped;
 
-    juce::StringArray lines;
-    for (const auto& [name, path] : earlierRecords)
+    NameSet earlierPaths;
+    for (const auto& [name, path] : scan.earlierRecords)
     {
-        if (!path.startsWithChar ('/') || listedPaths.count (path) > 0 || !isFileThere (path))
+        if (!path.startsWithChar ('/') || !earlierPaths.insert (path).second)
+            continue;
+        const auto state = stateOfFile (path);
+        if (state == FileState::gone)
             continue;
 
-        juce::String why;
-        const auto listedOfName = findRecord (name);
-        if (const auto invalid = invalidReasons.find (path); invalid != invalidReasons.end())
-            why = "its file no longer holds a patch the library takes: " + invalid->second;
+        RecordNotListed record{name, path, RecordNotListed::Reason::notFound, {}};
+        if (listedPaths.count (path) > 0)
+        {
+            if (state != FileState::unseen)
+                continue;
+            record.reason = RecordNotListed::Reason::keptUnseen;
+        }
+        else if (const auto invalid = scan.invalidReasons.find (path); invalid != scan.invalidReasons.end())
+        {
+            record.reason = RecordNotListed::Reason::notAPatch;
+            record.detail = invalid->second;
+        }
         else if (unreadable.count (path) > 0)
-            why = "its file cannot be read (no permission, too large, or not a regular file).";
+            record.reason = RecordNotListed::Reason::unreadable;
         else if (legacy.count (path) > 0)
-            why = "its file holds a patch of an earlier version; a rescan offers to convert it.";
-        else if (listedOfName.isValid())
-            why = "the patch of that name in " + MessageNames::quotedPath (listedOfName[PatchIds::path].toString()) +
-                  " is listed in its place.";
-        else
-            why = "the library has no room for it.";
-        lines.add (MessageNames::quoted (name) + " in " + MessageNames::quotedPath (path) + ": " + why);
+            record.reason = RecordNotListed::Reason::earlierVersion;
+        else if (const auto listedOfName = findRecord (name); listedOfName.isValid())
+        {
+            record.reason = RecordNotListed::Reason::nameTaken;
+            record.detail = listedOfName[PatchIds::path].toString();
+        }
+        else if (leftOut.count (path) > 0)
+            record.reason = RecordNotListed::Reason::noRoom;
+        else if (outsideDropped && (state == FileState::unseen ? !isBelowAsText (path, scan.folders)
+                                                               : !scannedFolders.contain (juce::File (path))))
+            record.reason = RecordNotListed::Reason::folderNotListed;
+        recordsNotListed.push_back (std::move (record));
     }
+
+    // The files the scan left out as their names were listed already, that were no record before:
+    // newcomers (a download holding a patch of a name the musician's own patch has).
+    for (const auto& duplicate : scan.duplicateFiles)
+    {
+        const auto path = duplicate.getFullPathName();
+        const auto name = scan.duplicateNames.find (path);
+        if (earlierPaths.count (path) == 0 && name != scan.duplicateNames.end())
+            filesLeftOutForTakenNames.push_back ({name->second, path});
+    }
+}
+
+juce::StringArray QVJuce_UPB_MDL_Manager::describeRecordsNoLongerListed() const
+{
+    juce::StringArray lines;
+    for (const auto& record : recordsNotListed)
+        if (record.reason != RecordNotListed::Reason::keptUnseen)
+            lines.add (record.describe());
     return lines;
 }
 
@@ -613,9 +860,10 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
         const auto name = record[PatchIds::name].toString();
         const auto path = record[PatchIds::path].toString();
 
-        // A record whose file is gone, or that is not a record at all, is dropped.
+        // A record whose file is gone, or that is not a record at all, is dropped. One whose file
+        // cannot be looked at now (a folder on its path closed to this user) stays.
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            !isFileThere (path) || !namesTaken.insert (name).second)
+            stateOfFile (path) == FileState::gone || !namesTaken.insert (name).second)
         {
             ++dropped;
             continue;
@@ -627,7 +875,8 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
     replaceAllRecords (kept);
     libraryFileBehind = false;
-    folderStamps = stampsInFile = FolderStamps::fromVar (loaded[LibraryIds::folderTimes]);
+    folderStamps = stampsInFile =
+        FolderStamps::fromVar (loaded[LibraryIds::folderTimes], loaded[LibraryIds::folderEntries]);
 
     if (dropped > 0)
         saveLibrary();
@@ -637,7 +886,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
 bool QVJuce_UPB_MDL_Manager::agreesWithItsFolders() const
 {
-    return !folderStamps.isKnown() || folderStamps.agreeWithDisk (listedFolders);
+    return folderStamps.isKnown() && folderStamps.agreeWithDisk (listedFolders);
 }
 
 juce::String QVJuce_UPB_MDL_Manager::describeLibraryFileNotWritten() const
@@ -648,15 +897,7 @@ juce::String QVJuce_UPB_MDL_Manager::describeLibraryFileNotWritten() const
 
 bool QVJuce_UPB_MDL_Manager::nextStartWouldSeeChangeOf (const juce::File& file) const
 {
-    if (!isInListedFolder (file))
-        return false;
-    // Without a library file the next start scans anyway.
-    return !libraryFile.existsAsFile() || stampsInFile.wouldShowChangeOf (file, listedFolders);
-}
-
-bool QVJuce_UPB_MDL_Manager::nextStartWouldSeeChangedFolders() const
-{
-    return !libraryFile.existsAsFile() || stampsInFile.isKnown();
+    return isInListedFolder (file) && stampsInFile.wouldShowChangeOf (file, listedFolders);
 }
 
 bool QVJuce_UPB_MDL_Manager::saveLibrary()
@@ -670,14 +911,18 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
     // The folders as the file records them (another instance may have rescanned since), their times
     // taken again where this instance changed a file: its records agree with those. Without a file
     // to read, this instance's own record of them.
-    auto stamps =
-        stored.hasType (LibraryIds::library) ? FolderStamps::fromVar (stored[LibraryIds::folderTimes]) : folderStamps;
+    auto stamps = stored.hasType (LibraryIds::library)
+                      ? FolderStamps::fromVar (stored[LibraryIds::folderTimes], stored[LibraryIds::folderEntries])
+                      : folderStamps;
     for (const auto& path : ownEdits.changedPaths)
         stamps.recordChangeOf (juce::File (path), listedFolders);
 
     auto copy = createCopyForSaving();
     if (stamps.isKnown())
+    {
         copy.setProperty (LibraryIds::folderTimes, stamps.toVar(), nullptr);
+        copy.setProperty (LibraryIds::folderEntries, stamps.entriesToVar(), nullptr);
+    }
     libraryFileBehind = !saveCompressedTree (copy, libraryFile, &libraryFileError);
     if (libraryFileBehind)
         return false;
@@ -751,7 +996,8 @@ void QVJuce_UPB_MDL_Manager::takeRecordsWrittenElsewhere (const juce::ValueTree&
         const auto name = record[PatchIds::name].toString();
         const auto path = record[PatchIds::path].toString();
         if (!record.hasType (LibraryIds::record) || name.isEmpty() || !path.startsWithChar ('/') ||
-            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 || !isFileThere (path))
+            namesTaken.count (name) > 0 || ownEdits.removedRecords.count (name) > 0 ||
+            stateOfFile (path) == FileState::gone)
             continue;
 
         namesTaken.insert (name);

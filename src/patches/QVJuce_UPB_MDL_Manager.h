@@ -26,8 +26,9 @@ namespace LibraryIds
 {
 inline const juce::Identifier library{"MD_LIB"};
 inline const juce::Identifier record{"Patch"};
-// The root's record of the folders a scan walked and their times (FolderStamps).
+// The root's record of the folders a scan walked, their times and their entries (FolderStamps).
 inline const juce::Identifier folderTimes{"folderTimes"};
+inline const juce::Identifier folderEntries{"folderEntries"};
 } // namespace LibraryIds
 
 // A new record for the patch: its metadata's properties, "path", and the timbre and type tags as
@@ -74,6 +75,43 @@ public:
         keptWhileTheirFilesAreThere
     };
 
+    // Where each record's patch is: its name and its file's path.
+    struct RecordPlace
+    {
+        juce::String name, path;
+    };
+
+    // A record of the library before a scan that the scan's library no longer lists as it was
+    // though its file is still there, and why; or one it keeps listed though its file cannot be
+    // looked at now.
+    struct RecordNotListed
+    {
+        enum class Reason
+        {
+            notAPatch,       // its file no longer holds a patch the library takes (`detail`: why)
+            unreadable,      // its file cannot be read
+            earlierVersion,  // its file holds a patch of an earlier version
+            nameTaken,       // another file's patch of its name is listed (`detail`: that file)
+            noRoom,          // the library is full
+            folderNotListed, // a rescan the musician asked for lists only the listed folders
+            notFound,        // the scan did not find it where it looked
+            keptUnseen       // still listed: a folder on its path may not be searched now
+        };
+        juce::String name, path;
+        Reason reason = Reason::notFound;
+        juce::String detail;
+
+        // "<quoted name> in <quoted path>: <why>".
+        juce::String describe() const;
+    };
+
+    // A patch file a scan left out because the library already lists a patch of its name: the
+    // newcomer's path and that name.
+    struct NameTakenFile
+    {
+        juce::String name, path;
+    };
+
     // What one scan found: a new library and the files it could not take.
     struct ScanResult
     {
@@ -82,9 +120,13 @@ public:
         NameMap<juce::String> invalidReasons;    // by full path: why, as the scan report says it
         juce::Array<juce::File> unreadableFiles; // there, but not readable: no permission, too large, a pipe
         juce::Array<juce::File> legacyFiles;     // taken by the accept function
-        juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier
+        juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier, or the library had
+        NameMap<juce::String> duplicateNames;    // by full path: the patch name each duplicate holds
         juce::Array<juce::File> leftOutFiles;    // a valid patch the library had no room for
         RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped;
+        // The records of the library as the scan began (the live ones, or the library file's): a
+        // name one of them has keeps its file, and what they no longer list is named.
+        std::vector<RecordPlace> earlierRecords;
         bool stopped = false; // the task asked the scan to stop
         bool saved = false;   // the library file was written
         int writeError = 0;   // when it was not: the system's error (errno), or 0
@@ -119,9 +161,19 @@ public:
     // files on up to getScanThreadCount threads (the calling one among them), each asking the task
     // before each file whether to stop; the result is the serial scan's, record for record. A scan
     // that was stopped writes no library file and is not installed: the library stays as it was.
+    //
+    // The earlier records (the live library's, taken on the message thread; without them, the
+    // library file's) keep their names: a file of the listed folders whose patch has the name of an
+    // earlier record is left out, as a duplicate, while that record's file still holds it (a
+    // download "A Bell Copy.xml" of a patch named "My Bell" never takes the place of the musician's
+    // own). A record whose file cannot be looked at (a folder on its path may not be searched) is not
+    // taken as gone: it stays, where the scan keeps records of its kind (RecordsOutsideFolders).
+    // A scan that keeps the records outside its folders reads their files as it reads the listed
+    // ones: what no longer holds a patch is not kept, and is named.
     ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
                                         juce::Array<juce::File>& fileList, const AcceptFunction& accept,
-                                        RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped) const;
+                                        RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped,
+                                        const std::vector<RecordPlace>* earlierRecords = nullptr) const;
     // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
     // and its three lists replace the last scan's. A stopped scan changes nothing.
     void installScanResult (ScanResult result);
@@ -129,17 +181,18 @@ public:
     // in place now (a task's completion reads the library before that message would arrive).
     void installPendingScan() { handleUpdateNowIfNeeded(); }
 
-    // Where each record's patch is: its name and its file's path.
-    struct RecordPlace
-    {
-        juce::String name, path;
-    };
     std::vector<RecordPlace> getRecordPlaces() const;
-    // After a scan the musician did not ask for: each record of the earlier library whose file is
-    // still there but that the library no longer lists, as "<quoted name> in <quoted path>: <why>"
-    // (its file no longer holds a patch the library takes, cannot be read, another file's patch of
-    // that name is listed, the library has no room). Message thread, with the scan in place.
-    juce::StringArray describeRecordsNoLongerListed (const std::vector<RecordPlace>& earlierRecords) const;
+    // Of the scan in place (set as it is installed): each record of the library before it whose file
+    // is still there but that it no longer lists as it was, and each it keeps though its file
+    // cannot be looked at; and the files it left out as their patch's name was listed already.
+    const std::vector<RecordNotListed>& getRecordsNotListed() const noexcept { return recordsNotListed; }
+    const std::vector<NameTakenFile>& getFilesLeftOutForTakenNames() const noexcept
+    {
+        return filesLeftOutForTakenNames;
+    }
+    // The records of the scan in place no longer listed, each as RecordNotListed::describe says
+    // (the kept ones left out). Message thread.
+    juce::StringArray describeRecordsNoLongerListed() const;
 
     // Replaces the records by the library file's, dropping records whose file is gone (and saving
     // the file again when any was). Returns false, leaving the records as they were, when the file
@@ -150,8 +203,9 @@ public:
     // False when the patch folders changed after the library file in place was written, as the
     // folders it records tell (FolderStamps): a change this instance or another made that the file
     // could not take (a full disk, a read-only data folder), or another program's. The caller then
-    // rescans. True when the file records no folders (an older file): nothing can be told. Stats
-    // the recorded folders, opens no patch file.
+    // rescans. False too when the file records no folders or not their entries (an earlier
+    // version's file): nothing can be told, and the rescan records them. Lists the folders, opens
+    // no patch file.
     bool agreesWithItsFolders() const;
 
     // Writes the records without "selected". Several instances share the file, each with its own
@@ -173,11 +227,9 @@ public:
     // disk is full" (the reason taken from the write's own error).
     juce::String describeLibraryFileNotWritten() const;
     // Whether the next start will see by itself that a change of the file is missing from the
-    // library file, and rescan: the file lies in a listed folder that the library file on disk
-    // records (or there is no library file, and the next start scans anyway).
+    // library file, and rescan: the file lies in a listed folder (a library file that records the
+    // folder shows the change, and one that does not, or none at all, means a rescan anyway).
     bool nextStartWouldSeeChangeOf (const juce::File& file) const;
-    // The same for any change in the listed folders: the library file on disk records its folders.
-    bool nextStartWouldSeeChangedFolders() const;
 
     // A patch file just written: adds or replaces its record, saves the library and selects the
     // record with notification, outside the undo history (the record's file holds the current
@@ -296,7 +348,11 @@ private:
     // save), and as the library file on disk records them.
     FolderStamps folderStamps, stampsInFile;
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
-    NameMap<juce::String> invalidReasons;
+    NameMap<juce::String> invalidReasons, duplicateNames;
+    std::vector<RecordNotListed> recordsNotListed;
+    std::vector<NameTakenFile> filesLeftOutForTakenNames;
+    // What the scan just put in place no longer lists of the records before it (see above).
+    void findRecordsNotListed (const ScanResult& scan);
     // The records' size in the library file's form, taken again when asked after any change.
     mutable juce::int64 measuredRecordBytes = -1;
 

@@ -11,6 +11,7 @@
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
 #include "patches/ProgramChangeSlots.h"
+#include "patches/StartNotes.h"
 
 #include <atomic>
 
@@ -21,19 +22,50 @@ const juce::Identifier& sortId = GlobalDataIds::sortOrder;
 const juce::Identifier& typeFilter = GlobalDataIds::typeFilter;
 const juce::Identifier& timbreFilter = GlobalDataIds::timbreFilter;
 
-// What the start's own rescan could list no more, though the files are still there: each patch
-// named with its reason, as many as an import's summary names, the rest counted.
-juce::String describeRecordsNoLongerListedAtStart (const juce::StringArray& lines)
+// What the start's own rescan could not list as before, though the files are still there, and the
+// files it found but left out as their names were listed already: each patch named with its reason,
+// as many of each kind as an import's summary names, the rest counted. Empty when there is none.
+juce::String describeStartRescan (const QVJuce_UPB_MDL_Manager& library)
 {
     constexpr int namedAtMost = 100;
-    juce::String text = "When the program started, the patch folders had changed since the library file was "
-                        "written, so the library rescanned them. These patches are no longer listed, though their "
-                        "files are still there:";
-    for (int i = 0; i < juce::jmin (namedAtMost, lines.size()); ++i)
-        text << "\n" << lines[i];
-    if (lines.size() > namedAtMost)
-        text << "\nand " << (lines.size() - namedAtMost) << " more.";
-    return text;
+    const auto listOf = [] (const juce::StringArray& lines)
+    {
+        juce::String text;
+        for (int i = 0; i < juce::jmin (namedAtMost, lines.size()); ++i)
+            text << "\n" << lines[i];
+        if (lines.size() > namedAtMost)
+            text << "\nand " << (lines.size() - namedAtMost) << " more.";
+        return text;
+    };
+
+    juce::StringArray kept, leftOut;
+    for (const auto& record : library.getRecordsNotListed())
+        if (record.reason == QVJuce_UPB_MDL_Manager::RecordNotListed::Reason::keptUnseen)
+            kept.add (MessageNames::quoted (record.name) + " in " + MessageNames::quotedPath (record.path));
+    for (const auto& file : library.getFilesLeftOutForTakenNames())
+        leftOut.add (MessageNames::quoted (file.name) + " in " + MessageNames::quotedPath (file.path) +
+                     ": the patch of that name in " +
+                     MessageNames::quotedPath (library.findRecord (file.name)[PatchIds::path].toString()) +
+                     " keeps its place.");
+    const auto noLongerListed = library.describeRecordsNoLongerListed();
+    if (noLongerListed.isEmpty() && kept.isEmpty() && leftOut.isEmpty())
+        return {};
+
+    juce::StringArray paragraphs;
+    if (!noLongerListed.isEmpty())
+        paragraphs.add ("These patches are no longer listed, though their files are still there:" +
+                        listOf (noLongerListed));
+    if (!leftOut.isEmpty())
+        paragraphs.add ("These patch files are not listed, as the library already lists a patch of the same name "
+                        "(rename the patch in one of them to list both):" +
+                        listOf (leftOut));
+    if (!kept.isEmpty())
+        paragraphs.add ("These patches stay listed, though their files cannot be looked at now (a folder on "
+                        "their path may not be read); they load again once it can:" +
+                        listOf (kept));
+    return "When the program started, the patch folders had changed since the library file was written, so the "
+           "library rescanned them. " +
+           paragraphs.joinIntoString ("\n\n");
 }
 
 bool isOnMessageThread()
@@ -167,12 +199,25 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
         const auto earlierRecords = library.getRecordPlaces();
         library.installScanResult (library.buildLibraryFromFolders (
             nullptr, directoryList, scanFileList, acceptFunction,
-            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere));
-        if (const auto dropped = library.describeRecordsNoLongerListed (earlierRecords); !dropped.isEmpty())
-            addStartNote (describeRecordsNoLongerListedAtStart (dropped));
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords));
+        if (const auto note = describeStartRescan (library); note.isNotEmpty())
+            addStartNote (note);
     }
 
     library.addListener (this);
+}
+
+void QVJuce_UniversalPatchManager::addStartNote (const juce::String& note)
+{
+    startNotes.add (note);
+    const auto madeAt = juce::Time::getCurrentTime();
+    if (!StartNotes::add (getStartNotesFile(), note, madeAt))
+        startNotesNotKept.add (StartNotes::withTimeOfStart (note, madeAt));
+}
+
+juce::File QVJuce_UniversalPatchManager::getStartNotesFile() const
+{
+    return StartNotes::fileBeside (globalDataFile);
 }
 
 QVJuce_UniversalPatchManager::~QVJuce_UniversalPatchManager()

@@ -193,12 +193,16 @@ public:
     // True the first time it is asked: a browser is the first shown of this instance, and so the
     // one to say what its start could not write. Message thread.
     bool takeStartWarning() noexcept { return !std::exchange (startWarningTaken, true); }
-    // What the instance's start did that the musician must hear of, each a paragraph for the first
-    // browser shown (the constructing thread adds them, before anything shares the manager): the
-    // patches its rescan no longer lists though their files are there, and why; factory patches or
-    // the note of their extraction it could not write.
-    void addStartNote (const juce::String& note) { startNotes.add (note); }
+    // What the instance's start did that the musician must hear of, each a paragraph (the
+    // constructing thread adds them, before anything shares the manager): the patches its rescan no
+    // longer lists though their files are there, and why; factory patches or the note of their
+    // extraction it could not write. Each is kept in the data folder (StartNotes) until a browser
+    // has shown it, in this run or a later one; one the data folder could not take is kept here for
+    // this instance's first browser shown.
+    void addStartNote (const juce::String& note);
     const juce::StringArray& getStartNotes() const noexcept { return startNotes; }
+    const juce::StringArray& getStartNotesNotKept() const noexcept { return startNotesNotKept; }
+    juce::File getStartNotesFile() const;
 
     juce::MidiKeyboardState& getAuditionKeyboard() noexcept { return auditionKeyboard; }
     int getAuditionNote() const noexcept { return auditionNote; }
@@ -272,7 +276,7 @@ private:
     QVJuce_UPB_MDL_Manager library;
     std::shared_ptr<juce::ValueTree> browserViewState;
     bool startWarningTaken = false;
-    juce::StringArray startNotes;
+    juce::StringArray startNotes, startNotesNotKept;
     juce::File globalDataFile;
     juce::MidiKeyboardState auditionKeyboard;
     int auditionNote = 60;

@@ -129,8 +129,11 @@ juce::Result moveToTrash (const juce::File& file)
 
         bool moved = false;
         {
-            const OwnFolderWrites::Scope ownRemoval (file.getParentDirectory());
+            OwnFolderWrites::Scope ownRemoval (file.getParentDirectory());
+            const auto removed = OwnFolderWrites::entryIdentityOf (file);
             moved = file.moveFileTo (trashedFile);
+            if (moved)
+                ownRemoval.noteRemoved (file, removed);
         }
         if (moved)
             return juce::Result::ok();

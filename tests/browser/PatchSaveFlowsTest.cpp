@@ -492,9 +492,9 @@ TEST_F (PatchSaveFlowsTest, AFailedWriteWarnsAndLeavesTheOldFileWhole)
 // file is not. The save says both and why, the library goes on listing the patch (the stale file is
 // never loaded over it), and an export of its collection holds it when its file is in a listed
 // folder. What it says of the next start is true for where the patch is: the next start sees the
-// folders changed when the library file records them; an older file that records none has the
-// rescan marker left for it, or the musician rescans; a patch outside the listed folders is never
-// listed by a rescan, so its folder must join them.
+// folders changed when the library file records them, and rescans an older file that records
+// none; a patch outside the listed folders is never listed by a rescan, so its folder must join
+// them.
 struct ReadOnlyDataCase
 {
     const char* situation;
@@ -556,9 +556,7 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
                    "\" could not be written: this program may not write in its folder. The browser lists the patch "
                    "until the program closes; the library file does not.\n" +
                    juce::String (situation.afterRestart).replace ("%FOLDER%", saveFolder.getFullPathName()));
-    EXPECT_EQ (getScanMarkerFile().existsAsFile(),
-               situation.markerFolderWritable && !situation.libraryFileRecordsFolders)
-        << "the marker only where the next start could not tell";
+    EXPECT_FALSE (getScanMarkerFile().existsAsFile()) << "the next start rescans by itself";
 
     EXPECT_TRUE (library.isLibraryFileBehind());
     EXPECT_TRUE (library.findRecord ("First").isValid());
@@ -579,11 +577,12 @@ INSTANTIATE_TEST_SUITE_P (
         ReadOnlyDataCase{"next start sees the folders changed", true, false, false,
                          "At the next start the library rescans the patch folders that changed since its file was "
                          "written, so it shows the patch from then on."},
-        ReadOnlyDataCase{"an older library file and the marker left", false, true, false,
-                         "The library is rescanned when the browser next opens, and shows the patch from then on."},
-        ReadOnlyDataCase{"an older library file and no marker either", false, false, false,
-                         "Once the data folder can be written again, press the library's rescan button, so that the "
-                         "library shows the patch after a restart."},
+        ReadOnlyDataCase{"an older library file", false, true, false,
+                         "At the next start the library rescans the patch folders that changed since its file was "
+                         "written, so it shows the patch from then on."},
+        ReadOnlyDataCase{"an older library file and no marker folder either", false, false, false,
+                         "At the next start the library rescans the patch folders that changed since its file was "
+                         "written, so it shows the patch from then on."},
         ReadOnlyDataCase{"a patch outside the listed folders", true, true, true,
                          "A rescan lists only the patches in the library's folders, and \"%FOLDER%\" is not one of "
                          "them: once the data folder can be written again, add it to them in the directory menu, so "

@@ -5,6 +5,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
+#include "patches/StartNotes.h"
 #include "support/CaseNames.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
@@ -316,6 +317,35 @@ TEST_F (PatchBrowserConcurrency, TheRescanReportNamesEveryDuplicateBesideItsKeep
     EXPECT_TRUE (huge.existsAsFile());
 }
 
+// The rescan button lists what the listed folders hold: a patch saved into a folder the musician
+// chose not to list leaves the list, and the rescan's report says which and how to list it again.
+TEST_F (PatchBrowserConcurrency, TheRescanButtonSaysWhichPatchesLeftTheListAndHowToListThemAgain)
+{
+    auto outside = createDefaultMetadata();
+    outside.setProperty (PatchIds::name, "Outside Save", nullptr);
+    outside.setProperty (PatchIds::collection, "Mine", nullptr);
+    const auto elsewhere = rig.folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (rig.manager->savePatch (outside, elsewhere.getFullPathName()).wasOk());
+    auto browser = open();
+
+    browser->library.refreshButton.onClick();
+    ASSERT_TRUE (waitForTasks (*browser));
+
+    EXPECT_FALSE (rig.library().findRecord ("Outside Save").isValid());
+    auto* report = vorda::test::findFirstOfClass<QVJuce_UPB_ScanReport> (*browser, true);
+    ASSERT_NE (report, nullptr);
+    ASSERT_NE (report->getShownEntry(), nullptr);
+    const auto& entry = *report->getShownEntry();
+    EXPECT_EQ (entry.message,
+               "1 patch(es) left the list: their folders are not among the library's folders, and a rescan lists "
+               "only those.\nThe files stay where they are. To list them again, add their folders in the directory "
+               "menu (the folder button left of \"Collection\").\n\nOutside Save, ");
+    EXPECT_EQ (entry.files, juce::Array<juce::File> ({elsewhere.getChildFile ("Outside Save.xml")}));
+    EXPECT_TRUE (entry.toTrash.isEmpty());
+    report->answer (0);
+    EXPECT_TRUE (elsewhere.getChildFile ("Outside Save.xml").existsAsFile());
+}
+
 TEST_F (PatchBrowserConcurrency, AFolderAddedInTheDirectoryMenuIsScannedWhenTheMenuCloses)
 {
     auto browser = open();
@@ -421,8 +451,14 @@ TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowin
     // A patch saved into a folder the musician chose not to list: the rescan nobody asked for keeps it.
     auto outside = createDefaultMetadata();
     outside.setProperty (PatchIds::name, "Outside Save", nullptr);
+    outside.setProperty (PatchIds::collection, "Mine", nullptr);
     ASSERT_TRUE (
         rig.manager->savePatch (outside, rig.folders.root.getChildFile ("Elsewhere").getFullPathName()).wasOk());
+    // One whose file is gone meanwhile is not kept.
+    outside.setProperty (PatchIds::name, "Outside Gone", nullptr);
+    ASSERT_TRUE (
+        rig.manager->savePatch (outside, rig.folders.root.getChildFile ("Elsewhere").getFullPathName()).wasOk());
+    ASSERT_TRUE (rig.folders.root.getChildFile ("Elsewhere/Outside Gone.xml").deleteFile());
 
     ASSERT_TRUE (marker.getParentDirectory().createDirectory());
     ASSERT_TRUE (marker.create());
@@ -436,6 +472,7 @@ TEST_F (PatchBrowserConcurrency, TheRescanMarkerAsksForOneRescanAtTheFirstShowin
     ASSERT_TRUE (waitForTasks (*browser));
     EXPECT_FALSE (marker.existsAsFile());
     EXPECT_TRUE (rig.library().findRecord ("Outside Save").isValid());
+    EXPECT_FALSE (rig.library().findRecord ("Outside Gone").isValid());
 
     // Shown again: the check ran once.
     ASSERT_TRUE (marker.create());
@@ -1372,21 +1409,72 @@ TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartCouldNotWrite)
     EXPECT_EQ (show(), "") << "said once";
 }
 
-// What the instance's start did that the musician must hear of (its rescan no longer lists a patch,
-// the factory bank's note went elsewhere) is said by the first browser shown, once.
+// What a start did that the musician must hear of (its rescan no longer lists a patch, the factory
+// bank's note went elsewhere) is said by every browser shown, each note with the time of its start,
+// until the musician takes it in with OK: a browser closed before that says it again.
 TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartLeftForTheMusicianToHear)
 {
     rig.manager->addStartNote ("When the program started, one thing.");
     rig.manager->addStartNote ("When the program started, another.");
+    const auto kept = StartNotes::read (rig.manager->getStartNotesFile());
+    ASSERT_EQ (kept.notes.size(), 2u);
+    const auto expected = StartNotes::withTimeOfStart ("When the program started, one thing.", kept.notes[0].madeAt) +
+                          "\n\n" +
+                          StartNotes::withTimeOfStart ("When the program started, another.", kept.notes[1].madeAt);
     {
         auto browser = open();
         auto* alert = openAlertOf (*browser);
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTitle(), "WARNING");
-        EXPECT_EQ (alert->getMessage(), "When the program started, one thing.\n\nWhen the program started, another.");
+        EXPECT_EQ (alert->getMessage(), expected);
+    }
+    {
+        auto browser = open();
+        auto* alert = openAlertOf (*browser);
+        ASSERT_NE (alert, nullptr) << "closed unanswered, said again";
+        EXPECT_EQ (alert->getMessage(), expected);
+        alert->getButton (0).onClick();
     }
     auto browser = open();
-    EXPECT_EQ (openAlertOf (*browser), nullptr) << "said once";
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "said until taken in";
+    EXPECT_FALSE (rig.manager->getStartNotesFile().exists());
+}
+
+// A start that rescans in a run where no browser is shown (a host creating the plug-in only to scan
+// it, the standalone played from the strip and closed) leaves its note for the first browser shown
+// in a later run.
+TEST_F (PatchBrowserTest, AStartsNoteReachesTheFirstBrowserShownInALaterRun)
+{
+    vorda::test::writeTextFile (rig.user.getChildFile ("Pad D.xml"), "shortened by an editor");
+    {
+        QVJuce_UniversalPatchManager run (rig.host.state, juce::Array<juce::File>{rig.factory, rig.user},
+                                          juce::Array<juce::File>{rig.factory, rig.user}, rig.dataFile,
+                                          rig.libraryFile);
+        ASSERT_EQ (run.getStartNotes().size(), 1);
+    }
+
+    QVJuce_UniversalPatchManager later (rig.host.state, juce::Array<juce::File>{rig.factory, rig.user},
+                                        juce::Array<juce::File>{rig.factory, rig.user}, rig.dataFile, rig.libraryFile);
+    EXPECT_TRUE (later.getStartNotes().isEmpty()) << "this start had nothing to say";
+    const auto show = [this, &later]
+    {
+        auto browser = std::make_unique<VORDA_PatchBrowser> (later, std::make_unique<VORDA_UPB_StyleSheet>());
+        rig.owner.addAndMakeVisible (*browser);
+        browser->setBounds (0, 0, 1456, 623);
+        runMessageLoop();
+        auto* alert = openAlertOf (*browser);
+        const auto message = alert != nullptr ? alert->getMessage() : juce::String();
+        if (alert != nullptr)
+            alert->getButton (0).onClick();
+        return message;
+    };
+    const auto said = show();
+    EXPECT_TRUE (said.contains ("When the program started, the patch folders had changed since the library file was "
+                                "written, so the library rescanned them. These patches are no longer listed, though "
+                                "their files are still there:\n\"Pad D\" in " +
+                                MessageNames::quotedPath (rig.user.getChildFile ("Pad D.xml"))))
+        << said;
+    EXPECT_EQ (show(), "") << "said once taken in";
 }
 
 // The editor closed while an import writes: the job stops between two patches, every file it wrote

@@ -114,6 +114,31 @@ TEST_F (FactoryExtraction, AFailedWriteIsReportedAndTriedAgainNextStart)
     EXPECT_EQ (extract().writtenFiles.size(), 3);
 }
 
+// A factory patch the start could not write is said by its note, with why, and the next start,
+// which can write it, puts it in place.
+TEST_F (FactoryExtraction, AFactoryPatchTheStartCouldNotWriteIsNamedInItsNote)
+{
+    bank.add ("Low End/Round Sub");
+    const auto inTheWay = vorda::test::writeTextFile (factory.getChildFile ("Low End"), "a file where a folder goes");
+    const auto roundSub = factory.getChildFile ("Low End/Round Sub.xml");
+    {
+        const auto first = startInstrument();
+        EXPECT_EQ (
+            first->getStartNotes(),
+            juce::StringArray ("When the program started, these factory patches could not be written, and the "
+                               "next start tries again:\n" +
+                               MessageNames::quotedPath (roundSub) +
+                               " could not be written: its folder is not there, or a file stands in its place."));
+        EXPECT_TRUE (first->getLibrary().findRecord ("Brass").isValid());
+    }
+
+    ASSERT_TRUE (inTheWay.deleteFile());
+    const auto next = startInstrument();
+    EXPECT_TRUE (roundSub.existsAsFile());
+    EXPECT_TRUE (next->getLibrary().findRecord ("Low End/Round Sub").isValid());
+    EXPECT_TRUE (next->getStartNotes().isEmpty());
+}
+
 TEST_F (FactoryExtraction, CollectionFoldersAndReverbPresetsLandBelowTheRootAndNothingLeavesIt)
 {
     const std::string text = "<ReverbPreset/>";

@@ -80,6 +80,9 @@ struct PatchFolderTree
     {
         sub.createDirectory();
         other.createDirectory();
+        // The walks below go as the unprivileged user: every folder on the way lets it in.
+        for (const auto& folder : {root, user, sub, other})
+            vorda::test::setFolderPermissions (folder, 0755);
         vorda::test::writeTextFile (sub.getChildFile ("Pad.xml"), "<patch/>");
         vorda::test::writeTextFile (other.getChildFile ("Lead.xml"), "<patch/>");
     }
@@ -100,7 +103,7 @@ struct PatchFolderTree
     FolderStamps walk() const { return walk (listed); }
 
     const juce::File root =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("stamps-" + juce::Uuid().toString());
+        vorda::test::temporaryFolderEveryUserReaches().getChildFile ("stamps-" + juce::Uuid().toString());
     const juce::File user = root.getChildFile ("User"), sub = user.getChildFile ("Pads"),
                      other = root.getChildFile ("Factory");
     const juce::Array<juce::File> listed{user, other};
@@ -242,12 +245,25 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
         return file;
     };
     const auto writeOther = [] (const juce::File& file) { vorda::test::writeAsAnotherProgram (file, "<patch/>"); };
+    // A save of its own during which another program copies a file into the same folder: after its
+    // temporary file is made, before the rename.
+    const auto writeOwnWhileAnotherCopies = [] (const juce::File& file, const juce::File& copied)
+    {
+        EXPECT_TRUE (writeFileAtomically (file,
+                                          [&] (juce::OutputStream& out)
+                                          {
+                                              vorda::test::writeAsAnotherProgram (copied, "<patch/>");
+                                              return out.writeText ("<patch/>", false, false, nullptr);
+                                          }));
+        return file;
+    };
     using Steps = std::function<juce::Array<juce::File> (PatchFolderTree&)>; // the files this instance changed
     struct Case
     {
         const char* what;
         Steps steps;
         bool agrees;
+        std::function<void (PatchFolderTree&)> afterTheRecord = {};
     };
     const Case cases[] = {
         {"a save of its own",
@@ -300,6 +316,23 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
              return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
          },
          false},
+        {"another program's copy made while a save of its own writes into the folder",
+         [&] (PatchFolderTree& t)
+         {
+             return juce::Array<juce::File>{
+                 writeOwnWhileAnotherCopies (t.sub.getChildFile ("Mine.xml"), t.sub.getChildFile ("Download.xml"))};
+         },
+         false},
+        {"another program's copy into a new sub-folder while a save of its own makes it",
+         [&] (PatchFolderTree& t)
+         {
+             return juce::Array<juce::File>{writeOwnWhileAnotherCopies (t.user.getChildFile ("New/Mine.xml"),
+                                                                        t.user.getChildFile ("New/Download.xml"))};
+         },
+         false},
+        {"another program's copy into the new sub-folder of a save of its own, once recorded",
+         [&] (PatchFolderTree& t) { return juce::Array<juce::File>{writeOwn (t.user.getChildFile ("New/Mine.xml"))}; },
+         false, [&] (PatchFolderTree& t) { writeOther (t.user.getChildFile ("New/Download.xml")); }},
     };
     for (const auto& c : cases)
     {
@@ -308,7 +341,11 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
         auto stamps = tree.walk();
         for (const auto& file : c.steps (tree))
             stamps.recordChangeOf (file, tree.listed);
+        if (c.afterTheRecord)
+            c.afterTheRecord (tree);
         EXPECT_EQ (stamps.agreeWithDisk (tree.listed), c.agrees);
+        // What the library file keeps of them reads back to the same answer.
+        EXPECT_EQ (FolderStamps::fromVar (stamps.toVar(), stamps.entriesToVar()).agreeWithDisk (tree.listed), c.agrees);
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/LegacyPresetConversion.h"
 #include "patches/LibraryBounds.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -941,5 +942,159 @@ TEST_F (MetadataLibraryScanConcurrency, AStopSeenByAnyReaderEndsTheScanAndChange
         EXPECT_LE (task.asked.load(), filesBeforeStop + 4) << filesBeforeStop;
     }
     EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), namesOf (library.getLibrary()));
+}
+
+// A rescan names each record of the library before it that it no longer lists, though its file is
+// there, with why the file was not taken: rewritten into no patch, a pipe in its place, too large to
+// read, a patch of an earlier version.
+TEST_F (MetadataLibrary, ARescanNamesEachRecordItNoLongerListsWithWhyItsFileWasNotTaken)
+{
+    const juce::String cannotBeRead = "its file cannot be read (no permission, too large, or not a regular file).";
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> change;
+        bool earlierVersion;
+        juce::String why;
+    };
+    const Case cases[] = {
+        {"rewritten into no patch", [] (const juce::File& file) { file.replaceWithText ("this is not XML"); }, false,
+         "its file no longer holds a patch the library takes: Not XML, or more than a patch file may hold."},
+        {"a pipe in its place",
+         [] (const juce::File& file)
+         {
+             file.deleteFile();
+             ::mkfifo (file.getFullPathName().toRawUTF8(), 0644);
+         },
+         false, cannotBeRead},
+        {"too large to read",
+         [] (const juce::File& file) { ::truncate (file.getFullPathName().toRawUTF8(), largestDataFileBytes + 1); },
+         false, cannotBeRead},
+        {"a patch of an earlier version",
+         {},
+         true,
+         "its file holds a patch of an earlier version; a rescan offers to convert it."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = write (user, "Kept.xml", standardMetadata ("Kept", "Mine"));
+        const std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> earlier{{"Kept", file.getFullPathName()}};
+        if (c.change)
+            c.change (file);
+        const auto accept = [&] (const juce::File& scanned) { return c.earlierVersion && scanned == file; };
+
+        library.installScanResult (library.buildLibraryFromFolders (
+            nullptr, {factory, user}, workingList, accept,
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlier));
+        EXPECT_EQ (library.describeRecordsNoLongerListed(),
+                   juce::StringArray ("\"Kept\" in " + MessageNames::quotedPath (file) + ": " + c.why));
+        file.deleteFile();
+    }
+}
+
+// Why a record is no longer listed follows what the scan found of its file, and nothing else: the
+// library had no room for it, another file's patch of its name is listed, the rescan the musician
+// asked for lists only the listed folders, or the scan did not find it.
+TEST_F (MetadataLibrary, TheReasonARescanGivesForARecordFollowsWhatItFoundOfItsFile)
+{
+    using Mode = QVJuce_UPB_MDL_Manager::RecordsOutsideFolders;
+    const auto inUser = write (user, "Kept.xml", standardMetadata ("Kept", "Mine"));
+    const auto other = write (user, "Other.xml", standardMetadata ("Kept", "Mine"));
+    const auto outside = write (folders.root.getChildFile ("Elsewhere"), "Kept.xml", standardMetadata ("Kept", "Mine"));
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        Mode mode;
+        std::function<void (QVJuce_UPB_MDL_Manager::ScanResult&)> found;
+        juce::String why;
+    };
+    const Case cases[] = {
+        {"no room", inUser, Mode::keptWhileTheirFilesAreThere,
+         [&] (QVJuce_UPB_MDL_Manager::ScanResult& scan) { scan.leftOutFiles.add (inUser); },
+         "the library has no room for it."},
+        {"its name listed from another file", inUser, Mode::keptWhileTheirFilesAreThere,
+         [&] (QVJuce_UPB_MDL_Manager::ScanResult& scan)
+         { scan.library.appendChild (createLibraryRecord (readPatchFile (other), other.getFullPathName()), nullptr); },
+         "the patch of that name in " + MessageNames::quotedPath (other) + " is listed in its place."},
+        {"outside the listed folders, in a rescan the musician asked for",
+         outside,
+         Mode::dropped,
+         {},
+         "its folder is not one the library lists; add the folder in the directory menu to list it again."},
+        {"not found",
+         inUser,
+         Mode::keptWhileTheirFilesAreThere,
+         {},
+         "the rescan did not find it in the folders the library lists."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QVJuce_UPB_MDL_Manager scanned (libraryFile, nullptr);
+        QVJuce_UPB_MDL_Manager::ScanResult scan;
+        scan.folders = {factory, user};
+        scan.outsideRecords = c.mode;
+        scan.earlierRecords = {{"Kept", c.file.getFullPathName()}};
+        scan.listedPaths = {inUser.getFullPathName(), other.getFullPathName()};
+        if (c.found)
+            c.found (scan);
+        scanned.installScanResult (std::move (scan));
+        EXPECT_EQ (scanned.describeRecordsNoLongerListed(),
+                   juce::StringArray ("\"Kept\" in " + MessageNames::quotedPath (c.file) + ": " + c.why));
+    }
+}
+
+// A rescan, asked for or not, keeps each name with the file that had it while that file still holds
+// the patch: a file of the listed folders holding a patch of that name (a download "A Bell Copy.xml"
+// of "My Bell"), whichever sorts first, is left out and named as a newcomer. Once the earlier file
+// holds another patch, the newcomer takes the name.
+TEST_F (MetadataLibrary, ARescanKeepsEachNameWithTheFileThatHadItAndNamesTheNewcomer)
+{
+    using Mode = QVJuce_UPB_MDL_Manager::RecordsOutsideFolders;
+    struct Case
+    {
+        const char* download;
+        Mode mode;
+        bool ownFileHoldsAnotherPatch;
+    };
+    const Case cases[] = {
+        {"A Bell Copy.xml", Mode::dropped, false},
+        {"Z Bell Copy.xml", Mode::dropped, false},
+        {"A Bell Copy.xml", Mode::keptWhileTheirFilesAreThere, false},
+        {"A Bell Copy.xml", Mode::dropped, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.download) + (c.mode == Mode::dropped ? ", asked" : ", at a start") +
+                      (c.ownFileHoldsAnotherPatch ? ", own file rewritten" : ""));
+        const auto own = write (user, "My Bell.xml", standardMetadata ("My Bell", "Mine"));
+        const std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> earlier{{"My Bell", own.getFullPathName()}};
+        const auto download = write (user, c.download, standardMetadata ("My Bell", "Downloads"));
+        if (c.ownFileHoldsAnotherPatch)
+            write (user, "My Bell.xml", standardMetadata ("Other Bell", "Mine"));
+
+        library.installScanResult (
+            library.buildLibraryFromFolders (nullptr, {factory, user}, workingList, {}, c.mode, &earlier));
+        const auto kept = c.ownFileHoldsAnotherPatch ? download : own;
+        EXPECT_EQ (library.findRecord ("My Bell")[PatchIds::path].toString(), kept.getFullPathName());
+        // (The folders' own duplicate, "Alpha Again.xml", is a newcomer too.)
+        std::vector<QVJuce_UPB_MDL_Manager::NameTakenFile> newcomers;
+        for (const auto& file : library.getFilesLeftOutForTakenNames())
+            if (file.name == "My Bell")
+                newcomers.push_back (file);
+        if (c.ownFileHoldsAnotherPatch)
+            EXPECT_TRUE (newcomers.empty());
+        else
+        {
+            ASSERT_EQ (newcomers.size(), 1u);
+            EXPECT_EQ (newcomers[0].name, "My Bell");
+            EXPECT_EQ (newcomers[0].path, download.getFullPathName());
+            EXPECT_TRUE (library.getDuplicateFiles().contains (download));
+        }
+        own.deleteFile();
+        download.deleteFile();
+    }
 }
 } // namespace

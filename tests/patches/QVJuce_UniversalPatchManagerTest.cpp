@@ -7,6 +7,7 @@
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "patches/StartNotes.h"
 #include "support/CaseNames.h"
 #include "support/FolderTimes.h"
 #include "support/ImmutableFile.h"
@@ -844,8 +845,9 @@ TEST_F (UniversalPatchManager, APatchSavedOutsideTheListedFoldersStaysListedThro
 }
 
 // What the start's own rescan can no longer list, though the file is still there, the musician is
-// told of, each patch with its reason: here another program put a patch of the same name into a
-// listed folder, and another rewrote a listed patch's file into one the library does not take.
+// told of, each patch with its reason: here another program rewrote a listed patch's file into one
+// the library does not take. Another put a patch of a name the library lists into a listed folder:
+// the musician's own patch keeps its place, and the newcomer is named as left out.
 TEST_F (UniversalPatchManager, APatchTheStartsRescanNoLongerListsIsNamedWithItsReason)
 {
     ASSERT_TRUE (user.createDirectory().wasOk());
@@ -859,20 +861,22 @@ TEST_F (UniversalPatchManager, APatchTheStartsRescanNoLongerListsIsNamedWithItsR
     vorda::test::changeFolderAsAnotherProgram (factory, [&] { ASSERT_TRUE (pluck.replaceWithText ("not a patch")); });
 
     auto& restarted = makeManager();
+    const auto outsideSave = elsewhere.getChildFile ("Outside Save.xml");
     EXPECT_EQ (restarted.getLibrary().findRecord ("Outside Save")[PatchIds::path].toString(),
-               sameName.getFullPathName());
+               outsideSave.getFullPathName());
     ASSERT_EQ (restarted.getStartNotes().size(), 1);
     const auto note = restarted.getStartNotes()[0];
     EXPECT_TRUE (note.startsWith ("When the program started, the patch folders had changed since the library file "
                                   "was written, so the library rescanned them. These patches are no longer listed, "
                                   "though their files are still there:\n"))
         << note;
-    EXPECT_TRUE (note.contains (
-        "\"Outside Save\" in " + MessageNames::quotedPath (elsewhere.getChildFile ("Outside Save.xml")) +
-        ": the patch of that name in " + MessageNames::quotedPath (sameName) + " is listed in its place."))
-        << note;
     EXPECT_TRUE (note.contains ("\"Pluck\" in " + MessageNames::quotedPath (pluck) +
                                 ": its file no longer holds a patch the library takes: "))
+        << note;
+    EXPECT_TRUE (note.contains ("\n\nThese patch files are not listed, as the library already lists a patch of the "
+                                "same name (rename the patch in one of them to list both):\n\"Outside Save\" in " +
+                                MessageNames::quotedPath (sameName) + ": the patch of that name in " +
+                                MessageNames::quotedPath (outsideSave) + " keeps its place."))
         << note;
 }
 
@@ -981,6 +985,245 @@ TEST_F (UniversalPatchManager, AStartRescansWhenTheRecordOfItsFoldersCannotVouch
         writeTextFile (user.getChildFile ("Copied In.xml"), vorda::test::patchText (standardMetadata ("Copied In")));
         ASSERT_TRUE (vorda::test::setFolderTime (user, recordedUserTime + c.userTimeShift));
         EXPECT_TRUE (makeManager().getLibrary().findRecord ("Copied In").isValid());
+        manager.reset();
+    }
+}
+
+// A patch file another program puts into a listed folder holding a patch of a name the library
+// already has (a download "A Bell Copy.xml" of a patch named "My Bell") never takes the place of the
+// musician's own patch at a start that rescans, whichever file name sorts first and wherever the
+// musician's patch is: the newcomer is left out and named.
+struct TakenNameCase
+{
+    const char* download;
+    const char* ownFolder; // below the folders' root
+};
+
+class DownloadWithATakenName : public UniversalPatchManager, public ::testing::WithParamInterface<TakenNameCase>
+{
+};
+
+TEST_P (DownloadWithATakenName, NeverDisplacesTheMusiciansPatchAndIsNamed)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto ownFolder = folders.root.getChildFile (c.ownFolder);
+    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("My Bell"), ownFolder.getFullPathName()).wasOk());
+    manager.reset();
+
+    const auto own = ownFolder.getChildFile ("My Bell.xml");
+    const auto download = user.getChildFile (c.download);
+    vorda::test::writeAsAnotherProgram (download, vorda::test::patchText (standardMetadata ("My Bell")));
+
+    auto& restarted = makeManager();
+    const auto record = restarted.getLibrary().findRecord ("My Bell");
+    EXPECT_EQ (record[PatchIds::path].toString(), own.getFullPathName());
+    EXPECT_EQ (record[PatchIds::collection].toString(), "Mine");
+    ASSERT_EQ (restarted.getStartNotes().size(), 1);
+    EXPECT_TRUE (restarted.getStartNotes()[0].contains ("\"My Bell\" in " + MessageNames::quotedPath (download) +
+                                                        ": the patch of that name in " +
+                                                        MessageNames::quotedPath (own) + " keeps its place."))
+        << restarted.getStartNotes()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P (UniversalPatchManager, DownloadWithATakenName,
+                          ::testing::Values (TakenNameCase{"A Bell Copy.xml", "User"},
+                                             TakenNameCase{"Z Bell Copy.xml", "User"},
+                                             TakenNameCase{"A Bell Copy.xml", "Elsewhere"}),
+                          [] (const auto& testInfo)
+                          {
+                              return vorda::test::caseNameOf ((juce::String (testInfo.param.download) +
+                                                               " beside the patch in " + testInfo.param.ownFolder)
+                                                                  .toLowerCase());
+                          });
+
+// A patch saved outside the listed folders whose folder the musician's process may not look into at
+// a start (its permissions changed) is not taken for gone: it stays listed through starts that
+// rescan and starts that do not, the one that rescans names it, and it loads again once the folder
+// can be read.
+TEST_F (UniversalPatchManager, AnOutsidePatchInAFolderThatCannotBeLookedIntoIsKeptAndNamed)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto elsewhere = folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
+    manager.reset();
+
+    // The folders the instance writes let the unprivileged user in; the outside one keeps it out.
+    for (const auto& folder : {folders.root, user, factory, dataFile.getParentDirectory()})
+        ASSERT_TRUE (vorda::test::setFolderPermissions (folder, 0777));
+    ASSERT_TRUE (vorda::test::setFolderPermissions (elsewhere, 0700));
+    vorda::test::writeAsAnotherProgram (user.getChildFile ("Copied In.xml"),
+                                        vorda::test::patchText (standardMetadata ("Copied In")));
+    {
+        vorda::test::UnprivilegedUser nobody;
+        ASSERT_TRUE (nobody.isActive());
+        auto& restarted = makeManager();
+        EXPECT_TRUE (restarted.getLibrary().findRecord ("Copied In").isValid()) << "the start rescanned";
+        EXPECT_TRUE (restarted.getLibrary().findRecord ("Outside Save").isValid());
+        ASSERT_EQ (restarted.getStartNotes().size(), 1);
+        EXPECT_TRUE (restarted.getStartNotes()[0].contains (
+            "These patches stay listed, though their files cannot be looked at now (a folder on their path may not "
+            "be read); they load again once it can:\n\"Outside Save\" in " +
+            MessageNames::quotedPath (elsewhere.getChildFile ("Outside Save.xml"))))
+            << restarted.getStartNotes()[0];
+        manager.reset();
+
+        EXPECT_TRUE (makeManager().getLibrary().findRecord ("Outside Save").isValid())
+            << "a start that rescans nothing";
+        manager.reset();
+    }
+
+    ASSERT_TRUE (vorda::test::setFolderPermissions (elsewhere, 0755));
+    auto& later = makeManager();
+    EXPECT_TRUE (later.selectPatchByName ("Outside Save"));
+    EXPECT_EQ (later.getCurrentPatchFile(), elsewhere.getChildFile ("Outside Save.xml").getFullPathName());
+}
+
+// A patch saved outside the listed folders whose file another program rewrote into one the library
+// does not take is named as the patches of the listed folders are, not kept listed to load nothing.
+TEST_F (UniversalPatchManager, AnOutsidePatchWhoseFileNoLongerHoldsAPatchIsNamedAndNoLongerListed)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const auto elsewhere = folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
+    manager.reset();
+
+    const auto outsideFile = elsewhere.getChildFile ("Outside Save.xml");
+    vorda::test::writeAsAnotherProgram (outsideFile, "not a patch");
+    vorda::test::writeAsAnotherProgram (user.getChildFile ("Copied In.xml"),
+                                        vorda::test::patchText (standardMetadata ("Copied In")));
+
+    auto& restarted = makeManager();
+    EXPECT_FALSE (restarted.getLibrary().findRecord ("Outside Save").isValid());
+    ASSERT_EQ (restarted.getStartNotes().size(), 1);
+    EXPECT_TRUE (restarted.getStartNotes()[0].contains ("\"Outside Save\" in " +
+                                                        MessageNames::quotedPath (outsideFile) +
+                                                        ": its file no longer holds a patch the library takes: "))
+        << restarted.getStartNotes()[0];
+}
+
+// The start's note names as many patches as an import's summary does, and counts the rest only when
+// there are more.
+TEST_F (UniversalPatchManager, TheStartNamesAHundredPatchesItNoLongerListsAndCountsOnlyWhatIsLeft)
+{
+    for (const int patches : {100, 101})
+    {
+        SCOPED_TRACE (patches);
+        user.deleteRecursively();
+        libraryFile.deleteFile();
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        for (int i = 0; i < patches; ++i)
+            writePatch (user, "P" + juce::String (i) + ".xml", "P" + juce::String (i));
+        makeManager();
+        manager.reset();
+        vorda::test::changeFolderAsAnotherProgram (
+            user,
+            [&]
+            {
+                for (int i = 0; i < patches; ++i)
+                    user.getChildFile ("P" + juce::String (i) + ".xml").replaceWithText ("not a patch");
+            });
+
+        auto& restarted = makeManager();
+        ASSERT_EQ (restarted.getStartNotes().size(), 1);
+        const auto lines = juce::StringArray::fromLines (restarted.getStartNotes()[0]);
+        int named = 0;
+        for (const auto& line : lines)
+            named += line.startsWith ("\"P") ? 1 : 0;
+        EXPECT_EQ (named, 100);
+        EXPECT_EQ (lines[lines.size() - 1].startsWith ("and "), patches > 100) << lines[lines.size() - 1];
+        if (patches > 100)
+            EXPECT_EQ (lines[lines.size() - 1], "and 1 more.");
+        manager.reset();
+    }
+}
+
+// What a start leaves the musician to hear waits in the data folder until a browser has shown it,
+// also through later runs that open no browser.
+TEST_F (UniversalPatchManager, AStartsNoteWaitsInTheDataFolderThroughLaterRuns)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    writePatch (user, "Mine.xml", "Mine");
+    makeManager();
+    manager.reset();
+    vorda::test::writeAsAnotherProgram (user.getChildFile ("Mine.xml"), "not a patch");
+
+    const auto started = juce::Time::getCurrentTime();
+    const auto note = makeManager().getStartNotes()[0];
+    ASSERT_TRUE (note.contains ("\"Mine\" in ")) << note;
+    manager.reset();
+    makeManager();
+    manager.reset();
+
+    const auto kept = StartNotes::read (StartNotes::fileBeside (dataFile));
+    ASSERT_EQ (kept.notes.size(), 1u);
+    EXPECT_EQ (kept.notes[0].text, note);
+    EXPECT_GE (kept.notes[0].madeAt.toMilliseconds(), started.toMilliseconds() - 1000);
+}
+
+// A record of the folders the library file holds that is not whole stays so through the saves that
+// change files (written back as an empty list, so the next start rescans), whatever shape it had.
+TEST_F (UniversalPatchManager, ASaveWritesADamagedRecordOfTheFoldersBackAsDamaged)
+{
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    auto& m = makeManager();
+    auto stored = readLibraryFile (libraryFile);
+    stored.setProperty (LibraryIds::folderTimes, juce::Array<juce::var>{7, 0}, nullptr);
+    ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
+
+    ASSERT_TRUE (m.savePatch (metadataNamed ("Saved"), user.getFullPathName()).wasOk());
+    const auto written = readLibraryFile (libraryFile);
+    ASSERT_TRUE (written.hasProperty (LibraryIds::folderTimes));
+    EXPECT_TRUE (
+        FolderStamps::fromVar (written[LibraryIds::folderTimes], written[LibraryIds::folderEntries]).isDamaged());
+    EXPECT_FALSE (m.getLibrary().agreesWithItsFolders());
+}
+
+// Another program copies a patch into a listed folder while this instance's own write goes on there
+// (after the write's temporary file is made, before its rename), and the library takes the write in
+// as a save does: the copy is listed at the next start, also where it went into a new sub-folder
+// the write made, or came during the second of a job's writes.
+TEST_F (UniversalPatchManager, APatchAnotherProgramCopiesInWhileThisInstanceWritesIsListedAtTheNextStart)
+{
+    struct Case
+    {
+        const char* what;
+        const char* writtenInto; // below the folders' root
+        int writes;              // the copy comes during the last
+    };
+    const Case cases[] = {
+        {"into the folder of a save", "User", 1},
+        {"into a new sub-folder a save makes", "User/Unpacked", 1},
+        {"during the second write of a job", "User", 2},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        auto& running = makeManager();
+        const auto folder = folders.root.getChildFile (c.writtenInto);
+        const auto download = "Download " + juce::String (++round);
+        for (int i = 0; i < c.writes; ++i)
+        {
+            const auto name = "Written " + juce::String (round) + "." + juce::String (i);
+            const auto file = folder.getChildFile (name + ".xml");
+            const bool copyNow = i == c.writes - 1;
+            ASSERT_TRUE (writeFileAtomically (
+                file,
+                [&] (juce::OutputStream& out)
+                {
+                    if (copyNow)
+                        vorda::test::writeAsAnotherProgram (folder.getChildFile (download + ".xml"),
+                                                            vorda::test::patchText (standardMetadata (download)));
+                    return out.writeText (vorda::test::patchText (standardMetadata (name)), false, false, nullptr);
+                }));
+            ASSERT_TRUE (running.getLibrary().addOrUpdatePatchFile (file.getFullPathName()));
+        }
+        ASSERT_FALSE (running.getLibrary().isLibraryFileBehind());
+        manager.reset();
+
+        EXPECT_TRUE (makeManager().getLibrary().findRecord (download).isValid());
         manager.reset();
     }
 }

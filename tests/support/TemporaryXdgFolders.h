@@ -3,6 +3,8 @@
 // real user folders.
 #pragma once
 
+#include "support/UnprivilegedUser.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -45,6 +47,8 @@ public:
     TemporaryXdgFolders()
     {
         root.createDirectory();
+        // Open to the unprivileged user some tests act as, whatever the process's umask.
+        ::chmod (root.getFullPathName().toRawUTF8(), 0755);
         home.createDirectory();
         config.createDirectory();
         data.createDirectory();
@@ -58,8 +62,7 @@ public:
     ~TemporaryXdgFolders() { root.deleteRecursively(); }
 
     // A unique name: test processes run side by side.
-    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("vorda-xdg-" + juce::Uuid().toString());
+    const juce::File root = temporaryFolderEveryUserReaches().getChildFile ("vorda-xdg-" + juce::Uuid().toString());
     const juce::File home = root.getChildFile ("home");
     const juce::File config = root.getChildFile ("config");
     const juce::File data = root.getChildFile ("data");
