@@ -1,6 +1,7 @@
 #include "browser/FileManagerReveal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,8 +90,13 @@ bool FileManagerReveal::revealInFileManager (const juce::File& file, const juce:
 
         // With a status pipe the grandchild keeps nothing but the pipe's writing end, starts the
         // opener, waits for it and writes how it ended. Should the program stop listening first, the
-        // write ends this process, which init then reaps.
+        // write fails (or ends this process), and init reaps it.
         closeDescriptorsFrom (3, highestDescriptor, statusWriteEnd);
+        // A host that ignores SIGCHLD would have its children reaped unasked, and the wait below
+        // would find no opener to wait for: this process sets its own disposition back.
+        struct sigaction defaultAction = {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigaction (SIGCHLD, &defaultAction, nullptr);
         unsigned char ended = couldNotRun;
         const pid_t openerProcess = fork();
         if (openerProcess == 0)
