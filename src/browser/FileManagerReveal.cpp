@@ -1,5 +1,7 @@
 #include "browser/FileManagerReveal.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +9,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
+
+namespace
+{
+// The byte the status pipe carries when the opener could not be run.
+constexpr unsigned char couldNotRun = 127;
+
+void closeDescriptorsFrom (int lowest, int highestDescriptor, int kept)
+{
+    for (int descriptor = lowest; descriptor < highestDescriptor; ++descriptor)
+        if (descriptor != kept)
+            close (descriptor);
+}
+} // namespace
 
 juce::File FileManagerReveal::findOpener()
 {
@@ -22,14 +38,24 @@ juce::File FileManagerReveal::findOpener()
     return {};
 }
 
-bool FileManagerReveal::revealInFileManager (const juce::File& file, const juce::File& opener)
+bool FileManagerReveal::revealInFileManager (const juce::File& file, const juce::File& opener, int* statusPipe)
 {
     const auto folder = file.isDirectory() ? file : file.getParentDirectory();
     if (!folder.isDirectory() || !opener.existsAsFile())
         return false;
 
-    // Everything the child needs is made before the fork: after it, in a process with other threads,
-    // only calls safe in a signal handler may run.
+    int status[2] = {-1, -1};
+    if (statusPipe != nullptr && pipe2 (status, O_CLOEXEC) != 0)
+        return false;
+    const auto closePipe = [&status]
+    {
+        for (auto& end : status)
+            if (end >= 0)
+                close (std::exchange (end, -1));
+    };
+
+    // Everything the children need is made before the fork: after it, in a process with other
+    // threads, only calls safe in a signal handler may run.
     std::string program = opener.getFullPathName().toStdString();
     std::string argument = folder.getFullPathName().toStdString();
     char* const arguments[] = {program.data(), argument.data(), nullptr};
@@ -38,29 +64,128 @@ bool FileManagerReveal::revealInFileManager (const juce::File& file, const juce:
         getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 65536
             ? static_cast<int> (limit.rlim_cur)
             : 65536;
+    const int statusWriteEnd = status[1];
 
     const pid_t child = fork();
     if (child < 0)
+    {
+        closePipe();
         return false;
+    }
 
     if (child == 0)
     {
-        // A grandchild runs the opener and is adopted by init when this child ends at once: the
-        // program never waits for the file manager, and no zombie is left.
-        if (fork() == 0)
+        // The child ends at once, so the grandchild is adopted by init: the program never waits for
+        // the file manager, and no zombie is left.
+        if (fork() != 0)
+            _exit (0);
+
+        setsid();
+        if (statusWriteEnd < 0)
         {
-            setsid();
-            for (int descriptor = 3; descriptor < highestDescriptor; ++descriptor)
-                close (descriptor);
+            closeDescriptorsFrom (3, highestDescriptor, -1);
             execv (arguments[0], arguments);
-            _exit (127);
+            _exit (couldNotRun);
         }
+
+        // With a status pipe the grandchild keeps nothing but the pipe's writing end, starts the
+        // opener, waits for it and writes how it ended. Should the program stop listening first, the
+        // write fails (or ends this process), and init reaps it.
+        closeDescriptorsFrom (3, highestDescriptor, statusWriteEnd);
+        // A host that ignores SIGCHLD would have its children reaped unasked, and the wait below
+        // would find no opener to wait for: this process sets its own disposition back.
+        struct sigaction defaultAction = {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigaction (SIGCHLD, &defaultAction, nullptr);
+        unsigned char ended = couldNotRun;
+        const pid_t openerProcess = fork();
+        if (openerProcess == 0)
+        {
+            close (statusWriteEnd);
+            execv (arguments[0], arguments);
+            _exit (couldNotRun);
+        }
+        if (openerProcess > 0)
+        {
+            int openerStatus = 0;
+            pid_t waited = 0;
+            while ((waited = waitpid (openerProcess, &openerStatus, 0)) < 0 && errno == EINTR)
+            {
+            }
+            if (waited == openerProcess)
+                ended =
+                    WIFEXITED (openerStatus) ? static_cast<unsigned char> (WEXITSTATUS (openerStatus)) : couldNotRun;
+        }
+        [[maybe_unused]] const auto written = write (statusWriteEnd, &ended, 1);
         _exit (0);
     }
 
-    int status = 0;
-    while (waitpid (child, &status, 0) < 0 && errno == EINTR)
+    int childStatus = 0;
+    while (waitpid (child, &childStatus, 0) < 0 && errno == EINTR)
     {
     }
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    if (status[1] >= 0)
+        close (std::exchange (status[1], -1));
+
+    const bool started = WIFEXITED (childStatus) && WEXITSTATUS (childStatus) == 0;
+    if (!started || statusPipe == nullptr || fcntl (status[0], F_SETFL, O_NONBLOCK) != 0)
+    {
+        closePipe();
+        return started && statusPipe == nullptr;
+    }
+    *statusPipe = std::exchange (status[0], -1);
+    return true;
 }
+
+namespace FileManagerReveal
+{
+Opener::~Opener()
+{
+    stopWatching();
+}
+
+void Opener::reveal (const juce::File& file)
+{
+    stopWatching();
+    shown = file;
+    if (!revealInFileManager (file, findOpener(), &statusPipe))
+    {
+        fail();
+        return;
+    }
+    watchedSince = juce::Time::getMillisecondCounter();
+    startTimer (checkMilliseconds);
+}
+
+void Opener::timerCallback()
+{
+    unsigned char ended = 0;
+    const auto got = read (statusPipe, &ended, 1);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+    {
+        // Still running after the watch: it has started a program that shows the folder.
+        if (juce::Time::getMillisecondCounter() - watchedSince >= static_cast<juce::uint32> (watchMilliseconds))
+            stopWatching();
+        return;
+    }
+
+    // An opener that cannot run its program (none shows folders) ends at once with an error; a pipe
+    // closed without a byte had no opener started at all.
+    stopWatching();
+    if (got != 1 || ended != 0)
+        fail();
+}
+
+void Opener::stopWatching()
+{
+    stopTimer();
+    if (statusPipe >= 0)
+        close (std::exchange (statusPipe, -1));
+}
+
+void Opener::fail()
+{
+    if (onFailed)
+        onFailed (shown);
+}
+} // namespace FileManagerReveal

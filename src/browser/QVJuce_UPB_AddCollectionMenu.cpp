@@ -1,7 +1,6 @@
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
 
 #include "browser/BrowserIds.h"
-#include "browser/FileManagerReveal.h"
 #include "browser/FolderChooser.h"
 #include "widgets/BrowserImageButton.h"
 #include "widgets/EmbeddedPictures.h"
@@ -127,7 +126,13 @@ QVJuce_UPB_AddCollectionMenu::QVJuce_UPB_AddCollectionMenu (QVJuce_UniversalPatc
         if (onChooseSaveLocation)
             onChooseSaveLocation();
     };
-    revealFolder = [] (const juce::File& folder) { FileManagerReveal::revealInFileManager (folder); };
+    revealFolder = [this] (const juce::File& folder) { folderOpener.reveal (folder); };
+    folderOpener.onFailed = [this] (const juce::File& folder)
+    {
+        alertManager.presentAlert ([] (int) {}, "SHOW FOLDER",
+                                   folderNotShownMessage + "\n\n" + folder.getFullPathName(), "OK", {}, {}, false,
+                                   false);
+    };
 
     saveLocationLabel.setJustificationType (juce::Justification::centredLeft);
     saveLocationLabel.setMinimumHorizontalScale (0.5f);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "browser/DirectoryListEditor.h"
+#include "browser/FileManagerReveal.h"
 #include "browser/QVJuce_UPB_ImpExp_Collection.h"
 #include "browser/QVJuce_UPB_PopupMenu.h"
 
@@ -31,6 +32,8 @@ public:
     void removeSelectedDirectory();
     void confirmReset();
     void countCompatibleFiles();
+    // Opens the selected row's folder in the file manager; where no program can show it, an alert
+    // says so and gives the folder's full path.
     void showSelectedFolder();
     // The row's context menu: "Remove" (rows 2 and up), "Show Folder", "No. of Files".
     void showRowMenu (int row);
@@ -39,8 +42,12 @@ public:
     std::function<void()> onClose;
     // Opens the save form's folder chooser (set by the browser).
     std::function<void()> onChooseSaveLocation;
-    // Reveals a folder in the file manager (tests replace it).
+    // Reveals a folder in the file manager (folderOpener) unless a test replaces it.
     std::function<void (const juce::File&)> revealFolder;
+    FileManagerReveal::Opener folderOpener;
+    // What the alert says, above the folder's full path, when no program could show the folder.
+    static inline const juce::String folderNotShownMessage{
+        "No program on this computer could show the folder. You can find it yourself; it is here:"};
 
     class AddCollectionListBox : public juce::ListBox, private juce::ListBoxModel, public juce::AsyncUpdater
     {

@@ -1,7 +1,6 @@
 #include "browser/QVJuce_UPB_PatchList.h"
 
 #include "browser/BrowserIds.h"
-#include "browser/FileManagerReveal.h"
 #include "browser/PatchSortOrders.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
@@ -268,8 +267,13 @@ QVJuce_UPB_PatchList::QVJuce_UPB_PatchList (const juce::Identifier& rowTreeType,
                                             const juce::Identifier& key, QVJuce_UniversalPatchManager& manager,
                                             QVJuce_UPB_MDL_Manager& metadataLibrary, AlertManager& alerts)
     : QVJuce_UPB_List (rowTreeType, std::move (state), key, manager, metadataLibrary, alerts),
-      revealFile ([] (const juce::File& file) { FileManagerReveal::revealInFileManager (file); })
+      revealFile ([this] (const juce::File& file) { fileOpener.reveal (file); })
 {
+    fileOpener.onFailed = [this] (const juce::File& file)
+    {
+        alertManager.presentAlert ([] (int) {}, "SHOW PATCH FILE",
+                                   fileNotShownMessage + "\n\n" + file.getFullPathName(), "OK", {}, {}, false, false);
+    };
     focusPosition = 1;
     addContextMenuItems();
     library.addListener (this);

@@ -8,6 +8,7 @@
 // or "ProgramChangeMulti" (the tree "multidragVT"). Message thread only.
 #pragma once
 
+#include "browser/FileManagerReveal.h"
 #include "browser/QVJuce_UPB_List.h"
 
 class QVJuce_UPB_PatchList;
@@ -108,6 +109,7 @@ public:
     // record and says why.
     void deletePatch (int row);
     // Opens the folder of the row's patch file in the file manager; nothing when the file is gone.
+    // Where no program can show it, an alert says so and gives the file's full path.
     void showPatchFile (int row);
     // The first selected row's file.
     void showPatchFile();
@@ -135,8 +137,12 @@ public:
     bool programChangeMode = false;
     int lastClickedRow = -1;
     juce::ValueTree currentRecord;
-    // Shows a file's folder in the desktop's file manager (FileManagerReveal) unless a test replaces it.
+    // Shows a file's folder in the desktop's file manager (fileOpener) unless a test replaces it.
     std::function<void (const juce::File&)> revealFile;
+    FileManagerReveal::Opener fileOpener;
+    // What the alert says, above the file's full path, when no program could show the file.
+    static inline const juce::String fileNotShownMessage{
+        "No program on this computer could show the patch file. You can find it yourself; it is here:"};
 
 private:
     juce::ValueTree findRowOfCurrentRecord() const;

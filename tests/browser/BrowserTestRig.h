@@ -37,6 +37,37 @@ inline juce::ValueTree libraryRecord (const juce::String& name, const juce::Stri
     return record;
 }
 
+// The desktops a reveal in the file manager meets, as PATH shows them: no xdg-open at all, or a
+// stand-in that ends as xdg-open does where no program shows folders (an error, at once or after a
+// while) or where one does.
+struct DesktopOpener
+{
+    const char* what;
+    const char* commands; // the stand-in xdg-open's; none on PATH when null
+    bool showsFolders;
+};
+inline constexpr DesktopOpener desktopOpeners[] = {
+    {"no opener installed", nullptr, false},
+    {"no program for folders", "exit 3", false},
+    {"no program for folders, found after a while", "/bin/sleep 1.5; exit 4", false},
+    {"shown", "exit 0", true},
+};
+
+// What PATH is set to for that desktop: a new folder below `root` holding the stand-in, and nothing
+// else, so that a real xdg-open never stands in for a missing one.
+inline juce::String pathWithOpener (const juce::File& root, const DesktopOpener& opener)
+{
+    const auto bin = root.getChildFile ("bin").getNonexistentSibling();
+    bin.createDirectory();
+    if (opener.commands != nullptr)
+    {
+        const auto file = bin.getChildFile ("xdg-open");
+        file.replaceWithText ("#!/bin/sh\n" + juce::String (opener.commands) + "\n", false, false, "\n");
+        file.setExecutePermission (true);
+    }
+    return bin.getFullPathName();
+}
+
 struct PatchSpec
 {
     juce::String name;

@@ -1,8 +1,12 @@
 #include "browser/FileManagerReveal.h"
 
+#include "BrowserTestRig.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace
 {
@@ -51,5 +55,28 @@ TEST (FileManagerReveal, NothingStartsForAMissingFolderOrOpener)
     EXPECT_FALSE (FileManagerReveal::revealInFileManager (folders.root.getChildFile ("gone/Brass.xml"), opener));
     EXPECT_FALSE (FileManagerReveal::revealInFileManager (folders.root, folders.root.getChildFile ("no-opener")));
     EXPECT_FALSE (opener.withFileExtension ("args").exists());
+}
+// A host may ignore SIGCHLD, which has the system reap its children unasked: the opener's end is
+// still told as it was, an error reported and a success not.
+TEST (FileManagerReveal, AHostThatIgnoresChildSignalsStillHearsHowTheOpenerEnded)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    vorda::test::TemporaryXdgFolders folders;
+    vorda::test::ScopedEnvironmentVariable path ("PATH");
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ (sigaction (SIGCHLD, &ignore, &before), 0);
+
+    for (const auto& desktop : vorda::test::desktopOpeners)
+    {
+        path.set (vorda::test::pathWithOpener (folders.root, desktop));
+        FileManagerReveal::Opener opener;
+        bool reported = false;
+        opener.onFailed = [&reported] (const juce::File&) { reported = true; };
+        opener.reveal (folders.root);
+        EXPECT_TRUE (vorda::test::waitOnMessageLoopUntil ([&opener] { return !opener.isWatching(); })) << desktop.what;
+        EXPECT_EQ (reported, !desktop.showsFolders) << desktop.what;
+    }
+    sigaction (SIGCHLD, &before, nullptr);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "support/TextShapes.h"
+#include "support/WindowEvents.h"
 
 namespace
 {
@@ -59,6 +60,32 @@ TEST_F (DirectoryMenuTest, TheListShowsEveryFolderAndACoveredFolderIsRefusedWith
     EXPECT_EQ (menu.listBox.getNumRows(), 3);
     EXPECT_TRUE (menu.hideMenu());
     EXPECT_FALSE (static_cast<bool> ((*rig.guiProperties)["addCollectionVisible"]));
+}
+
+// Where nothing shows the folder, the row menu's "Show Folder" says so and where the folder is; an
+// opener that shows it is not reported.
+TEST_F (DirectoryMenuTest, ShowFolderSaysWhereTheFolderIsWhenNoProgramCanShowIt)
+{
+    vorda::test::ScopedEnvironmentVariable path ("PATH");
+    for (const auto& desktop : vorda::test::desktopOpeners)
+    {
+        path.set (vorda::test::pathWithOpener (rig.folders.root, desktop));
+        menu.listBox.selectRow (0);
+        menu.showSelectedFolder();
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([this] { return !menu.folderOpener.isWatching(); }))
+            << desktop.what;
+        vorda::test::runMessageLoop (20);
+
+        auto* alert = rig.openAlert();
+        ASSERT_EQ (alert == nullptr, desktop.showsFolders) << desktop.what;
+        if (alert == nullptr)
+            continue;
+        EXPECT_EQ (alert->getTitle(), "SHOW FOLDER") << desktop.what;
+        EXPECT_EQ (alert->getMessage(),
+                   QVJuce_UPB_AddCollectionMenu::folderNotShownMessage + "\n\n" + rig.factory.getFullPathName())
+            << desktop.what;
+        rig.answer (0);
+    }
 }
 
 // A list as long as the next start reads back takes no other folder: the menu says why.

@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "patches/PatchTree.h"
+#include "support/WindowEvents.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ protected:
     {
         rig.owner.addAndMakeVisible (list);
         list.setBounds (0, 0, 300, 700);
+        shownByTheDesktop = list.revealFile;
         list.revealFile = [this] (const juce::File& file) { revealed.add (file.getFullPathName()); };
         fill();
     }
@@ -107,6 +109,8 @@ protected:
     PatchListSpy list{BrowserIds::patchRows, rig.guiProperties, BrowserIds::patchListState,
                       *rig.manager,          rig.library(),     rig.owner.alerts};
     juce::StringArray revealed;
+    // The list's own reveal, through the desktop's opener.
+    std::function<void (const juce::File&)> shownByTheDesktop;
 };
 
 TEST_F (PatchListTest, ChoosingARowLoadsItsPatchOnceAndFollowingLoadsNothing)
@@ -271,6 +275,32 @@ TEST_F (PatchListTest, ShowPatchFileRevealsAnExistingFileOnly)
     click (1, rightButton);
     menuAction (2);
     EXPECT_EQ (revealed.size(), 1) << "a missing file shows nothing";
+}
+
+// Where nothing shows the folder Show Patch File says so and where the file is; an opener that shows
+// it is not reported.
+TEST_F (PatchListTest, ShowPatchFileSaysWhereTheFileIsWhenNoProgramCanShowIt)
+{
+    list.revealFile = shownByTheDesktop;
+    const auto choir = rig.factory.getChildFile ("Choir.xml").getFullPathName();
+    vorda::test::ScopedEnvironmentVariable path ("PATH");
+    for (const auto& desktop : vorda::test::desktopOpeners)
+    {
+        path.set (vorda::test::pathWithOpener (rig.folders.root, desktop));
+        click (1, rightButton);
+        menuAction (2);
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([this] { return !list.fileOpener.isWatching(); }))
+            << desktop.what;
+        runMessageLoop();
+
+        auto* alert = rig.openAlert();
+        ASSERT_EQ (alert == nullptr, desktop.showsFolders) << desktop.what;
+        if (alert == nullptr)
+            continue;
+        EXPECT_EQ (alert->getTitle(), "SHOW PATCH FILE") << desktop.what;
+        EXPECT_EQ (alert->getMessage(), QVJuce_UPB_PatchList::fileNotShownMessage + "\n\n" + choir) << desktop.what;
+        rig.answer (0);
+    }
 }
 
 TEST_F (PatchListTest, ADoubleClickClosesTheBrowserOnlyOutsideProgramChangeMode)
