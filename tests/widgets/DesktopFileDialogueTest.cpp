@@ -173,6 +173,7 @@ public:
         };
     }
 
+    // First of the members: the folders below are made from it.
     const juce::File root = makeRealFolder();
     const juce::File bin = root.getChildFile ("bin");
     const juce::File userPresets = root.getChildFile ("Presets").getChildFile ("User");
