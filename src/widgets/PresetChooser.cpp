@@ -1,12 +1,17 @@
 #include "widgets/PresetChooser.h"
 
+#include "widgets/DesktopFileDialogue.h"
+
 namespace
 {
-class NativePresetChooser : public PresetChooser
+// The framework's own dialogue, drawn by us, for a desktop without zenity or kdialog. The framework's
+// chooser is never asked for the desktop's dialogue: it moves the whole process into the dialogue's
+// folder (see DesktopFileDialogue).
+class DrawnPresetChooser : public PresetChooser
 {
 public:
-    NativePresetChooser (const PresetChooserRequest& request, std::function<void (const juce::File&)> onClosed)
-        : chooser (request.title, request.startFolder, request.patterns, true)
+    DrawnPresetChooser (const PresetChooserRequest& request, std::function<void (const juce::File&)> onClosed)
+        : chooser (request.title, request.startFolder, request.patterns, false)
     {
         chooser.launchAsync (request.flags, [callback = std::move (onClosed)] (const juce::FileChooser& closed)
                              { callback (closed.getResult()); });
@@ -23,7 +28,9 @@ public:
     std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
                                            std::function<void (const juce::File&)> onClosed) override
     {
-        return std::make_unique<NativePresetChooser> (request, std::move (onClosed));
+        if (const auto program = DesktopFileDialogue::findProgram())
+            return std::make_unique<DesktopFileDialogue> (*program, request, std::move (onClosed));
+        return std::make_unique<DrawnPresetChooser> (request, std::move (onClosed));
     }
 };
 } // namespace

@@ -34,6 +34,7 @@ public:
     virtual std::unique_ptr<PresetChooser> launch (const PresetChooserRequest& request,
                                                    std::function<void (const juce::File&)> onClosed) = 0;
 
-    // The operating system's dialogues through juce::FileChooser.
+    // The desktop's dialogues (zenity or kdialog, see DesktopFileDialogue), which leave the process's
+    // working folder and environment as they are; the framework's drawn dialogue where there are none.
     static std::unique_ptr<PresetChooserFactory> createNative();
 };
