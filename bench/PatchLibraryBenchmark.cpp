@@ -1,8 +1,8 @@
 // The metadata library over 2,000 patch files of the instrument's size (657 parameters each): the
 // scan on the browser's worker, the swap of a finished scan into the library on the message thread,
-// and the library's load at start-up. Each reports milliseconds per run and its ratio to a baseline
-// measured in the same run: reading the same files' bytes, deep-copying the same records, and
-// decoding the same library file.
+// the library's load at start-up and the look at its folders that follows. Each reports
+// milliseconds per run and its ratio to a baseline measured in the same run: reading the same files'
+// bytes, deep-copying the same records, decoding the same library file, and loading it.
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 #include "patches/QVJuce_UPB_MDL_Manager.h"
@@ -157,4 +157,33 @@ void loadTwoThousandRecordLibrary (benchmark::State& state)
     state.counters["records"] = library.getLibrary().getNumChildren();
 }
 BENCHMARK (loadTwoThousandRecordLibrary)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// Start-up's look at the folders the library file records (each listed and its entries summed, no
+// patch file opened), beside the load it follows: what a start that rescans nothing adds.
+void checkTheFoldersOfATwoThousandRecordLibrary (benchmark::State& state)
+{
+    auto& fixture = patchFolders();
+    saveCompressedTree (fixture.scanned, fixture.libraryFile);
+    QVJuce_UPB_MDL_Manager library (fixture.libraryFile, nullptr);
+    library.setListedFolders ({fixture.factory, fixture.user});
+
+    const double loadMs = millisecondsOf ([&] { benchmark::DoNotOptimize (library.loadLibrary()); });
+
+    double checkMs = 0.0;
+    bool agrees = false;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        agrees = library.agreesWithItsFolders();
+        checkMs += juce::Time::getMillisecondCounterHiRes() - start;
+        benchmark::DoNotOptimize (agrees);
+    }
+
+    checkMs /= static_cast<double> (state.iterations());
+    state.counters["checkMs"] = checkMs;
+    state.counters["loadMs"] = loadMs;
+    state.counters["ratioToLoading"] = checkMs / loadMs;
+    state.counters["agrees"] = agrees ? 1 : 0;
+}
+BENCHMARK (checkTheFoldersOfATwoThousandRecordLibrary)->Unit (benchmark::kMillisecond)->Iterations (20);
 } // namespace

@@ -93,7 +93,10 @@ void collectFiles (const juce::File& folder, const juce::StringArray& patterns, 
         if (bytes == 0 || entry->d_name[0] == '.')
             continue;
         entrySum += FolderStamps::entryHash (entry->d_name, bytes, entry->d_ino);
-        entries.push_back ({juce::String (juce::CharPointer_UTF8 (entry->d_name)), entry->d_type});
+        // A look that lists no files keeps only what may be a folder to walk into.
+        const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (found != nullptr || mayBeFolder)
+            entries.push_back ({juce::String (juce::CharPointer_UTF8 (entry->d_name)), entry->d_type});
     }
     ::closedir (listing);
 
