@@ -239,6 +239,18 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
                 stage, output.getChildFile (juce::String ("scan_report_unreadable_") + sizeName + ".png"), scale))
             ++failures;
         report.answer (0);
+
+        // The patches a rescan the musician asked for no longer lists, saved into folders not listed.
+        juce::Array<juce::File> outside;
+        for (int i = 1; i <= 14; ++i)
+            outside.add (juce::File ("/home/musician/Sketches/Sketch " + juce::String (i) + ".xml"));
+        outside.add (juce::File ("/home/musician/Music/Evening Strings Wide (Long Release Version).xml"));
+        report.present (describePatchesOutsideListedFolders (outside), [] (int) {});
+        settleBrowser();
+        if (!writeBrowserPicture (
+                stage, output.getChildFile (juce::String ("scan_report_left_the_list_") + sizeName + ".png"), scale))
+            ++failures;
+        report.answer (0);
         stage.removeChildComponent (&report);
         stage.removeChildComponent (&menu);
     }

@@ -6,6 +6,7 @@
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/MessageNames.h"
 #include "patches/ProgramChangeSlots.h"
+#include "patches/StartNotes.h"
 #include "processor/VordaAudioProcessor.h"
 #include "program/AudioMidiSettingsWindow.h"
 #include "program/SettingsFileCheck.h"
@@ -152,24 +153,36 @@ juce::String startNotes()
 {
     const juce::String data = "/home/musician/.config/Tavrin/Vorda",
                        presets = "/home/musician/.local/share/Tavrin/Vorda";
+    const auto at = [] (const juce::String& text)
+    { return StartNotes::withTimeOfStart (text, juce::Time (2026, 11, 14, 9, 41)); };
     auto text = "When the program started, the library file \"" + data +
                 "/Data/UPB_md_lib.xml\" could not be written: this program may not write in its folder. The browser "
                 "lists what the patch folders hold until the program closes; the library file does not.\nAt the next "
                 "start the library rescans the patch folders that changed since its file was written, so it shows "
-                "the patches from then on.\n\nWhen the program started, it put the factory patches in place, but "
-                "could not write the note that it did, \"" +
-                data +
-                "/factory-bank\": this program may not write in its folder. The note was written beside the "
-                "patches instead, as \"" +
-                presets +
-                "/Presets/.factory-bank\", so a factory patch you delete stays deleted.\n\nWhen the program "
-                "started, the patch folders had changed since the library file was written, so the library "
-                "rescanned them. These patches are no longer listed, though their files are still there:";
-    for (int i = 1; i <= 10; ++i)
-        text << "\n\"Evening Strings Wide " << i << "\" in \"/home/musician/Music/Patches/Evening Strings Wide " << i
-             << ".xml\": the patch of that name in \"" << presets << "/Presets/User/Downloads/Evening Strings Wide "
-             << i << ".xml\" is listed in its place.";
-    return text;
+                "the patches from then on.\n\n" +
+                at ("When the program started, it put the factory patches in place, but could not write the note "
+                    "that it did, \"" +
+                    data +
+                    "/factory-bank\": this program may not write in its folder. The note was written beside the "
+                    "patches instead, as \"" +
+                    presets + "/Presets/.factory-bank\", so a factory patch you delete stays deleted.");
+    juce::String rescan = "When the program started, the patch folders had changed since the library file was "
+                          "written, so the library rescanned them. These patches are no longer listed, though their "
+                          "files are still there:";
+    for (int i = 1; i <= 6; ++i)
+        rescan << "\n\"Evening Strings Wide " << i << "\" in \"" << presets << "/Presets/User/Evening Strings Wide "
+               << i
+               << ".xml\": its file no longer holds a patch the library takes: Not XML, or more than a patch file may "
+                  "hold.";
+    rescan << "\n\nThese patch files are not listed, as the library already lists a patch of the same name (rename "
+              "the patch in one of them to list both):";
+    for (int i = 1; i <= 4; ++i)
+        rescan << "\n\"My Bell " << i << "\" in \"" << presets << "/Presets/User/Downloads/A Bell Copy " << i
+               << ".xml\": the patch of that name in \"" << presets << "/Presets/User/My Bell " << i
+               << ".xml\" keeps its place.";
+    rescan << "\n\nThese patches stay listed, though their files cannot be looked at now (a folder on their path may "
+              "not be read); they load again once it can:\n\"Sketch\" in \"/home/musician/Sketches/Sketch.xml\"";
+    return text + "\n\n" + at (rescan);
 }
 
 // Forty lines, and a word longer than any line.
