@@ -257,28 +257,37 @@ TEST_F (EditorOnScreen, AQuickSaveBehindABrowserAlertSaysThatNothingWasSaved)
             juce::MouseInputSource::InputSourceType::mouse, inWindow, keys, juce::MouseInputSource::defaultPressure,
             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
-    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
-
-    // A plain press changes nothing; a Ctrl-press says why nothing was saved.
-    for (const auto& held : {juce::ModifierKeys(), ctrl})
+    const auto click = [&] (juce::ModifierKeys held)
     {
         send (held);
         send (held.withFlags (juce::ModifierKeys::leftButtonModifier));
         send (held);
-        ASSERT_TRUE (vorda::test::deliverPostedMessages());
-        if (held.isCtrlDown())
-            EXPECT_EQ (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
-        else
-            EXPECT_NE (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
-    }
-    juce::ModifierKeys::currentModifiers = {};
+        juce::ModifierKeys::currentModifiers = {};
+    };
+    auto& restore = display.getQuickSaveRestoreTimer();
+
+    // A plain press changes nothing, also once what it posted has arrived.
+    click ({});
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    EXPECT_NE (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
+    EXPECT_FALSE (restore.isTimerRunning());
+
+    // A Ctrl-press says why nothing was saved, for as long as the quick save's own notice stays.
+    click (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy);
+    ASSERT_TRUE (restore.isTimerRunning()) << "the notice stays for good";
+    EXPECT_EQ (restore.getTimerInterval(), QVJuce_TextDisplay::quickSaveMessageMilliseconds);
+
+    // From here the test ticks the restore timer itself: a loaded machine can take longer than the
+    // notice's four seconds to deliver what the press posted, and the notice would have given way
+    // before it was looked at.
+    restore.stopTimer();
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    EXPECT_EQ (display.getPatchNameText(), PatchSaveFlows::notSavedWhileBusy) << "what the press posted undid it";
     EXPECT_EQ (alerts.getAlerts().size(), 1u) << "nothing more is asked";
 
     // The notice gives way to the patch name as the quick save's own notice does, also after a
     // parameter shown meanwhile (a control touched in MIDI learn) has gone again.
-    auto& restore = display.getQuickSaveRestoreTimer();
-    ASSERT_TRUE (restore.isTimerRunning()) << "the notice stays for good";
-    EXPECT_EQ (restore.getTimerInterval(), QVJuce_TextDisplay::quickSaveMessageMilliseconds);
     auto& cutoff = *rig.state().getParameter ("voice1vcfcutoff");
     display.showParameterValue (cutoff.getCurrentValueAsText(), cutoff);
     display.timerCallback();
