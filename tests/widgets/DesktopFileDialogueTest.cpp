@@ -292,8 +292,8 @@ TEST_F (DesktopDialogues, TheAnswerIsTheFileChosenARelativeOneInTheDialoguesFold
             }
 }
 
-// The window a dialogue belongs to needs a display: without one these skip, and CTest runs them
-// again under a virtual X server.
+// The window a dialogue belongs to needs a display: without one these skip; the test command runs
+// them on a virtual display of their shard's own.
 class DesktopDialoguesOnScreen : public DesktopDialogues
 {
 protected:
