@@ -1,5 +1,7 @@
 #include "browser/FileManagerReveal.h"
 
+#include "widgets/ProgramOnPath.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -26,16 +27,7 @@ void closeDescriptorsFrom (int lowest, int highestDescriptor, int kept)
 
 juce::File FileManagerReveal::findOpener()
 {
-    const auto* path = std::getenv ("PATH");
-    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {}))
-    {
-        if (!juce::File::isAbsolutePath (folder))
-            continue;
-        const auto candidate = juce::File (folder).getChildFile ("xdg-open");
-        if (candidate.existsAsFile() && access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+    return findProgramOnPath ("xdg-open");
 }
 
 bool FileManagerReveal::revealInFileManager (const juce::File& file, const juce::File& opener, int* statusPipe)

@@ -14,6 +14,18 @@ bool isBelowPresetsRoot (const juce::File& file, const juce::File& presetsRoot)
 {
     return presetsRoot != juce::File() && file.isAChildOf (presetsRoot);
 }
+
+// A warning with "OK" alone about files that stay where they are: how many, what befell them, and
+// their names.
+ScanReportEntry warningAbout (const juce::Array<juce::File>& files, const juce::String& whatBefellThem)
+{
+    ScanReportEntry entry;
+    entry.title = "WARNING";
+    entry.message = juce::String (files.size()) + whatBefellThem + "\n\n" + joinScanDisplayNames (files);
+    entry.buttons = {"OK"};
+    entry.files = files;
+    return entry;
+}
 } // namespace
 
 juce::String scanDisplayName (const juce::File& file)
@@ -99,40 +111,22 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 
 ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles)
 {
-    ScanReportEntry entry;
-    entry.title = "WARNING";
-    entry.message = juce::String (unreadableFiles.size()) +
-                    " patch file(s) could not be read.\nCheck that they are readable and not too large; they stay "
-                    "where they are.\n\n" +
-                    joinScanDisplayNames (unreadableFiles);
-    entry.buttons = {"OK"};
-    entry.files = unreadableFiles;
-    return entry;
+    return warningAbout (unreadableFiles, " patch file(s) could not be read.\nCheck that they are readable and not too "
+                                          "large; they stay where they are.");
 }
 
 ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles)
 {
-    ScanReportEntry entry;
-    entry.title = "WARNING";
-    entry.message = juce::String (leftOutFiles.size()) + " patch file(s) were left out of the library.\n" +
-                    LibraryBudget::describeBounds() + "\nThese files stay where they are.\n\n" +
-                    joinScanDisplayNames (leftOutFiles);
-    entry.buttons = {"OK"};
-    entry.files = leftOutFiles;
-    return entry;
+    return warningAbout (leftOutFiles, " patch file(s) were left out of the library.\n" +
+                                           LibraryBudget::describeBounds() + "\nThese files stay where they are.");
 }
 
 ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::File>& files)
 {
-    ScanReportEntry entry;
-    entry.title = "WARNING";
-    entry.message = juce::String (files.size()) +
-                    " patch(es) left the list: their folders are not among the library's folders, and a rescan "
-                    "lists only those.\nThe files stay where they are. To list them again, add their folders in "
-                    "the directory menu (the folder button left of \"Collection\").\n\n" +
-                    joinScanDisplayNames (files);
-    entry.buttons = {"OK"};
-    entry.files = files;
+    auto entry = warningAbout (files, " patch(es) left the list: their folders are not among the library's folders, "
+                                      "and a rescan lists only those.\nThe files stay where they are. To list them "
+                                      "again, add their folders in the directory menu (the folder button left of "
+                                      "\"Collection\").");
     for (const auto& file : files)
         entry.reasons.add ("folder not listed: " + file.getParentDirectory().getFullPathName());
     return entry;
@@ -140,15 +134,8 @@ ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::Fil
 
 ScanReportEntry describePatchesKeptUnseen (const juce::Array<juce::File>& files)
 {
-    ScanReportEntry entry;
-    entry.title = "WARNING";
-    entry.message = juce::String (files.size()) +
-                    " patch(es) stay listed, though their files cannot be looked at now.\nA folder on their path "
-                    "may not be read; they load again once it can.\n\n" +
-                    joinScanDisplayNames (files);
-    entry.buttons = {"OK"};
-    entry.files = files;
-    return entry;
+    return warningAbout (files, " patch(es) stay listed, though their files cannot be looked at now.\nA folder on "
+                                "their path may not be read; they load again once it can.");
 }
 
 juce::Array<ScanReportEntry>

@@ -40,6 +40,9 @@ public:
     // A folder's entries sum to the total of these, modulo 2^64, in any order.
     static std::uint64_t entryHash (const char* utf8Name, size_t bytes, ino_t identity) noexcept;
     static std::uint64_t entryHash (const juce::String& name, ino_t identity) noexcept;
+    // Whether a folder's sum counts the entry of that name: hidden ones (a leading dot, the writers'
+    // temporary files among them) are left out, as the scan leaves them out.
+    static bool countsEntry (const char* utf8Name) noexcept { return utf8Name[0] != '\0' && utf8Name[0] != '.'; }
 
     // False when nothing is recorded: a library file written before folders were recorded, or a
     // walk of more folders than are recorded. Nothing can then be told from the folders, and a

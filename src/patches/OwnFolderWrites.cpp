@@ -41,12 +41,6 @@ juce::Array<juce::int64> timesOf (const juce::Array<juce::File>& folders)
         times.add (FolderStamps::timeOf (folder));
     return times;
 }
-// The entries a folder's sum counts: hidden ones (a leading dot, the writers' temporary files among
-// them) are left out, as the scan leaves them out.
-bool isCountedEntry (const juce::String& name)
-{
-    return name.isNotEmpty() && !name.startsWithChar ('.');
-}
 } // namespace
 
 namespace OwnFolderWrites
@@ -97,7 +91,7 @@ Scope::Scope (const juce::File& folderWrittenInto)
 void Scope::notePlaced (const juce::File& file, ino_t replaced, ino_t placed)
 {
     const auto name = file.getFileName();
-    if (!isCountedEntry (name))
+    if (!FolderStamps::countsEntry (name.toRawUTF8()))
         return;
     if (replaced != 0)
         entryChange -= FolderStamps::entryHash (name, replaced);
@@ -106,7 +100,7 @@ void Scope::notePlaced (const juce::File& file, ino_t replaced, ino_t placed)
 
 void Scope::noteRemoved (const juce::File& file, ino_t removed)
 {
-    if (isCountedEntry (file.getFileName()))
+    if (FolderStamps::countsEntry (file.getFileName().toRawUTF8()))
         entryChange -= FolderStamps::entryHash (file.getFileName(), removed);
 }
 
@@ -120,7 +114,7 @@ Scope::~Scope()
     {
         const auto& made = folders.getReference (i - 1);
         const bool wasMade = !existedBefore[i - 1] && made.isDirectory();
-        changes.add (wasMade && isCountedEntry (made.getFileName())
+        changes.add (wasMade && FolderStamps::countsEntry (made.getFileName().toRawUTF8())
                          ? FolderStamps::entryHash (made.getFileName(), entryIdentityOf (made))
                          : 0);
     }

@@ -89,10 +89,9 @@ void collectFiles (const juce::File& folder, const juce::StringArray& patterns, 
     std::uint64_t entrySum = 0;
     while (const auto* entry = ::readdir (listing))
     {
-        const auto bytes = std::strlen (entry->d_name);
-        if (bytes == 0 || entry->d_name[0] == '.')
+        if (!FolderStamps::countsEntry (entry->d_name))
             continue;
-        entrySum += FolderStamps::entryHash (entry->d_name, bytes, entry->d_ino);
+        entrySum += FolderStamps::entryHash (entry->d_name, std::strlen (entry->d_name), entry->d_ino);
         // A look that lists no files keeps only what may be a folder to walk into.
         const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
         if (found != nullptr || mayBeFolder)

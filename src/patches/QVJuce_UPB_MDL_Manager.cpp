@@ -65,6 +65,28 @@ bool isBelowAsText (const juce::String& path, const juce::Array<juce::File>& fol
     return false;
 }
 
+// Whether a record's file (there or unseen) lies in the folders a scan listed: resolved to its real
+// path where it can be looked at, as its text where it cannot.
+bool liesInScannedFolders (const juce::String& path, FileState state, const juce::Array<juce::File>& folders,
+                           const PatchFolders::ResolvedFolders& resolvedFolders)
+{
+    return state == FileState::unseen ? isBelowAsText (path, folders) : resolvedFolders.contain (juce::File (path));
+}
+
+// The root's record of its folders: their times and their entries, read and written together.
+FolderStamps folderStampsOf (const juce::ValueTree& library)
+{
+    return FolderStamps::fromVar (library[LibraryIds::folderTimes], library[LibraryIds::folderEntries]);
+}
+
+void setFolderStamps (juce::ValueTree& library, const FolderStamps& stamps)
+{
+    if (!stamps.isKnown())
+        return;
+    library.setProperty (LibraryIds::folderTimes, stamps.toVar(), nullptr);
+    library.setProperty (LibraryIds::folderEntries, stamps.entriesToVar(), nullptr);
+}
+
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
 {
     auto copy = library.createCopy();
@@ -115,9 +137,7 @@ int takeRecordsMissingFromScan (QVJuce_UPB_MDL_Manager::ScanResult& scan, const 
         const auto state = stateOfFile (path);
         if (state == FileState::gone)
             continue;
-        const bool kept = anywhere || (state == FileState::unseen ? isBelowAsText (path, scan.folders)
-                                                                  : scannedFolders.contain (juce::File (path)));
-        if (!kept)
+        if (!anywhere && !liesInScannedFolders (path, state, scan.folders, scannedFolders))
             continue;
 
         auto copy = record.createCopy();
@@ -589,11 +609,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     {
         const InterProcessFileLock exclusive (libraryFile);
         takeRecordsMissingFromScan (result, readLibraryFile (libraryFile), &budget);
-        if (result.folderStamps.isKnown())
-        {
-            result.library.setProperty (LibraryIds::folderTimes, result.folderStamps.toVar(), nullptr);
-            result.library.setProperty (LibraryIds::folderEntries, result.folderStamps.entriesToVar(), nullptr);
-        }
+        setFolderStamps (result.library, result.folderStamps);
         result.saved = saveCompressedTree (result.library, libraryFile, &result.writeError);
     }
     return result;
@@ -620,7 +636,6 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     unreadableFiles = std::move (result.unreadableFiles);
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
-    duplicateNames = std::move (result.duplicateNames);
     leftOutFiles = std::move (result.leftOutFiles);
 
     {
@@ -727,8 +742,7 @@ void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
         }
         else if (leftOut.count (path) > 0)
             record.reason = RecordNotListed::Reason::noRoom;
-        else if (outsideDropped && (state == FileState::unseen ? !isBelowAsText (path, scan.folders)
-                                                               : !scannedFolders.contain (juce::File (path))))
+        else if (outsideDropped && !liesInScannedFolders (path, state, scan.folders, scannedFolders))
             record.reason = RecordNotListed::Reason::folderNotListed;
         recordsNotListed.push_back (std::move (record));
     }
@@ -875,8 +889,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
 
     replaceAllRecords (kept);
     libraryFileBehind = false;
-    folderStamps = stampsInFile =
-        FolderStamps::fromVar (loaded[LibraryIds::folderTimes], loaded[LibraryIds::folderEntries]);
+    folderStamps = stampsInFile = folderStampsOf (loaded);
 
     if (dropped > 0)
         saveLibrary();
@@ -911,18 +924,12 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
     // The folders as the file records them (another instance may have rescanned since), their times
     // taken again where this instance changed a file: its records agree with those. Without a file
     // to read, this instance's own record of them.
-    auto stamps = stored.hasType (LibraryIds::library)
-                      ? FolderStamps::fromVar (stored[LibraryIds::folderTimes], stored[LibraryIds::folderEntries])
-                      : folderStamps;
+    auto stamps = stored.hasType (LibraryIds::library) ? folderStampsOf (stored) : folderStamps;
     for (const auto& path : ownEdits.changedPaths)
         stamps.recordChangeOf (juce::File (path), listedFolders);
 
     auto copy = createCopyForSaving();
-    if (stamps.isKnown())
-    {
-        copy.setProperty (LibraryIds::folderTimes, stamps.toVar(), nullptr);
-        copy.setProperty (LibraryIds::folderEntries, stamps.entriesToVar(), nullptr);
-    }
+    setFolderStamps (copy, stamps);
     libraryFileBehind = !saveCompressedTree (copy, libraryFile, &libraryFileError);
     if (libraryFileBehind)
         return false;

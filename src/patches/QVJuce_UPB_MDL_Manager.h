@@ -120,9 +120,10 @@ public:
         NameMap<juce::String> invalidReasons;    // by full path: why, as the scan report says it
         juce::Array<juce::File> unreadableFiles; // there, but not readable: no permission, too large, a pipe
         juce::Array<juce::File> legacyFiles;     // taken by the accept function
-        juce::Array<juce::File> duplicateFiles;  // a valid patch whose name came earlier, or the library had
-        NameMap<juce::String> duplicateNames;    // by full path: the patch name each duplicate holds
-        juce::Array<juce::File> leftOutFiles;    // a valid patch the library had no room for
+        juce::Array<juce::File>
+            duplicateFiles; // a valid patch whose name another file has: read before it, or an earlier record's
+        NameMap<juce::String> duplicateNames; // by full path: the patch name each duplicate holds
+        juce::Array<juce::File> leftOutFiles; // a valid patch the library had no room for
         RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped;
         // The records of the library as the scan began (the live ones, or the library file's): a
         // name one of them has keeps its file, and what they no longer list is named.
@@ -348,7 +349,7 @@ private:
     // save), and as the library file on disk records them.
     FolderStamps folderStamps, stampsInFile;
     juce::Array<juce::File> invalidFiles, unreadableFiles, legacyFiles, duplicateFiles, leftOutFiles;
-    NameMap<juce::String> invalidReasons, duplicateNames;
+    NameMap<juce::String> invalidReasons;
     std::vector<RecordNotListed> recordsNotListed;
     std::vector<NameTakenFile> filesLeftOutForTakenNames;
     // What the scan just put in place no longer lists of the records before it (see above).

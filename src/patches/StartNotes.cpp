@@ -42,9 +42,10 @@ juce::int64 bytesOf (const juce::ValueTree& notes)
     return bytes;
 }
 
+// The file goes once it holds nothing to say: no note, and no count of dropped ones.
 bool writeTree (const juce::File& file, const juce::ValueTree& notes)
 {
-    if (notes.getNumChildren() == 0)
+    if (notes.getNumChildren() == 0 && static_cast<int> (notes[droppedProperty]) <= 0)
         return !file.exists() || file.deleteFile();
     return saveCompressedTree (notes, file);
 }
@@ -120,8 +121,6 @@ bool remove (const juce::File& file, const juce::StringArray& ids, int droppedSh
             notes.removeChild (i, nullptr);
     const auto dropped = juce::jmax (0, static_cast<int> (notes[droppedProperty]) - droppedShown);
     notes.setProperty (droppedProperty, dropped, nullptr);
-    if (dropped > 0 && notes.getNumChildren() == 0)
-        return saveCompressedTree (notes, file);
     return writeTree (file, notes);
 }
 

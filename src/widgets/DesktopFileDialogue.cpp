@@ -1,8 +1,6 @@
 #include "widgets/DesktopFileDialogue.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include "widgets/ProgramOnPath.h"
 
 namespace
 {
@@ -10,21 +8,6 @@ namespace
 constexpr int closedCheckMilliseconds = 100;
 // A killed dialogue program ends at once; the wait only collects it, so it leaves no zombie.
 constexpr int killedProgramWaitMilliseconds = 1000;
-
-juce::File findOnPath (const char* name)
-{
-    const auto* path = std::getenv ("PATH");
-    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {}))
-    {
-        // A relative entry would mean another folder for the child, which runs elsewhere.
-        if (!juce::File::isAbsolutePath (folder))
-            continue;
-        const auto candidate = juce::File (folder).getChildFile (name);
-        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
 
 bool isSet (int flags, int flag)
 {
@@ -129,8 +112,8 @@ juce::uint64 activeWindowId()
 
 std::optional<DesktopFileDialogue::Program> DesktopFileDialogue::findProgram()
 {
-    const auto zenity = findOnPath ("zenity");
-    const auto kdialog = findOnPath ("kdialog");
+    const auto zenity = findProgramOnPath ("zenity");
+    const auto kdialog = findProgramOnPath ("kdialog");
     const bool kdeSession =
         juce::SystemStats::getEnvironmentVariable ("KDE_FULL_SESSION", {}).equalsIgnoreCase ("true");
 

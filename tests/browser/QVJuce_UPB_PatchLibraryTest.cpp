@@ -6,8 +6,6 @@
 #include "patches/PatchTree.h"
 #include "support/WindowEvents.h"
 
-#include <dlfcn.h>
-
 namespace
 {
 using vorda::test::libraryRecord;
@@ -610,13 +608,7 @@ protected:
         if (!libraryTestHasDisplay())
             GTEST_SKIP() << "no display";
 
-        // As a host does for its plug-ins: X errors are reported, not fatal (a bare virtual server
-        // lacks the window manager's atoms).
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        vorda::test::ignoreXErrors();
     }
 };
 

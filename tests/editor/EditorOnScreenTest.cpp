@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace
 {
 using vorda::test::clickOn;
@@ -49,13 +47,7 @@ protected:
         if (!haveDisplay())
             GTEST_SKIP() << "no display";
 
-        // As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server
-        // lacks the window manager's atoms, which the framework's window set-up asks for.)
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        vorda::test::ignoreXErrors();
     }
 
     // The rig's editor in a window of its own on the display, as a host shows it.

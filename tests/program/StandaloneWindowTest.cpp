@@ -28,7 +28,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -91,11 +90,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "no display";
 
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        vorda::test::ignoreXErrors();
 
         // As the program runs: the standalone build, with an application object.
         previousCreate = juce::JUCEApplicationBase::createInstance;

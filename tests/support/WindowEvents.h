@@ -4,10 +4,23 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace vorda::test
 {
+// As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server lacks the
+// window manager's atoms, which the framework's window set-up asks for.) Once the framework has
+// opened its display.
+inline void ignoreXErrors()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 // The modifiers are held, then the key comes with the character it types.
 inline void typeKey (juce::ComponentPeer& peer, juce::juce_wchar character, juce::ModifierKeys held = {})
 {

@@ -5,11 +5,11 @@
 // folder and environment must be what they were while a dialogue is open and after it closed.
 #include "support/TemporaryXdgFolders.h"
 #include "support/WaitLimits.h"
+#include "support/WindowEvents.h"
 #include "widgets/PresetChooser.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -302,13 +302,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
 
-        // As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server
-        // lacks the window manager's atoms, which the framework's window set-up asks for.)
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        vorda::test::ignoreXErrors();
     }
 };
 

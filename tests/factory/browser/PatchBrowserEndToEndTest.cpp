@@ -10,6 +10,7 @@
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/ComponentSearch.h"
+#include "support/WindowEvents.h"
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 #include "widgets/MainDisplay.h"
 #include "widgets/PatchBrowserControl.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <dlfcn.h>
 
 namespace
 {
@@ -102,13 +102,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
 
-        // As a host does for its plug-ins: X errors are reported, not fatal. (A bare virtual server
-        // lacks the window manager's atoms, which the framework's window set-up asks for.)
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        vorda::test::ignoreXErrors();
 
         // A fresh installation: the bank is extracted, the library lists it, the default patch loads.
         processor = vorda::test::makeProcessor (sampleRate, blockSize);
