@@ -10,10 +10,12 @@
 #include "support/FolderTimes.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/UnprivilegedUser.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -349,3 +351,54 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
     }
 }
 } // namespace
+
+// A scan lists a folder on its worker while a write of this instance goes on there on another
+// thread: the listing cannot tell which of the write's changes it saw, so the folder's entries are
+// recorded as unknown and the next start rescans. A listing after the write ended answers for it,
+// and the write taken in afterwards is not counted twice.
+TEST (FolderStampsConcurrency, AListingDuringAnOwnWriteLeavesTheFoldersEntriesUnknown)
+{
+    struct Case
+    {
+        const char* what;
+        bool listedWhileWriting;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"listed while the write goes on", true, false},
+        {"listed after the write ended", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PatchFolderTree tree;
+        const auto written = tree.sub.getChildFile ("Mine.xml");
+        juce::WaitableEvent underWay, listed;
+        std::thread writer (
+            [&]
+            {
+                EXPECT_TRUE (writeFileAtomically (written,
+                                                  [&] (juce::OutputStream& out)
+                                                  {
+                                                      underWay.signal();
+                                                      if (c.listedWhileWriting)
+                                                          EXPECT_TRUE (
+                                                              listed.wait (vorda::test::waitLimitMilliseconds));
+                                                      return out.writeText ("<patch/>", false, false, nullptr);
+                                                  }));
+            });
+        EXPECT_TRUE (underWay.wait (vorda::test::waitLimitMilliseconds));
+        if (!c.listedWhileWriting)
+            writer.join();
+        auto stamps = tree.walk();
+        listed.signal();
+        if (writer.joinable())
+            writer.join();
+
+        const auto entries = stamps.entriesToVar();
+        ASSERT_TRUE (entries.isArray());
+        EXPECT_EQ (entries.getArray()->contains (tree.sub.getFullPathName()), !c.listedWhileWriting);
+        stamps.recordChangeOf (written, tree.listed);
+        EXPECT_EQ (stamps.agreeWithDisk (tree.listed), c.agrees);
+    }
+}
