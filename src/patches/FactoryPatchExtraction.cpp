@@ -26,6 +26,13 @@ struct Fingerprint
         }
     }
 };
+// The folder below the root that a bank entry lands in ("Presets", "ReverbPresets"); empty for an
+// entry without one, which targetOf refuses.
+juce::String bankFolderOf (const juce::String& relativePath)
+{
+    return relativePath.containsChar ('/') ? relativePath.upToFirstOccurrenceOf ("/", false, false) : juce::String();
+}
+
 // The file a bank entry goes to: every folder part and the name must pass the patch-name rules,
 // so an entry can only ever land below the root.
 PatchFileTarget targetOf (const juce::File& presetsRoot, const juce::String& relativePath)
@@ -86,7 +93,21 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         return note.wasRead() && note.bytes.toString().trim() == fingerprint;
     };
     const auto besideBank = getExtractedBankNoteBesideBank (presetsRoot);
-    if (notes (extractedBankNote) || notes (besideBank))
+    const bool noted = notes (extractedBankNote) || notes (besideBank);
+
+    // The note speaks of the bank's folders below this root ("Presets", "ReverbPresets"): restored
+    // from a backup of the data folder into a home without them, it would count every bank file as
+    // one the musician deleted. Where a folder of the bank is missing, its files are written whatever
+    // the note says; in a folder that is there, a file the musician deleted stays deleted.
+    juce::StringArray missingFolders;
+    for (const auto& file : bank)
+    {
+        const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath));
+        if (folder.isNotEmpty() && !missingFolders.contains (folder) &&
+            !presetsRoot.getChildFile (folder).isDirectory())
+            missingFolders.add (folder);
+    }
+    if (noted && missingFolders.isEmpty())
         return extraction;
 
     const auto writeNote = [&fingerprint] (const juce::File& file, int& error)
@@ -102,6 +123,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     for (const auto& file : bank)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (file.relativePath));
+        if (noted && !missingFolders.contains (bankFolderOf (name)))
+            continue;
         const auto target = targetOf (presetsRoot, name);
         if (target.result.failed())
         {
@@ -133,9 +156,17 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
                                    "next start tries again:\n" +
                                    failures.joinIntoString ("\n"));
 
+    // A bank folder put back only in part: with the note in place the next start would take the folder
+    // for the musician's and write nothing into it, so the note goes, and that start tries again.
+    if (noted)
+    {
+        if (!failures.isEmpty())
+            for (const auto& note : {extractedBankNote, besideBank})
+                note.deleteFile();
+    }
     // Without the note, the next start would put back every bank file that is missing, those the
     // musician deleted among them: where the data folder takes no writes it goes beside the bank.
-    if (int error = 0; failures.isEmpty() && !writeNote (extractedBankNote, error))
+    else if (int error = 0; failures.isEmpty() && !writeNote (extractedBankNote, error))
     {
         const auto unwritten = "When the program started, it put the factory patches in place, but could not write "
                                "the note that it did, " +

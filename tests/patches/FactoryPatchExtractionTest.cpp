@@ -17,9 +17,9 @@ namespace
 class TestBank
 {
 public:
-    void add (const juce::String& name)
+    void add (const juce::String& name, const juce::String& folder = "Presets")
     {
-        names.push_back (("Presets/" + name + ".xml").toStdString());
+        names.push_back ((folder + "/" + name + ".xml").toStdString());
         texts.push_back (vorda::test::patchText (vorda::test::standardMetadata (name)).toStdString());
     }
 
@@ -88,6 +88,36 @@ TEST_F (FactoryExtraction, AFirstStartWritesEveryFileAndASecondStartNone)
     ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile());
     EXPECT_TRUE (extract().writtenFiles.isEmpty());
     EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists());
+}
+
+// The note speaks of the bank's folders. Restored from a backup of the data folder into a home
+// without them, it does not keep the bank out: every file of a bank folder that is missing is
+// written, while in a folder that is there a patch the musician deleted stays deleted. A folder put
+// back only in part leaves no note, so the next start tries again.
+TEST_F (FactoryExtraction, ANotedBankIsWrittenWhereItsFolderIsMissingAndNowhereElse)
+{
+    bank.add ("Hall", "ReverbPresets");
+    const auto reverbs = root.getChildFile ("ReverbPresets");
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile());
+
+    ASSERT_TRUE (reverbs.deleteRecursively());
+    EXPECT_EQ (namesOf (extract().writtenFiles), juce::StringArray ("Hall.xml"));
+    EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists()) << "deleted beside a folder that is there";
+
+    ASSERT_TRUE (factory.deleteRecursively());
+    const auto restored = extract();
+    EXPECT_EQ (namesOf (restored.writtenFiles), (juce::StringArray{"Init.xml", "Pluck.xml", "Brass.xml"}));
+    EXPECT_EQ (namesOf (restored.bankFiles), namesOf (restored.writtenFiles)) << "for the library to list";
+    EXPECT_EQ (note.loadFileAsString(), FactoryPatches::fingerprintOf (bank.files()));
+
+    ASSERT_TRUE (factory.deleteRecursively());
+    vorda::test::writeTextFile (factory, "a file where the folder should be");
+    EXPECT_TRUE (extract().result.failed());
+    EXPECT_FALSE (note.exists()) << "the next start tries again";
+    ASSERT_TRUE (factory.deleteFile());
+    EXPECT_EQ (extract().writtenFiles.size(), 3);
+    EXPECT_TRUE (note.existsAsFile());
 }
 
 TEST_F (FactoryExtraction, ANewBankWritesOnlyMissingFilesAndAnEditedFileSurvives)
