@@ -118,13 +118,7 @@ int DirectoryListEditor::countCompatibleFiles (const juce::File& folder)
 
 juce::String DirectoryListEditor::rowText (int row, const juce::File& folder, bool selected)
 {
-    juce::String text;
-    if (row == 0)
-        text = "Factory Directory   |  ";
-    else if (row == 1)
-        text = "User Directory       |  ";
-    else
-        text = "Extra Directory " + juce::String (row - 1) + "   |  ";
+    auto text = folderListRowName (row) + (row == 1 ? "       |  " : "   |  ");
     text << folder.getFullPathName();
     if (selected)
         text << "   [EDIT]";

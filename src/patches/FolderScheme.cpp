@@ -2,6 +2,7 @@
 
 #include "patches/DataFileTexts.h"
 #include "patches/OwnFolderWrites.h"
+#include "patches/PresetsRootMove.h"
 #include "patches/ValueTreeBinaryCheck.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -50,11 +51,6 @@ juce::String baseDirectory (const char* variable, const char* defaultUnderHome)
 juce::String underFolder (const juce::String& folder, const char* rest)
 {
     return folder.isEmpty() ? juce::String() : folder + rest;
-}
-
-juce::String shippedContentBase()
-{
-    return underFolder (getXdgDataHomeDirectory(), productFolder);
 }
 
 juce::String userDataBase()
@@ -108,17 +104,17 @@ juce::String getXdgDataHomeDirectory()
 
 juce::String getPresetsRootDirectory()
 {
-    return underFolder (shippedContentBase(), "/Presets");
+    return underFolder (getXdgDataHomeDirectory(), presetsRootBelowDataHome);
 }
 
 juce::String getFactoryPresetsDirectory()
 {
-    return underFolder (shippedContentBase(), "/Presets/Presets");
+    return underFolder (getPresetsRootDirectory(), "/Presets");
 }
 
 juce::String getUserPresetsDirectory()
 {
-    return underFolder (shippedContentBase(), "/Presets/User");
+    return underFolder (getPresetsRootDirectory(), "/User");
 }
 
 juce::String getReverbPresetsDirectory()
@@ -171,6 +167,15 @@ juce::Array<juce::File> getDefaultPresetDirectories()
     return {fileFromPath (getFactoryPresetsDirectory()), fileFromPath (getUserPresetsDirectory())};
 }
 
+juce::String folderListRowName (int row)
+{
+    if (row == 0)
+        return "Factory Directory";
+    if (row == 1)
+        return "User Directory";
+    return "Extra Directory " + juce::String (row - 1);
+}
+
 juce::Array<juce::File> loadPresetDirectoryList()
 {
     const auto dataFile = fileFromPath (getGlobalDataFile());
@@ -201,7 +206,7 @@ juce::Array<juce::File> loadPresetDirectoryList (const juce::ValueTree& props)
         folders.add (isPathLength ? fileFromPath (path) : juce::File());
     }
 
-    return folders;
+    return PresetsRootMove::fromGlobalData (props).applyToFolders (folders);
 }
 
 juce::String getDefaultPatchName()

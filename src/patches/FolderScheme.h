@@ -26,6 +26,8 @@
 
 // Shipped content: presets root ".../Presets", its factory and user folders, and the preset
 // sub-folders. Each answers a full path, or an empty string when there is no home folder.
+// The presets root's place below the XDG data folder: the same in every home.
+inline constexpr const char* presetsRootBelowDataHome = "/Tavrin/Vorda/Presets";
 juce::String getPresetsRootDirectory();
 juce::String getFactoryPresetsDirectory();
 juce::String getUserPresetsDirectory();
@@ -54,11 +56,17 @@ juce::File getScanMarkerFile();
 // [factory preset folder, user preset folder]; empty Files when there is no home folder.
 juce::Array<juce::File> getDefaultPresetDirectories();
 
+// A row of the folder list as the browser's directory menu names it: "Factory Directory" (row 0),
+// "User Directory" (row 1), "Extra Directory 1" (row 2) and on.
+juce::String folderListRowName (int row);
+
 // The folders the patch library scans, as kept in the global data file ("props" / "UPB_Props" /
 // "GlobalDirectoryList", properties "Dir0", "Dir1", ...). Falls back to the default preset folders
 // when the file or the list is missing; a "DirN" missing among the list's properties gives an
 // empty File at that position. At most mostListedFolders are read: the list's folders are each
-// scanned, and every file's place is tested against each of them.
+// scanned, and every file's place is tested against each of them. A list written under another
+// presets root (a backup restored into another home) names this home's folders
+// (PresetsRootMove.h): the factory and user rows, and an extra folder below the presets root.
 constexpr int mostListedFolders = 64;
 juce::Array<juce::File> loadPresetDirectoryList();
 // The same from the global data file's "props" tree already read (an invalid tree: the defaults).

@@ -114,6 +114,8 @@ int keepBrowserState (juce::ValueTree state)
             leftOut += keepProperties (tree, {&Ids::flagState}, mostOtherProperties);
         else if (tree.hasType (Ids::patchSort))
             leftOut += keepProperties (tree, {&Ids::sortOrder}, mostOtherProperties);
+        else if (tree.hasType (Ids::presetsRoot))
+            leftOut += keepProperties (tree, {&Ids::presetsRootPath}, 0); // written anew, never back
         // Other trees are not written back.
     }
     return leftOut;

@@ -21,6 +21,10 @@ inline const juce::Identifier overwriteConfirmation{"ProgChangeOverwriteState"};
 inline const juce::Identifier patchSort{"PatchSortState"};
 // "state" false once the user answered the legacy-conversion question with "No and Hide".
 inline const juce::Identifier legacyQuestion{"LegacyQuestionState"};
+// "path": the presets root the file's paths were written under (PresetsRootMove.h). Earlier versions
+// read the file without it and write it back without it.
+inline const juce::Identifier presetsRoot{"PresetsRoot"};
+inline const juce::Identifier presetsRootPath{"path"};
 
 // The settings, in the order the defaults give them.
 inline const juce::Identifier width{"width"};
@@ -49,8 +53,9 @@ constexpr int mostOtherProperties = 8;
 
 // The whole "props" tree of the file; an invalid tree when the file is missing or unreadable. What
 // no file of ours holds is left out, so every later copy and change of the live trees costs what
-// ours do and what the instance writes back reads back whole: the settings, the folder list and the
-// browser's flag trees hold properties only (their children are dropped), of the program-change
+// ours do and what the instance writes back reads back whole: the settings, the folder list, the
+// record of the presets root its paths were written under and the browser's flag trees hold
+// properties only (their children are dropped), of the program-change
 // slots the first 128 are kept, each named "Slot" and its number; the trees written back keep the
 // properties ours hold and mostOtherProperties others, each a number, a truth value or a text,
 // none of whose name or text passes DataFileTexts::longestPathBytes (a path, the longest text ours

@@ -10,6 +10,7 @@
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "patches/PresetsRootMove.h"
 #include "patches/ProgramChangeSlots.h"
 #include "patches/StartNotes.h"
 
@@ -66,6 +67,39 @@ juce::String describeStartRescan (const QVJuce_UPB_MDL_Manager& library)
     return "When the program started, the patch folders had changed since the library file was written, so the "
            "library rescanned them. " +
            paragraphs.joinIntoString ("\n\n");
+}
+
+// The folders the musician listed that are not there, each named with its row, and what brings its
+// patches back; empty when every one is there. Said by the start that finds a folder gone (a backup
+// restored without it, a drive not connected): later starts that find it gone still say nothing
+// more. A row's default folder is the start's own to make (the factory bank, the user folder), and
+// one it could not make is said where that failed.
+juce::String describeMissingFolders (const juce::Array<juce::File>& folders, const juce::Array<juce::File>& defaults)
+{
+    juce::StringArray missing;
+    bool defaultRowMissing = false;
+    for (int row = 0; row < folders.size(); ++row)
+    {
+        const auto& folder = folders.getReference (row);
+        if (folder == juce::File() || folder.isDirectory() || (row < defaults.size() && folder == defaults[row]))
+            continue;
+        missing.add (folderListRowName (row) + ": " + MessageNames::quotedPath (folder));
+        defaultRowMissing = defaultRowMissing || row < 2;
+    }
+    if (missing.isEmpty())
+        return {};
+
+    return "When the program started, these folders of the directory menu were not there, so none of their "
+           "patches is listed:\n" +
+           missing.joinIntoString ("\n") +
+           "\nTo list them again, put each folder back where it was (from your backup, or with its drive "
+           "connected) and press the rescan button. Restored to another place, or no longer wanted: open the "
+           "directory menu (the folder button left of \"Collection\"), right-click its row and choose "
+           "\"Remove\"; the + button adds a folder where it is now" +
+           (defaultRowMissing ? juce::String ("; \"RESET\" there puts this computer's factory and user folders "
+                                              "back in their rows")
+                              : juce::String()) +
+           ".";
 }
 
 bool isOnMessageThread()
@@ -182,6 +216,8 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     initPatchSortState();
     initLegacyQuestionState();
     initProgChangeSlots();
+    // Where the paths the library file names land when the presets root has moved since.
+    const auto rootMove = PresetsRootMove::fromGlobalData (*globalDataAtStart);
     globalDataAtStart.reset();
 
     programChangeReceiver.selectPatchNamed = [this] (const juce::String& name) { selectPatchIfNotCurrent (name); };
@@ -190,16 +226,29 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     // A library file the patch folders changed behind (a change its file could not take, or one
     // made by another program) is rescanned as a missing one is. That rescan is the program's own
     // idea: it keeps every record whose file is still there, a patch saved outside the listed
-    // folders among them, and what it can list no more the first browser shown says.
+    // folders among them, and what it can list no more the first browser shown says. A listed folder
+    // that is gone is said by a start that scans, the one that finds it gone; later starts find it as
+    // the library file recorded it.
     if (!library.getLibraryFile().existsAsFile() || !library.loadLibrary())
+    {
         library.installScanResult (
             library.buildLibraryFromFolders (nullptr, directoryList, scanFileList, acceptFunction));
+        if (const auto note = describeMissingFolders (directoryList, defaultDirectoryList); note.isNotEmpty())
+            addStartNote (note);
+    }
     else if (!library.agreesWithItsFolders())
     {
-        const auto earlierRecords = library.getRecordPlaces();
+        // A record keeps its name for its file as this home names it: a backup restored into another
+        // home beside the old one would otherwise keep the old home's files listed and leave the
+        // restored ones out under the names they share.
+        auto earlierRecords = library.getRecordPlaces();
+        for (auto& place : earlierRecords)
+            place.path = rootMove.apply (place.path);
         library.installScanResult (library.buildLibraryFromFolders (
             nullptr, directoryList, scanFileList, acceptFunction,
             QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords));
+        if (const auto note = describeMissingFolders (directoryList, defaultDirectoryList); note.isNotEmpty())
+            addStartNote (note);
         if (const auto note = describeStartRescan (library); note.isNotEmpty())
             addStartNote (note);
     }
@@ -629,6 +678,8 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateTree() const
     for (const auto* tree : {&programChangeSlots, &andOrStates, &quickSaveConfirmation, &overwriteConfirmation,
                              &patchSort, &legacyQuestion})
         state.appendChild (tree->createCopy(), nullptr);
+    if (const auto root = PresetsRootMove::createRecord(); root.isValid())
+        state.appendChild (root, nullptr);
     return state;
 }
 
@@ -645,6 +696,9 @@ juce::ValueTree QVJuce_UniversalPatchManager::createBrowserStateForSaving() cons
     for (const auto* published : {&publishedProgramChangeSlots, &publishedAndOrStates, &publishedQuickSaveConfirmation,
                                   &publishedOverwriteConfirmation, &publishedPatchSort, &publishedLegacyQuestion})
         state.appendChild (published->get()->createCopy(), nullptr);
+    // The paths above were written under this root: a start in another home takes them to its own.
+    if (const auto root = PresetsRootMove::createRecord(); root.isValid())
+        state.appendChild (root, nullptr);
 
     return state;
 }
@@ -696,7 +750,16 @@ void QVJuce_UniversalPatchManager::initLegacyQuestionState()
 void QVJuce_UniversalPatchManager::initProgChangeSlots()
 {
     if (initStateTree (programChangeSlots, GlobalDataIds::programChangeSlots))
+    {
+        // A slot plays its patch by name; its file is kept as this home names it.
+        const auto move = PresetsRootMove::fromGlobalData (
+            globalDataAtStart.has_value() ? *globalDataAtStart : GlobalDataFile::read (globalDataFile));
+        for (auto slot : programChangeSlots)
+            if (slot.hasProperty (ProgramChangeSlotIds::path))
+                slot.setProperty (ProgramChangeSlotIds::path, move.apply (slot[ProgramChangeSlotIds::path].toString()),
+                                  nullptr);
         return;
+    }
 
     // Built aside and put in place at once: the published copy is then renewed once, not per slot.
     juce::ValueTree slots (GlobalDataIds::programChangeSlots);

@@ -11,6 +11,7 @@
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
+#include "patches/PresetsRootMove.h"
 #include "patches/QuickSlots.h"
 #include "patches/SectionLockTree.h"
 
@@ -66,7 +67,7 @@ VORDA_PatchManager::VORDA_PatchManager (juce::AudioProcessorValueTreeState& stat
     applyFileWildcard();
     setAcceptFunction (isAcceptablePresetFile);
     resolveParameters();
-    initialiseQuickSlots();
+    initialiseQuickSlots (PresetsRootMove::fromGlobalData (globalDataContent));
 
     for (const auto& child : state.state)
         followGroupLock (child);
@@ -121,7 +122,7 @@ void VORDA_PatchManager::resolveParameters()
 }
 
 //==============================================================================
-void VORDA_PatchManager::initialiseQuickSlots()
+void VORDA_PatchManager::initialiseQuickSlots (const PresetsRootMove& move)
 {
     auto state = getParameterState().state;
     const auto file = fileFromAbsolutePath (getQuickSlotsFile());
@@ -135,6 +136,11 @@ void VORDA_PatchManager::initialiseQuickSlots()
 
     if (content.slots.isValid())
     {
+        // Each slot's file and the current patch's, where a backup restored into another home finds
+        // them.
+        for (auto child : content.slots)
+            if (child.hasProperty (QuickSlots::path))
+                child.setProperty (QuickSlots::path, move.apply (child[QuickSlots::path].toString()), nullptr);
         state.appendChild (content.slots, nullptr);
         return;
     }

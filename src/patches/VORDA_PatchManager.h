@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+class PresetsRootMove;
+
 class VORDA_PatchManager : public QVJuce_UniversalPatchManager, private juce::ValueTree::Listener
 {
 public:
@@ -116,7 +118,9 @@ private:
         std::vector<juce::RangedAudioParameter*> effects;
     };
 
-    void initialiseQuickSlots();
+    // The slots as "presets.xml" keeps them, their files as this home names them (the global data
+    // file's record of the presets root tells where the stored paths were written).
+    void initialiseQuickSlots (const PresetsRootMove& move);
     void resolveParameters();
     bool isModuleLocked (int moduleNumber) const;
     bool isGroupLocked (const juce::Identifier& lockStateChild) const;

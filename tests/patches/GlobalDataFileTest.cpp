@@ -4,6 +4,7 @@
 #include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PresetsRootMove.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/TemporaryXdgFolders.h"
@@ -265,6 +266,8 @@ juce::ValueTree mostADataFileKeeps (TextShape shape)
     browser.appendChild (withOthers (juce::ValueTree ("PatchSortState").setProperty ("id", 2, nullptr)), nullptr);
     browser.appendChild (withOthers (juce::ValueTree ("LegacyQuestionState").setProperty ("state", false, nullptr)),
                          nullptr);
+    // Written anew by every instance: the presets root of the home it runs in.
+    browser.appendChild (PresetsRootMove::createRecord(), nullptr);
     props.appendChild (browser, nullptr);
     return props;
 }

@@ -1227,4 +1227,56 @@ TEST_F (UniversalPatchManager, APatchAnotherProgramCopiesInWhileThisInstanceWrit
         manager.reset();
     }
 }
+
+// A folder the musician listed that is gone at a start (a backup restored without it, its drive not
+// connected) is named by that start, with its row and with what brings its patches back; the starts
+// after it, which find it as the library file recorded it, say nothing more. A row's default folder
+// is the start's own to make, not the musician's to put back: it is not named.
+TEST_F (UniversalPatchManager, AListedFolderThatIsGoneIsNamedOnceWithWhatToDo)
+{
+    const auto added = folders.root.getChildFile ("Added");
+    const auto chosen = folders.root.getChildFile ("Chosen User");
+    struct Case
+    {
+        const char* what;
+        juce::Array<juce::File> listed;
+        juce::File gone;
+        juce::String row;
+        bool resetHelps;
+    };
+    const Case cases[] = {{"an added folder", {factory, user, added}, added, "Extra Directory 1", false},
+                          {"a user folder the musician chose", {factory, chosen}, chosen, "User Directory", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        writePatch (c.gone, "Far Away.xml", "Far Away");
+        const auto start = [&]
+        {
+            return std::make_unique<QVJuce_UniversalPatchManager> (
+                host.state, c.listed, juce::Array<juce::File>{factory, user}, dataFile, libraryFile);
+        };
+        EXPECT_TRUE (start()->getLibrary().findRecord ("Far Away").isValid());
+
+        ASSERT_TRUE (c.gone.deleteRecursively());
+        ASSERT_TRUE (user.deleteRecursively());
+        const auto notes = start()->getStartNotes();
+        ASSERT_EQ (notes.size(), 1) << notes.joinIntoString ("\n\n");
+        EXPECT_EQ (notes[0],
+                   "When the program started, these folders of the directory menu were not there, so none of their "
+                   "patches is listed:\n" +
+                       c.row + ": " + MessageNames::quotedPath (c.gone) +
+                       "\nTo list them again, put each folder back where it was (from your backup, or with its "
+                       "drive connected) and press the rescan button. Restored to another place, or no longer wanted: "
+                       "open the directory menu (the folder button left of \"Collection\"), right-click its row "
+                       "and choose \"Remove\"; the + button adds a folder where it is now" +
+                       (c.resetHelps ? "; \"RESET\" there puts this computer's factory and user folders back in "
+                                       "their rows."
+                                     : "."));
+        EXPECT_TRUE (start()->getStartNotes().isEmpty()) << "said once";
+
+        libraryFile.deleteFile();
+        StartNotes::fileBeside (dataFile).deleteFile();
+    }
+}
 } // namespace
