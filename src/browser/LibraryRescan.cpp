@@ -196,10 +196,10 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
 bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
-    auto entries =
-        buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                         findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
-                         findInvalidReasons (library), library.getLeftOutFiles(), library.getRecordsNotListed());
+    auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
+                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
+                                    findInvalidReasons (library), library.getLeftOutFiles(),
+                                    library.getRecordsNotListed(), library.getNamesNotRemembered());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

@@ -52,16 +52,15 @@ juce::String joinScanDisplayNames (const juce::Array<juce::File>& files)
 }
 
 ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
-                                          const juce::Array<juce::File>& keptFiles)
+                                          const juce::Array<juce::File>& keptFiles,
+                                          const NameMap<juce::String>& listedUntilNow)
 {
     ScanReportEntry entry;
     entry.title = "WARNING";
-    entry.message = juce::String (duplicateFiles.size()) +
-                    " duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n" +
-                    joinScanDisplayNames (duplicateFiles);
     entry.buttons = {"OK"};
     // A file that kept its name for several duplicates is listed once: looked up, not searched for.
     NameSet keptListed;
+    int givenBack = 0;
     for (int i = 0; i < duplicateFiles.size(); ++i)
     {
         const auto kept = keptFiles[i];
@@ -69,9 +68,31 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
         {
             entry.files.add (kept);
             entry.listed.add (kept);
+            entry.reasons.add ({});
         }
-        entry.files.add (duplicateFiles.getReference (i));
+        const auto& duplicate = duplicateFiles.getReference (i);
+        entry.files.add (duplicate);
+        const auto name = listedUntilNow.find (duplicate.getFullPathName());
+        entry.reasons.add (name == listedUntilNow.end() ? juce::String()
+                                                        : "listed as " + MessageNames::quoted (name->second) +
+                                                              " until this rescan; the file that had the name first "
+                                                              "has it back");
+        givenBack += name == listedUntilNow.end() ? 0 : 1;
     }
+    if (givenBack == 0)
+        entry.reasons.clear();
+
+    entry.message = juce::String (duplicateFiles.size()) +
+                    " duplicate patch(es) detected.\nOnly one version of these patches will be available; rename "
+                    "the patch in one of them to list both.";
+    if (givenBack == 1)
+        entry.message << "\n1 of them was listed until this rescan: its name went back to the file that had it first.";
+    else if (givenBack > 1)
+        entry.message << "\n"
+                      << givenBack
+                      << " of them were listed until this rescan: their names went back to the files that had "
+                         "them first.";
+    entry.message << "\n\n" << joinScanDisplayNames (duplicateFiles);
     return entry;
 }
 
@@ -121,14 +142,45 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
                                            LibraryBudget::describeBounds() + "\nThese files stay where they are.");
 }
 
-ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::File>& files)
+ScanReportEntry
+describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& records,
+                                     int namesNotRemembered)
 {
+    juce::Array<juce::File> files;
+    for (const auto& record : records)
+        files.add (juce::File (record.path));
     auto entry = warningAbout (files, " patch(es) left the list: their folders are not among the library's folders, "
                                       "and a rescan lists only those.\nThe files stay where they are. To list them "
                                       "again, add their folders in the directory menu (the folder button left of "
                                       "\"Collection\").");
-    for (const auto& file : files)
+
+    // Each patch's file, and after it the file its name lists now, if any.
+    entry.files.clear();
+    for (const auto& record : records)
+    {
+        const juce::File file (record.path);
+        entry.files.add (file);
         entry.reasons.add ("folder not listed: " + file.getParentDirectory().getFullPathName());
+        if (record.detail.isEmpty())
+            continue;
+        entry.files.add (juce::File (record.detail));
+        entry.listed.add (juce::File (record.detail));
+        entry.reasons.add ("now listed as " + MessageNames::quoted (record.name) + " in place of the file above");
+    }
+
+    const auto taken = entry.listed.size();
+    juce::String said;
+    if (taken == 1)
+        said << "\n1 of their names now lists another file, shown below it; adding its folder gives the name back.";
+    else if (taken > 1)
+        said << "\n"
+             << taken
+             << " of their names now list other files, each shown below its patch; adding their folders gives the "
+                "names back.";
+    if (namesNotRemembered > 0)
+        said << "\nThe library remembers at most " << NamesLeftTheList::mostNames << " such names and could not keep "
+             << namesNotRemembered << ": those go to whichever file has them first.";
+    entry.message = entry.message.replaceFirstOccurrenceOf ("\n\n", said + "\n\n");
     return entry;
 }
 
@@ -143,21 +195,25 @@ buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Arra
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
                  const juce::Array<juce::File>& unreadableFiles, const juce::StringArray& invalidReasons,
                  const juce::Array<juce::File>& leftOutFiles,
-                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed)
+                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed, int namesNotRemembered)
 {
     using Reason = QVJuce_UPB_MDL_Manager::RecordNotListed::Reason;
-    juce::Array<juce::File> outside, unseen;
+    std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed> outside;
+    juce::Array<juce::File> unseen;
+    NameMap<juce::String> listedUntilNow;
     for (const auto& record : recordsNotListed)
         if (record.reason == Reason::folderNotListed)
-            outside.add (juce::File (record.path));
+            outside.push_back (record);
         else if (record.reason == Reason::keptUnseen)
             unseen.add (juce::File (record.path));
+        else if (record.reason == Reason::nameTaken)
+            listedUntilNow.emplace (record.path, record.name);
 
     juce::Array<ScanReportEntry> report;
-    if (!outside.isEmpty())
-        report.add (describePatchesOutsideListedFolders (outside));
+    if (!outside.empty())
+        report.add (describePatchesOutsideListedFolders (outside, namesNotRemembered));
     if (!duplicateFiles.isEmpty())
-        report.add (describeDuplicatePatches (duplicateFiles, keptFiles));
+        report.add (describeDuplicatePatches (duplicateFiles, keptFiles, listedUntilNow));
     if (!invalidFiles.isEmpty())
         report.add (describeInvalidPatches (invalidFiles, presetsRoot, invalidReasons));
     if (!unreadableFiles.isEmpty())

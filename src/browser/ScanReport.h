@@ -31,11 +31,15 @@ struct ScanReportEntry
     juce::StringArray reasons;       // for invalid files: why each is not a patch, beside `files`
 };
 
-// The duplicates' warning: the count, the fixed text, the short list. The list of files holds, for
-// each duplicate, first the file that kept the patch name (keptFiles[i], when known and not listed
-// already) and then the duplicate, so two files of one name in different folders are both named.
+// The duplicates' warning: the count, the fixed text with how to list both, the short list. The list
+// of files holds, for each duplicate, first the file that kept the patch name (keptFiles[i], when
+// known and not listed already) and then the duplicate, so two files of one name in different
+// folders are both named. A duplicate the library listed under that name until this rescan (by its
+// path in `listedUntilNow`: the name) is said to be one, as its name went back to the file that had
+// it first.
 ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
-                                          const juce::Array<juce::File>& keptFiles = {});
+                                          const juce::Array<juce::File>& keptFiles = {},
+                                          const NameMap<juce::String>& listedUntilNow = {});
 
 // The invalid files' entry. With files below the presets root: the question whether to move those
 // to the trash ("Yes", "No"); files elsewhere are named as left where they are. With none: a
@@ -53,8 +57,13 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
 
 // The patches that left the list because the rescan lists only the folders the library lists (a
 // patch saved into a folder the musician chose not to add): a warning with "OK" alone that names
-// each and says how to list them again. Their files stay where they are.
-ScanReportEntry describePatchesOutsideListedFolders (const juce::Array<juce::File>& files);
+// each and says how to list them again. Their files stay where they are. Where another file's patch
+// of the same name now has the name (a download), that file follows the patch's, and the warning
+// says that adding the folder gives the name back. `namesNotRemembered`: those of them (or of the
+// names that left the list before) the library had no room to remember, said with what follows.
+ScanReportEntry
+describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& records,
+                                     int namesNotRemembered = 0);
 
 // The patches that stay listed though their files cannot be looked at now (a folder on the way
 // closed to this user): a warning with "OK" alone.
@@ -63,13 +72,14 @@ ScanReportEntry describePatchesKeptUnseen (const juce::Array<juce::File>& files)
 // The report of a scan in the order it is shown: the patches that left the list for their folders,
 // the duplicates, the invalid files, the files that could not be read, the patches the library had
 // no room for, then those kept though they cannot be looked at; empty when the scan found none of
-// them.
+// them. The records no longer listed say which duplicates were listed until this rescan.
 juce::Array<ScanReportEntry>
 buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Array<juce::File>& invalidFiles,
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles = {},
                  const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {},
                  const juce::Array<juce::File>& leftOutFiles = {},
-                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed = {});
+                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed = {},
+                 int namesNotRemembered = 0);
 
 // Why the library's last scan found each of its invalid files invalid, in their order, for
 // buildScanReport's invalidReasons.

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -85,6 +86,19 @@ void setFolderStamps (juce::ValueTree& library, const FolderStamps& stamps)
         return;
     library.setProperty (LibraryIds::folderTimes, stamps.toVar(), nullptr);
     library.setProperty (LibraryIds::folderEntries, stamps.entriesToVar(), nullptr);
+}
+
+NamesLeftTheList namesLeftOf (const juce::ValueTree& library)
+{
+    return NamesLeftTheList::fromVar (library[LibraryIds::namesLeft]);
+}
+
+void setNamesLeft (juce::ValueTree& library, const NamesLeftTheList& names)
+{
+    if (names.isEmpty())
+        library.removeProperty (LibraryIds::namesLeft, nullptr);
+    else
+        library.setProperty (LibraryIds::namesLeft, names.toVar(), nullptr);
 }
 
 juce::ValueTree copyWithoutSelection (const juce::ValueTree& library)
@@ -315,19 +329,30 @@ juce::ValueTree recordFromPatchText (QVJuce_UPB_MDL_Manager::ScanResult& result,
     return createLibraryRecord (patch, path);
 }
 
-// Which file a scan lists under each name. A name an earlier record has stays with that record's
-// file while the file may still hold it: a file of that name read before it waits (taken only if
-// the record's file turns out to hold another patch), and one whose name stays with a record the
-// scan keeps unread (a file that cannot be looked at) is a duplicate at once.
+// Which file a scan lists under each name. A name stays with the files that had it before the scan,
+// the earliest first: the file a rescan took off the list with that name (its folder not listed
+// then), then the earlier record's. While such a file may still hold the name, a file of
+// that name read before it waits (taken only if that file turns out to hold another patch), and one
+// whose name stays with a record the scan keeps unread (a file that cannot be looked at) is a
+// duplicate at once.
 class ScanNames
 {
 public:
-    ScanNames (QVJuce_UPB_MDL_Manager::ScanResult& scanResult, LibraryBudget& libraryBudget, const NameSet& pathsToRead)
+    ScanNames (QVJuce_UPB_MDL_Manager::ScanResult& scanResult, LibraryBudget& libraryBudget, const NameSet& pathsToRead,
+               const NamesLeftTheList& namesLeft)
         : result (scanResult), budget (libraryBudget), toRead (pathsToRead)
     {
+        for (const auto& [name, path] : namesLeft.getEntries())
+            earlierHolders[name].push_back ({path, false});
         for (const auto& [name, path] : result.earlierRecords)
             if (path.startsWithChar ('/'))
-                earlierPaths.emplace (name, path);
+            {
+                auto& holders = earlierHolders[name];
+                if (!holders.empty() && holders.front().path == path)
+                    holders.front().isRecord = true;
+                else
+                    holders.push_back ({path, true});
+            }
     }
 
     void take (juce::ValueTree record, const juce::File& file)
@@ -338,23 +363,27 @@ public:
         if (taken.count (name) > 0)
             return duplicate (file, name);
 
-        if (const auto earlier = earlierPaths.find (name); earlier != earlierPaths.end() && earlier->second != path)
+        if (const auto found = earlierHolders.find (name); found != earlierHolders.end())
         {
-            const auto& own = earlier->second;
-            if (toRead.count (own) > 0 && read.count (own) == 0)
+            // Only the files that had the name before this one may still claim it.
+            const auto& holders = found->second;
+            size_t rank = 0;
+            while (rank < holders.size() && holders[rank].path != path)
+                ++rank;
+            for (size_t i = 0; i < rank; ++i)
             {
-                if (!waiting.emplace (name, Waiting{file, record}).second)
-                    duplicate (file, name);
-                return;
+                const auto& holder = holders[i];
+                if (toRead.count (holder.path) > 0 && read.count (holder.path) == 0)
+                    return wait (std::move (record), file, name, rank);
+                if (holder.isRecord && toRead.count (holder.path) == 0 && isKeptUnread (holder.path))
+                    return duplicate (file, name);
             }
-            if (toRead.count (own) == 0 && isKeptUnread (own))
-                return duplicate (file, name);
         }
         list (std::move (record), file, name);
     }
 
-    // The files that waited, once every file is read: each takes its name where the earlier record's
-    // file no longer held it.
+    // The files that waited, once every file is read: each takes its name where the files that had
+    // it first no longer held it.
     void takeWaiting()
     {
         for (auto& [name, file] : waiting)
@@ -370,11 +399,31 @@ public:
     void noteRead (const juce::File& file) { read.insert (file.getFullPathName()); }
 
 private:
+    struct Holder
+    {
+        juce::String path;
+        bool isRecord; // an earlier record's file, not only a name that left the list
+    };
+
     struct Waiting
     {
         juce::File file;
         juce::ValueTree record;
+        size_t rank; // among the files that had the name before the scan; past them for a newcomer
     };
+
+    // Of two files waiting for one name, the one that had it earlier waits on; the other is a
+    // duplicate.
+    void wait (juce::ValueTree record, const juce::File& file, const juce::String& name, size_t rank)
+    {
+        const auto [slot, isFirst] = waiting.emplace (name, Waiting{file, record, rank});
+        if (isFirst)
+            return;
+        if (rank >= slot->second.rank)
+            return duplicate (file, name);
+        duplicate (slot->second.file, name);
+        slot->second = Waiting{file, std::move (record), rank};
+    }
 
     bool isKeptUnread (const juce::String& path) const
     {
@@ -403,10 +452,86 @@ private:
     QVJuce_UPB_MDL_Manager::ScanResult& result;
     LibraryBudget& budget;
     const NameSet& toRead;
-    NameMap<juce::String> earlierPaths;
+    NameMap<std::vector<Holder>> earlierHolders;
     NameSet taken, read;
     NameMap<Waiting> waiting;
 };
+
+// The names the scan's library file keeps as having left the list with their files: first those
+// this scan takes off the list (records of the library before it whose files are there, outside the
+// folders of a rescan that lists only its folders; those whose names other files now have first, as
+// the report promises those back), then the earlier ones. An earlier one keeps its name over one
+// leaving now: its file had the name first. A name whose file is gone or listed is forgotten. Past
+// the list's bounds the rest find no room, and are counted.
+void rememberNamesThatLeft (QVJuce_UPB_MDL_Manager::ScanResult& result,
+                            std::initializer_list<const NamesLeftTheList*> earlierLists)
+{
+    NameSet listedPaths, listedNames;
+    for (const auto& record : result.library)
+    {
+        listedPaths.insert (record[PatchIds::path].toString());
+        listedNames.insert (record[PatchIds::name].toString());
+    }
+    const auto stillLeft = [&listedPaths] (const juce::String& path)
+    { return listedPaths.count (path) == 0 && stateOfFile (path) != FileState::gone; };
+
+    NameMap<juce::String> earlierPathOf;
+    std::vector<const NamesLeftTheList::Entry*> earlier;
+    for (const auto* list : earlierLists)
+        for (const auto& entry : list->getEntries())
+            if (stillLeft (entry.path) && earlierPathOf.emplace (entry.name, entry.path).second)
+                earlier.push_back (&entry);
+
+    std::vector<const QVJuce_UPB_MDL_Manager::RecordPlace*> leavingNamesTaken, leaving;
+    if (result.outsideRecords == QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::dropped)
+    {
+        const PatchFolders::ResolvedFolders scannedFolders (result.folders);
+        for (const auto& place : result.earlierRecords)
+        {
+            if (!place.path.startsWithChar ('/') || listedPaths.count (place.path) > 0)
+                continue;
+            const auto state = stateOfFile (place.path);
+            if (state != FileState::gone && !liesInScannedFolders (place.path, state, result.folders, scannedFolders))
+                (listedNames.count (place.name) > 0 ? leavingNamesTaken : leaving).push_back (&place);
+        }
+    }
+
+    NamesLeftTheList kept;
+    int notKept = 0;
+    const auto keep = [&] (const juce::String& name, const juce::String& path)
+    {
+        if (!kept.contains (name) && !kept.add (name, path))
+            ++notKept;
+    };
+    for (const auto* group : {&leavingNamesTaken, &leaving})
+        for (const auto* place : *group)
+        {
+            const auto earlierPath = earlierPathOf.find (place->name);
+            keep (place->name, earlierPath != earlierPathOf.end() ? earlierPath->second : place->path);
+        }
+    for (const auto* entry : earlier)
+        keep (entry->name, entry->path);
+
+    result.namesLeft = std::move (kept);
+    result.namesNotRemembered = notKept;
+}
+
+CompressedTreeBounds libraryFileBounds()
+{
+    CompressedTreeBounds bounds;
+    bounds.mostFileBytes = largestLibraryFileBytes;
+    bounds.mostChildBytes = largestLibraryRecordBytes;
+    bounds.mostChildren = largestLibraryRecordCount;
+    return bounds;
+}
+
+// The library file's root with its properties, its records left unread; an invalid tree when the
+// file is missing or its root cannot be read.
+juce::ValueTree readLibraryRoot (const juce::File& file)
+{
+    const CompressedTreeReader reader (file, libraryFileBounds());
+    return reader.getRoot();
+}
 
 // The records of a library tree as places, for a scan that has no live library to ask.
 std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> placesOf (const juce::ValueTree& library)
@@ -429,11 +554,7 @@ juce::Result combinedResult (const juce::StringArray& failures)
 
 juce::ValueTree readLibraryFile (const juce::File& file)
 {
-    CompressedTreeBounds bounds;
-    bounds.mostFileBytes = largestLibraryFileBytes;
-    bounds.mostChildBytes = largestLibraryRecordBytes;
-    bounds.mostChildren = largestLibraryRecordCount;
-    return loadCompressedTreeByChildren (file, bounds);
+    return loadCompressedTreeByChildren (file, libraryFileBounds());
 }
 
 juce::ValueTree createLibraryRecord (const juce::ValueTree& patch, const juce::String& path)
@@ -494,12 +615,20 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     ScanResult result;
     result.folders = folders;
     result.outsideRecords = outsideRecords;
-    if (earlierRecords != nullptr)
-        result.earlierRecords = *earlierRecords;
-    else
+    NamesLeftTheList namesLeftBefore;
     {
         const InterProcessFileLock exclusive (libraryFile);
-        result.earlierRecords = placesOf (readLibraryFile (libraryFile));
+        if (earlierRecords != nullptr)
+        {
+            result.earlierRecords = *earlierRecords;
+            namesLeftBefore = namesLeftOf (readLibraryRoot (libraryFile));
+        }
+        else
+        {
+            const auto stored = readLibraryFile (libraryFile);
+            result.earlierRecords = placesOf (stored);
+            namesLeftBefore = namesLeftOf (stored);
+        }
     }
 
     // Each folder is listed once; the lists give the progress total too.
@@ -541,7 +670,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
 
     const auto total = static_cast<double> (files.size());
     LibraryBudget budget;
-    ScanNames names (result, budget, pathsToRead);
+    ScanNames names (result, budget, pathsToRead, namesLeftBefore);
     size_t index = 0;
     for (const auto& folderListing : listings)
     {
@@ -608,8 +737,12 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
     // had not reached yet.
     {
         const InterProcessFileLock exclusive (libraryFile);
-        takeRecordsMissingFromScan (result, readLibraryFile (libraryFile), &budget);
+        const auto stored = readLibraryFile (libraryFile);
+        takeRecordsMissingFromScan (result, stored, &budget);
+        const auto namesLeftStored = namesLeftOf (stored);
+        rememberNamesThatLeft (result, {&namesLeftBefore, &namesLeftStored});
         setFolderStamps (result.library, result.folderStamps);
+        setNamesLeft (result.library, result.namesLeft);
         result.saved = saveCompressedTree (result.library, libraryFile, &result.writeError);
     }
     return result;
@@ -637,6 +770,8 @@ void QVJuce_UPB_MDL_Manager::installScanResult (ScanResult result)
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
     leftOutFiles = std::move (result.leftOutFiles);
+    namesLeft = std::move (result.namesLeft);
+    namesNotRemembered = result.namesNotRemembered;
 
     {
         const std::lock_guard<std::mutex> guard (listingLock);
@@ -677,7 +812,12 @@ juce::String QVJuce_UPB_MDL_Manager::RecordNotListed::describe() const
         why = "the library has no room for it.";
         break;
     case Reason::folderNotListed:
-        why = "its folder is not one the library lists; add the folder in the directory menu to list it again.";
+        why = detail.isEmpty() ? "its folder is not one the library lists; add the folder in the directory menu to "
+                                 "list it again."
+                               : "its folder is not one the library lists, and the patch of that name in " +
+                                     MessageNames::quotedPath (detail) +
+                                     " is listed in its place; add the folder in the directory menu to list it "
+                                     "again under its name.";
         break;
     case Reason::notFound:
         why = "the rescan did not find it in the folders the library lists.";
@@ -735,6 +875,13 @@ void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
             record.reason = RecordNotListed::Reason::unreadable;
         else if (legacy.count (path) > 0)
             record.reason = RecordNotListed::Reason::earlierVersion;
+        else if (outsideDropped && !liesInScannedFolders (path, state, scan.folders, scannedFolders))
+        {
+            // Its name may list another file now: that is said too, as adding the folder gives the
+            // name back (NamesLeftTheList).
+            record.reason = RecordNotListed::Reason::folderNotListed;
+            record.detail = findRecord (name)[PatchIds::path].toString();
+        }
         else if (const auto listedOfName = findRecord (name); listedOfName.isValid())
         {
             record.reason = RecordNotListed::Reason::nameTaken;
@@ -742,8 +889,6 @@ void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
         }
         else if (leftOut.count (path) > 0)
             record.reason = RecordNotListed::Reason::noRoom;
-        else if (outsideDropped && !liesInScannedFolders (path, state, scan.folders, scannedFolders))
-            record.reason = RecordNotListed::Reason::folderNotListed;
         recordsNotListed.push_back (std::move (record));
     }
 
@@ -890,6 +1035,7 @@ bool QVJuce_UPB_MDL_Manager::loadLibrary()
     replaceAllRecords (kept);
     libraryFileBehind = false;
     folderStamps = stampsInFile = folderStampsOf (loaded);
+    namesLeft = namesLeftOf (loaded);
 
     if (dropped > 0)
         saveLibrary();
@@ -927,14 +1073,19 @@ bool QVJuce_UPB_MDL_Manager::saveLibrary()
     auto stamps = stored.hasType (LibraryIds::library) ? folderStampsOf (stored) : folderStamps;
     for (const auto& path : ownEdits.changedPaths)
         stamps.recordChangeOf (juce::File (path), listedFolders);
+    // The names that left the list as the file keeps them, unless the file lacks what this
+    // instance's last write could not put there.
+    auto names = stored.hasType (LibraryIds::library) && !libraryFileBehind ? namesLeftOf (stored) : namesLeft;
 
     auto copy = createCopyForSaving();
     setFolderStamps (copy, stamps);
+    setNamesLeft (copy, names);
     libraryFileBehind = !saveCompressedTree (copy, libraryFile, &libraryFileError);
     if (libraryFileBehind)
         return false;
 
     folderStamps = stampsInFile = stamps;
+    namesLeft = std::move (names);
     ownEdits.clear();
     return true;
 }

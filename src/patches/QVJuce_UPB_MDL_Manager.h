@@ -10,6 +10,7 @@
 
 #include "patches/BackgroundTask.h"
 #include "patches/FolderStamps.h"
+#include "patches/NamesLeftTheList.h"
 #include "patches/OrderedNames.h"
 #include "patches/PatchFolders.h"
 
@@ -29,6 +30,9 @@ inline const juce::Identifier record{"Patch"};
 // The root's record of the folders a scan walked, their times and their entries (FolderStamps).
 inline const juce::Identifier folderTimes{"folderTimes"};
 inline const juce::Identifier folderEntries{"folderEntries"};
+// The root's record of the names a rescan the musician asked for took off the list with their files
+// (NamesLeftTheList).
+inline const juce::Identifier namesLeft{"namesLeft"};
 } // namespace LibraryIds
 
 // A new record for the patch: its metadata's properties, "path", and the timbre and type tags as
@@ -93,7 +97,8 @@ public:
             earlierVersion,  // its file holds a patch of an earlier version
             nameTaken,       // another file's patch of its name is listed (`detail`: that file)
             noRoom,          // the library is full
-            folderNotListed, // a rescan the musician asked for lists only the listed folders
+            folderNotListed, // a rescan the musician asked for lists only the listed folders (`detail`:
+                             // the file whose patch of its name is listed in its place, if any)
             notFound,        // the scan did not find it where it looked
             keptUnseen       // still listed: a folder on its path may not be searched now
         };
@@ -125,6 +130,10 @@ public:
         NameMap<juce::String> duplicateNames; // by full path: the patch name each duplicate holds
         juce::Array<juce::File> leftOutFiles; // a valid patch the library had no room for
         RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped;
+        // The names taken off the list with their files, those of this scan and earlier ones, as the
+        // scan's library file keeps them; and how many of them found no room there.
+        NamesLeftTheList namesLeft;
+        int namesNotRemembered = 0;
         // The records of the library as the scan began (the live ones, or the library file's): a
         // name one of them has keeps its file, and what they no longer list is named.
         std::vector<RecordPlace> earlierRecords;
@@ -171,6 +180,11 @@ public:
     // taken as gone: it stays, where the scan keeps records of its kind (RecordsOutsideFolders).
     // A scan that keeps the records outside its folders reads their files as it reads the listed
     // ones: what no longer holds a patch is not kept, and is named.
+    //
+    // A rescan that lists only its folders takes the records of files outside them off the list:
+    // the library file remembers each such name with its file (NamesLeftTheList), and every later
+    // scan that reads that file again gives it the name first, before the earlier record's file (a
+    // download that took the name meanwhile). A name is forgotten once its file is gone or listed.
     ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
                                         juce::Array<juce::File>& fileList, const AcceptFunction& accept,
                                         RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped,
@@ -191,6 +205,10 @@ public:
     {
         return filesLeftOutForTakenNames;
     }
+    // The names that left the list with their files, as the library file keeps them (the scan in
+    // place, a load or a save); and how many the scan in place could not keep for want of room.
+    const NamesLeftTheList& getNamesLeftTheList() const noexcept { return namesLeft; }
+    int getNamesNotRemembered() const noexcept { return namesNotRemembered; }
     // The records of the scan in place no longer listed, each as RecordNotListed::describe says
     // (the kept ones left out). Message thread.
     juce::StringArray describeRecordsNoLongerListed() const;
@@ -352,6 +370,8 @@ private:
     NameMap<juce::String> invalidReasons;
     std::vector<RecordNotListed> recordsNotListed;
     std::vector<NameTakenFile> filesLeftOutForTakenNames;
+    NamesLeftTheList namesLeft;
+    int namesNotRemembered = 0;
     // What the scan just put in place no longer lists of the records before it (see above).
     void findRecordsNotListed (const ScanResult& scan);
     // The records' size in the library file's form, taken again when asked after any change.

@@ -3,6 +3,7 @@
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
+#include "patches/MessageNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,17 +16,36 @@ const juce::Identifier madeAtProperty{"madeAt"};
 const juce::Identifier textProperty{"text"};
 const juce::Identifier droppedProperty{"dropped"};
 
-// The file as it is, or an empty list when it is missing or damaged.
+// The file as it is, an empty list when it is missing, or an invalid tree when it is there but
+// cannot be read (damaged, past the bounds, no regular file).
 juce::ValueTree readTree (const juce::File& file)
 {
+    if (!file.exists())
+        return juce::ValueTree (notesType);
+
     CompressedTreeBounds bounds;
     bounds.mostFileBytes = StartNotes::mostFileBytes;
     bounds.mostChildBytes = 8 * StartNotes::mostNoteBytes; // a character takes up to four bytes, and its name
     bounds.mostChildren = StartNotes::mostNotes;
     auto tree = loadCompressedTreeByChildren (file, bounds);
-    if (!tree.hasType (notesType))
-        return juce::ValueTree (notesType);
-    return tree;
+    return tree.hasType (notesType) ? tree : juce::ValueTree();
+}
+
+juce::ValueTree makeNote (const juce::String& text, juce::Time madeAt)
+{
+    juce::ValueTree note (noteType);
+    note.setProperty (idProperty, juce::Uuid().toString(), nullptr);
+    note.setProperty (madeAtProperty, madeAt.toMilliseconds(), nullptr);
+    note.setProperty (textProperty, text, nullptr);
+    return note;
+}
+
+juce::String describeUnreadable (const juce::File& file, const juce::File& keptAs)
+{
+    if (keptAs == juce::File())
+        return "The notes that earlier starts left in " + MessageNames::quotedPath (file) + " could not be read.";
+    return "The notes that earlier starts left could not be read; their file is kept as " +
+           MessageNames::quotedPath (keptAs) + ".";
 }
 
 bool isWhole (const juce::ValueTree& note)
@@ -48,6 +68,28 @@ bool writeTree (const juce::File& file, const juce::ValueTree& notes)
     if (notes.getNumChildren() == 0 && static_cast<int> (notes[droppedProperty]) <= 0)
         return !file.exists() || file.deleteFile();
     return saveCompressedTree (notes, file);
+}
+
+// The notes in the file, for a change or a reading (under the file's lock). A file that is there but
+// cannot be read is never written over: it is kept aside as ".start-notes.bad" (numbered when that
+// is taken), and a note written in its place says where, until the musician has taken it in. False,
+// with no notes, when it could not be moved aside (nothing may then be written) or the note could
+// not be written.
+bool takeNotes (const juce::File& file, juce::ValueTree& notes)
+{
+    notes = readTree (file);
+    if (notes.isValid())
+        return true;
+
+    const auto keptAs = keepFileAside (file);
+    if (keptAs == juce::File())
+        return false;
+    notes = juce::ValueTree (notesType);
+    notes.appendChild (makeNote (describeUnreadable (file, keptAs), juce::Time::getCurrentTime()), nullptr);
+    if (writeTree (file, notes))
+        return true;
+    notes = {};
+    return false;
 }
 
 juce::String cutToBytes (const juce::String& text, int bytes)
@@ -74,12 +116,10 @@ bool add (const juce::File& file, const juce::String& text, juce::Time madeAt)
         return false;
 
     const InterProcessFileLock exclusive (file);
-    auto notes = readTree (file);
-    juce::ValueTree note (noteType);
-    note.setProperty (idProperty, juce::Uuid().toString(), nullptr);
-    note.setProperty (madeAtProperty, madeAt.toMilliseconds(), nullptr);
-    note.setProperty (textProperty, cutToBytes (text, mostNoteBytes), nullptr);
-    notes.appendChild (note, nullptr);
+    juce::ValueTree notes;
+    if (!takeNotes (file, notes))
+        return false;
+    notes.appendChild (makeNote (cutToBytes (text, mostNoteBytes), madeAt), nullptr);
 
     // The oldest make room, counted, so that the file stays within what its reader takes.
     auto dropped = static_cast<int> (notes[droppedProperty]);
@@ -95,11 +135,17 @@ bool add (const juce::File& file, const juce::String& text, juce::Time madeAt)
 Kept read (const juce::File& file)
 {
     Kept kept;
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || !file.exists())
         return kept;
 
     const InterProcessFileLock exclusive (file);
-    const auto notes = readTree (file);
+    juce::ValueTree notes;
+    if (!takeNotes (file, notes))
+    {
+        // Said, though nothing can be written: the file stays as it is for a later look.
+        kept.notes.push_back ({{}, juce::Time::getCurrentTime(), describeUnreadable (file, {})});
+        return kept;
+    }
     kept.dropped = juce::jmax (0, static_cast<int> (notes[droppedProperty]));
     for (const auto& note : notes)
         if (isWhole (note))
@@ -111,11 +157,13 @@ Kept read (const juce::File& file)
 
 bool remove (const juce::File& file, const juce::StringArray& ids, int droppedShown)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || !file.exists())
         return true;
 
     const InterProcessFileLock exclusive (file);
-    auto notes = readTree (file);
+    juce::ValueTree notes;
+    if (!takeNotes (file, notes))
+        return false;
     for (int i = notes.getNumChildren(); --i >= 0;)
         if (!isWhole (notes.getChild (i)) || ids.contains (notes.getChild (i)[idProperty].toString()))
             notes.removeChild (i, nullptr);

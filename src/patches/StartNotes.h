@@ -36,11 +36,15 @@ struct Kept
 // ".start-notes" beside the global data file.
 juce::File fileBeside (const juce::File& globalDataFile);
 
+// A file that is there but cannot be read whole (damaged, past the bounds, a pipe) is never written
+// over by any of the three below: it is kept aside as ".start-notes.bad" in its folder, and a note
+// in its place says so (when it cannot be moved aside, nothing is written and the file stays).
+
 // Adds the note (cut to mostNoteBytes). False when the file could not be written: the caller keeps
 // the note for its own browser.
 bool add (const juce::File& file, const juce::String& text, juce::Time madeAt);
-// The notes kept, oldest first; none when the file is missing or cannot be read whole (a damaged
-// file counts as none, and the next add replaces it).
+// The notes kept, oldest first; none when the file is missing. Of a file that cannot be read and
+// cannot be moved aside, a note (of no id) that says so.
 Kept read (const juce::File& file);
 // Takes out the notes of these ids (a browser showed them) and forgets `droppedShown` of the count
 // of dropped ones. The file goes once nothing is left in it.

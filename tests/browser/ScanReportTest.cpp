@@ -40,7 +40,8 @@ TEST (ScanReport, AlertTextsShowElevenNamesButTheListHoldsEveryFile)
 
     ASSERT_EQ (report.size(), 2);
     EXPECT_EQ (report[0].message,
-               "15 duplicate patch(es) detected.\nOnly one version of these patches will be available.\n\n"
+               "15 duplicate patch(es) detected.\nOnly one version of these patches will be available; rename the "
+               "patch in one of them to list both.\n\n"
                "Dup1, Dup2, Dup3, Dup4, Dup5, Dup6, Dup7, Dup8, Dup9, Dup10, Dup11, ...");
     EXPECT_EQ (report[0].buttons, juce::StringArray ({"OK"}));
     EXPECT_EQ (report[0].files.size(), 15);
@@ -77,6 +78,39 @@ TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
     EXPECT_TRUE (entry.message.startsWith ("3 duplicate patch(es) detected.\n"));
     EXPECT_EQ (entry.files, juce::Array<juce::File> ({kept, copy, secondCopy, orphan}));
     EXPECT_EQ (entry.listed, juce::Array<juce::File> ({kept}));
+}
+
+// The patches that left the list for their folders: each file with its folder, and where another
+// file's patch now has the name, that file right after it, as listed in its place. The message says
+// how many names other files now have, that adding the folders gives them back, and how many names
+// the library had no room to remember.
+TEST (ScanReport, APatchThatLeftTheListIsFollowedByTheFileNowListedUnderItsName)
+{
+    using Record = QVJuce_UPB_MDL_Manager::RecordNotListed;
+    const juce::File pad ("/home/u/Mine/Pad.xml"), bell ("/home/u/Old/Bell.xml"), lead ("/home/u/Old/Lead.xml"),
+        downloadedPad ("/presets/User/A Pad.xml"), downloadedLead ("/presets/User/Lead copy.xml");
+    const std::vector<Record> records{
+        {"Pad", pad.getFullPathName(), Record::Reason::folderNotListed, downloadedPad.getFullPathName()},
+        {"Bell", bell.getFullPathName(), Record::Reason::folderNotListed, {}},
+        {"Lead", lead.getFullPathName(), Record::Reason::folderNotListed, downloadedLead.getFullPathName()},
+    };
+    const auto report = buildScanReport ({}, {}, {}, {}, {}, {}, {}, records, 2);
+    ASSERT_EQ (report.size(), 1);
+    const auto& entry = report[0];
+    EXPECT_EQ (entry.message,
+               "3 patch(es) left the list: their folders are not among the library's folders, and a rescan lists "
+               "only those.\nThe files stay where they are. To list them again, add their folders in the directory "
+               "menu (the folder button left of \"Collection\").\n2 of their names now list other files, each "
+               "shown below its patch; adding their folders gives the names back.\nThe library remembers at most "
+               "1000 such names and could not keep 2: those go to whichever file has them first.\n\nPad, Bell, "
+               "Lead, ");
+    EXPECT_EQ (entry.files, juce::Array<juce::File> ({pad, downloadedPad, bell, lead, downloadedLead}));
+    EXPECT_EQ (entry.listed, juce::Array<juce::File> ({downloadedPad, downloadedLead}));
+    EXPECT_EQ (entry.reasons, juce::StringArray ({"folder not listed: /home/u/Mine",
+                                                  "now listed as \"Pad\" in place of the file above",
+                                                  "folder not listed: /home/u/Old", "folder not listed: /home/u/Old",
+                                                  "now listed as \"Lead\" in place of the file above"}));
+    EXPECT_TRUE (entry.toTrash.isEmpty());
 }
 
 // The report says why each invalid file of a scan is one, beside its path: a file past what a patch

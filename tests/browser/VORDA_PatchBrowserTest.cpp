@@ -9,6 +9,7 @@
 #include "support/CaseNames.h"
 #include "support/ComponentSearch.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderTimes.h"
 #include "support/SmallFileSystem.h"
 #include "support/WaitLimits.h"
 
@@ -1475,6 +1476,76 @@ TEST_F (PatchBrowserTest, AStartsNoteReachesTheFirstBrowserShownInALaterRun)
                                 MessageNames::quotedPath (rig.user.getChildFile ("Pad D.xml"))))
         << said;
     EXPECT_EQ (show(), "") << "said once taken in";
+}
+
+// The musician's "Pad" saved outside the listed folders, a download holding a patch of that name
+// copied into User: the next start keeps the musician's. The rescan button then lists only the
+// listed folders: its report says that "Pad" left the list and which file the name now lists, and
+// adding the folder in the directory menu, as it advises, gives the name back to the musician's
+// file; that rescan's report names the download as left out, with how to list both.
+TEST_F (PatchBrowserConcurrency, TheRescanButtonSaysWhoTookAPatchsNameAndItsAdviceGivesTheNameBack)
+{
+    auto pad = createDefaultMetadata();
+    pad.setProperty (PatchIds::name, "Pad", nullptr);
+    pad.setProperty (PatchIds::collection, "Mine", nullptr);
+    const auto elsewhere = rig.folders.root.getChildFile ("Elsewhere");
+    ASSERT_TRUE (rig.manager->savePatch (pad, elsewhere.getFullPathName()).wasOk());
+    const auto own = elsewhere.getChildFile ("Pad.xml"), download = rig.user.getChildFile ("A Pad.xml");
+    vorda::test::writeAsAnotherProgram (download,
+                                        vorda::test::patchText (vorda::test::standardMetadata ("Pad", "Downloads")));
+
+    QVJuce_UniversalPatchManager started (rig.host.state, juce::Array<juce::File>{rig.factory, rig.user},
+                                          juce::Array<juce::File>{rig.factory, rig.user}, rig.dataFile,
+                                          rig.libraryFile);
+    const auto pathOfPad = [&started] { return started.getLibrary().findRecord ("Pad")[PatchIds::path].toString(); };
+    ASSERT_EQ (pathOfPad(), own.getFullPathName()) << "the start keeps the musician's";
+    auto browser = std::make_unique<VORDA_PatchBrowser> (started, std::make_unique<VORDA_UPB_StyleSheet>());
+    rig.owner.addAndMakeVisible (*browser);
+    browser->setBounds (0, 0, 1456, 623);
+    runMessageLoop();
+    auto* startsNote = openAlertOf (*browser);
+    ASSERT_NE (startsNote, nullptr) << "the start names the download";
+    startsNote->getButton (0).onClick();
+    auto* report = vorda::test::findFirstOfClass<QVJuce_UPB_ScanReport> (*browser);
+    ASSERT_NE (report, nullptr);
+
+    browser->library.refreshButton.onClick();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (pathOfPad(), download.getFullPathName());
+    ASSERT_NE (report->getShownEntry(), nullptr) << "the rescan says what it did with the name";
+    {
+        const auto& left = *report->getShownEntry();
+        EXPECT_TRUE (left.message.startsWith ("1 patch(es) left the list: ")) << left.message;
+        EXPECT_TRUE (left.message.contains ("\n1 of their names now lists another file, shown below it; adding its "
+                                            "folder gives the name back."))
+            << left.message;
+        EXPECT_EQ (left.files, juce::Array<juce::File> ({own, download}));
+        EXPECT_EQ (left.listed, juce::Array<juce::File> ({download}));
+        ASSERT_EQ (left.reasons.size(), 2);
+        EXPECT_EQ (left.reasons[1], "now listed as \"Pad\" in place of the file above");
+    }
+    report->answer (0);
+    EXPECT_EQ (report->getShownEntry(), nullptr);
+
+    browser->showDirectoryView();
+    ASSERT_EQ (browser->directoryMenu.directories.addBrowserDirectory (elsewhere), DirectoryListEditor::Change::done);
+    browser->directoryMenu.closeButton.onClick();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (pathOfPad(), own.getFullPathName()) << "the advice gives the name back";
+    ASSERT_NE (report->getShownEntry(), nullptr);
+    const auto& duplicates = *report->getShownEntry();
+    EXPECT_TRUE (duplicates.message.startsWith ("1 duplicate patch(es) detected.\nOnly one version of these patches "
+                                                "will be available; rename the patch in one of them to list both."))
+        << duplicates.message;
+    EXPECT_TRUE (duplicates.message.contains (
+        "\n1 of them was listed until this rescan: its name went back to the file that had it first."))
+        << duplicates.message;
+    EXPECT_EQ (duplicates.files, juce::Array<juce::File> ({own, download}));
+    EXPECT_EQ (duplicates.listed, juce::Array<juce::File> ({own}));
+    ASSERT_EQ (duplicates.reasons.size(), 2);
+    EXPECT_EQ (duplicates.reasons[1],
+               "listed as \"Pad\" until this rescan; the file that had the name first has it back");
+    report->answer (0);
 }
 
 // The editor closed while an import writes: the job stops between two patches, every file it wrote

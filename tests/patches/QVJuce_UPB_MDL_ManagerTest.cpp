@@ -1098,3 +1098,51 @@ TEST_F (MetadataLibrary, ARescanKeepsEachNameWithTheFileThatHadItAndNamesTheNewc
     }
 }
 } // namespace
+
+namespace
+{
+// A name that left the list with its file keeps its place before the file the library listed under
+// it since (a download) and before any newcomer: here the musician's "Pad" in "Mine" left the list
+// in a rescan of User alone, the download "A Pad.xml" took the name, and "0 Pad.xml", read first,
+// came after. With "Mine" listed again, "Pad" is the musician's file's; where that file holds
+// another patch by then, the download keeps the name, never the newcomer read before it. The name
+// is forgotten once its file is listed again, or gone.
+TEST_F (MetadataLibrary, ANameThatLeftTheListGoesBackToItsFileBeforeTheDownloadAndAnyNewcomer)
+{
+    const auto mine = folders.root.getChildFile ("Mine");
+    for (const bool ownHoldsAnotherPatch : {false, true})
+    {
+        SCOPED_TRACE (ownHoldsAnotherPatch ? "the musician's file holds another patch by then" : "as it was");
+        ASSERT_TRUE (libraryFile.deleteFile());
+        const auto own = write (mine, "Pad.xml", standardMetadata ("Pad", "Mine"));
+        scan ({}, nullptr, {user, mine});
+        const auto download = write (user, "A Pad.xml", standardMetadata ("Pad", "Downloads"));
+        scan ({}, nullptr, {user});
+        ASSERT_EQ (library.findRecord ("Pad")[PatchIds::path].toString(), download.getFullPathName());
+        ASSERT_EQ (library.getNamesLeftTheList().getEntries().size(), 1u);
+
+        const auto newcomer = write (user, "0 Pad.xml", standardMetadata ("Pad", "Downloads"));
+        if (ownHoldsAnotherPatch)
+            write (mine, "Pad.xml", standardMetadata ("Pad Renamed", "Mine"));
+        scan ({}, nullptr, {user, mine});
+
+        const auto kept = ownHoldsAnotherPatch ? download : own;
+        EXPECT_EQ (library.findRecord ("Pad")[PatchIds::path].toString(), kept.getFullPathName());
+        EXPECT_TRUE (library.getDuplicateFiles().contains (newcomer));
+        EXPECT_EQ (library.getDuplicateFiles().contains (download), !ownHoldsAnotherPatch);
+        EXPECT_TRUE (library.getNamesLeftTheList().isEmpty()) << "listed again, it needs no remembering";
+        for (const auto& file : {own, download, newcomer})
+            ASSERT_TRUE (file.deleteFile());
+    }
+
+    // A name whose file is gone is forgotten.
+    write (mine, "Pad.xml", standardMetadata ("Pad", "Mine"));
+    scan ({}, nullptr, {user, mine});
+    scan ({}, nullptr, {user});
+    ASSERT_FALSE (library.getNamesLeftTheList().isEmpty());
+    ASSERT_TRUE (mine.deleteRecursively());
+    scan ({}, nullptr, {user});
+    EXPECT_TRUE (library.getNamesLeftTheList().isEmpty());
+    EXPECT_TRUE (readLibraryFile (libraryFile)[LibraryIds::namesLeft].isVoid());
+}
+} // namespace

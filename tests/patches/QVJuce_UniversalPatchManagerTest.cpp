@@ -70,13 +70,26 @@ protected:
             manager->removeListener (&heard);
     }
 
-    QVJuce_UniversalPatchManager& makeManager()
+    QVJuce_UniversalPatchManager& makeManager (juce::Array<juce::File> listedFolders = {})
     {
-        manager = std::make_unique<QVJuce_UniversalPatchManager> (host.state, juce::Array<juce::File>{factory, user},
-                                                                  juce::Array<juce::File>{factory, user}, dataFile,
-                                                                  libraryFile);
+        if (listedFolders.isEmpty())
+            listedFolders = {factory, user};
+        manager = std::make_unique<QVJuce_UniversalPatchManager> (
+            host.state, listedFolders, juce::Array<juce::File>{factory, user}, dataFile, libraryFile);
         manager->addListener (&heard);
         return *manager;
+    }
+
+    // The rescan the musician asks for (the rescan button, the directory menu closed, OK on an
+    // import's summary), as the browser starts it.
+    void rescanAsAsked()
+    {
+        auto& library = manager->getLibrary();
+        const auto earlierRecords = library.getRecordPlaces();
+        juce::Array<juce::File> workingList;
+        library.installScanResult (library.buildLibraryFromFolders (
+            nullptr, manager->getDirectoryList(), workingList, manager->getAcceptFunction(),
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::dropped, &earlierRecords));
     }
 
     juce::ValueTree metadataNamed (const juce::String& name)
@@ -1100,6 +1113,91 @@ TEST_F (UniversalPatchManager, AnOutsidePatchWhoseFileNoLongerHoldsAPatchIsNamed
                                                         MessageNames::quotedPath (outsideFile) +
                                                         ": its file no longer holds a patch the library takes: "))
         << restarted.getStartNotes()[0];
+}
+
+// A rescan the musician asks for lists only the listed folders: the musician's "Pad", saved outside
+// them or in a folder taken out of the directory menu for a while, leaves the list, and a download
+// of that name in User, left out until then, takes the name. The rescan says both, and the library
+// remembers which file had the name, through later runs and a start that rescans: once the musician
+// adds the folder as advised, "Pad" is the musician's file's again and the download is named as
+// left out for it. So too for a download that came after "Pad" left the list.
+TEST_F (UniversalPatchManager, AnAskedRescanSaysWhichFileTookAPatchsNameAndAddingItsFolderGivesTheNameBack)
+{
+    struct Case
+    {
+        const char* what;
+        bool folderListedAtFirst, downloadAfterwards;
+    };
+    const Case cases[] = {
+        {"saved outside the listed folders", false, false},
+        {"in a folder taken out of the directory menu for a while", true, false},
+        {"saved outside the listed folders, the download copied in afterwards", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folders.root.getChildFile ("Data").deleteRecursively());
+        ASSERT_TRUE (user.deleteRecursively() && user.createDirectory().wasOk());
+        const auto mine = folders.root.getChildFile ("Mine");
+        ASSERT_TRUE (mine.deleteRecursively());
+        const juce::Array<juce::File> listed{factory, user}, withMine{factory, user, mine};
+        const auto atFirst = c.folderListedAtFirst ? withMine : listed;
+        ASSERT_TRUE (makeManager (atFirst).savePatch (metadataNamed ("Pad"), mine.getFullPathName()).wasOk());
+        manager.reset();
+
+        const auto own = mine.getChildFile ("Pad.xml"), download = user.getChildFile ("A Pad.xml");
+        const auto copyDownloadIn = [&]
+        { vorda::test::writeAsAnotherProgram (download, vorda::test::patchText (standardMetadata ("Pad"))); };
+        const auto pathOfPad = [this] { return manager->getLibrary().findRecord ("Pad")[PatchIds::path].toString(); };
+        const auto noLongerListed = [this] { return manager->getLibrary().describeRecordsNoLongerListed(); };
+        if (!c.downloadAfterwards)
+            copyDownloadIn();
+        makeManager (atFirst);
+        ASSERT_EQ (pathOfPad(), own.getFullPathName()) << "the start keeps the musician's";
+
+        manager->setDirectoryList (listed);
+        rescanAsAsked();
+        const auto folderNotListed =
+            "\"Pad\" in " + MessageNames::quotedPath (own) + ": its folder is not one the library lists";
+        if (c.downloadAfterwards)
+        {
+            EXPECT_EQ (pathOfPad(), juce::String());
+            EXPECT_EQ (noLongerListed(), juce::StringArray (folderNotListed + "; add the folder in the directory menu "
+                                                                              "to list it again."));
+        }
+        else
+        {
+            EXPECT_EQ (pathOfPad(), download.getFullPathName());
+            EXPECT_EQ (noLongerListed(),
+                       juce::StringArray (folderNotListed + ", and the patch of that name in " +
+                                          MessageNames::quotedPath (download) +
+                                          " is listed in its place; add the folder in the directory menu to list it "
+                                          "again under its name."));
+        }
+
+        // A later run, whose start rescans: another program copied a patch in.
+        manager.reset();
+        if (c.downloadAfterwards)
+            copyDownloadIn();
+        vorda::test::writeAsAnotherProgram (user.getChildFile ("Other.xml"),
+                                            vorda::test::patchText (standardMetadata ("Other")));
+        makeManager (listed);
+        ASSERT_TRUE (manager->getLibrary().findRecord ("Other").isValid()) << "the start rescanned";
+        EXPECT_EQ (pathOfPad(), download.getFullPathName());
+
+        manager->setDirectoryList (withMine);
+        rescanAsAsked();
+        EXPECT_EQ (pathOfPad(), own.getFullPathName()) << "the name is back with the musician's file";
+        EXPECT_TRUE (manager->getLibrary().getDuplicateFiles().contains (download));
+        EXPECT_EQ (noLongerListed(), juce::StringArray ("\"Pad\" in " + MessageNames::quotedPath (download) +
+                                                        ": the patch of that name in " +
+                                                        MessageNames::quotedPath (own) + " is listed in its place."));
+
+        // Listed again, the musician's file needs no remembering: the next rescans keep it as any.
+        rescanAsAsked();
+        EXPECT_EQ (pathOfPad(), own.getFullPathName());
+        manager.reset();
+    }
 }
 
 // The start's note names as many patches as an import's summary does, and counts the rest only when

@@ -2,9 +2,13 @@
 // whole, past them the oldest make room and are counted, and a note past its own bound is cut.
 #include "patches/StartNotes.h"
 
+#include "patches/MessageNames.h"
 #include "support/TemporaryXdgFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -51,7 +55,7 @@ TEST (StartNotes, AtTheirBoundsTheyReadBackWholeAndPastThemTheOldestMakeRoom)
 }
 
 // A note goes once a browser has shown it, and only that one: a note another start added meanwhile
-// stays. A file that is not whole counts as no notes, and the next note replaces it.
+// stays.
 TEST (StartNotes, ShownNotesGoAndOthersStay)
 {
     const vorda::test::TemporaryXdgFolders folders;
@@ -66,10 +70,49 @@ TEST (StartNotes, ShownNotesGoAndOthersStay)
     EXPECT_EQ (left.notes[0].text, "added meanwhile");
     ASSERT_TRUE (StartNotes::remove (file, {left.notes[0].id}, 0));
     EXPECT_FALSE (file.exists());
+}
 
-    ASSERT_TRUE (file.replaceWithText ("damaged"));
-    EXPECT_TRUE (StartNotes::read (file).notes.empty());
-    ASSERT_TRUE (StartNotes::add (file, "after the damage", juce::Time::getCurrentTime()));
-    EXPECT_EQ (StartNotes::read (file).notes.size(), 1u);
+// A notes file that cannot be read (damaged, or a pipe in its place), met by a start adding its note,
+// by a browser reading the notes or by its OK taking them out, is never written over: it is kept as
+// ".start-notes.bad" beside, and a note in its place says so until the musician has taken it in.
+TEST (StartNotes, AFileThatCannotBeReadIsKeptAsideAndSaid)
+{
+    const vorda::test::TemporaryXdgFolders folders;
+    const auto file = StartNotes::fileBeside (folders.root.getChildFile ("Data/data.tavrin"));
+    const auto kept = file.getSiblingFile (".start-notes.bad");
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"not a notes file", [&] { ASSERT_TRUE (file.replaceWithText ("damaged")); }},
+        {"a pipe", [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0); }},
+    };
+    const std::pair<const char*, std::function<void()>> meetings[] = {
+        {"a start's note", [&] { EXPECT_TRUE (StartNotes::add (file, "after the damage", juce::Time())); }},
+        {"a browser's reading", [&] { StartNotes::read (file); }},
+        {"a browser's OK", [&] { EXPECT_TRUE (StartNotes::remove (file, {"some id"}, 0)); }},
+    };
+    for (const auto& [damage, makeDamage] : damages)
+        for (const auto& [meeting, meet] : meetings)
+        {
+            SCOPED_TRACE (juce::String (damage) + ", met by " + meeting);
+            ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+            ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            makeDamage();
+            meet();
+
+            EXPECT_TRUE (kept.exists()) << "what the file held is kept";
+            const auto notes = StartNotes::read (file);
+            ASSERT_FALSE (notes.notes.empty());
+            EXPECT_EQ (notes.notes[0].text, "The notes that earlier starts left could not be read; their file is "
+                                            "kept as " +
+                                                MessageNames::quotedPath (kept) + ".");
+            const bool added = juce::String (meeting) == "a start's note";
+            ASSERT_EQ (notes.notes.size(), added ? 2u : 1u);
+            if (added)
+                EXPECT_EQ (notes.notes[1].text, "after the damage");
+
+            // Said until taken in, and then gone; the kept file stays.
+            ASSERT_TRUE (StartNotes::remove (file, {notes.notes[0].id}, 0));
+            EXPECT_EQ (StartNotes::read (file).notes.size(), added ? 1u : 0u);
+            EXPECT_TRUE (kept.exists());
+        }
 }
 } // namespace

@@ -144,6 +144,17 @@ int renderSaveFlows (QVJuce_UniversalPatchManager& manager, const juce::File& ou
     report.present (describeDuplicatePatches (library.getDuplicateFiles(), findFilesThatKeptTheNames (library)),
                     [] (int) {});
     picture ("scan_report_duplicates");
+    report.answer (0);
+
+    // The same duplicate, as one the library listed until this rescan: its name went back to the
+    // file that had it first.
+    NameMap<juce::String> listedUntilNow;
+    for (const auto& file : library.getDuplicateFiles())
+        listedUntilNow.emplace (file.getFullPathName(), "Night Drive");
+    report.present (
+        describeDuplicatePatches (library.getDuplicateFiles(), findFilesThatKeptTheNames (library), listedUntilNow),
+        [] (int) {});
+    picture ("scan_report_name_given_back");
     stage.removeChildComponent (&report);
     oddlyNamed.deleteFile();
     elsewhere.deleteRecursively();
@@ -240,15 +251,35 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
             ++failures;
         report.answer (0);
 
-        // The patches a rescan the musician asked for no longer lists, saved into folders not listed.
-        juce::Array<juce::File> outside;
+        // The patches a rescan the musician asked for no longer lists, saved into folders not listed;
+        // the names of two of them now list downloads in User.
+        using Record = QVJuce_UPB_MDL_Manager::RecordNotListed;
+        std::vector<Record> outside;
         for (int i = 1; i <= 14; ++i)
-            outside.add (juce::File ("/home/musician/Sketches/Sketch " + juce::String (i) + ".xml"));
-        outside.add (juce::File ("/home/musician/Music/Evening Strings Wide (Long Release Version).xml"));
+        {
+            const auto name = "Sketch " + juce::String (i);
+            const auto taken =
+                i == 2 || i == 5 ? presets.getChildFile ("User/Downloaded " + name + ".xml") : juce::File();
+            outside.push_back ({name, "/home/musician/Sketches/" + name + ".xml", Record::Reason::folderNotListed,
+                                taken == juce::File() ? juce::String() : taken.getFullPathName()});
+        }
+        outside.push_back ({"Evening Strings Wide (Long Release Version)",
+                            "/home/musician/Music/Evening Strings Wide (Long Release Version).xml",
+                            Record::Reason::folderNotListed,
+                            {}});
         report.present (describePatchesOutsideListedFolders (outside), [] (int) {});
         settleBrowser();
         if (!writeBrowserPicture (
                 stage, output.getChildFile (juce::String ("scan_report_left_the_list_") + sizeName + ".png"), scale))
+            ++failures;
+        report.answer (0);
+
+        // The same, from a rescan that took off more names than the library remembers.
+        report.present (describePatchesOutsideListedFolders (outside, 3), [] (int) {});
+        settleBrowser();
+        if (!writeBrowserPicture (
+                stage, output.getChildFile (juce::String ("scan_report_names_not_remembered_") + sizeName + ".png"),
+                scale))
             ++failures;
         report.answer (0);
         stage.removeChildComponent (&report);
