@@ -14,7 +14,15 @@ public:
     explicit QVJuce_UPB_ListHeader (const juce::String& title);
 
     void paint (juce::Graphics& g) override;
+    // Places the search field to the right of the title; owners call it again when the font scale
+    // or the title's span changes, which leaves the header's size as it was.
     void resized() override;
+
+    // Where the title's letters go, in the header's own coordinates: centred in its span, or at the
+    // span's left beside the search field. Never wider than the span; titleFits says whether the
+    // title needs all of that.
+    juce::Rectangle<int> getTitleBounds() const;
+    bool titleFits() const;
 
     // Set by the owner before the first layout.
     bool hasSearchBar = false;
@@ -25,5 +33,9 @@ public:
     juce::String title;
 
 private:
+    juce::Rectangle<int> getTitleSpanArea() const;
+    juce::String getDrawnTitle() const;
+    int getTitleWidth() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ListHeader)
 };
