@@ -1,7 +1,8 @@
 // The caption over a column of the patch browser: the column's title in the browser's button font
 // on a strip a shade darker than the browser, and for the Patch column a search field in its middle
-// half (the title then moves to the left). The library panel, the save form and the directory menu
-// use it. Message thread only.
+// half (the title then moves to the left, and the field starts right of it where the title is wider
+// than the first quarter). The library panel, the save form and the directory menu use it. Message
+// thread only.
 #pragma once
 
 #include "widgets/TextBar.h"
