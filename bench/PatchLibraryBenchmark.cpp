@@ -2,7 +2,9 @@
 // scan on the browser's worker, the swap of a finished scan into the library on the message thread,
 // the library's load at start-up and the look at its folders that follows. Each reports
 // milliseconds per run and its ratio to a baseline measured in the same run: reading the same files'
-// bytes, deep-copying the same records, decoding the same library file, and loading it.
+// bytes, deep-copying the same records, decoding the same library file, and loading it. The look
+// is measured again over a large collection kept in many folders (20,000 patches in 1,990 folders),
+// where its cost is that of listing every folder, not that of the patches.
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
 #include "patches/QVJuce_UPB_MDL_Manager.h"
@@ -186,4 +188,88 @@ void checkTheFoldersOfATwoThousandRecordLibrary (benchmark::State& state)
     state.counters["agrees"] = agrees ? 1 : 0;
 }
 BENCHMARK (checkTheFoldersOfATwoThousandRecordLibrary)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+// 20,000 small patch files in 1,990 folders below one listed folder (199 folders of nine folders
+// each, ten or eleven patches in each of them), and the library scanned from them, made once per
+// run. What the look costs depends on the folders it lists and the entries in them, not on what
+// the files hold, so the files are small: the fixture is made in seconds.
+struct ManyFolders
+{
+    static constexpr int outerFolders = 199, innerFoldersEach = 9, patches = 20000;
+
+    ManyFolders()
+    {
+        juce::Array<juce::File> leaves;
+        for (int outer = 0; outer < outerFolders; ++outer)
+        {
+            const auto folder = user.getChildFile ("Set " + juce::String (outer));
+            leaves.add (folder);
+            for (int inner = 0; inner < innerFoldersEach; ++inner)
+                leaves.add (folder.getChildFile ("Part " + juce::String (inner)));
+        }
+        for (const auto& folder : leaves)
+            folder.createDirectory();
+
+        for (int i = 0; i < patches; ++i)
+        {
+            const auto name = "Patch " + juce::String (i);
+            const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<patch>\r\n  <metadata name=\"" +
+                              name + "\" author=\"Tavrin\" collection=\"Bank " + juce::String (i % 20) +
+                              "\" notes=\"\" category=\"Basses\" types=\"Bass,Mono,\" timbres=\"Dirty,Warm,\" "
+                              "favourite=\"0\" instrument=\"Vorda\"/>\r\n  <parameter_data>\r\n"
+                              "    <PARAM id=\"parameter0\" value=\"0.5\"/>\r\n  </parameter_data>\r\n</patch>\r\n";
+            leaves[i % leaves.size()].getChildFile (name + ".xml").replaceWithText (text, false, false, nullptr);
+        }
+
+        QVJuce_UPB_MDL_Manager scanner{libraryFile, nullptr};
+        scanner.setFileWildcard ("*.xml");
+        juce::Array<juce::File> workingList;
+        scanned = scanner.buildLibraryFromFolders (nullptr, {user}, workingList, {}).library;
+        saveCompressedTree (scanned, libraryFile);
+    }
+
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File user = folders.root.getChildFile ("User");
+    const juce::File libraryFile = folders.root.getChildFile ("Data/UPB_md_lib.xml");
+    juce::ValueTree scanned;
+};
+
+// A plain start over that collection: the library file read (its records and its record of the
+// folders), then the look that decides whether a rescan is needed, which lists every one of the
+// 1,991 folders (the listed one and the 1,990 below it) and sums their entries. Reported beside
+// the decoding of the library file and the whole load it follows, in the same run.
+void checkTheFoldersOfTwentyThousandPatchesInNineteenHundredNinetyFolders (benchmark::State& state)
+{
+    static ManyFolders fixture;
+    QVJuce_UPB_MDL_Manager library (fixture.libraryFile, nullptr);
+    library.setListedFolders ({fixture.user});
+
+    const double decodeMs =
+        millisecondsOf ([&] { benchmark::DoNotOptimize (loadCompressedTree (fixture.libraryFile).getNumChildren()); });
+    const double loadMs = millisecondsOf ([&] { benchmark::DoNotOptimize (library.loadLibrary()); });
+
+    double checkMs = 0.0;
+    bool agrees = false;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        agrees = library.agreesWithItsFolders();
+        checkMs += juce::Time::getMillisecondCounterHiRes() - start;
+        benchmark::DoNotOptimize (agrees);
+    }
+
+    checkMs /= static_cast<double> (state.iterations());
+    state.counters["checkMs"] = checkMs;
+    state.counters["decodeFileMs"] = decodeMs;
+    state.counters["loadMs"] = loadMs;
+    state.counters["ratioToDecoding"] = checkMs / decodeMs;
+    state.counters["ratioToLoading"] = checkMs / loadMs;
+    state.counters["agrees"] = agrees ? 1 : 0;
+    state.counters["records"] = library.getLibrary().getNumChildren();
+    // The listed folder and every folder below it: what the look lists.
+    state.counters["folders"] = 1 + fixture.user.findChildFiles (juce::File::findDirectories, true).size();
+}
+BENCHMARK (checkTheFoldersOfTwentyThousandPatchesInNineteenHundredNinetyFolders)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (10);
 } // namespace

@@ -254,8 +254,16 @@ void QVJuce_UPB_ImpExp_Collection::showImportSummary (const CollectionImport& ou
 void QVJuce_UPB_ImpExp_Collection::confirmDelete()
 {
     // A collection deleted already (or never chosen) has nothing left to ask about.
-    if (collectCollectionPatchNames (manager.getLibrary(), selectedCollection).isEmpty())
+    const int files = collectCollectionPatchNames (manager.getLibrary(), selectedCollection).size();
+    if (files == 0)
         return;
+
+    // As the patch menu's question: the files go where the desktop keeps deleted files, and come
+    // back from there.
+    const auto where = files == 1 ? juce::String ("Its patch file goes to the trash; a file manager can restore it "
+                                                  "from there.")
+                                  : "Its " + juce::String (files) +
+                                        " patch files go to the trash; a file manager can restore them from there.";
 
     alertManager.presentAlert (
         [this] (int answer)
@@ -263,9 +271,7 @@ void QVJuce_UPB_ImpExp_Collection::confirmDelete()
             if (answer == 0)
                 deleteCollection();
         },
-        "WARNING",
-        "Move the collection " + MessageNames::quoted (selectedCollection) +
-            " to the trash?\nThis action cannot be undone.",
+        "WARNING", "Move the collection " + MessageNames::quoted (selectedCollection) + " to the trash?\n" + where,
         "Delete", "Cancel", {}, false, false);
 }
 

@@ -1,7 +1,8 @@
 // The caption over a column of the patch browser: the column's title in the browser's button font
 // on a strip a shade darker than the browser, and for the Patch column a search field in its middle
-// half (the title then moves to the left). The library panel, the save form and the directory menu
-// use it. Message thread only.
+// half (the title then moves to the left, and the field starts right of it where the title is wider
+// than the first quarter). The library panel, the save form and the directory menu use it. Message
+// thread only.
 #pragma once
 
 #include "widgets/TextBar.h"
@@ -14,7 +15,15 @@ public:
     explicit QVJuce_UPB_ListHeader (const juce::String& title);
 
     void paint (juce::Graphics& g) override;
+    // Places the search field to the right of the title; owners call it again when the font scale
+    // or the title's span changes, which leaves the header's size as it was.
     void resized() override;
+
+    // Where the title's letters go, in the header's own coordinates: centred in its span, or at the
+    // span's left beside the search field. Never wider than the span; titleFits says whether the
+    // title needs all of that.
+    juce::Rectangle<int> getTitleBounds() const;
+    bool titleFits() const;
 
     // Set by the owner before the first layout.
     bool hasSearchBar = false;
@@ -25,5 +34,9 @@ public:
     juce::String title;
 
 private:
+    juce::Rectangle<int> getTitleSpanArea() const;
+    juce::String getDrawnTitle() const;
+    int getTitleWidth() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ListHeader)
 };

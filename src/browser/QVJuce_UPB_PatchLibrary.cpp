@@ -185,6 +185,12 @@ void QVJuce_UPB_PatchLibrary::resized()
                      refreshButton.getBounds().getCentreX() - refreshButton.getHeight() / 2);
     typeHeader.titleSpan = spanBetween (typeHeader, typeHeader.getX(), typeAndOrButton.getX());
     timbreHeader.titleSpan = spanBetween (timbreHeader, timbreHeader.getX(), timbreAndOrButton.getX());
+    programChangeHeader.titleSpan = six ? spanBetween (programChangeHeader, programChangeHeader.getX(),
+                                                       clearProgramChangesButton.getBounds().getCentreX() -
+                                                           clearProgramChangesButton.getHeight() / 2)
+                                        : juce::Range<int>();
+    // The search field moves with the title's width, which the font scale sets.
+    patchHeader.resized();
 }
 
 void QVJuce_UPB_PatchLibrary::WhiteBorder::paint (juce::Graphics& g)

@@ -11,6 +11,8 @@
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
 
+#include <algorithm>
+
 namespace
 {
 // Tab walks the tag fields, then name, author, notes and the macro fields; an add button is
@@ -602,6 +604,10 @@ void QVJuce_UPB_Saving::resized()
         field.setBounds (area.reduced (margin));
     };
 
+    // The strip of the tag fields under the lists.
+    const int tagStripTop = static_cast<int> (0.9f * H);
+    const int tagStripBottom = tagStripTop + headerHeight;
+
     int headerX = 0;
     for (size_t k = 0; k < tagColumns.size(); ++k)
     {
@@ -611,8 +617,8 @@ void QVJuce_UPB_Saving::resized()
         headerX = column.header.getRight();
         column.list.setBounds (static_cast<int> (kf * columnWidth), headerHeight, static_cast<int> (columnWidth),
                                static_cast<int> (H - 0.2f * H));
-        placeField (column.adder.field, {static_cast<int> (kf * columnWidth), static_cast<int> (0.9f * H),
-                                         static_cast<int> (columnWidth), headerHeight});
+        placeField (column.adder.field,
+                    {static_cast<int> (kf * columnWidth), tagStripTop, static_cast<int> (columnWidth), headerHeight});
         column.adder.addButton.setBounds (static_cast<int> (columnWidth * (kf + 0.8f)), static_cast<int> (H * 0.925f),
                                           static_cast<int> (W * 0.04f), static_cast<int> (H * 0.05f));
     }
@@ -631,8 +637,9 @@ void QVJuce_UPB_Saving::resized()
     // The macro labels under the notes, two to a row, each laid out as the fields above it: its
     // caption on a strip, the field under it across the caption's width.
     const int halfWidth = metadataWidth / 2;
-    // Their outer edges line up with the name field's.
-    const int sideMargin = nameField.getX() - metadataX;
+    // The margin of the name field all round: their outer edges line up with the name field's, and
+    // the lower ones end where the tag fields beside them end, clear of the line under the form.
+    const int margin = nameField.getX() - metadataX;
     for (size_t i = 0; i < macroFields.size(); ++i)
     {
         const int x = metadataX + static_cast<int> (i % 2) * halfWidth;
@@ -640,10 +647,9 @@ void QVJuce_UPB_Saving::resized()
         const float captionTop = macroTop + (macroCaptionHeight + macroFieldHeight) * static_cast<float> (i / 2);
         const float fieldTop = captionTop + macroCaptionHeight;
         macroHeaders[i].setBounds (x, rowAt (captionTop), width, rowAt (fieldTop) - rowAt (captionTop));
-        const auto area =
-            juce::Rectangle<int> (x, rowAt (fieldTop), width, rowAt (fieldTop + macroFieldHeight) - rowAt (fieldTop));
+        const int bottom = std::min (rowAt (fieldTop + macroFieldHeight), tagStripBottom);
         macroFields[i].setBounds (
-            area.reduced (sideMargin, static_cast<int> (static_cast<float> (area.getHeight()) * 0.05f)));
+            juce::Rectangle<int> (x, rowAt (fieldTop), width, bottom - rowAt (fieldTop)).reduced (margin));
     }
 
     authorDropDown.setBounds (metadataX + static_cast<int> (static_cast<float> (metadataWidth) * 0.925f), rowAt (0.3f),

@@ -5,6 +5,7 @@
 #include "widgets/PicturesAtDrawnSize.h"
 #include "widgets/TextBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -438,14 +439,28 @@ void QVJuce_UPB_LookAndFeel::drawProgramChangeRow (int rowNumber, juce::Graphics
     g.setColour (rowColours.fill);
     g.fillRect (rowArea (width, height));
 
-    const auto w = static_cast<float> (width);
+    const auto texts = layOutProgramChangeRow (width, height, slotText);
     g.setFont (textFont());
     g.setColour (rowColours.patchText);
-    g.drawText (patchText, static_cast<int> (w * textInsetProportion), 0,
-                static_cast<int> ((1.0f - textInsetProportion) * w), height, juce::Justification::centredLeft, true);
+    g.drawText (patchText, texts.patch, juce::Justification::centredLeft, true);
     g.setColour (rowColours.slotText);
-    g.drawText (slotText, static_cast<int> (w * textInsetProportion), 0, static_cast<int> (0.97f * w), height,
-                juce::Justification::centredRight, true);
+    g.drawText (slotText, texts.slot, juce::Justification::centredRight, true);
+}
+
+QVJuce_UPB_LookAndFeel::ProgramChangeRowTexts
+QVJuce_UPB_LookAndFeel::layOutProgramChangeRow (int width, int height, const juce::String& slotText) const
+{
+    const auto w = static_cast<float> (std::max (width, 0));
+    const auto font = textFont();
+    const int left = static_cast<int> (w * textInsetProportion);
+    const int right = static_cast<int> (w * 0.97f);
+    const int slotWidth = std::min (static_cast<int> (std::ceil (font.getStringWidthFloat (slotText))), right - left);
+    const int gap = juce::roundToInt (font.getHeight() * 0.3f);
+
+    ProgramChangeRowTexts texts;
+    texts.slot = {right - slotWidth, 0, slotWidth, height};
+    texts.patch = {left, 0, std::max (0, texts.slot.getX() - gap - left), height};
+    return texts;
 }
 
 void QVJuce_UPB_LookAndFeel::drawListRow (int rowNumber, juce::Graphics& g, int width, int height,

@@ -54,6 +54,13 @@ public:
                            const juce::String& text, bool isSelected);
     void drawProgramChangeRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& patchText,
                                const juce::String& slotText, bool isSelected);
+    // Where a program-change row puts its two texts: the slot's at the right, the patch's name left
+    // of it, cut short rather than running into it at the larger font scales.
+    struct ProgramChangeRowTexts
+    {
+        juce::Rectangle<int> patch, slot;
+    };
+    ProgramChangeRowTexts layOutProgramChangeRow (int width, int height, const juce::String& slotText) const;
     void drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text,
                       bool isSelected);
 

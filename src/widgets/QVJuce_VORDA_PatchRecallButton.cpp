@@ -4,6 +4,8 @@
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
 
+#include <utility>
+
 QVJuce_VORDA_PatchRecallButton::QVJuce_VORDA_PatchRecallButton (juce::AudioProcessorValueTreeState& state,
                                                                 const juce::String& slot)
     : parameterState (state), slotName (slot), stateTree (state.state)
@@ -19,16 +21,32 @@ QVJuce_VORDA_PatchRecallButton::QVJuce_VORDA_PatchRecallButton (juce::AudioProce
 
 QVJuce_VORDA_PatchRecallButton::~QVJuce_VORDA_PatchRecallButton() = default;
 
+namespace
+{
+juce::String patchNameOfPath (const juce::String& path)
+{
+    const auto fileName = path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+    const int extension = fileName.indexOfIgnoreCase (".xml");
+    return extension >= 0 ? fileName.substring (0, extension) : fileName;
+}
+} // namespace
+
 void QVJuce_VORDA_PatchRecallButton::setPatchPath (const juce::String& path)
 {
     patchPath = path;
-    const auto fileName = path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
-    const int extension = fileName.indexOfIgnoreCase (".xml");
-    patchName = extension >= 0 ? fileName.substring (0, extension) : fileName;
+    patchName = patchNameOfPath (path);
 }
 
-void QVJuce_VORDA_PatchRecallButton::mouseDown (const juce::MouseEvent&)
+void QVJuce_VORDA_PatchRecallButton::mouseDown (const juce::MouseEvent& event)
 {
+    // As an Alt-click stores in every mode, so does the menu open in every mode.
+    menuClickInProgress = event.mods.isCtrlDown() && !event.mods.isAltDown();
+    if (menuClickInProgress)
+    {
+        showSlotMenu (createSlotMenu());
+        return;
+    }
+
     if (disabled || midiLearnMode)
         return;
 
@@ -41,6 +59,9 @@ void QVJuce_VORDA_PatchRecallButton::mouseUp (const juce::MouseEvent& event)
     pressed = false;
     juce::Component::BailOutChecker checker (this);
 
+    if (std::exchange (menuClickInProgress, false))
+        return;
+
     if (event.mods.isAltDown())
         storeCurrentPatch();
     else if (!midiLearnMode)
@@ -48,6 +69,47 @@ void QVJuce_VORDA_PatchRecallButton::mouseUp (const juce::MouseEvent& event)
 
     if (!checker.shouldBailOut())
         repaint();
+}
+
+juce::String QVJuce_VORDA_PatchRecallButton::getSlotCaption() const
+{
+    return slotName.toUpperCase().replace ("M", "M-");
+}
+
+juce::PopupMenu QVJuce_VORDA_PatchRecallButton::createSlotMenu()
+{
+    const auto caption = getSlotCaption();
+    const auto playingFile = patchManager != nullptr ? patchManager->getCurrentPatchFile() : juce::String();
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (patchName.isEmpty() ? caption + " is empty" : caption + " holds \"" + patchName + "\"");
+
+    juce::Component::SafePointer<QVJuce_VORDA_PatchRecallButton> self (this);
+    juce::PopupMenu::Item store;
+    store.itemID = 1;
+    store.action = [self]
+    {
+        if (self != nullptr)
+            self->storeCurrentPatch();
+    };
+    // A slot holds a file: a sound with no file of its own has nothing the slot could point at.
+    if (playingFile.isEmpty())
+    {
+        store.text = "Store Playing Patch in " + caption + " (save the sound first)";
+        store.isEnabled = false;
+    }
+    else
+    {
+        store.text = "Store Playing Patch \"" + patchNameOfPath (playingFile) + "\" in " + caption;
+    }
+    menu.addItem (std::move (store));
+    return menu;
+}
+
+void QVJuce_VORDA_PatchRecallButton::showSlotMenu (juce::PopupMenu menu)
+{
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 
 void QVJuce_VORDA_PatchRecallButton::storeCurrentPatch()

@@ -1,8 +1,9 @@
 // The four quick-slot keys of the key and patch strip ("m1" to "m4"). Each slot remembers one patch
 // file: a click recalls it, an Alt-click stores the current patch into the slot and writes all four
-// slots to the quick-slot file "presets.xml". The slots live in the "PresetBrowser" tree that the
-// patch manager puts into the processor's state, one "Button" child {"name", "path"} per slot.
-// Message thread only.
+// slots to the quick-slot file "presets.xml". A Ctrl-click opens the slot's menu, which stores the
+// same way: several window managers keep Alt-click for moving windows, and none of the common ones
+// takes Ctrl-click. The slots live in the "PresetBrowser" tree that the patch manager puts into the
+// processor's state, one "Button" child {"name", "path"} per slot. Message thread only.
 #pragma once
 
 #include "patches/QuickSlots.h"
@@ -26,6 +27,16 @@ public:
     const juce::String& getPatchPath() const noexcept { return patchPath; }
     const juce::String& getPatchName() const noexcept { return patchName; }
     const juce::String& getSlotName() const noexcept { return slotName; }
+    // The name the strip shows for the slot: "m2" is "M-2".
+    juce::String getSlotCaption() const;
+
+    // The slot's menu: a heading that names what the slot holds and the item that stores the
+    // playing patch in it (greyed, with the reason, while the playing sound has no file).
+    juce::PopupMenu createSlotMenu();
+
+protected:
+    // Shows the menu under the key, in the look of the key's window; tests take the menu instead.
+    virtual void showSlotMenu (juce::PopupMenu menu);
 
 private:
     void storeCurrentPatch();
@@ -39,4 +50,6 @@ private:
     juce::ValueTree slotTree;
     juce::ValueTree quickSlotsTree;
     juce::ValueTree stateTree;
+    // A Ctrl-press opened the menu: its release recalls nothing.
+    bool menuClickInProgress = false;
 };

@@ -249,7 +249,8 @@ TEST_F (DirectoryMenuTest, TheHighlightFollowsTheCollectionTheButtonsActOn)
     panel.deleteButton.onClick();
     ASSERT_NE (rig.openAlert(), nullptr);
     EXPECT_EQ (rig.openAlert()->getMessage(),
-               "Move the collection \"Pads\" to the trash?\nThis action cannot be undone.");
+               "Move the collection \"Pads\" to the trash?\nIts 2 patch files go to the trash; a file manager can "
+               "restore them from there.");
     rig.answer (0);
     EXPECT_FALSE (rig.factory.getChildFile ("A.xml").exists());
     EXPECT_FALSE (rig.factory.getChildFile ("C.xml").exists());

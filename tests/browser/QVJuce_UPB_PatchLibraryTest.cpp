@@ -5,6 +5,7 @@
 #include "editor/EditorTestRig.h"
 #include "patches/PatchTree.h"
 #include "support/WindowEvents.h"
+#include "widgets/UPB_StyleSheet.h"
 
 namespace
 {
@@ -555,6 +556,103 @@ TEST_F (PatchLibraryFilesTest, ARescanKeepsTheColumnSelections)
     EXPECT_EQ (panel->collectionList.getSelectedRowIndices(), juce::Array<int> ({3}));
     EXPECT_EQ (rowTexts (panel->patchList.getRowTree()), texts ({"Pad D", "Pad E"}));
 }
+} // namespace
+
+namespace
+{
+// Texts measured in the browser's own faces, as the editor's look supplies them.
+class InTheBrowserFaces : public PatchLibraryPanelTest
+{
+public:
+    InTheBrowserFaces()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&rig.owner.look);
+        juce::Typeface::clearTypefaceCache();
+    }
+    ~InTheBrowserFaces() override
+    {
+        browserFontScale = 1.0f;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
+};
+
+// The column titles at the browser's own size, at every font scale the settings offer, with five
+// and with six columns: each title is whole, and nothing laid over the headers (the icons, the
+// and/or buttons, the search field) covers one.
+class PatchLibraryHeaderLayoutTest : public InTheBrowserFaces,
+                                     public ::testing::WithParamInterface<std::tuple<int, bool>>
+{
+};
+
+TEST_P (PatchLibraryHeaderLayoutTest, EveryTitleIsWholeAndClearOfWhatLiesOverTheHeaders)
+{
+    const auto [fontIndex, sixColumns] = GetParam();
+    browserFontScale = 1.0f + 0.1f * static_cast<float> (fontIndex);
+    makePanel();
+    panel->setShowProgChange (sixColumns);
+    panel->setBounds (0, 0, 2551, 763);
+    panel->resized();
+
+    // The image buttons draw their icons as squares in their middles.
+    const auto icon = [] (const juce::Component& button)
+    { return button.getBounds().withSizeKeepingCentre (button.getHeight(), button.getHeight()); };
+    std::vector<juce::Rectangle<int>> overHeaders{icon (panel->directoryButton),
+                                                  icon (panel->refreshButton),
+                                                  icon (panel->sortButton),
+                                                  panel->typeAndOrButton.getBounds(),
+                                                  panel->timbreAndOrButton.getBounds(),
+                                                  panel->patchHeader.searchBar.getBounds() +
+                                                      panel->patchHeader.getPosition()};
+    if (sixColumns)
+        overHeaders.push_back (icon (panel->clearProgramChangesButton));
+
+    std::vector<QVJuce_UPB_ListHeader*> headers{&panel->collectionHeader, &panel->categoryHeader, &panel->typeHeader,
+                                                &panel->timbreHeader, &panel->patchHeader};
+    if (sixColumns)
+        headers.push_back (&panel->programChangeHeader);
+    for (auto* header : headers)
+    {
+        SCOPED_TRACE (header->title.toStdString());
+        EXPECT_TRUE (header->titleFits());
+        const auto title = header->getTitleBounds() + header->getPosition();
+        EXPECT_TRUE (header->getBounds().contains (title));
+        for (const auto& other : overHeaders)
+            EXPECT_FALSE (title.intersects (other)) << title.toString() << " under " << other.toString();
+    }
+
+    // The search field keeps room to type in.
+    const auto& search = panel->patchHeader.searchBar;
+    EXPECT_GE (search.getWidth(), panel->patchHeader.getWidth() / 3);
+    EXPECT_TRUE (panel->patchHeader.getLocalBounds().contains (search.getBounds()));
+}
+
+INSTANTIATE_TEST_SUITE_P (PatchLibrary, PatchLibraryHeaderLayoutTest,
+                          ::testing::Combine (::testing::Range (0, 6), ::testing::Bool()));
+
+// Under the "Program Change" title, at every font scale: each slot's number stays whole beside the
+// patch's name, which stops short of it.
+class ProgramChangeRowLayoutTest : public InTheBrowserFaces, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (ProgramChangeRowLayoutTest, EachSlotKeepsItsNumberWholeBesideItsPatch)
+{
+    browserFontScale = 1.0f + 0.1f * static_cast<float> (GetParam());
+    makePanel();
+    panel->setShowProgChange (true);
+    panel->setBounds (0, 0, 2551, 763);
+
+    auto& slots = panel->programChangeList;
+    const auto& rows = slots.getSlots();
+    const auto last = rows.getChild (rows.getNumChildren() - 1).getType().toString();
+    const auto texts = rig.owner.look.layOutProgramChangeRow (slots.getVisibleRowWidth(), slots.getRowHeight(), last);
+    EXPECT_FALSE (texts.patch.intersects (texts.slot)) << last;
+    EXPECT_GE (static_cast<float> (texts.slot.getWidth()), getBrowserTextFont().getStringWidthFloat (last));
+    EXPECT_GE (texts.patch.getWidth(), slots.getVisibleRowWidth() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (PatchLibrary, ProgramChangeRowLayoutTest, ::testing::Range (0, 6));
 } // namespace
 
 namespace

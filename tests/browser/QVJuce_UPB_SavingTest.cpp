@@ -519,12 +519,24 @@ TEST_F (SaveFormTest, TabWalksTheFieldsAndArrowKeysMoveInTheLists)
 
 namespace
 {
-// The four macro labels at the browser's own size, at the smallest and the largest font scale:
-// each caption and field shows its text whole, nothing overlaps, the notes keep two lines.
+// The four macro labels at the browser's own size, at every font scale the settings offer: each
+// caption and field shows its text whole, nothing overlaps, the notes keep two lines, and the lower
+// fields keep the margin of the other fields from the line under the form. Measured in the
+// browser's own faces, as the editor's look supplies them.
 class SaveFormLayoutTest : public SaveFormTest, public ::testing::WithParamInterface<float>
 {
 public:
-    ~SaveFormLayoutTest() override { browserFontScale = 1.0f; }
+    SaveFormLayoutTest()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&rig.owner.look);
+        juce::Typeface::clearTypefaceCache();
+    }
+    ~SaveFormLayoutTest() override
+    {
+        browserFontScale = 1.0f;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 };
 
 TEST_P (SaveFormLayoutTest, MacroLabelsFitBesideTheOtherFieldsAtEveryFontScale)
@@ -565,11 +577,14 @@ TEST_P (SaveFormLayoutTest, MacroLabelsFitBesideTheOtherFieldsAtEveryFontScale)
             EXPECT_FALSE (field.intersects (other) || caption.intersects (other));
         placed.push_back (field);
         placed.push_back (caption);
+        // As much room below the lower ones as the tag fields beside them keep.
+        if (i >= 2)
+            EXPECT_LE (field.getBottom(), form->collectionAdder.field.getBottom());
     }
     EXPECT_GE (form->notesField.getHeight(), 2 * juce::roundToInt (textFont.getHeight()) + 4);
 }
 
-INSTANTIATE_TEST_SUITE_P (SaveForm, SaveFormLayoutTest, ::testing::Values (1.0f, 1.5f));
+INSTANTIATE_TEST_SUITE_P (SaveForm, SaveFormLayoutTest, ::testing::Values (1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f));
 } // namespace
 
 namespace

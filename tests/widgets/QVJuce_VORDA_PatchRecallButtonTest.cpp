@@ -14,6 +14,31 @@ namespace
 {
 using vorda::test::mouseEvent;
 
+// A slot key whose menu is kept for the test instead of being shown.
+class SlotKeyWithMenu : public QVJuce_VORDA_PatchRecallButton
+{
+public:
+    using QVJuce_VORDA_PatchRecallButton::QVJuce_VORDA_PatchRecallButton;
+
+    void showSlotMenu (juce::PopupMenu menu) override
+    {
+        ++menusShown;
+        shownMenu = std::move (menu);
+    }
+
+    // The first item of the shown menu whose text starts so (nullptr when there is none).
+    const juce::PopupMenu::Item* findItem (const juce::String& start)
+    {
+        for (juce::PopupMenu::MenuItemIterator items (shownMenu); items.next();)
+            if (items.getItem().text.startsWith (start))
+                return &items.getItem();
+        return nullptr;
+    }
+
+    int menusShown = 0;
+    juce::PopupMenu shownMenu;
+};
+
 class QuickSlotTest : public ::testing::Test
 {
 protected:
@@ -28,6 +53,14 @@ protected:
         const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
         key.mouseDown (mouseEvent (key, {5.0f, 5.0f}, alt));
         key.mouseUp (mouseEvent (key, {5.0f, 5.0f}, alt));
+    }
+
+    void ctrlClick (QVJuce_View& key)
+    {
+        const auto ctrl =
+            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        key.mouseDown (mouseEvent (key, {5.0f, 5.0f}, ctrl));
+        key.mouseUp (mouseEvent (key, {5.0f, 5.0f}, ctrl));
     }
 
     void click (QVJuce_View& key)
@@ -69,6 +102,62 @@ TEST_F (QuickSlotTest, AltClickStoresTheCurrentPatchAndWritesTheFourSlots)
     ASSERT_TRUE (written.hasType ("PresetBrowser"));
     EXPECT_EQ (written.getNumChildren(), 4);
     EXPECT_EQ (written.getChildWithProperty ("name", "m2")["path"].toString(), bassOne.getFullPathName());
+}
+
+// The way to fill a slot where the window manager keeps Alt-click for itself: in learn mode too,
+// as an Alt-click stores there.
+TEST_F (QuickSlotTest, ACtrlClickOpensAMenuWhoseStoreFillsTheSlotAndWritesTheFourSlots)
+{
+    const auto bassOne = writePatch (patches, "Bass One");
+    const auto other = writePatch (patches, "Glass Choir");
+
+    for (const bool learning : {false, true})
+    {
+        quickSlotsFile.deleteFile();
+        SlotKeyWithMenu key (processor->getParameterState(), "m2");
+        key.setPatchPath (other.getFullPathName());
+        key.setMidiLearnMode (learning, processor->getParameterState());
+        manager().loadPatchFile (bassOne.getFullPathName());
+
+        ctrlClick (key);
+        ASSERT_EQ (key.menusShown, 1) << learning;
+        EXPECT_EQ (manager().getCurrentPatchFile(), bassOne.getFullPathName()) << "the click recalled nothing";
+        EXPECT_FALSE (key.isPressed());
+        EXPECT_NE (key.findItem ("M-2 holds \"Glass Choir\""), nullptr) << "the heading names what the slot holds";
+
+        const auto* store = key.findItem ("Store Playing Patch \"Bass One\" in M-2");
+        ASSERT_NE (store, nullptr);
+        ASSERT_TRUE (store->isEnabled);
+        EXPECT_EQ (key.getPatchPath(), other.getFullPathName()) << "nothing is stored before the item is chosen";
+        store->action();
+
+        EXPECT_EQ (key.getPatchPath(), bassOne.getFullPathName());
+        const auto slots = processor->getParameterState().state.getChildWithName ("PresetBrowser");
+        EXPECT_EQ (slots.getChildWithProperty ("name", "m2")["path"].toString(), bassOne.getFullPathName());
+        const auto written = juce::ValueTree::fromXml (quickSlotsFile.loadFileAsString());
+        ASSERT_TRUE (written.hasType ("PresetBrowser")) << learning;
+        EXPECT_EQ (written.getNumChildren(), 4);
+        EXPECT_EQ (written.getChildWithProperty ("name", "m2")["path"].toString(), bassOne.getFullPathName());
+
+        ctrlClick (key);
+        EXPECT_NE (key.findItem ("M-2 holds \"Bass One\""), nullptr);
+    }
+}
+
+// A slot keeps a file: a sound that has none offers no store, and says why.
+TEST_F (QuickSlotTest, TheSlotMenuOffersNoStoreWhileThePlayingSoundHasNoFile)
+{
+    ASSERT_TRUE (manager().getCurrentPatchFile().isEmpty());
+    SlotKeyWithMenu key (processor->getParameterState(), "m3");
+    key.setPatchPath ({});
+
+    ctrlClick (key);
+    EXPECT_NE (key.findItem ("M-3 is empty"), nullptr);
+    const auto* store = key.findItem ("Store Playing Patch in M-3");
+    ASSERT_NE (store, nullptr);
+    EXPECT_FALSE (store->isEnabled);
+    EXPECT_TRUE (store->text.contains ("save the sound first"));
+    EXPECT_FALSE (quickSlotsFile.exists());
 }
 
 TEST_F (QuickSlotTest, APlainOrRightClickRecallsTheStoredPatch)

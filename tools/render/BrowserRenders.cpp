@@ -69,7 +69,7 @@ int render (const juce::File& folder)
     const std::pair<const char*, int> sizes[] = {
         {"minimum", VordaAudioProcessorEditor::minimumWidth}, {"firstrun1080", firstRun.x}, {"design", browserWidth}};
 
-    for (const float fontScale : {1.0f, 1.5f})
+    for (const float fontScale : {1.0f, 1.2f, 1.5f})
     {
         browserFontScale = fontScale;
         const auto fontName = juce::String (juce::roundToInt (fontScale * 100.0f));
@@ -113,6 +113,13 @@ int render (const juce::File& folder)
                 writeBrowserPicture (snapshotAtScale (library, scale), folder.getChildFile ("browser_library" + suffix))
                     ? 0
                     : 1;
+            // With the program-change column the other columns narrow.
+            library.setShowProgChange (true);
+            failures += writeBrowserPicture (snapshotAtScale (library, scale),
+                                             folder.getChildFile ("browser_library_programchange" + suffix))
+                            ? 0
+                            : 1;
+            library.setShowProgChange (false);
             saveForm.setVisible (true);
             failures += writeBrowserPicture (snapshotAtScale (saveForm, scale),
                                              folder.getChildFile ("browser_save_form" + suffix))

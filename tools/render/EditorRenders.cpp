@@ -146,6 +146,24 @@ Scene summaryAtTheLargestFont (const char* name, std::function<CollectionImport(
             }};
 }
 
+// The save form at a browser font scale (the settings' index: 1.0 + 0.1 x index).
+Scene saveFormAtFont (const char* name, int fontIndex)
+{
+    return {name,
+            [fontIndex] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+            {
+                p.getUserSettings().setProperty ("upbFontSize", fontIndex, nullptr);
+                p.getUserSettings().setProperty ("isBrowserVisible", true, nullptr);
+                root.patchBrowser.showSaveView();
+            },
+            [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+            {
+                root.patchBrowser.showLibraryView();
+                p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+                p.getUserSettings().setProperty ("upbFontSize", 0, nullptr);
+            }};
+}
+
 // What the first browser shown says of a start in a data folder that takes no writes, after its
 // rescan of folders another program changed: the library file and the bank's note not written, and
 // ten patches it no longer lists, each with its reason.
@@ -339,6 +357,23 @@ std::vector<Scene> scenes()
              root.patchBrowser.programChangeList.clearAllSlots();
              p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
          }},
+        // The larger browser fonts, where the library's and the save form's texts are tightest.
+        {"browser_program_change_font150",
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             p.getUserSettings().setProperty ("upbFontSize", 5, nullptr);
+             showProgramChangeSlots (p, root);
+         },
+         [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
+         {
+             root.patchBrowser.patchList.clearMultiDragMarks();
+             root.patchBrowser.toggleProgramChangeColumn();
+             root.patchBrowser.programChangeList.clearAllSlots();
+             p.getUserSettings().setProperty ("isBrowserVisible", false, nullptr);
+             p.getUserSettings().setProperty ("upbFontSize", 0, nullptr);
+         }},
+        saveFormAtFont ("browser_save_form_font120", 2),
+        saveFormAtFont ("browser_save_form_font150", 5),
         {"browser_delete_question",
          [] (VordaAudioProcessor& p, QVJuce_VORDA_GUI& root)
          {
