@@ -1046,6 +1046,47 @@ TEST_F (MetadataLibrary, TheReasonARescanGivesForARecordFollowsWhatItFoundOfItsF
     }
 }
 
+// Another program rewrote a listed patch's file to hold another listed patch (its name): the record
+// is named for that taken name, with the file that keeps it, not as one the rescan did not find; and
+// its file, the library's own, is no newcomer. Whichever file sorts first, asked for or not.
+TEST_F (MetadataLibrary, ARecordWhoseFileNowHoldsAnotherListedPatchsNameIsNamedForThatName)
+{
+    using Mode = QVJuce_UPB_MDL_Manager::RecordsOutsideFolders;
+    struct Case
+    {
+        const char* rewritten; // the file name of the record whose file now holds "Organ"
+        Mode mode;
+    };
+    const Case cases[] = {
+        {"Keys.xml", Mode::dropped},
+        {"Zither.xml", Mode::keptWhileTheirFilesAreThere},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rewritten);
+        const auto organ = write (user, "Organ.xml", standardMetadata ("Organ", "Mine"));
+        const auto rewritten = write (user, c.rewritten, standardMetadata ("Keys", "Mine"));
+        const std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> earlier{{"Organ", organ.getFullPathName()},
+                                                                       {"Keys", rewritten.getFullPathName()}};
+        write (user, c.rewritten, standardMetadata ("Organ", "Downloads"));
+
+        library.installScanResult (
+            library.buildLibraryFromFolders (nullptr, {factory, user}, workingList, {}, c.mode, &earlier));
+        EXPECT_EQ (library.findRecord ("Organ")[PatchIds::path].toString(), organ.getFullPathName());
+        EXPECT_EQ (library.describeRecordsNoLongerListed(),
+                   juce::StringArray ("\"Keys\" in " + MessageNames::quotedPath (rewritten) +
+                                      ": its file now holds the patch \"Organ\", and the library already lists a "
+                                      "patch of that name, in " +
+                                      MessageNames::quotedPath (organ) +
+                                      " (rename the patch in one of them to list both)."))
+            << library.describeRecordsNoLongerListed().joinIntoString ("\n");
+        for (const auto& file : library.getFilesLeftOutForTakenNames())
+            EXPECT_NE (file.path, rewritten.getFullPathName()) << "a record's own file is no newcomer";
+        organ.deleteFile();
+        rewritten.deleteFile();
+    }
+}
+
 // A rescan, asked for or not, keeps each name with the file that had it while that file still holds
 // the patch: a file of the listed folders holding a patch of that name (a download "A Bell Copy.xml"
 // of "My Bell"), whichever sorts first, is left out and named as a newcomer. Once the earlier file
