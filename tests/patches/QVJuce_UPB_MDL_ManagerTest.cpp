@@ -336,6 +336,52 @@ TEST_F (MetadataLibrary, LoadingDropsRecordsWhoseFileVanishedAndNeverKeepsTheSel
     EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), (juce::StringArray{"Deep", "Upper", "Alpha"}));
 }
 
+// A record's file is gone however it went: the file deleted, its folder deleted, a file standing
+// where a folder on its path was, a folder standing in its place. Each such record is dropped, none
+// kept as one whose file cannot be looked at now.
+TEST_F (MetadataLibrary, LoadingDropsARecordWhateverTookThePlaceOfItsFile)
+{
+    const auto pads = user.getChildFile ("Pads");
+    const auto pad = pads.getChildFile ("Pad.xml");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"its file deleted", [&] { pad.deleteFile(); }},
+        {"its folder deleted", [&] { pads.deleteRecursively(); }},
+        {"a file in place of its folder",
+         [&]
+         {
+             pads.deleteRecursively();
+             writeTextFile (pads, "a file now");
+         }},
+        {"a folder in place of its file",
+         [&]
+         {
+             pad.deleteFile();
+             pad.createDirectory();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pads.deleteRecursively();
+        pads.deleteFile();
+        write (pads, "Pad.xml", standardMetadata ("Pad", "Mine"));
+        scan();
+        ASSERT_TRUE (library.findRecord ("Pad").isValid());
+        c.change();
+
+        QVJuce_UPB_MDL_Manager reloaded (libraryFile, nullptr);
+        ASSERT_TRUE (reloaded.loadLibrary());
+        EXPECT_FALSE (reloaded.findRecord ("Pad").isValid());
+        EXPECT_TRUE (reloaded.findRecord ("Beta").isValid());
+        EXPECT_FALSE (readLibraryFile (libraryFile).getChildWithProperty (PatchIds::name, "Pad").isValid());
+    }
+}
+
 TEST_F (MetadataLibrary, ALibraryFileThatIsNotAWholeLibraryLoadsNothing)
 {
     scan();
@@ -1026,6 +1072,11 @@ TEST_F (MetadataLibrary, TheReasonARescanGivesForARecordFollowsWhatItFoundOfItsF
         {"not found",
          inUser,
          Mode::keptWhileTheirFilesAreThere,
+         {},
+         "the rescan did not find it in the folders the library lists."},
+        {"not found in a listed folder, in a rescan the musician asked for",
+         inUser,
+         Mode::dropped,
          {},
          "the rescan did not find it in the folders the library lists."},
     };
