@@ -806,7 +806,14 @@ juce::String QVJuce_UPB_MDL_Manager::RecordNotListed::describe() const
         why = "its file holds a patch of an earlier version; a rescan offers to convert it.";
         break;
     case Reason::nameTaken:
-        why = "the patch of that name in " + MessageNames::quotedPath (detail) + " is listed in its place.";
+        // Another program may have rewritten the file to hold another listed patch: the name it holds
+        // now is the one that is taken.
+        if (heldName.isNotEmpty())
+            why = "its file now holds the patch " + MessageNames::quoted (heldName) +
+                  ", and the library already lists a patch of that name, in " + MessageNames::quotedPath (detail) +
+                  " (rename the patch in one of them to list both).";
+        else
+            why = "the patch of that name in " + MessageNames::quotedPath (detail) + " is listed in its place.";
         break;
     case Reason::noRoom:
         why = "the library has no room for it.";
@@ -859,7 +866,7 @@ void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
         if (state == FileState::gone)
             continue;
 
-        RecordNotListed record{name, path, RecordNotListed::Reason::notFound, {}};
+        RecordNotListed record{name, path, RecordNotListed::Reason::notFound, {}, {}};
         if (listedPaths.count (path) > 0)
         {
             if (state != FileState::unseen)
@@ -881,6 +888,13 @@ void QVJuce_UPB_MDL_Manager::findRecordsNotListed (const ScanResult& scan)
             // name back (NamesLeftTheList).
             record.reason = RecordNotListed::Reason::folderNotListed;
             record.detail = findRecord (name)[PatchIds::path].toString();
+        }
+        else if (const auto held = scan.duplicateNames.find (path);
+                 held != scan.duplicateNames.end() && held->second != name)
+        {
+            record.reason = RecordNotListed::Reason::nameTaken;
+            record.heldName = held->second;
+            record.detail = findRecord (held->second)[PatchIds::path].toString();
         }
         else if (const auto listedOfName = findRecord (name); listedOfName.isValid())
         {

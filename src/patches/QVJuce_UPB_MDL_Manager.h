@@ -105,6 +105,7 @@ public:
         juce::String name, path;
         Reason reason = Reason::notFound;
         juce::String detail;
+        juce::String heldName; // of nameTaken: the name its file holds now, where that is not its own
 
         // "<quoted name> in <quoted path>: <why>".
         juce::String describe() const;

@@ -69,6 +69,40 @@ TEST (ScanReport, PatchesTheLibraryHadNoRoomForAreNamedAndKept)
     EXPECT_TRUE (entry.toTrash.isEmpty());
 }
 
+// Of the records a rescan no longer lists, only those of folders the library does not list left the
+// list for their folders; each other reason (its name taken, no room, no patch in its file, not found)
+// is said elsewhere or not at all, and a record kept unseen has its own warning.
+TEST (ScanReport, OnlyPatchesOfUnlistedFoldersAreSaidToHaveLeftTheList)
+{
+    using Reason = QVJuce_UPB_MDL_Manager::RecordNotListed::Reason;
+    const Reason reasons[] = {Reason::notAPatch, Reason::unreadable,      Reason::earlierVersion, Reason::nameTaken,
+                              Reason::noRoom,    Reason::folderNotListed, Reason::notFound,       Reason::keptUnseen};
+    std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed> records;
+    for (const auto reason : reasons)
+    {
+        const auto number = juce::String (static_cast<int> (reason));
+        QVJuce_UPB_MDL_Manager::RecordNotListed record;
+        record.name = "Patch " + number;
+        record.path = "/patches/Folder " + number + "/Patch " + number + ".xml";
+        record.reason = reason;
+        records.push_back (record);
+    }
+    const auto pathOf = [&records] (Reason reason)
+    {
+        for (const auto& record : records)
+            if (record.reason == reason)
+                return juce::File (record.path);
+        return juce::File();
+    };
+
+    const auto report = buildScanReport ({}, {}, {}, {}, {}, {}, {}, records);
+    ASSERT_EQ (report.size(), 2);
+    EXPECT_TRUE (report[0].message.startsWith ("1 patch(es) left the list: ")) << report[0].message;
+    EXPECT_EQ (report[0].files, juce::Array<juce::File> ({pathOf (Reason::folderNotListed)}));
+    EXPECT_TRUE (report[1].message.startsWith ("1 patch(es) stay listed")) << report[1].message;
+    EXPECT_EQ (report[1].files, juce::Array<juce::File> ({pathOf (Reason::keptUnseen)}));
+}
+
 TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
 {
     const juce::File kept ("/patches/Factory/Bright v1.xml"), copy ("/patches/Factory/Bright.xml"),

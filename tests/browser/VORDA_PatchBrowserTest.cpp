@@ -1441,6 +1441,29 @@ TEST_F (PatchBrowserTest, TheFirstBrowserShownSaysWhatTheStartLeftForTheMusician
     EXPECT_FALSE (rig.manager->getStartNotesFile().exists());
 }
 
+// Older notes that made room for newer ones are counted in what the browser says, and OK takes the
+// count in with the notes: the next browser says nothing, and the data folder keeps nothing.
+TEST_F (PatchBrowserTest, TheCountOfOlderNotesThatMadeRoomGoesWithOK)
+{
+    const auto notesFile = rig.manager->getStartNotesFile();
+    for (int i = 0; i <= StartNotes::mostNotes; ++i)
+        ASSERT_TRUE (StartNotes::add (notesFile, "When the program started, " + juce::String (i) + ".",
+                                      juce::Time::getCurrentTime()));
+    ASSERT_EQ (StartNotes::read (notesFile).dropped, 1);
+    {
+        auto browser = open();
+        auto* alert = openAlertOf (*browser);
+        ASSERT_NE (alert, nullptr);
+        EXPECT_TRUE (alert->getMessage().endsWith ("\n\n1 older note(s) of earlier starts could not be kept, as "
+                                                   "there were more than the data folder keeps."))
+            << alert->getMessage();
+        alert->getButton (0).onClick();
+    }
+    auto browser = open();
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << "the count was taken in with the notes";
+    EXPECT_FALSE (notesFile.exists());
+}
+
 // A start that rescans in a run where no browser is shown (a host creating the plug-in only to scan
 // it, the standalone played from the strip and closed) leaves its note for the first browser shown
 // in a later run.

@@ -4,6 +4,7 @@
 // version.
 #include "patches/FolderStamps.h"
 #include "patches/FolderScheme.h"
+#include "patches/OwnFolderWrites.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UPB_MDL_Manager.h"
 #include "patches/XdgTrash.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <thread>
 
@@ -233,9 +235,10 @@ TEST (FolderStamps, ARecordWithOneDamagedEntryIsTrustedForNoneOfItsFolders)
 }
 
 // After a change of this instance's own, a folder takes its new time only where every change since
-// its recorded time was this instance's: a file another program copied in before, between or beside
-// its writes, a sub-folder another program made, or a change in another listed folder still shows
-// at the next start.
+// its recorded time was this instance's, and its entries as its own writes changed them (a new file
+// of an import's among them, nothing of a write that failed): a file another program copied in or
+// replaced before, between or beside its writes, a sub-folder another program made, or a change in
+// another listed folder still shows at the next start.
 TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedIt)
 {
     const vorda::test::TemporaryXdgFolders xdg; // the deletion's trash
@@ -259,6 +262,30 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
                                           }));
         return file;
     };
+    // Another program replaces a file of the folder (a new file renamed over it: the same name, another
+    // inode) while a save of its own writes into the folder.
+    const auto writeOwnWhileAnotherReplaces = [] (const juce::File& file, const juce::File& replaced)
+    {
+        EXPECT_TRUE (writeFileAtomically (file,
+                                          [&] (juce::OutputStream& out)
+                                          {
+                                              const auto before = OwnFolderWrites::entryIdentityOf (replaced);
+                                              vorda::test::writeAsAnotherProgram (replaced, "<patch>new</patch>");
+                                              EXPECT_NE (OwnFolderWrites::entryIdentityOf (replaced), before);
+                                              return out.writeText ("<patch/>", false, false, nullptr);
+                                          }));
+        return file;
+    };
+    // A save of its own that fails at its last step, the rename (a name longer than the file system
+    // takes; its temporary file, cut to fit, was made and goes again).
+    const auto writeOwnFailingAtTheRename = [] (const juce::File& folder)
+    {
+        int error = 0;
+        EXPECT_FALSE (writeFileAtomically (
+            folder.getChildFile (juce::String::repeatedString ("L", 300) + ".xml"),
+            [] (juce::OutputStream& out) { return out.writeText ("<patch/>", false, false, nullptr); }, &error));
+        EXPECT_EQ (error, ENAMETOOLONG);
+    };
     using Steps = std::function<juce::Array<juce::File> (PatchFolderTree&)>; // the files this instance changed
     struct Case
     {
@@ -280,6 +307,23 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
          true},
         {"a save of its own into a new sub-folder",
          [&] (PatchFolderTree& t) { return juce::Array<juce::File>{writeOwn (t.user.getChildFile ("New/Mine.xml"))}; },
+         true},
+        {"a new file of its own, as an import writes it",
+         [&] (PatchFolderTree& t)
+         {
+             const auto file = t.sub.getChildFile ("Imported.xml");
+             EXPECT_EQ (writeNewFileAtomically (file, [] (juce::OutputStream& out)
+                                                { return out.writeText ("<patch/>", false, false, nullptr); }),
+                        NewFileWrite::written);
+             return juce::Array<juce::File>{file};
+         },
+         true},
+        {"a save of its own that failed at its rename, then one that succeeded",
+         [&] (PatchFolderTree& t)
+         {
+             writeOwnFailingAtTheRename (t.sub);
+             return juce::Array<juce::File>{writeOwn (t.sub.getChildFile ("Mine.xml"))};
+         },
          true},
         {"a deletion of its own",
          [&] (PatchFolderTree& t)
@@ -323,6 +367,13 @@ TEST (FolderStamps, AnOwnWriteTakesTheFoldersNewTimeOnlyWhereNothingElseChangedI
          {
              return juce::Array<juce::File>{
                  writeOwnWhileAnotherCopies (t.sub.getChildFile ("Mine.xml"), t.sub.getChildFile ("Download.xml"))};
+         },
+         false},
+        {"another program's replacement of a file while a save of its own writes into the folder",
+         [&] (PatchFolderTree& t)
+         {
+             return juce::Array<juce::File>{
+                 writeOwnWhileAnotherReplaces (t.sub.getChildFile ("Mine.xml"), t.sub.getChildFile ("Pad.xml"))};
          },
          false},
         {"another program's copy into a new sub-folder while a save of its own makes it",

@@ -336,6 +336,52 @@ TEST_F (MetadataLibrary, LoadingDropsRecordsWhoseFileVanishedAndNeverKeepsTheSel
     EXPECT_EQ (namesOf (loadCompressedTree (libraryFile)), (juce::StringArray{"Deep", "Upper", "Alpha"}));
 }
 
+// A record's file is gone however it went: the file deleted, its folder deleted, a file standing
+// where a folder on its path was, a folder standing in its place. Each such record is dropped, none
+// kept as one whose file cannot be looked at now.
+TEST_F (MetadataLibrary, LoadingDropsARecordWhateverTookThePlaceOfItsFile)
+{
+    const auto pads = user.getChildFile ("Pads");
+    const auto pad = pads.getChildFile ("Pad.xml");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"its file deleted", [&] { pad.deleteFile(); }},
+        {"its folder deleted", [&] { pads.deleteRecursively(); }},
+        {"a file in place of its folder",
+         [&]
+         {
+             pads.deleteRecursively();
+             writeTextFile (pads, "a file now");
+         }},
+        {"a folder in place of its file",
+         [&]
+         {
+             pad.deleteFile();
+             pad.createDirectory();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pads.deleteRecursively();
+        pads.deleteFile();
+        write (pads, "Pad.xml", standardMetadata ("Pad", "Mine"));
+        scan();
+        ASSERT_TRUE (library.findRecord ("Pad").isValid());
+        c.change();
+
+        QVJuce_UPB_MDL_Manager reloaded (libraryFile, nullptr);
+        ASSERT_TRUE (reloaded.loadLibrary());
+        EXPECT_FALSE (reloaded.findRecord ("Pad").isValid());
+        EXPECT_TRUE (reloaded.findRecord ("Beta").isValid());
+        EXPECT_FALSE (readLibraryFile (libraryFile).getChildWithProperty (PatchIds::name, "Pad").isValid());
+    }
+}
+
 TEST_F (MetadataLibrary, ALibraryFileThatIsNotAWholeLibraryLoadsNothing)
 {
     scan();
@@ -1028,6 +1074,11 @@ TEST_F (MetadataLibrary, TheReasonARescanGivesForARecordFollowsWhatItFoundOfItsF
          Mode::keptWhileTheirFilesAreThere,
          {},
          "the rescan did not find it in the folders the library lists."},
+        {"not found in a listed folder, in a rescan the musician asked for",
+         inUser,
+         Mode::dropped,
+         {},
+         "the rescan did not find it in the folders the library lists."},
     };
     for (const auto& c : cases)
     {
@@ -1043,6 +1094,47 @@ TEST_F (MetadataLibrary, TheReasonARescanGivesForARecordFollowsWhatItFoundOfItsF
         scanned.installScanResult (std::move (scan));
         EXPECT_EQ (scanned.describeRecordsNoLongerListed(),
                    juce::StringArray ("\"Kept\" in " + MessageNames::quotedPath (c.file) + ": " + c.why));
+    }
+}
+
+// Another program rewrote a listed patch's file to hold another listed patch (its name): the record
+// is named for that taken name, with the file that keeps it, not as one the rescan did not find; and
+// its file, the library's own, is no newcomer. Whichever file sorts first, asked for or not.
+TEST_F (MetadataLibrary, ARecordWhoseFileNowHoldsAnotherListedPatchsNameIsNamedForThatName)
+{
+    using Mode = QVJuce_UPB_MDL_Manager::RecordsOutsideFolders;
+    struct Case
+    {
+        const char* rewritten; // the file name of the record whose file now holds "Organ"
+        Mode mode;
+    };
+    const Case cases[] = {
+        {"Keys.xml", Mode::dropped},
+        {"Zither.xml", Mode::keptWhileTheirFilesAreThere},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rewritten);
+        const auto organ = write (user, "Organ.xml", standardMetadata ("Organ", "Mine"));
+        const auto rewritten = write (user, c.rewritten, standardMetadata ("Keys", "Mine"));
+        const std::vector<QVJuce_UPB_MDL_Manager::RecordPlace> earlier{{"Organ", organ.getFullPathName()},
+                                                                       {"Keys", rewritten.getFullPathName()}};
+        write (user, c.rewritten, standardMetadata ("Organ", "Downloads"));
+
+        library.installScanResult (
+            library.buildLibraryFromFolders (nullptr, {factory, user}, workingList, {}, c.mode, &earlier));
+        EXPECT_EQ (library.findRecord ("Organ")[PatchIds::path].toString(), organ.getFullPathName());
+        EXPECT_EQ (library.describeRecordsNoLongerListed(),
+                   juce::StringArray ("\"Keys\" in " + MessageNames::quotedPath (rewritten) +
+                                      ": its file now holds the patch \"Organ\", and the library already lists a "
+                                      "patch of that name, in " +
+                                      MessageNames::quotedPath (organ) +
+                                      " (rename the patch in one of them to list both)."))
+            << library.describeRecordsNoLongerListed().joinIntoString ("\n");
+        for (const auto& file : library.getFilesLeftOutForTakenNames())
+            EXPECT_NE (file.path, rewritten.getFullPathName()) << "a record's own file is no newcomer";
+        organ.deleteFile();
+        rewritten.deleteFile();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -962,6 +963,7 @@ TEST_F (UniversalPatchManager, AStartRescansWhenTheRecordOfItsFoldersCannotVouch
         const char* what;
         Damage damage;
         juce::int64 userTimeShift; // from the recorded time, after the copy
+        std::vector<juce::Identifier> notRecorded = {};
     };
     const Case cases[] = {
         {"one damaged entry",
@@ -974,6 +976,11 @@ TEST_F (UniversalPatchManager, AStartRescansWhenTheRecordOfItsFoldersCannotVouch
          },
          0},
         {"a time gone back", {}, -1000000000},
+        {"no record of its folders (an earlier version's file)",
+         {},
+         0,
+         {LibraryIds::folderTimes, LibraryIds::folderEntries}},
+        {"times without entries (an earlier version's file)", {}, 0, {LibraryIds::folderEntries}},
     };
     for (const auto& c : cases)
     {
@@ -992,13 +999,22 @@ TEST_F (UniversalPatchManager, AStartRescansWhenTheRecordOfItsFoldersCannotVouch
             ASSERT_GE (pairs.indexOf (user.getFullPathName()), 0);
             c.damage (pairs, user.getFullPathName());
             stored.setProperty (LibraryIds::folderTimes, pairs, nullptr);
-            ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
         }
+        for (const auto& property : c.notRecorded)
+            stored.removeProperty (property, nullptr);
+        if (c.damage || !c.notRecorded.empty())
+            ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
 
         writeTextFile (user.getChildFile ("Copied In.xml"), vorda::test::patchText (standardMetadata ("Copied In")));
         ASSERT_TRUE (vorda::test::setFolderTime (user, recordedUserTime + c.userTimeShift));
         EXPECT_TRUE (makeManager().getLibrary().findRecord ("Copied In").isValid());
         manager.reset();
+
+        // The rescan recorded the folders whole: the next start can tell from them.
+        const auto rescanned = readLibraryFile (libraryFile);
+        const auto recorded =
+            FolderStamps::fromVar (rescanned[LibraryIds::folderTimes], rescanned[LibraryIds::folderEntries]);
+        EXPECT_TRUE (recorded.agreeWithDisk ({factory, user}));
     }
 }
 
@@ -1079,6 +1095,8 @@ TEST_F (UniversalPatchManager, AnOutsidePatchInAFolderThatCannotBeLookedIntoIsKe
             "be read); they load again once it can:\n\"Outside Save\" in " +
             MessageNames::quotedPath (elsewhere.getChildFile ("Outside Save.xml"))))
             << restarted.getStartNotes()[0];
+        EXPECT_FALSE (restarted.getStartNotes()[0].contains ("no longer listed"))
+            << "it stays listed: " << restarted.getStartNotes()[0];
         manager.reset();
 
         EXPECT_TRUE (makeManager().getLibrary().findRecord ("Outside Save").isValid())

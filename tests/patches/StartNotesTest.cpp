@@ -115,4 +115,31 @@ TEST (StartNotes, AFileThatCannotBeReadIsKeptAsideAndSaid)
             EXPECT_TRUE (kept.exists());
         }
 }
+
+// The count of older notes that made room goes down by what a browser said of it once the musician
+// took it in, and only by that: what was dropped after the browser read the notes is said next time,
+// and once nothing is left to say the file goes.
+TEST (StartNotes, TheCountOfDroppedNotesGoesDownByWhatWasShown)
+{
+    const vorda::test::TemporaryXdgFolders folders;
+    const auto file = StartNotes::fileBeside (folders.root.getChildFile ("Data/data.tavrin"));
+    for (int i = 0; i <= StartNotes::mostNotes; ++i)
+        ASSERT_TRUE (StartNotes::add (file, "note " + juce::String (i), juce::Time::getCurrentTime()));
+    const auto shown = StartNotes::read (file);
+    ASSERT_EQ (shown.dropped, 1);
+    ASSERT_TRUE (StartNotes::add (file, "added meanwhile", juce::Time::getCurrentTime()));
+    ASSERT_EQ (StartNotes::read (file).dropped, 2) << "one more made room";
+
+    juce::StringArray shownIds;
+    for (const auto& note : shown.notes)
+        shownIds.add (note.id);
+    ASSERT_TRUE (StartNotes::remove (file, shownIds, shown.dropped));
+    const auto left = StartNotes::read (file);
+    ASSERT_EQ (left.notes.size(), 1u);
+    EXPECT_EQ (left.notes[0].text, "added meanwhile");
+    EXPECT_EQ (left.dropped, 1) << "the one dropped after the notes were shown";
+
+    ASSERT_TRUE (StartNotes::remove (file, {left.notes[0].id}, left.dropped));
+    EXPECT_FALSE (file.exists());
+}
 } // namespace
