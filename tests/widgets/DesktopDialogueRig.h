@@ -114,7 +114,7 @@ public:
     // programs are not found.
     void provideOnly (bool zenity, bool kdialog)
     {
-        for (const auto [program, wanted] :
+        for (const auto& [program, wanted] :
              {std::pair{DialogueProgram::zenity, zenity}, {DialogueProgram::kdialog, kdialog}})
         {
             if (wanted)

@@ -196,8 +196,10 @@ TEST_F (DesktopDialoguesOnScreen, EachDialogueProgramIsToldTheWindowTheDialogueC
             const auto owner = juce::String (scene.owner);
             EXPECT_EQ (outcome.dialogue.windowId, owner);
             if (program == DialogueProgram::kdialog)
+            {
                 EXPECT_TRUE (outcome.dialogue.arguments.joinIntoString (" ").contains ("--attach " + owner))
                     << outcome.dialogue.arguments.joinIntoString (" ");
+            }
             EXPECT_EQ (outcome.windowIdWhileOpen, std::nullopt);
             EXPECT_EQ (outcome.windowIdAfter, std::nullopt);
         }
