@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth twm xfonts-base x11-utils libxtst6
+    xvfb xauth twm xfonts-base x11-utils libxtst6 zenity
     fonts-dejavu-core fonts-cabin fonts-open-sans fonts-roboto-unhinted
 )
 

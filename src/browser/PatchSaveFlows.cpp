@@ -153,6 +153,16 @@ void PatchSaveFlows::saveAs()
     request.patterns = "*.xml";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::warnAboutOverwriting;
+    request.owner = hooks.dialogueOwner;
+
+    // The patch Save was pressed on, as it is now: another patch chosen while the dialogue waits
+    // (NEXT, the library, a program change) fills the form and plays, but is not what is saved.
+    const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
+    pressed.form = form.isValid() ? form.createCopy() : juce::ValueTree (BrowserIds::formTree);
+    {
+        const auto exclusive = patchManager.lockLoadsAndCaptures();
+        pressed.sound = patchManager.captureParameterData();
+    }
 
     if (choosers == nullptr)
     {
@@ -182,6 +192,8 @@ void PatchSaveFlows::handleSaveAsResult (const juce::File& chosen)
     if (folder.getFullPathName() != location.getFullPathName() && hooks.setSaveLocation)
         hooks.setSaveLocation (folder);
 
+    // The form shows the name given in the dialogue; the patch written is the one Save was pressed
+    // on, under that name.
     const auto name = patchNameFromChosenFile (chosen);
     auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
     if (form.isValid() && form[PatchIds::name].toString() != name)
@@ -189,10 +201,13 @@ void PatchSaveFlows::handleSaveAsResult (const juce::File& chosen)
 
     if (name.isEmpty())
         return;
+    auto patch = pressed;
+    patch.form = patch.form.createCopy();
+    patch.form.setProperty (PatchIds::name, name, nullptr);
 
     // The dialogue asked about the name as typed; the file written is the name with ".xml". A name
     // the patch layer refuses is not asked about: the save says why it writes nothing.
-    const auto finish = whileAlive ([this, folder] (int) { finishSaveAs (folder); });
+    const auto finish = whileAlive ([this, folder, patch] (int) { finishSaveAs (folder, patch); });
     const auto target = makePatchFileTarget (folder.getFullPathName(), name);
     if (target.result.failed())
     {
@@ -202,10 +217,10 @@ void PatchSaveFlows::handleSaveAsResult (const juce::File& chosen)
     writeAskingBeforeReplacing (alerts, target.file, chosen, [finish] { finish (0); });
 }
 
-void PatchSaveFlows::finishSaveAs (const juce::File& folder)
+void PatchSaveFlows::finishSaveAs (const juce::File& folder, const PatchToSave& patch)
 {
     // A refused or failed save has shown why; the form stays up to put it right.
-    if (!saveToFile (folder))
+    if (!saveToFile (folder, patch))
         return;
 
     if (hooks.showLibraryView)
@@ -235,6 +250,17 @@ void PatchSaveFlows::finishSaveAs (const juce::File& folder)
 
 bool PatchSaveFlows::saveToFile (const juce::File& folder)
 {
+    PatchToSave now;
+    now.form = hooks.formTree ? hooks.formTree() : juce::ValueTree (BrowserIds::formTree);
+    {
+        const auto exclusive = patchManager.lockLoadsAndCaptures();
+        now.sound = patchManager.captureParameterData();
+    }
+    return saveToFile (folder, now);
+}
+
+bool PatchSaveFlows::saveToFile (const juce::File& folder, const PatchToSave& patch)
+{
     // A rescan or a conversion is rebuilding the library behind its progress alert: a record added
     // now would race the rebuilt library, and the lists are about to be rebuilt anyway.
     if (isProgressAlertShowing())
@@ -243,7 +269,7 @@ bool PatchSaveFlows::saveToFile (const juce::File& folder)
         return false;
     }
 
-    const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree (BrowserIds::formTree);
+    const auto& form = patch.form;
     const auto target = makePatchFileTarget (folder.getFullPathName(), form[PatchIds::name].toString());
     if (target.result.failed())
     {
@@ -253,7 +279,7 @@ bool PatchSaveFlows::saveToFile (const juce::File& folder)
 
     const auto stateCopy = browserState != nullptr ? browserState->createCopy() : juce::ValueTree();
     bool fileWritten = false;
-    const auto saved = patchManager.savePatch (form, folder.getFullPathName(), &fileWritten);
+    const auto saved = patchManager.savePatchWithSound (form, patch.sound, folder.getFullPathName(), &fileWritten);
 
     if (hooks.onPatchSaved)
         hooks.onPatchSaved();

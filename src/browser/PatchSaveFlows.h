@@ -42,6 +42,8 @@ public:
         // save while another alert, a task's progress among them, covers the browser): the text
         // is for the patch strip's display.
         std::function<void (const juce::String& reason)> reportNotSaved = [] (const juce::String&) {};
+        // The component the save-as dialogue is opened from: it belongs to that component's window.
+        juce::Component* dialogueOwner = nullptr;
     };
 
     PatchSaveFlows (QVJuce_UniversalPatchManager& patchManager, AlertManager& alerts,
@@ -52,10 +54,13 @@ public:
     void setChooserFactory (PresetChooserFactory* factory) noexcept { choosers = factory; }
 
     void quickSave();
+    // Opens the save-as dialogue. What its answer writes is the patch Save was pressed on: the form
+    // and the sound as they were at the press, whatever plays or fills the form while it waits.
     void saveAs();
-    // Writes the patch into the folder and rebuilds the lists; false when nothing was written. A
-    // patch written whose record the library file could not take stays listed, and a warning says
-    // what was written, what was not, and how the library will list it after a restart.
+    // Writes the patch (the form and the sound of now) into the folder and rebuilds the lists; false
+    // when nothing was written. A patch written whose record the library file could not take stays
+    // listed, and a warning says what was written, what was not, and how the library will list it
+    // after a restart.
     bool saveToFile (const juce::File& folder);
     void showImportSummary (int imported, int invalid, int duplicates);
     // The same from the import's whole outcome: the patches it could not write are named too. The
@@ -75,11 +80,18 @@ public:
     static inline const juce::String notSavedWhileAsking{"Not saved: answer the browser's message first"};
 
 private:
+    // A patch as a save writes it: the form's metadata ("IVT") and the sound's parameter data.
+    struct PatchToSave
+    {
+        juce::ValueTree form, sound;
+    };
+
     // The folder of the current patch file when a quick save may overwrite it; otherwise the
     // reason is shown and nothing is returned.
     std::optional<juce::File> checkQuickSaveTarget();
     // Save-as once the file may be written: the save, the library view, the offer of an unscanned folder.
-    void finishSaveAs (const juce::File& folder);
+    void finishSaveAs (const juce::File& folder, const PatchToSave& patch);
+    bool saveToFile (const juce::File& folder, const PatchToSave& patch);
     bool isAnyAlertShowing() const;
     bool isProgressAlertShowing() const;
     void warn (const juce::String& message);
@@ -94,6 +106,8 @@ private:
     PresetChooserFactory* choosers = nullptr;
     std::unique_ptr<PresetChooserFactory> nativeChoosers;
     std::unique_ptr<PresetChooser> saveChooser;
+    // The patch the open save-as dialogue was opened on.
+    PatchToSave pressed;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (PatchSaveFlows)

@@ -207,7 +207,7 @@ void QVJuce_UPB_AddCollectionMenu::setSaveLocationText (const juce::String& path
 
 void QVJuce_UPB_AddCollectionMenu::chooseDirectory()
 {
-    directoryChooser = createFolderChooser (choosers, "Select a directory to add to the browser",
+    directoryChooser = createFolderChooser (choosers, *this, "Select a directory to add to the browser",
                                             juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
                                             [this] (const juce::File& folder) { directoryChosen (folder); });
 }

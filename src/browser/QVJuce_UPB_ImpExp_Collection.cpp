@@ -139,18 +139,28 @@ void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
     request.startFolder = desktopFolder().getChildFile (proposedFileName + fileExtension);
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::warnAboutOverwriting;
-    exportChooser = choosers.launch (request,
-                                     [this] (const juce::File& chosen)
-                                     {
-                                         if (chosen != juce::File())
-                                             exportTo (chosen);
-                                     });
+    request.owner = this;
+    // What is exported is the collection Export was pressed on, whatever is chosen while the
+    // dialogue waits.
+    exportChooser =
+        choosers.launch (request,
+                         [this, collection = selectedCollection, proposed = proposedFileName] (const juce::File& chosen)
+                         {
+                             if (chosen != juce::File())
+                                 exportTo (chosen, collection, proposed);
+                         });
 }
 
 juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
 {
+    return exportTo (chosenPath, selectedCollection, proposedFileName);
+}
+
+juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath, const juce::String& collection,
+                                                     const juce::String& proposed)
+{
     // The base name becomes the file's name and the collection's name where it is imported.
-    if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath, proposedFileName), fileExtension);
+    if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath, proposed), fileExtension);
         name.failed())
     {
         alertManager.presentAlert ([] (int) {}, "WARNING", name.getErrorMessage(), "OK", {}, {}, false, false);
@@ -158,8 +168,7 @@ juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPat
     }
 
     // The dialogue asked about the path as chosen; the file written carries the collection extension.
-    const auto target = collectionFileFor (chosenPath, fileExtension, proposedFileName);
-    const auto collection = selectedCollection;
+    const auto target = collectionFileFor (chosenPath, fileExtension, proposed);
     writeAskingBeforeReplacing (alertManager, target, chosenPath,
                                 [this, target, collection] { writeExport (target, collection); });
     return juce::Result::ok();
@@ -199,6 +208,7 @@ void QVJuce_UPB_ImpExp_Collection::chooseImportFile()
     request.startFolder = desktopFolder();
     request.patterns = "*" + fileExtension;
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    request.owner = this;
     importChooser = choosers.launch (request,
                                      [this] (const juce::File& chosen)
                                      {

@@ -33,7 +33,10 @@ public:
     // did not ask about. A collection beyond the export's bounds is refused with a message before
     // anything is written; otherwise the export task writes the file, and says which patch files it
     // left out and why.
+    // What is written is the collection Export was pressed on, whatever is chosen while the dialogue
+    // waits.
     void exportCollection (bool force);
+    // The export of `selectedCollection` under the chosen path, as the dialogue's answer does.
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
     // Checks the file's root here and shows an error, or starts the import task; its completion
@@ -78,6 +81,8 @@ public:
     juce::TextButton exportButton{"Export"}, importButton{"Import"}, deleteButton{"Delete"};
 
 private:
+    // The export of the collection under the name the dialogue proposed, as Export was pressed on it.
+    juce::Result exportTo (const juce::File& chosenPath, const juce::String& collection, const juce::String& proposed);
     // Writes the collection's patches into the file; a failure is said.
     void writeExport (const juce::File& target, const juce::String& collection);
 

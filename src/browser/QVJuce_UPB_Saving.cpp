@@ -516,10 +516,15 @@ void QVJuce_UPB_Saving::chooseSaveDirectory()
         nativeChoosers = PresetChooserFactory::createNative();
     auto& factory = choosers != nullptr ? *choosers : *nativeChoosers;
 
+    // It opens in the save location it changes, while that folder is there.
+    const auto current =
+        juce::File::isAbsolutePath (lastDirectorySaved) ? juce::File (lastDirectorySaved) : juce::File();
+    const auto start =
+        current.isDirectory() ? current : juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+
     juce::Component::SafePointer<QVJuce_UPB_Saving> self (this);
     folderChooser.reset();
-    folderChooser = createFolderChooser (factory, "Select a directory to save your patch...",
-                                         juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+    folderChooser = createFolderChooser (factory, *this, "Select a directory to save your patch...", start,
                                          [self] (const juce::File& folder)
                                          {
                                              if (self != nullptr)

@@ -49,6 +49,7 @@ public:
     void clearTextFields();
     void refreshTextFields();
     void refreshLists();
+    // The "Save Location:" folder dialogue, opening in the save location while that folder is there.
     void chooseSaveDirectory();
     void showInvalidSaveLocationWarning();
     // The form takes the record's metadata: fields, tree and tag rows.

@@ -44,6 +44,7 @@ PatchSaveFlows::Hooks QVJuce_UniversalPatchBrowser::makeSaveFlowHooks()
         if (onNotSaved)
             onNotSaved (reason);
     };
+    hooks.dialogueOwner = this;
     return hooks;
 }
 
@@ -65,8 +66,9 @@ void QVJuce_UniversalPatchBrowser::installLibraryHooks()
     rescan.chooseFolder = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
     {
         backupChooser.reset();
-        backupChooser = createFolderChooser (
-            chooserRelay, title, juce::File::getSpecialLocation (juce::File::userDesktopDirectory), std::move (chosen));
+        backupChooser =
+            createFolderChooser (chooserRelay, *this, title,
+                                 juce::File::getSpecialLocation (juce::File::userDesktopDirectory), std::move (chosen));
     };
 
     library.onFavouriteChanged = [this] (bool favourite, juce::ValueTree& row) { updateFavourite (favourite, row); };

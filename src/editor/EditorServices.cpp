@@ -27,12 +27,9 @@ public:
     {
         return processor.loadKvoPreset (file, moduleNumber);
     }
-    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber) override
-    {
-        return processor.saveKvoPreset (file, moduleNumber);
-    }
+    PresetWriter holdKvoPreset (int moduleNumber) override { return processor.holdKvoPreset (moduleNumber); }
     juce::Result loadSequencerPreset (const juce::File& file) override { return processor.loadSequencerPreset (file); }
-    juce::Result saveSequencerPreset (const juce::File& file) override { return processor.saveSequencerPreset (file); }
+    PresetWriter holdSequencerPreset() override { return processor.holdSequencerPreset(); }
     juce::Result loadReverbPreset (int index) override { return processor.loadReverbPreset (index); }
     juce::Result loadPatchFromPath (const juce::File& file) override { return processor.loadPatchFromPath (file); }
     juce::String getLastKvoPresetFolder() const override { return processor.lastKvoPresetFolder; }

@@ -34,9 +34,12 @@ class PresetFileActions
 public:
     virtual ~PresetFileActions() = default;
     virtual juce::Result loadKvoPreset (const juce::File& file, int moduleNumber) = 0;
-    virtual juce::Result saveKvoPreset (const juce::File& file, int moduleNumber) = 0;
     virtual juce::Result loadSequencerPreset (const juce::File& file) = 0;
-    virtual juce::Result saveSequencerPreset (const juce::File& file) = 0;
+    // A module's or the sequencer's preset as it stands when Save is pressed, written into the file
+    // the save dialogue answers with: what loads while the dialogue waits is not what is saved.
+    using PresetWriter = std::function<juce::Result (const juce::File&)>;
+    virtual PresetWriter holdKvoPreset (int moduleNumber) = 0;
+    virtual PresetWriter holdSequencerPreset() = 0;
     virtual juce::Result loadReverbPreset (int index) = 0;
     virtual juce::Result loadPatchFromPath (const juce::File& file) = 0;
     // The folders of the last module and sequencer preset loads; empty before the first.

@@ -98,6 +98,8 @@ public:
     static PresetChooserRequest chooseSequencerPresetToLoad (const juce::File& startFolder);
     static PresetChooserRequest chooseKvoPresetToSave (const juce::File& startFolder);
     static PresetChooserRequest chooseSequencerPresetToSave (const juce::File& startFolder);
+    // The file a preset save dialogue proposes in the folder: the playing patch's name, or "Untitled".
+    juce::File proposedPresetFile (const juce::File& folder, const juce::String& extension) const;
     // Writes one pass of the sequence as "vorda.mid" and drags it out of the program; once per drag
     // gesture, however many drag events the gesture sends.
     void exportSequenceAsMidiDrag();
@@ -160,9 +162,13 @@ private:
     float currentPlainValue (const juce::String& id) const;
     void globalFlip (const juce::String& value);
     void loadKvoPreset (int moduleNumber);
+    // The saves take the preset's values at the press: the dialogue's answer writes those.
     void saveKvoPreset (int moduleNumber);
     void loadSequencerPreset();
     void saveSequencerPreset();
+    // Opens a preset dialogue belonging to the editor's window.
+    std::unique_ptr<PresetChooser> launchPresetChooser (PresetChooserRequest request,
+                                                        std::function<void (const juce::File&)> onClosed);
     // Saves a preset through `save`, saying why when it fails; asks first when `target`, the
     // chosen file with the preset's extension added, is another file that exists.
     void savePresetFile (const juce::File& target, const juce::File& chosen, const juce::String& failureTitle,

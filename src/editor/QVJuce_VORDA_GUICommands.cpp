@@ -155,78 +155,94 @@ PresetChooserRequest QVJuce_VORDA_GUI::chooseSequencerPresetToLoad (const juce::
 
 PresetChooserRequest QVJuce_VORDA_GUI::chooseKvoPresetToSave (const juce::File& startFolder)
 {
-    return {"Select a directory to save your kvo preset...", startFolder, "*.kvo", saveFlags};
+    return {"Save your kvo preset", startFolder, "*.kvo", saveFlags};
 }
 
 PresetChooserRequest QVJuce_VORDA_GUI::chooseSequencerPresetToSave (const juce::File& startFolder)
 {
-    return {"Select a directory to save your sequencer preset...", startFolder, "*.seq", saveFlags};
+    return {"Save your sequencer preset", startFolder, "*.seq", saveFlags};
+}
+
+juce::File QVJuce_VORDA_GUI::proposedPresetFile (const juce::File& folder, const juce::String& extension) const
+{
+    // A save proposes a file in the folder, never the folder itself (its name would be written as a
+    // preset's): named after the patch that plays, which is what the preset is taken from.
+    auto name = juce::File::createLegalFileName (processorRef->getPatchManager().getCurrentPatchName().trim());
+    if (name.isEmpty() || name.containsOnly ("."))
+        name = "Untitled";
+    return folder.getChildFile (name + extension);
+}
+
+std::unique_ptr<PresetChooser> QVJuce_VORDA_GUI::launchPresetChooser (PresetChooserRequest request,
+                                                                      std::function<void (const juce::File&)> onClosed)
+{
+    request.owner = this;
+    return choosers.launch (request, std::move (onClosed));
 }
 
 void QVJuce_VORDA_GUI::loadKvoPreset (int moduleNumber)
 {
     const auto start = existingFolderOr (presetFiles.getLastKvoPresetFolder(), getModulePresetsDirectory());
     presetChooser.reset();
-    presetChooser = choosers.launch (chooseKvoPresetToLoad (start),
-                                     [this, moduleNumber] (const juce::File& file)
-                                     {
-                                         if (file == juce::File())
-                                             return;
-                                         // Normal mode only for a preset really loaded: a cancelled
-                                         // dialogue leaves group or offset editing as it was.
-                                         setParameter (editModeId, 1.0f);
-                                         const auto result = presetFiles.loadKvoPreset (file, moduleNumber);
-                                         refreshAftertouchBindings();
-                                         if (result.failed())
-                                             showFileError ("Module Preset Not Loaded", result);
-                                     });
+    presetChooser = launchPresetChooser (chooseKvoPresetToLoad (start),
+                                         [this, moduleNumber] (const juce::File& file)
+                                         {
+                                             if (file == juce::File())
+                                                 return;
+                                             // Normal mode only for a preset really loaded: a cancelled
+                                             // dialogue leaves group or offset editing as it was.
+                                             setParameter (editModeId, 1.0f);
+                                             const auto result = presetFiles.loadKvoPreset (file, moduleNumber);
+                                             refreshAftertouchBindings();
+                                             if (result.failed())
+                                                 showFileError ("Module Preset Not Loaded", result);
+                                         });
 }
 
 void QVJuce_VORDA_GUI::loadSequencerPreset()
 {
     const auto start = existingFolderOr (presetFiles.getLastSequencerPresetFolder(), getSequencerPresetsDirectory());
     presetChooser.reset();
-    presetChooser = choosers.launch (chooseSequencerPresetToLoad (start),
-                                     [this] (const juce::File& file)
-                                     {
-                                         if (file == juce::File())
-                                             return;
-                                         const auto result = presetFiles.loadSequencerPreset (file);
-                                         if (result.failed())
-                                             showFileError ("Sequencer Preset Not Loaded", result);
-                                     });
+    presetChooser = launchPresetChooser (chooseSequencerPresetToLoad (start),
+                                         [this] (const juce::File& file)
+                                         {
+                                             if (file == juce::File())
+                                                 return;
+                                             const auto result = presetFiles.loadSequencerPreset (file);
+                                             if (result.failed())
+                                                 showFileError ("Sequencer Preset Not Loaded", result);
+                                         });
 }
 
 void QVJuce_VORDA_GUI::saveKvoPreset (int moduleNumber)
 {
     // Saves start where LOAD looks first, so a preset just saved is the first thing LOAD shows.
     const auto start = existingFolderOr (presetFiles.getLastKvoPresetFolder(), getModulePresetsDirectory());
+    auto held = presetFiles.holdKvoPreset (moduleNumber);
     presetChooser.reset();
-    presetChooser =
-        choosers.launch (chooseKvoPresetToSave (start),
-                         [this, moduleNumber] (const juce::File& file)
-                         {
-                             if (file == juce::File())
-                                 return;
-                             savePresetFile (withPresetExtension (file, ".kvo"), file, "Module Preset Not Saved",
-                                             [this, moduleNumber] (const juce::File& target)
-                                             { return presetFiles.saveKvoPreset (target, moduleNumber); });
-                         });
+    presetChooser = launchPresetChooser (chooseKvoPresetToSave (proposedPresetFile (start, ".kvo")),
+                                         [this, held] (const juce::File& file)
+                                         {
+                                             if (file == juce::File())
+                                                 return;
+                                             savePresetFile (withPresetExtension (file, ".kvo"), file,
+                                                             "Module Preset Not Saved", held);
+                                         });
 }
 
 void QVJuce_VORDA_GUI::saveSequencerPreset()
 {
     const auto start = existingFolderOr (presetFiles.getLastSequencerPresetFolder(), getSequencerPresetsDirectory());
+    auto held = presetFiles.holdSequencerPreset();
     presetChooser.reset();
-    presetChooser = choosers.launch (
-        chooseSequencerPresetToSave (start),
-        [this] (const juce::File& file)
-        {
-            if (file == juce::File())
-                return;
-            savePresetFile (withPresetExtension (file, ".seq"), file, "Sequencer Preset Not Saved",
-                            [this] (const juce::File& target) { return presetFiles.saveSequencerPreset (target); });
-        });
+    presetChooser = launchPresetChooser (chooseSequencerPresetToSave (proposedPresetFile (start, ".seq")),
+                                         [this, held] (const juce::File& file)
+                                         {
+                                             if (file == juce::File())
+                                                 return;
+                                             savePresetFile (withPresetExtension (file, ".seq"), file,
+                                                             "Sequencer Preset Not Saved", held);
+                                         });
 }
 
 void QVJuce_VORDA_GUI::savePresetFile (const juce::File& target, const juce::File& chosen,

@@ -109,11 +109,9 @@ LoadOutcome readTextPreset (juce::AudioProcessorValueTreeState& state, const juc
     return {juce::Result::ok(), true};
 }
 
-juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, const PresetKind& kind)
+// The preset's line as the values stand now, written when the returned writer is called.
+PresetWriter holdTextPreset (juce::AudioProcessorValueTreeState& state, const PresetKind& kind)
 {
-    if (file == juce::File() || file.isDirectory())
-        return juce::Result::fail ("No file was given to save the " + juce::String (kind.description) + " to.");
-
     juce::String text;
     for (const auto& id : kind.ids)
     {
@@ -124,14 +122,18 @@ juce::Result writeTextPreset (juce::AudioProcessorValueTreeState& state, const j
         text << formatNumber (plain) << ",";
     }
 
-    const bool written = writeFileAtomically (file, [&text] (juce::OutputStream& output)
-                                              { return output.writeText (text, false, false, nullptr); });
+    return [text, description = juce::String (kind.description)] (const juce::File& file)
+    {
+        if (file == juce::File() || file.isDirectory())
+            return juce::Result::fail ("No file was given to save the " + description + " to.");
 
-    if (!written)
-        return juce::Result::fail ("The " + juce::String (kind.description) + " could not be written to " +
-                                   MessageNames::quotedPath (file) + ".");
-
-    return juce::Result::ok();
+        const bool written = writeFileAtomically (file, [&text] (juce::OutputStream& output)
+                                                  { return output.writeText (text, false, false, nullptr); });
+        if (!written)
+            return juce::Result::fail ("The " + description + " could not be written to " +
+                                       MessageNames::quotedPath (file) + ".");
+        return juce::Result::ok();
+    };
 }
 
 //==============================================================================
@@ -274,10 +276,16 @@ LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const j
 
 juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber)
 {
-    if (!isModuleNumber (moduleNumber))
-        return juce::Result::fail ("There is no module " + juce::String (moduleNumber) + ".");
+    return holdModulePreset (state, moduleNumber) (file);
+}
 
-    return writeTextPreset (state, file, modulePreset (moduleNumber));
+PresetWriter holdModulePreset (juce::AudioProcessorValueTreeState& state, int moduleNumber)
+{
+    if (!isModuleNumber (moduleNumber))
+        return [moduleNumber] (const juce::File&)
+        { return juce::Result::fail ("There is no module " + juce::String (moduleNumber) + "."); };
+
+    return holdTextPreset (state, modulePreset (moduleNumber));
 }
 
 LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file)
@@ -290,7 +298,12 @@ LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, cons
 
 juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file)
 {
-    return writeTextPreset (state, file, sequencerPreset());
+    return holdSequencerPreset (state) (file);
+}
+
+PresetWriter holdSequencerPreset (juce::AudioProcessorValueTreeState& state)
+{
+    return holdTextPreset (state, sequencerPreset());
 }
 
 //==============================================================================

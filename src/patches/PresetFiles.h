@@ -13,6 +13,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace PresetFiles
 {
 inline constexpr int modulePresetFields = 60;
@@ -34,9 +36,16 @@ LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const j
 // Writes module moduleNumber's 60 values. A failure leaves any file that was there as it was.
 juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
 
+// Writes a preset taken earlier, into the file it is called with.
+using PresetWriter = std::function<juce::Result (const juce::File&)>;
+// Module moduleNumber's values as they stand now, written as saveModulePreset writes them when the
+// writer is called (a save dialogue's answer): what is saved is what was there when Save was pressed.
+PresetWriter holdModulePreset (juce::AudioProcessorValueTreeState& state, int moduleNumber);
+
 // The same for the sequencer's 38 values.
 LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
 juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
+PresetWriter holdSequencerPreset (juce::AudioProcessorValueTreeState& state);
 
 // A value as the text form writes it: six significant digits, fixed notation unless the exponent
 // is below -4 or at least 6, no trailing zeros, a full stop as the point ("0.5", "120", "1e-05").

@@ -395,6 +395,14 @@ void QVJuce_UniversalPatchManager::selectionStepEnds()
 juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder,
                                                       bool* fileWritten)
 {
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+    return savePatchWithSound (metadata, captureParameterData(), folder, fileWritten);
+}
+
+juce::Result QVJuce_UniversalPatchManager::savePatchWithSound (const juce::ValueTree& metadata,
+                                                               const juce::ValueTree& parameterData,
+                                                               const juce::String& folder, bool* fileWritten)
+{
     if (fileWritten != nullptr)
         *fileWritten = false;
 
@@ -407,7 +415,7 @@ juce::Result QVJuce_UniversalPatchManager::savePatch (const juce::ValueTree& met
     setPatchMetadataFromRecord (patch, metadata.createCopy());
     if (const auto texts = checkPatchTexts (patch); texts.failed())
         return texts;
-    patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (captureParameterData(), nullptr);
+    patch.getChildWithName (PatchIds::parameterData).copyPropertiesAndChildrenFrom (parameterData, nullptr);
 
     // A library at its bounds takes no new patch: the file would be one the library never lists.
     if (const auto room = library.checkRoomFor (createLibraryRecord (patch, target.file.getFullPathName()));

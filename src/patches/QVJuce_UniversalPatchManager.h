@@ -109,6 +109,10 @@ public:
     // what was written and what was not. `fileWritten`, when given, tells whether the patch file was.
     virtual juce::Result savePatch (const juce::ValueTree& metadata, const juce::String& folder,
                                     bool* fileWritten = nullptr);
+    // The same with a sound captured earlier (captureParameterData under lockLoadsAndCaptures): a
+    // save-as writes the sound Save was pressed on, not the one playing when its dialogue closed.
+    juce::Result savePatchWithSound (const juce::ValueTree& metadata, const juce::ValueTree& parameterData,
+                                     const juce::String& folder, bool* fileWritten = nullptr);
     // Rewrites the record's patch file with the record's metadata to folder + "/" + name + ".xml".
     virtual juce::Result writePatchWithMetadata (const juce::ValueTree& record, const juce::String& folder);
     // The parameter data of the current sound; this class stores normalised values.

@@ -24,9 +24,14 @@ juce::Result VordaAudioProcessor::loadKvoPreset (const juce::File& file, int mod
 
 juce::Result VordaAudioProcessor::saveKvoPreset (const juce::File& file, int moduleNumber)
 {
+    return holdKvoPreset (moduleNumber) (file);
+}
+
+PresetFiles::PresetWriter VordaAudioProcessor::holdKvoPreset (int moduleNumber)
+{
     // Link groups may have moved the module without telling the parameter state.
     resyncModuleParameters (moduleNumber);
-    return PresetFiles::saveModulePreset (parameterState, file, moduleNumber);
+    return PresetFiles::holdModulePreset (parameterState, moduleNumber);
 }
 
 juce::Result VordaAudioProcessor::loadSequencerPreset (const juce::File& file)
@@ -39,7 +44,12 @@ juce::Result VordaAudioProcessor::loadSequencerPreset (const juce::File& file)
 
 juce::Result VordaAudioProcessor::saveSequencerPreset (const juce::File& file)
 {
-    return PresetFiles::saveSequencerPreset (parameterState, file);
+    return holdSequencerPreset() (file);
+}
+
+PresetFiles::PresetWriter VordaAudioProcessor::holdSequencerPreset()
+{
+    return PresetFiles::holdSequencerPreset (parameterState);
 }
 
 juce::Result VordaAudioProcessor::loadReverbPreset (int index)

@@ -17,6 +17,7 @@
 #include "engine/VoiceModuleHost.h"
 #include "patches/ModuleLockStates.h"
 #include "patches/ModuleLockTree.h"
+#include "patches/PresetFiles.h"
 #include "patches/PublishedTreeCopy.h"
 #include "patches/VORDA_PatchManager.h"
 #include "processor/KeyboardInput.h"
@@ -245,6 +246,9 @@ public:
     juce::Result saveKvoPreset (const juce::File& file, int moduleNumber);
     juce::Result loadSequencerPreset (const juce::File& file);
     juce::Result saveSequencerPreset (const juce::File& file);
+    // The values as they stand now, written when the writer is called (a save dialogue's answer).
+    PresetFiles::PresetWriter holdKvoPreset (int moduleNumber);
+    PresetFiles::PresetWriter holdSequencerPreset();
     juce::Result loadReverbPreset (int index);
     // A whole-state file named by path, ".xml" with a "savedParams" root or an earlier ".aupreset":
     // its values over the defaults become the current patch, named after the file, which is then

@@ -15,14 +15,17 @@ public:
     virtual ~PresetChooser() = default;
 };
 
-// What a dialogue shows: its title, the file or folder it starts at, the file patterns, and the
-// framework's chooser flags (open or save, files or folders, warn before overwriting).
+// What a dialogue shows: its title, the file or folder it starts at (a file: the name it proposes in
+// that file's folder), the file patterns, the framework's chooser flags (open or save, files or
+// folders, warn before overwriting), and the component it was opened from: the dialogue belongs to
+// that component's window and stays above it (null: to no window).
 struct PresetChooserRequest
 {
     juce::String title;
     juce::File startFolder;
     juce::String patterns;
     int flags = 0;
+    juce::Component* owner = nullptr;
 };
 
 class PresetChooserFactory
@@ -35,6 +38,7 @@ public:
                                                    std::function<void (const juce::File&)> onClosed) = 0;
 
     // The desktop's dialogues (zenity or kdialog, see DesktopFileDialogue), which leave the process's
-    // working folder and environment as they are; the framework's drawn dialogue where there are none.
+    // working folder and environment as they are; the framework's drawn dialogue, inside the owner's
+    // window, where there are none or the one found could not show its dialogue.
     static std::unique_ptr<PresetChooserFactory> createNative();
 };

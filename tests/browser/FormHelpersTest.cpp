@@ -71,12 +71,14 @@ TEST_F (FormHelpersTest, TheFolderChooserAsksForAFolderThroughTheFactory)
     } factory;
 
     juce::File chosen;
+    juce::Component owner;
     const auto start = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    auto dialogue =
-        createFolderChooser (factory, "Choose a folder", start, [&chosen] (const juce::File& file) { chosen = file; });
+    auto dialogue = createFolderChooser (factory, owner, "Choose a folder", start,
+                                         [&chosen] (const juce::File& file) { chosen = file; });
     ASSERT_NE (dialogue, nullptr);
     ASSERT_EQ (factory.requests.size(), 1u);
     EXPECT_EQ (factory.requests[0].title, "Choose a folder");
+    EXPECT_EQ (factory.requests[0].owner, &owner);
     EXPECT_EQ (factory.requests[0].startFolder, start);
     EXPECT_TRUE (factory.requests[0].patterns.isEmpty());
     EXPECT_NE (factory.requests[0].flags & juce::FileBrowserComponent::canSelectDirectories, 0);

@@ -625,10 +625,12 @@ public:
                                            std::function<void (const juce::File&)> onClosed) override
     {
         titles.add (request.title);
+        requests.push_back (request);
         answer = std::move (onClosed);
         return std::make_unique<PresetChooser>();
     }
     juce::StringArray titles;
+    std::vector<PresetChooserRequest> requests;
     std::function<void (const juce::File&)> answer;
 };
 
@@ -794,6 +796,89 @@ TEST_F (PatchBrowserTest, SavingAsTheNameOfAnExistingPatchFileAsksBeforeReplacin
     expectReplaceQuestionAndAnswer (*browser, "Test B.xml", 0);
     EXPECT_NEAR (savedLevel(), 0.8, 1e-6) << "Replace writes the sound of now";
     EXPECT_EQ (rig.manager->getCurrentPatchFile(), file.getFullPathName());
+}
+
+// Save pressed on one patch, another chosen while the dialogue waits (NEXT: it plays, and the form
+// shows it), then the dialogue's OK: the file holds the patch Save was pressed on, its sound and the
+// form as it was filled in, under the name given in the dialogue.
+TEST_F (PatchBrowserTest, ASaveWritesThePatchSaveWasPressedOnWhateverIsChosenWhileTheDialogueWaits)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    rig.manager->selectPatchByName ("Pad E");
+    runMessageLoop();
+    auto& form = browser->saveForm;
+    browser->showSaveView();
+    form.authorField.setText ("Me", true);
+    form.notesField.setText ("Pressed on Pad E", true);
+    rig.host.state.getParameter ("level")->setValueNotifyingHost (0.2f);
+    runMessageLoop();
+
+    browser->bottomBar.saveButton.onClick();
+    ASSERT_EQ (choosers.requests.size(), 1u);
+    EXPECT_EQ (choosers.requests[0].owner, browser.get()) << "the dialogue belongs to the browser's window";
+
+    browser->bottomBar.nextButton.onClick();
+    runMessageLoop();
+    ASSERT_EQ (rig.manager->getCurrentPatchName(), "Patch 00");
+    ASSERT_EQ (form.nameField.getText(), "Patch 00");
+    rig.host.state.getParameter ("level")->setValueNotifyingHost (0.9f);
+    runMessageLoop();
+
+    choosers.answer (rig.user.getChildFile ("Stack Test"));
+    runMessageLoop();
+    const auto saved = readPatchFile (rig.user.getChildFile ("Stack Test.xml"));
+    ASSERT_TRUE (saved.isValid()) << "nothing was written";
+    const auto metadata = saved.getChildWithName (PatchIds::metadata);
+    EXPECT_EQ (metadata[PatchIds::name].toString(), "Stack Test");
+    EXPECT_EQ (metadata[PatchIds::author].toString(), "Me");
+    EXPECT_EQ (metadata[PatchIds::notes].toString(), "Pressed on Pad E");
+    EXPECT_EQ (metadata[PatchIds::collection].toString(), "User");
+    const auto level = saved.getChildWithName (PatchIds::parameterData).getChildWithProperty (PatchIds::id, "level");
+    EXPECT_NEAR (static_cast<double> (level[PatchIds::value]), 0.2, 1e-6);
+}
+
+// The same for an export: what is written is the collection Export was pressed on.
+TEST_F (PatchBrowserTest, AnExportWritesTheCollectionExportWasPressedOn)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const auto desktop = rig.folders.root.getChildFile ("Desktop");
+    auto& collections = browser->directoryMenu.collectionPanel;
+
+    browser->library.collectionList.onExport ("User");
+    ASSERT_EQ (choosers.requests.size(), 1u);
+    EXPECT_EQ (choosers.requests[0].owner, &collections);
+    collections.selectedCollection = "Factory";
+    choosers.answer (desktop.getChildFile ("Mine"));
+    runMessageLoop();
+    ASSERT_TRUE (waitForTasks (*browser));
+    EXPECT_EQ (loadCompressedTree (desktop.getChildFile ("Mine.tvrdCol")).getNumChildren(), 2)
+        << "the two patches of User, not the thirty of Factory";
+}
+
+// "Save Location:" and its folder button: the dialogue opens in the save location it changes, and
+// belongs to the browser's window.
+TEST_F (PatchBrowserTest, TheSaveLocationDialogueOpensInTheSaveLocationItChanges)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    browser->showDirectoryView();
+    auto& button = browser->directoryMenu.saveLocationButton;
+
+    for (const auto& folder : {rig.user, rig.folders.root})
+    {
+        SCOPED_TRACE (folder.getFullPathName());
+        browser->saveForm.lastDirectorySaved = folder.getFullPathName();
+        button.onClick();
+        ASSERT_FALSE (choosers.requests.empty());
+        EXPECT_EQ (choosers.requests.back().startFolder, folder);
+        ASSERT_NE (choosers.requests.back().owner, nullptr);
+        EXPECT_EQ (choosers.requests.back().owner->getTopLevelComponent(), browser->getTopLevelComponent());
+    }
 }
 
 // The export writes the chosen name with the collection extension: over an existing collection

@@ -1,5 +1,7 @@
 #include "EditorShellRig.h"
 
+#include "engine/ModuleParameterId.h"
+#include "engine/ParameterIdTables.h"
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -42,7 +44,8 @@ TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile
     };
     const int open = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     const int save = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
-    // Saves start where loads do; a name typed without the preset's extension gets it.
+    // Saves start where loads do, proposing a file named after the playing patch; a name typed
+    // without the preset's extension gets it. Each dialogue belongs to the editor's window.
     const Case cases[] = {
         {"loadKvoPreset,7", "Select a KVO preset to load", "*.kvo;*.xml", open, getModulePresetsDirectory(), chosen,
          "loadKvoPreset chosen.kvo 7"},
@@ -50,15 +53,18 @@ TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile
          "loadKvoPreset chosen.kvo 3"},
         {"loadSeqPreset,", "Select a sequencer preset to load", "*.seq", open, getSequencerPresetsDirectory(), chosen,
          "loadSequencerPreset chosen.kvo"},
-        {"saveKvoPreset,2", "Select a directory to save your kvo preset...", "*.kvo", save, getModulePresetsDirectory(),
-         chosen, "saveKvoPreset chosen.kvo 2"},
-        {"saveKvoPreset,5", "Select a directory to save your kvo preset...", "*.kvo", save, getModulePresetsDirectory(),
+        {"saveKvoPreset,2", "Save your kvo preset", "*.kvo", save, getModulePresetsDirectory(), chosen,
+         "saveKvoPreset chosen.kvo 2"},
+        {"saveKvoPreset,5", "Save your kvo preset", "*.kvo", save, getModulePresetsDirectory(),
          juce::File ("/tmp/Bass v1.2"), "saveKvoPreset Bass v1.2.kvo 5"},
-        {"saveSeqPreset,", "Select a directory to save your sequencer preset...", "*.seq", save,
-         getSequencerPresetsDirectory(), juce::File ("/tmp/Walk.SEQ"), "saveSequencerPreset Walk.SEQ"},
-        {"saveSeqPreset,", "Select a directory to save your sequencer preset...", "*.seq", save,
-         getSequencerPresetsDirectory(), chosen, "saveSequencerPreset chosen.kvo.seq"},
+        {"saveSeqPreset,", "Save your sequencer preset", "*.seq", save, getSequencerPresetsDirectory(),
+         juce::File ("/tmp/Walk.SEQ"), "saveSequencerPreset Walk.SEQ"},
+        {"saveSeqPreset,", "Save your sequencer preset", "*.seq", save, getSequencerPresetsDirectory(), chosen,
+         "saveSequencerPreset chosen.kvo.seq"},
     };
+    // No patch plays in a first editor: the name proposed is "Untitled".
+    const auto playing = rig.processor->getPatchManager().getCurrentPatchName();
+    const auto proposed = playing.isNotEmpty() ? playing : juce::String ("Untitled");
 
     for (const auto& c : cases)
     {
@@ -68,7 +74,18 @@ TEST_F (ActionDispatchTest, PresetMessagesOpenTheirDialoguesAndPassTheChosenFile
         EXPECT_EQ (lastDialogue().title, c.title);
         EXPECT_EQ (lastDialogue().patterns, c.patterns);
         EXPECT_EQ (lastDialogue().flags, c.flags);
-        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), c.folder);
+        EXPECT_EQ (lastDialogue().owner, &rig.root());
+        const auto start = lastDialogue().startFolder;
+        if (c.flags == save)
+        {
+            EXPECT_EQ (start.getParentDirectory().getFullPathName(), c.folder);
+            EXPECT_EQ (start.getFileNameWithoutExtension(), proposed);
+            EXPECT_EQ (start.getFileExtension(), juce::String (c.patterns).fromLastOccurrenceOf ("*", false, false));
+        }
+        else
+        {
+            EXPECT_EQ (start.getFullPathName(), c.folder);
+        }
         EXPECT_TRUE (rig.choosers.answer (c.answer));
         EXPECT_EQ (rig.presetFiles.take(), juce::StringArray (c.call));
     }
@@ -82,15 +99,21 @@ TEST_F (ActionDispatchTest, ADialogueStartsWhereTheLastLoadWasWhileThatFolderExi
     rig.presetFiles.lastKvoFolder = folder.getFullPathName();
     rig.presetFiles.lastSequencerFolder = folder.getChildFile ("gone").getFullPathName();
 
+    // A save proposes a file in that folder.
+    const auto folderOf = [this] (const juce::String& message)
+    {
+        const auto start = lastDialogue().startFolder;
+        return message.startsWith ("save") ? start.getParentDirectory() : start;
+    };
     for (const auto* message : {"loadKvoPreset,1", "saveKvoPreset,1"})
     {
         send (message);
-        EXPECT_EQ (lastDialogue().startFolder, folder) << message;
+        EXPECT_EQ (folderOf (message), folder) << message;
     }
     for (const auto* message : {"loadSeqPreset,", "saveSeqPreset,"})
     {
         send (message);
-        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), getSequencerPresetsDirectory()) << message;
+        EXPECT_EQ (folderOf (message).getFullPathName(), getSequencerPresetsDirectory()) << message;
     }
     folder.deleteRecursively();
 }
@@ -242,8 +265,75 @@ TEST_F (ActionDispatchTest, MessagesFromThePanelsReachTheDispatcher)
     for (const auto& dialogue : rig.choosers.dialogues)
         titles.add (dialogue->request.title);
     titles.sort (false);
-    EXPECT_EQ (titles, juce::StringArray (
-                           {"Select a directory to save your kvo preset...", "Select a sequencer preset to load"}));
+    EXPECT_EQ (titles, juce::StringArray ({"Save your kvo preset", "Select a sequencer preset to load"}));
+}
+
+// A save dialogue started in the folder alone proposed the folder's own name, and OK wrote
+// "KVOPresets.kvo": it proposes the playing patch's name as a file name, "Untitled" where that
+// name makes none.
+TEST_F (ActionDispatchTest, APresetSaveProposesAFileNamedAfterThePlayingPatchNeverItsFolder)
+{
+    const auto patches = juce::File (getUserPresetsDirectory());
+    struct Case
+    {
+        const char* patch;
+        const char* proposedKvo;
+        const char* proposedSeq;
+    };
+    const Case cases[] = {{"Eight Steps", "Eight Steps.kvo", "Eight Steps.seq"},
+                          {"Pads: A/B", "Pads AB.kvo", "Pads AB.seq"},
+                          {"..", "Untitled.kvo", "Untitled.seq"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.patch);
+        const auto file = vorda::test::writePatch (patches, "Proposal.xml", c.patch);
+        ASSERT_TRUE (rig.processor->getPatchManager().loadPatchFile (file.getFullPathName()));
+        ASSERT_EQ (rig.processor->getPatchManager().getCurrentPatchName(), c.patch);
+
+        send ("saveKvoPreset,3");
+        EXPECT_EQ (lastDialogue().startFolder, juce::File (getModulePresetsDirectory()).getChildFile (c.proposedKvo));
+        send ("saveSeqPreset,");
+        EXPECT_EQ (lastDialogue().startFolder,
+                   juce::File (getSequencerPresetsDirectory()).getChildFile (c.proposedSeq));
+    }
+}
+
+// With the processor's own preset files: a patch loaded while the save dialogue waits (here the
+// values it brings) is not what the preset holds.
+TEST_F (ActionDispatchTest, APresetSaveWritesTheValuesOfTheMomentSaveWasPressed)
+{
+    rig.close();
+    auto services = rig.services();
+    services.presetFiles = nullptr;
+    rig.editor = std::make_unique<VordaAudioProcessorEditor> (*rig.processor, services);
+
+    const auto folder = juce::File (getModulePresetsDirectory()).getChildFile ("User");
+    struct Case
+    {
+        const char* message;
+        juce::String id;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"saveKvoPreset,3", ModuleParameterId::compose (3, ParameterIdTables::modulePresetTable[0]), "Pressed.kvo"},
+        {"saveSeqPreset,", ParameterIdTables::sequencerPresetTable[0], "Pressed.seq"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        auto* parameter = rig.state().getParameter (c.id);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (0.25f);
+        const auto pressed = rig.plain (c.id);
+        send (c.message);
+        parameter->setValueNotifyingHost (0.75f);
+        ASSERT_NE (rig.plain (c.id), pressed);
+
+        ASSERT_TRUE (rig.choosers.answer (folder.getChildFile (c.file)));
+        const auto fields = juce::StringArray::fromTokens (folder.getChildFile (c.file).loadFileAsString(), ",", {});
+        ASSERT_FALSE (fields.isEmpty());
+        EXPECT_NEAR (fields[0].getDoubleValue(), pressed, 1.0e-5 * std::max (1.0, std::abs (double (pressed))));
+    }
 }
 
 //==============================================================================

@@ -84,17 +84,18 @@ public:
     {
         return record ("loadKvoPreset " + file.getFileName() + " " + juce::String (moduleNumber));
     }
-    juce::Result saveKvoPreset (const juce::File& file, int moduleNumber) override
+    PresetWriter holdKvoPreset (int moduleNumber) override
     {
-        return record ("saveKvoPreset " + file.getFileName() + " " + juce::String (moduleNumber));
+        return [this, moduleNumber] (const juce::File& file)
+        { return record ("saveKvoPreset " + file.getFileName() + " " + juce::String (moduleNumber)); };
     }
     juce::Result loadSequencerPreset (const juce::File& file) override
     {
         return record ("loadSequencerPreset " + file.getFileName());
     }
-    juce::Result saveSequencerPreset (const juce::File& file) override
+    PresetWriter holdSequencerPreset() override
     {
-        return record ("saveSequencerPreset " + file.getFileName());
+        return [this] (const juce::File& file) { return record ("saveSequencerPreset " + file.getFileName()); };
     }
     juce::Result loadReverbPreset (int index) override { return record ("loadReverbPreset " + juce::String (index)); }
     juce::Result loadPatchFromPath (const juce::File& file) override

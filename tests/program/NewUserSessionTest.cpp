@@ -133,12 +133,13 @@ TEST_F (NewUserSession, ModuleAndSequencerPresetsSavedAreFoundAndLoadedByLoad)
 {
     start();
 
-    // Module 3's settings saved under a name typed without extension, then loaded into module 5.
+    // Module 3's settings saved under a name typed without extension, then loaded into module 5. A
+    // save dialogue proposes a file in the folder it opens in.
     set ("voice3vcfcutoff", 0.25f);
     set ("voice3env1attack", 1.5f);
     root().actionListenerCallback ("saveKvoPreset,3");
-    ASSERT_TRUE (choosers.answer (lastDialogue().startFolder.getChildFile ("My Module")));
-    const auto modulePreset = lastDialogue().startFolder.getChildFile ("My Module.kvo");
+    ASSERT_TRUE (choosers.answer (lastDialogue().startFolder.getSiblingFile ("My Module")));
+    const auto modulePreset = lastDialogue().startFolder.getSiblingFile ("My Module.kvo");
     EXPECT_TRUE (modulePreset.existsAsFile());
 
     root().actionListenerCallback ("loadKvoPreset,5");
@@ -151,8 +152,8 @@ TEST_F (NewUserSession, ModuleAndSequencerPresetsSavedAreFoundAndLoadedByLoad)
     const float firstStep = plain ("Sequencer1");
     set ("Sequencer1", firstStep + 3.0f);
     root().actionListenerCallback ("saveSeqPreset,");
-    ASSERT_TRUE (choosers.answer (lastDialogue().startFolder.getChildFile ("Walking")));
-    const auto sequencerPreset = lastDialogue().startFolder.getChildFile ("Walking.seq");
+    ASSERT_TRUE (choosers.answer (lastDialogue().startFolder.getSiblingFile ("Walking")));
+    const auto sequencerPreset = lastDialogue().startFolder.getSiblingFile ("Walking.seq");
     EXPECT_TRUE (sequencerPreset.existsAsFile());
 
     set ("Sequencer1", firstStep);
@@ -162,7 +163,7 @@ TEST_F (NewUserSession, ModuleAndSequencerPresetsSavedAreFoundAndLoadedByLoad)
     EXPECT_NEAR (plain ("Sequencer1"), firstStep + 3.0f, 1.0e-4f);
 
     root().actionListenerCallback ("saveSeqPreset,");
-    EXPECT_EQ (lastDialogue().startFolder, sequencerPreset.getParentDirectory());
+    EXPECT_EQ (lastDialogue().startFolder.getParentDirectory(), sequencerPreset.getParentDirectory());
     EXPECT_TRUE (choosers.answer ({}));
     EXPECT_EQ (root().alertManager.getAlerts().size(), 0u) << "nothing went wrong";
 

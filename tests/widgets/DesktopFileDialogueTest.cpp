@@ -1,249 +1,55 @@
-// The desktop's file and folder dialogues as every caller opens them (PresetChooserFactory's native
-// factory), with stand-ins for zenity and kdialog first on PATH. A stand-in writes down the folder it
-// runs in, its WINDOWID and its arguments, then stays open until the test writes its answer into a
-// pipe: a path, absolute or relative, or "cancel". In a host the process is the host's: its working
-// folder and environment must be what they were while a dialogue is open and after it closed.
-#include "support/TemporaryXdgFolders.h"
-#include "support/WaitLimits.h"
-#include "support/WindowEvents.h"
-#include "widgets/PresetChooser.h"
+// The desktop's file and folder dialogues as every caller opens them, with stand-ins for zenity and
+// kdialog (DesktopDialogueRig.h). In a host the process is the host's: its working folder and
+// environment must be what they were while a dialogue is open and after it closed, and never move,
+// not even for the moment a dialogue program starts (a host's thread reading it then would find
+// another folder). Every request is answered by a dialogue the musician sees: the desktop's own, or
+// the drawn one where there is none or the desktop's cannot show its dialogue.
+#include "DesktopDialogueRig.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
+#include <atomic>
 
 namespace
 {
-using vorda::test::loopMessagesUntil;
-using vorda::test::ScopedEnvironmentVariable;
+std::atomic<int> folderChanges{0};
 
-std::optional<std::string> processVariable (const char* name)
+template <typename Function> Function* nextDefinitionOf (const char* name)
 {
-    if (const char* value = std::getenv (name))
-        return std::string (value);
-    return std::nullopt;
+    return reinterpret_cast<Function*> (dlsym (RTLD_NEXT, name));
 }
+} // namespace
+
+// Every change of this program's working folder passes here first (the program's own definitions
+// come before the C library's), whoever asks for it: the framework, the standard library, a dialogue.
+extern "C" int chdir (const char* path) noexcept
+{
+    ++folderChanges;
+    static auto* const next = nextDefinitionOf<int (const char*)> ("chdir");
+    return next (path);
+}
+
+extern "C" int fchdir (int descriptor) noexcept
+{
+    ++folderChanges;
+    static auto* const next = nextDefinitionOf<int (int)> ("fchdir");
+    return next (descriptor);
+}
+
+int vorda::test::folderChangesSoFar()
+{
+    return folderChanges.load();
+}
+
+namespace
+{
+using namespace vorda::test;
 
 std::string pathOf (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
-}
-
-// What a dialogue program found when it started.
-struct DialogueRecord
-{
-    juce::File folder;
-    juce::String windowId;
-    juce::StringArray arguments;
-};
-
-// What one dialogue did to the process, while open and after it closed, and what it answered.
-struct DialogueOutcome
-{
-    bool opened = false, closed = false;
-    juce::File workingFolderWhileOpen, workingFolderAfter;
-    std::optional<std::string> windowIdWhileOpen, windowIdAfter;
-    DialogueRecord dialogue;
-    juce::File chosen;
-};
-
-enum class DialogueProgram
-{
-    zenity,
-    kdialog
-};
-
-const char* programName (DialogueProgram program)
-{
-    return program == DialogueProgram::zenity ? "zenity" : "kdialog";
-}
-
-// Temporary folders (real paths, so the stand-in's `pwd -P` reads them as they are written here),
-// the stand-ins on PATH, and the process's working folder put back afterwards whatever a dialogue
-// did with it.
-class DesktopDialogueRig
-{
-public:
-    DesktopDialogueRig()
-    {
-        bin.createDirectory();
-        userPresets.createDirectory();
-        collections.createDirectory();
-        elsewhere.createDirectory();
-        mkfifo (answers.getFullPathName().toRawUTF8(), 0600);
-        for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
-            writeStandIn (program);
-        path.set (bin.getFullPathName() + ":" + juce::String (processVariable ("PATH").value_or ("/usr/bin:/bin")));
-    }
-
-    ~DesktopDialogueRig()
-    {
-        openDialogue.reset();
-        startingWorkingFolder.setAsCurrentWorkingDirectory();
-        root.deleteRecursively();
-    }
-
-    // Which program the factory finds: kdialog in a KDE session, zenity otherwise.
-    void use (DialogueProgram program)
-    {
-        if (program == DialogueProgram::kdialog)
-            kdeSession.set ("true");
-        else
-            kdeSession.unset();
-    }
-
-    // Opens the dialogue, checks the process while the stand-in holds it open, lets the stand-in
-    // answer and waits for the dialogue to close.
-    DialogueOutcome open (const PresetChooserRequest& request, const juce::String& answer)
-    {
-        DialogueOutcome outcome;
-        const auto workingFolderBefore = juce::File::getCurrentWorkingDirectory();
-        record.deleteFile();
-        openDialogue = factory->launch (request,
-                                        [&outcome] (const juce::File& chosen)
-                                        {
-                                            outcome.closed = true;
-                                            outcome.chosen = chosen;
-                                        });
-
-        outcome.opened = loopMessagesUntil ([this] { return record.existsAsFile(); });
-        if (!outcome.opened)
-            return outcome;
-        outcome.workingFolderWhileOpen = juce::File::getCurrentWorkingDirectory();
-        outcome.windowIdWhileOpen = processVariable ("WINDOWID");
-        outcome.dialogue = readRecord();
-
-        {
-            const vorda::test::WaitWatchdog watchdog ("the dialogue program to read its answer");
-            const int writer = ::open (answers.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-            const auto line = (answer + "\n").toStdString();
-            if (writer >= 0)
-            {
-                [[maybe_unused]] const auto written = ::write (writer, line.data(), line.size());
-                ::close (writer);
-            }
-        }
-
-        loopMessagesUntil ([&outcome] { return outcome.closed; });
-        openDialogue.reset();
-        outcome.workingFolderAfter = juce::File::getCurrentWorkingDirectory();
-        outcome.windowIdAfter = processVariable ("WINDOWID");
-        // Put back, so the next dialogue shows its own move.
-        workingFolderBefore.setAsCurrentWorkingDirectory();
-        return outcome;
-    }
-
-    // What the editor's and the browser's dialogues ask for, and the folder each must run in.
-    struct Dialogue
-    {
-        const char* what;
-        PresetChooserRequest request;
-        juce::File runsIn;
-    };
-
-    std::vector<Dialogue> dialogues() const
-    {
-        using Browser = juce::FileBrowserComponent;
-        return {
-            {"Save Patch",
-             {"Save Patch", userPresets.getChildFile ("My Patch"), "*.xml",
-              Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting},
-             userPresets},
-            {"collection export",
-             {"Export your collection: Pads",
-              collections.getChildFile ("Pads.tvrdCol"),
-              {},
-              Browser::saveMode | Browser::canSelectFiles | Browser::canSelectDirectories |
-                  Browser::warnAboutOverwriting},
-             collections},
-            {"collection import",
-             {"Import a collection", collections, "*.tvrdCol", Browser::openMode | Browser::canSelectFiles},
-             collections},
-            {"patch folder",
-             {"Add a folder", userPresets, {}, Browser::openMode | Browser::canSelectDirectories},
-             userPresets},
-        };
-    }
-
-    // First of the members: the folders below are made from it.
-    const juce::File root = makeRealFolder();
-    const juce::File bin = root.getChildFile ("bin");
-    const juce::File userPresets = root.getChildFile ("Presets").getChildFile ("User");
-    const juce::File collections = root.getChildFile ("Desktop");
-    const juce::File elsewhere = root.getChildFile ("Elsewhere");
-
-private:
-    static juce::File makeRealFolder()
-    {
-        const auto made = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("vorda-dialogues-" + juce::Uuid().toString());
-        made.createDirectory();
-        return juce::File (std::filesystem::canonical (made.getFullPathName().toStdString()).string());
-    }
-
-    // Writes down where it runs, its WINDOWID and its arguments, then waits for its answer.
-    void writeStandIn (DialogueProgram program)
-    {
-        const auto standIn = bin.getChildFile (programName (program));
-        const juce::String script = R"(#!/bin/sh
-{
-    pwd -P
-    printf '%s\n' "${WINDOWID-unset}"
-    for argument in "$@"; do printf '%s\n' "$argument"; done
-} > 'RECORD.part'
-mv 'RECORD.part' 'RECORD'
-IFS= read -r answer < 'ANSWERS'
-[ "$answer" = cancel ] && exit 1
-printf '%s\n' "$answer"
-)";
-        standIn.replaceWithText (
-            script.replace ("RECORD", record.getFullPathName()).replace ("ANSWERS", answers.getFullPathName()), false,
-            false, "\n");
-        standIn.setExecutePermission (true);
-    }
-
-    DialogueRecord readRecord() const
-    {
-        auto lines = juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
-        DialogueRecord read;
-        read.folder = juce::File (lines[0]);
-        read.windowId = lines[1];
-        lines.removeRange (0, 2);
-        read.arguments = lines;
-        return read;
-    }
-
-    const juce::File record = root.getChildFile ("record");
-    const juce::File answers = root.getChildFile ("answers");
-    const juce::File startingWorkingFolder = juce::File::getCurrentWorkingDirectory();
-    ScopedEnvironmentVariable path{"PATH"};
-    ScopedEnvironmentVariable kdeSession{"KDE_FULL_SESSION"};
-    std::unique_ptr<PresetChooserFactory> factory = PresetChooserFactory::createNative();
-    std::unique_ptr<PresetChooser> openDialogue;
-};
-
-// The answers a dialogue program gives, and the file each means for a dialogue run in `folder`.
-struct DialogueAnswer
-{
-    const char* what;
-    juce::String text;
-    juce::File meant;
-};
-
-std::vector<DialogueAnswer> dialogueAnswersFor (const DesktopDialogueRig& rig, const juce::File& folder)
-{
-    const auto absolute = rig.elsewhere.getChildFile ("Chosen Patch.xml");
-    return {{"an absolute path", absolute.getFullPathName(), absolute},
-            {"a relative path", "Sub Folder/Relative Patch.xml", folder.getChildFile ("Sub Folder/Relative Patch.xml")},
-            {"cancel", "cancel", {}}};
 }
 
 class DesktopDialogues : public ::testing::Test
@@ -277,6 +83,21 @@ TEST_F (DesktopDialogues, EveryDialogueLeavesTheWorkingFolderAndEnvironmentAsThe
             }
 }
 
+// A folder moved and moved back around the program's start leaves the folder as it was before and
+// after: only the moves themselves show it.
+TEST_F (DesktopDialogues, NoDialogueMovesTheProcessFolderEvenForTheMomentItsProgramStarts)
+{
+    for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
+        for (const auto& dialogue : rig.dialogues())
+        {
+            SCOPED_TRACE (juce::String (programName (program)) + ", " + dialogue.what);
+            rig.use (program);
+            const auto outcome = rig.open (dialogue.request, "cancel");
+            ASSERT_TRUE (outcome.opened) << "the dialogue program never started";
+            EXPECT_EQ (outcome.folderChanges, 0);
+        }
+}
+
 TEST_F (DesktopDialogues, TheAnswerIsTheFileChosenARelativeOneInTheDialoguesFolder)
 {
     for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
@@ -292,50 +113,146 @@ TEST_F (DesktopDialogues, TheAnswerIsTheFileChosenARelativeOneInTheDialoguesFold
             }
 }
 
-// The window a dialogue belongs to needs a display: without one these skip; the test command runs
-// them on a virtual display of their shard's own.
-class DesktopDialoguesOnScreen : public DesktopDialogues
+// Each program is told the dialogue the request describes: a save that asks before it replaces a
+// file, files or folders, and where it opens as a full path. A save starting in a folder proposes no
+// name (the folder's own name proposed would be written as the file "KVOPresets.kvo").
+TEST_F (DesktopDialogues, EachProgramIsAskedForTheDialogueTheRequestDescribes)
 {
-protected:
-    void SetUp() override
+    using Browser = juce::FileBrowserComponent;
+    auto dialogues = rig.dialogues();
+    const PresetChooserRequest saveInAFolder{"Save your kvo preset", rig.elsewhere, "*.kvo",
+                                             Browser::saveMode | Browser::warnAboutOverwriting};
+    dialogues.push_back ({"a save starting in a folder", saveInAFolder, rig.elsewhere});
+
+    const auto folder = [] (const juce::File& f) { return f.getFullPathName() + "/"; };
+    const auto user = rig.userPresets.getFullPathName(), desktop = rig.collections.getFullPathName();
+    struct Expected
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "needs a display";
+        juce::StringArray zenity, kdialog;
+    };
+    const Expected expected[] = {
+        {{"--file-selection", "--confirm-overwrite", "--title=Save Patch", "--save", "--file-filter=*.xml",
+          "--filename=" + user + "/My Patch"},
+         {"--title=Save Patch", "--getsavefilename", user + "/My Patch", "(*.xml)"}},
+        {{"--file-selection", "--confirm-overwrite", "--title=Export your collection: Pads", "--save",
+          "--filename=" + desktop + "/Pads.tvrdCol"},
+         {"--title=Export your collection: Pads", "--getsavefilename", desktop + "/Pads.tvrdCol", "(*)"}},
+        {{"--file-selection", "--title=Import a collection", "--file-filter=*.tvrdCol",
+          "--filename=" + folder (rig.collections)},
+         {"--title=Import a collection", "--getopenfilename", folder (rig.collections), "(*.tvrdCol)"}},
+        {{"--file-selection", "--title=Add a folder", "--directory", "--filename=" + folder (rig.userPresets)},
+         {"--title=Add a folder", "--getexistingdirectory", folder (rig.userPresets), "(*)"}},
+        {{"--file-selection", "--confirm-overwrite", "--title=Save your kvo preset", "--save", "--file-filter=*.kvo",
+          "--filename=" + folder (rig.elsewhere)},
+         {"--title=Save your kvo preset", "--getsavefilename", folder (rig.elsewhere), "(*.kvo)"}},
+    };
+    ASSERT_EQ (dialogues.size(), std::size (expected));
 
-        vorda::test::ignoreXErrors();
-    }
-};
+    for (std::size_t i = 0; i < dialogues.size(); ++i)
+        for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
+        {
+            SCOPED_TRACE (juce::String (programName (program)) + ", " + dialogues[i].what);
+            rig.use (program);
+            const auto outcome = rig.open (dialogues[i].request, "cancel");
+            ASSERT_TRUE (outcome.opened) << "the dialogue program never started";
+            EXPECT_EQ (outcome.dialogue.arguments,
+                       program == DialogueProgram::zenity ? expected[i].zenity : expected[i].kdialog);
+        }
+}
 
-// The standalone program's window is the active one when a dialogue opens from it: the dialogue
-// program is told that window (zenity through WINDOWID, kdialog through --attach), and the process's
-// own environment never holds it.
-TEST_F (DesktopDialoguesOnScreen, TheActiveWindowIsToldToTheDialogueProgramAlone)
+// kdialog in a KDE session, zenity elsewhere, kdialog where there is no zenity, and the drawn
+// dialogue inside the window the request came from where there is neither.
+TEST_F (DesktopDialogues, TheDesktopsOwnDialogueOpensAndTheDrawnOneWhereThereIsNone)
 {
-    ScopedEnvironmentVariable windowId ("WINDOWID");
-    windowId.unset();
-    juce::DocumentWindow window ("Vorda", juce::Colours::black, 0);
-    window.setSize (400, 300);
-    window.setVisible (true);
-    window.grabKeyboardFocus();
-    ASSERT_TRUE (loopMessagesUntil ([&window] { return juce::TopLevelWindow::getActiveTopLevelWindow() == &window; }))
-        << "the window never became the active one";
-    const auto id = juce::String (
-        static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (window.getWindowHandle())));
-
-    const auto dialogue = rig.dialogues().front();
-    for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
+    struct Case
     {
-        SCOPED_TRACE (programName (program));
-        rig.use (program);
-        const auto outcome = rig.open (dialogue.request, "cancel");
-        ASSERT_TRUE (outcome.opened) << "the dialogue program never started";
-        if (program == DialogueProgram::zenity)
-            EXPECT_EQ (outcome.dialogue.windowId, id);
+        bool zenity, kdialog, kdeSession;
+        const char* opens; // the program's name, or "drawn"
+    };
+    const Case cases[] = {
+        {true, true, false, "zenity"}, {true, true, true, "kdialog"},  {false, true, false, "kdialog"},
+        {true, false, true, "zenity"}, {false, false, false, "drawn"}, {false, false, true, "drawn"},
+    };
+
+    juce::Component owner;
+    owner.setSize (900, 700);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("zenity ") + (c.zenity ? "on" : "not on") + " PATH, kdialog " +
+                      (c.kdialog ? "on" : "not on") + " PATH, " + (c.kdeSession ? "a KDE session" : "no KDE session"));
+        rig.provideOnly (c.zenity, c.kdialog);
+        rig.setKdeSession (c.kdeSession);
+        auto request = rig.dialogues().front().request;
+        request.owner = &owner;
+        rig.launch (request);
+
+        const juce::String opens (c.opens);
+        if (opens == "drawn")
+        {
+            auto* drawn = drawnDialogueIn (owner);
+            ASSERT_NE (drawn, nullptr) << "no dialogue opened";
+            EXPECT_EQ (drawn->getName(), "Save Patch");
+            EXPECT_TRUE (drawn->isCurrentlyModal()) << "the editor under it takes no input while it waits";
+        }
         else
-            EXPECT_TRUE (outcome.dialogue.arguments.joinIntoString (" ").contains ("--attach " + id))
-                << outcome.dialogue.arguments.joinIntoString (" ");
-        EXPECT_EQ (outcome.windowIdWhileOpen, std::nullopt);
-        EXPECT_EQ (outcome.windowIdAfter, std::nullopt);
+        {
+            ASSERT_TRUE (loopMessagesUntil ([&] { return rig.hasStarted() || drawnDialogueIn (owner) != nullptr; }));
+            ASSERT_EQ (drawnDialogueIn (owner), nullptr) << "the drawn dialogue opened in place of " << c.opens;
+            EXPECT_EQ (rig.readRecord().program, opens);
+            rig.answer ("cancel");
+            EXPECT_TRUE (rig.waitUntilClosed());
+        }
+        rig.openDialogue.reset();
+        EXPECT_EQ (drawnDialogueIn (owner), nullptr) << "closed with its chooser";
+    }
+}
+
+// zenity without a usable display says so on its error output and ends as a cancelled dialogue
+// does; a broken program ends with an error status or a signal. The musician then gets the drawn
+// dialogue; a dialogue cancelled, with whatever the program said besides, is only cancelled.
+TEST_F (DesktopDialogues, AProgramThatCannotShowItsDialogueGivesWayToTheDrawnOne)
+{
+    struct Case
+    {
+        const char* what;
+        const char* script;
+        bool couldNotShow;
+    };
+    const Case cases[] = {
+        {"no usable display",
+         "printf '\\n(zenity:1): Gtk-WARNING **: 05:00:00.000: cannot open display: :9\\n' >&2\nexit 1", true},
+        {"an error status", "printf 'zenity: something went wrong\\n' >&2\nexit 255", true},
+        {"a signal", "kill -KILL $$", true},
+        {"a cancel", "exit 1", false},
+        {"a cancel with the desktop's usual warnings",
+         "printf '(zenity:1): dconf-WARNING **: failed to commit changes to dconf\\n' >&2\nexit 1", false},
+    };
+
+    juce::Component owner;
+    owner.setSize (900, 700);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.use (DialogueProgram::zenity);
+        rig.makeFail (DialogueProgram::zenity, c.script);
+        auto request = rig.dialogues().front().request;
+        request.owner = &owner;
+        rig.launch (request);
+
+        ASSERT_TRUE (loopMessagesUntil ([&] { return rig.closed || drawnDialogueIn (owner) != nullptr; }))
+            << "the program's end was never taken in";
+        if (c.couldNotShow)
+        {
+            EXPECT_FALSE (rig.closed) << "answered as if the musician had cancelled";
+            ASSERT_NE (drawnDialogueIn (owner), nullptr);
+            EXPECT_EQ (drawnDialogueIn (owner)->getName(), "Save Patch");
+        }
+        else
+        {
+            EXPECT_EQ (rig.chosen, juce::File());
+            EXPECT_EQ (drawnDialogueIn (owner), nullptr);
+        }
+        rig.openDialogue.reset();
     }
 }
 } // namespace
