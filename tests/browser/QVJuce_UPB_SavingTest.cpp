@@ -579,7 +579,9 @@ TEST_P (SaveFormLayoutTest, MacroLabelsFitBesideTheOtherFieldsAtEveryFontScale)
         placed.push_back (caption);
         // As much room below the lower ones as the tag fields beside them keep.
         if (i >= 2)
+        {
             EXPECT_LE (field.getBottom(), form->collectionAdder.field.getBottom());
+        }
     }
     EXPECT_GE (form->notesField.getHeight(), 2 * juce::roundToInt (textFont.getHeight()) + 4);
 }

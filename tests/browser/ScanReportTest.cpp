@@ -124,9 +124,9 @@ TEST (ScanReport, APatchThatLeftTheListIsFollowedByTheFileNowListedUnderItsName)
     const juce::File pad ("/home/u/Mine/Pad.xml"), bell ("/home/u/Old/Bell.xml"), lead ("/home/u/Old/Lead.xml"),
         downloadedPad ("/presets/User/A Pad.xml"), downloadedLead ("/presets/User/Lead copy.xml");
     const std::vector<Record> records{
-        {"Pad", pad.getFullPathName(), Record::Reason::folderNotListed, downloadedPad.getFullPathName()},
-        {"Bell", bell.getFullPathName(), Record::Reason::folderNotListed, {}},
-        {"Lead", lead.getFullPathName(), Record::Reason::folderNotListed, downloadedLead.getFullPathName()},
+        {"Pad", pad.getFullPathName(), Record::Reason::folderNotListed, downloadedPad.getFullPathName(), {}},
+        {"Bell", bell.getFullPathName(), Record::Reason::folderNotListed, {}, {}},
+        {"Lead", lead.getFullPathName(), Record::Reason::folderNotListed, downloadedLead.getFullPathName(), {}},
     };
     const auto report = buildScanReport ({}, {}, {}, {}, {}, {}, {}, records, 2);
     ASSERT_EQ (report.size(), 1);

@@ -260,12 +260,16 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
             const auto name = "Sketch " + juce::String (i);
             const auto taken =
                 i == 2 || i == 5 ? presets.getChildFile ("User/Downloaded " + name + ".xml") : juce::File();
-            outside.push_back ({name, "/home/musician/Sketches/" + name + ".xml", Record::Reason::folderNotListed,
-                                taken == juce::File() ? juce::String() : taken.getFullPathName()});
+            outside.push_back ({name,
+                                "/home/musician/Sketches/" + name + ".xml",
+                                Record::Reason::folderNotListed,
+                                taken == juce::File() ? juce::String() : taken.getFullPathName(),
+                                {}});
         }
         outside.push_back ({"Evening Strings Wide (Long Release Version)",
                             "/home/musician/Music/Evening Strings Wide (Long Release Version).xml",
                             Record::Reason::folderNotListed,
+                            {},
                             {}});
         report.present (describePatchesOutsideListedFolders (outside), [] (int) {});
         settleBrowser();
