@@ -17,8 +17,18 @@ namespace
 // The byte the status pipe carries when the opener could not be run.
 constexpr unsigned char couldNotRun = 127;
 
+// Closes every descriptor from `lowest` up but `kept` (none when negative). One call where the
+// kernel has it: a close for each descriptor the limit allows (20,000 and more on many desktops) kept
+// the opener waiting for seconds behind a busy machine's other work. Safe after a fork.
 void closeDescriptorsFrom (int lowest, int highestDescriptor, int kept)
 {
+    const auto closeRange = [] (int first, unsigned last)
+    { return static_cast<unsigned> (first) > last || close_range (static_cast<unsigned> (first), last, 0) == 0; };
+    const bool closed = kept < lowest
+                            ? closeRange (lowest, ~0U)
+                            : closeRange (lowest, static_cast<unsigned> (kept - 1)) && closeRange (kept + 1, ~0U);
+    if (closed)
+        return;
     for (int descriptor = lowest; descriptor < highestDescriptor; ++descriptor)
         if (descriptor != kept)
             close (descriptor);
@@ -145,7 +155,6 @@ void Opener::reveal (const juce::File& file)
         fail();
         return;
     }
-    watchedSince = juce::Time::getMillisecondCounter();
     startTimer (checkMilliseconds);
 }
 
@@ -154,12 +163,7 @@ void Opener::timerCallback()
     unsigned char ended = 0;
     const auto got = read (statusPipe, &ended, 1);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
-    {
-        // Still running after the watch: it has started a program that shows the folder.
-        if (juce::Time::getMillisecondCounter() - watchedSince >= static_cast<juce::uint32> (watchMilliseconds))
-            stopWatching();
         return;
-    }
 
     // An opener that cannot run its program (none shows folders) ends at once with an error; a pipe
     // closed without a byte had no opener started at all.

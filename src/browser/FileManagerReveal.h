@@ -23,9 +23,10 @@ bool revealInFileManager (const juce::File& file, const juce::File& opener = fin
 
 // Shows files' folders one at a time and watches each opener from the message thread: onFailed
 // hears the file when nothing could start (at once: no opener on PATH, the folder gone) or the
-// opener ended with an error (xdg-open finds no program that shows folders). An opener still
-// running after watchMilliseconds has started a program that shows the folder and is no longer
-// watched. A new reveal stops watching the one before.
+// opener ended with an error (xdg-open finds no program that shows folders). The opener is watched
+// until it ends, however long that takes: on a busy machine its answer can come many seconds late,
+// and an opener that runs the file manager in the foreground ends only when the musician closes it
+// (with success). A new reveal stops watching the one before.
 class Opener : private juce::Timer
 {
 public:
@@ -37,7 +38,6 @@ public:
 
     std::function<void (const juce::File&)> onFailed;
 
-    static constexpr int watchMilliseconds = 10000;
     static constexpr int checkMilliseconds = 100;
 
 private:
@@ -47,7 +47,6 @@ private:
 
     juce::File shown;
     int statusPipe = -1;
-    juce::uint32 watchedSince = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Opener)
 };

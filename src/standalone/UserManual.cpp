@@ -31,7 +31,6 @@ void Opener::open()
     auto arguments = command;
     arguments.add (manual.getFullPathName());
     process = std::make_unique<juce::ChildProcess>();
-    watchedSince = juce::Time::getMillisecondCounter();
     if (!process->start (arguments, 0))
     {
         process.reset();
@@ -51,18 +50,14 @@ void Opener::timerCallback()
         return;
     }
 
-    // An opener that cannot run its program (none installed) ends at once with an error.
-    if (!process->isRunning())
-    {
-        stopTimer();
-        const bool failed = process->getExitCode() != 0;
-        process.reset();
-        if (failed && onFailed)
-            onFailed();
+    if (process->isRunning())
         return;
-    }
 
-    if (juce::Time::getMillisecondCounter() - watchedSince >= static_cast<juce::uint32> (watchMilliseconds))
-        stopTimer();
+    // An opener that cannot run its program (none installed) ends at once with an error.
+    stopTimer();
+    const bool failed = process->getExitCode() != 0;
+    process.reset();
+    if (failed && onFailed)
+        onFailed();
 }
 } // namespace tavrin::UserManual

@@ -24,8 +24,9 @@ inline constexpr const char* notOpenedMessage =
 
 // Hands the manual to the desktop's opener (one argument, no shell) and watches the opener from the
 // message thread: onFailed runs when it could not be started or ended with an error (no program
-// opens the file). An opener still running after watchMilliseconds has started a program that
-// shows the file, and is no longer watched.
+// opens the file). The opener is watched until it ends, however long that takes: on a busy machine
+// its answer can come many seconds late, and one that runs its program in the foreground ends only
+// when the musician closes it (with success).
 class Opener : private juce::Timer
 {
 public:
@@ -40,13 +41,11 @@ public:
     juce::StringArray command{"xdg-open"};
     std::function<void()> onFailed;
 
-    static constexpr int watchMilliseconds = 10000;
     static constexpr int checkMilliseconds = 100;
 
 private:
     void timerCallback() override;
 
     std::unique_ptr<juce::ChildProcess> process;
-    juce::uint32 watchedSince = 0;
 };
 } // namespace tavrin::UserManual

@@ -2,6 +2,7 @@
 
 #include "BrowserTestRig.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,32 @@ TEST (FileManagerReveal, AHostThatIgnoresChildSignalsStillHearsHowTheOpenerEnded
         bool reported = false;
         opener.onFailed = [&reported] (const juce::File&) { reported = true; };
         opener.reveal (folders.root);
-        EXPECT_TRUE (vorda::test::waitOnMessageLoopUntil ([&opener] { return !opener.isWatching(); })) << desktop.what;
+        EXPECT_TRUE (vorda::test::waitOnMessageLoopUntil ([&opener] { return !opener.isWatching(); },
+                                                          vorda::test::waitLimitMilliseconds))
+            << desktop.what;
         EXPECT_EQ (reported, !desktop.showsFolders) << desktop.what;
     }
     sigaction (SIGCHLD, &before, nullptr);
+}
+
+// On a busy machine the opener's answer can come many seconds after the reveal: an error that comes
+// that late is reported all the same, with the file that was not shown.
+TEST (FileManagerReveal, AnOpenersErrorIsHeardHoweverLateItComes)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    vorda::test::TemporaryXdgFolders folders;
+    vorda::test::ScopedEnvironmentVariable path ("PATH");
+    const vorda::test::DesktopOpener late{"no program for folders, found only after many seconds",
+                                          "/bin/sleep 12; exit 4", false};
+    path.set (vorda::test::pathWithOpener (folders.root, late));
+
+    FileManagerReveal::Opener opener;
+    juce::Array<juce::File> reported;
+    opener.onFailed = [&reported] (const juce::File& file) { reported.add (file); };
+    opener.reveal (folders.root);
+    ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return !reported.isEmpty() || !opener.isWatching(); },
+                                                      vorda::test::waitLimitMilliseconds));
+    ASSERT_EQ (reported.size(), 1) << "the late error is reported, once";
+    EXPECT_EQ (reported.getFirst().getFullPathName().toStdString(), folders.root.getFullPathName().toStdString());
 }
 } // namespace

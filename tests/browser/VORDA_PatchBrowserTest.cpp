@@ -13,6 +13,7 @@
 #include "support/SmallFileSystem.h"
 #include "support/WaitLimits.h"
 
+#include <array>
 #include <unistd.h>
 
 namespace
@@ -1210,20 +1211,27 @@ TEST_F (PatchBrowserTest, APatchRestoredAroundTheLibraryBecomesTheBrowsersCurren
 
 // A collection of 10,000 ordinary patches (657 parameters each, some 30 KB) that one profile's
 // browser exports imports whole into a fresh profile through that profile's browser: every patch,
-// under its own name, as it was, and the library lists them all after the summary's rescan. Long:
-// 10,000 patch files read and exported, then written, parsed back and each synced to the disk on
-// the import's worker, 3 to 15 ms a patch as busy as the disk is: one to three minutes. The only
-// such test.
+// under its own name, as it was, and the library lists them all after the summary's rescan. Long,
+// and linear in the patches: each is read, parsed and checked by writing and parsing its text again
+// on the export's worker (3 ms of one core here); read twice from the collection file, written,
+// parsed back and synced to the disk with its folder on the import's worker (4.5 ms, more where
+// each sync waits for a disk). Two minutes on a quiet core, many times that where a loaded machine
+// leaves the test a small share of one (25 minutes were seen). The only such test.
 TEST_F (PatchBrowserTest, TenThousandOrdinaryPatchesExportedImportWholeIntoAFreshProfile)
 {
-    // The jobs' own time limit: a quarter of an hour, far beyond the slowest disk's.
+    // However long the jobs take, they are waited for while they move: only a job whose progress
+    // stands still for the wait limit fails the test.
     const auto waitForTheJobs = [] (VORDA_PatchBrowser& shown)
     {
-        const auto giveUp = juce::Time::getMillisecondCounter() + 15 * 60 * 1000;
-        while (!tasksIdle (shown) && juce::Time::getMillisecondCounter() < giveUp)
-            runMessageLoop (20);
+        const auto& collections = shown.directoryMenu.collectionPanel;
+        const auto progress = [&shown, &collections]
+        {
+            return std::array<double, 3>{shown.library.refreshTask.getProgress(), collections.exportTask.getProgress(),
+                                         collections.importTask.getProgress()};
+        };
+        const bool idle = vorda::test::loopMessagesWhileProgressing ([&shown] { return tasksIdle (shown); }, progress);
         runMessageLoop (20);
-        return tasksIdle (shown);
+        return idle && tasksIdle (shown);
     };
     constexpr int patches = 10000;
     juce::String parameters;

@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (JackTestServer::isAvailable()) << "jackd is missing: scripts/install-deps.sh installs jackd2";
-        ASSERT_TRUE (server.start()) << "the dummy JACK server did not start";
+        ASSERT_TRUE (server.start()) << "the dummy JACK server did not start: " << server.whyNotStarted();
         settings = std::make_unique<juce::PropertiesFile> (tavrin::PluginStandalone::settingsOptions());
         settings->setValue ("audioSetup", jackSetup().get());
     }
@@ -291,7 +291,7 @@ TEST_F (JackDevice, TheProgramSurvivesTheServerStoppingAndPlaysAgainOnceItIsBack
         << "the device manager lets go of the dead server's device";
     EXPECT_TRUE (holder.getDeviceProblem().contains ("JACK")) << holder.getDeviceProblem();
 
-    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (server.start()) << server.whyNotStarted();
     auto* jack = holder.deviceManager.getJackDeviceType();
     ASSERT_NE (jack, nullptr);
     jack->refreshDevices();

@@ -33,9 +33,10 @@ bool serverAnswers()
 }
 } // namespace
 
-JackTestServer::JackTestServer()
-    : name ("vorda-test-" + juce::String (::getpid()) + "-" +
-            juce::String (juce::Random::getSystemRandom().nextInt (1000000)))
+JackTestServer::JackTestServer (juce::File serverProgram)
+    : program (std::move (serverProgram)), name ("vorda-test-" + juce::String (::getpid()) + "-" +
+                                                 juce::String (juce::Random::getSystemRandom().nextInt (1000000))),
+      output (juce::File::createTempFile (".jackd-output"))
 {
     ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -49,31 +50,38 @@ JackTestServer::~JackTestServer()
 {
     stop();
     releaseRunLock();
+    output.deleteFile();
     ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
 bool JackTestServer::isAvailable()
 {
-    return juce::File ("/usr/bin/jackd").existsAsFile();
+    return juce::File (installedServer).existsAsFile();
 }
 
 bool JackTestServer::start()
 {
     if (pid > 0)
         return true;
+    startFailure = {};
     if (!takeRunLock())
     {
-        std::fprintf (stderr, "the machine's JACK test lock stayed taken for %d minutes\n",
-                      runLockLimitMilliseconds / 60000);
+        startFailure = "the machine's JACK test lock stayed taken for " +
+                       juce::String (runLockLimitMilliseconds / 60000) + " minutes";
         return false;
     }
 
     // jackd now and then dies while it starts on a loaded machine (a crash inside the server):
-    // another launch is tried then.
-    for (int tries = 0; tries < 3; ++tries)
+    // another launch is tried then. Where it refuses to start (a ninth server on the machine, a
+    // name already taken) it says why: that is what the failing test reports.
+    constexpr int launches = 3;
+    for (int tries = 0; tries < launches; ++tries)
     {
         if (!launch())
-            break;
+        {
+            startFailure = program.getFullPathName() + " could not be run";
+            return false;
+        }
         switch (waitUntilAnswering())
         {
         case Start::answering:
@@ -82,11 +90,20 @@ bool JackTestServer::start()
             continue;
         case Start::silent:
             stop();
+            startFailure = "jackd did not answer within its limit; it said:\n" + serversWords();
             return false;
         }
     }
     pid = -1;
+    startFailure = "jackd ended before it answered, at each of " + juce::String (launches) +
+                   " launches; the last said:\n" + serversWords();
     return false;
+}
+
+juce::String JackTestServer::serversWords() const
+{
+    const auto words = output.loadFileAsString().trim();
+    return words.isEmpty() ? "(nothing)" : words;
 }
 
 bool JackTestServer::takeRunLock()
@@ -116,7 +133,7 @@ bool JackTestServer::launch()
     const std::string server = name.toStdString(), rate = std::to_string (sampleRate),
                       period = std::to_string (bufferSize);
     const std::string timeout = std::to_string (clientTimeoutMilliseconds);
-    const std::string jackd = "/usr/bin/jackd";
+    const std::string jackd = program.getFullPathName().toStdString();
     std::vector<std::string> arguments{jackd, "--no-realtime", "--sync", "-t", timeout, "-n",  server,
                                        "-d",  "dummy",         "-r",     rate, "-p",    period};
     // A test program that is killed or crashes takes its server with it (the parent-death signal of
@@ -130,10 +147,12 @@ bool JackTestServer::launch()
         argv.push_back (argument.data());
     argv.push_back (nullptr);
 
+    // Its words go to a file of this server's own, emptied at each launch: the failure reports them.
+    const std::string outputPath = output.getFullPathName().toStdString();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
     const auto result = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     if (result != 0)

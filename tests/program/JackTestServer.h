@@ -24,7 +24,10 @@ public:
     // its clients): far beyond any cycle of a loaded machine, so only a client that hangs is left out.
     static constexpr int clientTimeoutMilliseconds = 10000;
 
-    JackTestServer();
+    static constexpr const char* installedServer = "/usr/bin/jackd";
+
+    // `program` stands in for jackd in the tests of this class.
+    explicit JackTestServer (juce::File program = juce::File (installedServer));
     ~JackTestServer();
 
     // Whether jackd is installed here at all.
@@ -32,12 +35,13 @@ public:
 
     // The first start takes the machine's JACK test lock, which is held until destruction, so a
     // server stopped and started again within a test never lets another test's server in between.
-    // False, saying why on the error output, when the lock stays taken past its limit or the server
-    // does not come up.
+    // False when the lock stays taken past its limit or the server does not come up: whyNotStarted
+    // then says which, with what jackd itself said.
     bool start();
     void stop();
     bool isRunning() const noexcept { return pid > 0; }
     juce::String getName() const { return name; }
+    juce::String whyNotStarted() const { return startFailure; }
 
 private:
     enum class Start
@@ -48,12 +52,17 @@ private:
     };
     bool launch();
     Start waitUntilAnswering();
+    juce::String serversWords() const;
     bool takeRunLock();
     // Tests of other programs hold the lock one after another, each for up to a minute or two.
     static constexpr int runLockLimitMilliseconds = 10 * 60 * 1000;
     void releaseRunLock();
 
+    juce::File program;
     juce::String name;
+    // What the server writes on its standard output and error, from its latest launch.
+    juce::File output;
+    juce::String startFailure;
     pid_t pid = -1;
     // One test server on the machine at a time: dummy servers started side by side stop each other.
     int runLock = -1;

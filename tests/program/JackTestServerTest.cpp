@@ -90,7 +90,7 @@ TEST (JackTestServer, AClientThatFallsBehindTheServerReceivesEveryEvent)
 {
     ASSERT_TRUE (JackTestServer::isAvailable()) << "jackd is missing: scripts/install-deps.sh installs jackd2";
     JackTestServer server;
-    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (server.start()) << server.whyNotStarted();
     LateClient late;
     ASSERT_TRUE (late.isOpen());
     JackTestClient sender;
@@ -104,5 +104,21 @@ TEST (JackTestServer, AClientThatFallsBehindTheServerReceivesEveryEvent)
     }
     ASSERT_TRUE (late.waitForNextCycles());
     EXPECT_EQ (late.eventsReceived(), notes);
+}
+
+// A server that refuses to start says why in its own words (jackd refuses a ninth server on one
+// machine), and the failure passes them on: here from a stand-in that ends as jackd then does.
+TEST (JackTestServer, AServerThatDoesNotStartIsReportedInItsOwnWords)
+{
+    const juce::TemporaryFile standIn;
+    ASSERT_TRUE (standIn.getFile().replaceWithText (
+        "#!/bin/sh\necho 'jackdmp stand-in'\necho 'Too many servers already active' >&2\nexit 255\n", false, false,
+        "\n"));
+    ASSERT_TRUE (standIn.getFile().setExecutePermission (true));
+
+    JackTestServer server (standIn.getFile());
+    ASSERT_FALSE (server.start());
+    EXPECT_TRUE (server.whyNotStarted().contains ("Too many servers already active")) << server.whyNotStarted();
+    EXPECT_TRUE (server.whyNotStarted().contains ("jackdmp stand-in")) << server.whyNotStarted();
 }
 } // namespace

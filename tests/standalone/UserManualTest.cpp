@@ -1,5 +1,6 @@
 #include "standalone/UserManual.h"
 
+#include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ TEST (UserManualOpener, ReportsAnOpenerThatCannotStartOrEndsWithAnError)
         {"no opener installed", {"/nonexistent/vorda-opener"}, true},
         {"no program for the file", {"/bin/sh", "-c", "exit 3", "opener"}, true},
         {"no program for the file, found after a while", {"/bin/sh", "-c", "sleep 1.5; exit 3", "opener"}, true},
+        // As on a busy machine, where the opener's answer can come many seconds late.
+        {"no program for the file, found only after many seconds",
+         {"/bin/sh", "-c", "sleep 12; exit 3", "opener"},
+         true},
         {"opened", {"/bin/sh", "-c", "exit 0", "opener"}, false},
     };
     for (const auto& c : cases)
@@ -33,7 +38,9 @@ TEST (UserManualOpener, ReportsAnOpenerThatCannotStartOrEndsWithAnError)
         bool reported = false;
         opener.onFailed = [&reported] { reported = true; };
         opener.open();
-        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return reported || !opener.isWatching(); })) << c.what;
+        ASSERT_TRUE (vorda::test::waitOnMessageLoopUntil ([&] { return reported || !opener.isWatching(); },
+                                                          vorda::test::waitLimitMilliseconds))
+            << c.what;
         EXPECT_EQ (reported, c.reported) << c.what;
     }
 }

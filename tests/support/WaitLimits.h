@@ -125,6 +125,33 @@ template <typename Predicate> bool yieldUntil (Predicate done, int limitMillisec
     }
 }
 
+// Turns the message loop in short slices until `done` holds, for as long as the awaited work moves:
+// gives up only when `progress` (anything the work changes as it goes, a job's fraction done) has
+// stayed the same for the whole limit; whether `done` held. A long job is waited for however slowly
+// a loaded machine runs it, and one that stopped fails within the limit of its last step. Message
+// thread.
+template <typename Predicate, typename Progress>
+bool loopMessagesWhileProgressing (Predicate done, Progress progress, int limitMilliseconds = waitLimitMilliseconds,
+                                   int sliceMilliseconds = 5)
+{
+    auto seen = progress();
+    auto giveUp = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
+    for (;;)
+    {
+        if (done())
+            return true;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (const auto current = progress(); current != seen)
+        {
+            seen = current;
+            giveUp = now + static_cast<juce::uint32> (limitMilliseconds);
+        }
+        if (now >= giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMilliseconds);
+    }
+}
+
 // Turns the message loop in short slices until `done` holds or the limit has passed; whether it
 // held. Message thread.
 template <typename Predicate>

@@ -72,4 +72,16 @@ TEST (WaitLimitsConcurrency, AReaderStuckOnAPipeIsLetGoAndAWaitInTimeIsNoExpiry)
     EXPECT_FALSE (inTime.hasExpired());
     EXPECT_TRUE (folder.deleteRecursively());
 }
+
+// A wait on work that moves goes on past the limit for as long as the work moves (here each turn of
+// the message loop outlasts the limit and moves it on); one on work that stands still gives up.
+TEST (WaitLimits, AWaitOnMovingWorkOutlastsTheLimitAndOneOnStandingWorkGivesUp)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    constexpr int limit = 10, slice = 20;
+    int turns = 0;
+    EXPECT_TRUE (vorda::test::loopMessagesWhileProgressing ([&turns] { return turns >= 10; },
+                                                            [&turns] { return ++turns; }, limit, slice));
+    EXPECT_FALSE (vorda::test::loopMessagesWhileProgressing ([] { return false; }, [] { return 0; }, limit, slice));
+}
 } // namespace
