@@ -27,6 +27,21 @@ double millisecondsOf (const std::function<void()>& work, int repeats = 3)
     return (juce::Time::getMillisecondCounterHiRes() - start) / repeats;
 }
 
+// The library's look at its recorded folders, once an iteration: the mean time of one look, and
+// whether the last one found them as recorded.
+double millisecondsPerFolderLook (benchmark::State& state, QVJuce_UPB_MDL_Manager& library, bool& agrees)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        agrees = library.agreesWithItsFolders();
+        total += juce::Time::getMillisecondCounterHiRes() - start;
+        benchmark::DoNotOptimize (agrees);
+    }
+    return total / static_cast<double> (state.iterations());
+}
+
 // 2,000 patch files in two folders and the library scanned from them, made once per run.
 struct PatchFolders
 {
@@ -171,17 +186,8 @@ void checkTheFoldersOfATwoThousandRecordLibrary (benchmark::State& state)
 
     const double loadMs = millisecondsOf ([&] { benchmark::DoNotOptimize (library.loadLibrary()); });
 
-    double checkMs = 0.0;
     bool agrees = false;
-    for (auto _ : state)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        agrees = library.agreesWithItsFolders();
-        checkMs += juce::Time::getMillisecondCounterHiRes() - start;
-        benchmark::DoNotOptimize (agrees);
-    }
-
-    checkMs /= static_cast<double> (state.iterations());
+    const double checkMs = millisecondsPerFolderLook (state, library, agrees);
     state.counters["checkMs"] = checkMs;
     state.counters["loadMs"] = loadMs;
     state.counters["ratioToLoading"] = checkMs / loadMs;
@@ -248,17 +254,8 @@ void checkTheFoldersOfTwentyThousandPatchesInNineteenHundredNinetyFolders (bench
         millisecondsOf ([&] { benchmark::DoNotOptimize (loadCompressedTree (fixture.libraryFile).getNumChildren()); });
     const double loadMs = millisecondsOf ([&] { benchmark::DoNotOptimize (library.loadLibrary()); });
 
-    double checkMs = 0.0;
     bool agrees = false;
-    for (auto _ : state)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        agrees = library.agreesWithItsFolders();
-        checkMs += juce::Time::getMillisecondCounterHiRes() - start;
-        benchmark::DoNotOptimize (agrees);
-    }
-
-    checkMs /= static_cast<double> (state.iterations());
+    const double checkMs = millisecondsPerFolderLook (state, library, agrees);
     state.counters["checkMs"] = checkMs;
     state.counters["decodeFileMs"] = decodeMs;
     state.counters["loadMs"] = loadMs;
