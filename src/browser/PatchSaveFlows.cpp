@@ -158,11 +158,7 @@ void PatchSaveFlows::saveAs()
     // The patch Save was pressed on, as it is now: another patch chosen while the dialogue waits
     // (NEXT, the library, a program change) fills the form and plays, but is not what is saved.
     const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
-    pressed.form = form.isValid() ? form.createCopy() : juce::ValueTree (BrowserIds::formTree);
-    {
-        const auto exclusive = patchManager.lockLoadsAndCaptures();
-        pressed.sound = patchManager.captureParameterData();
-    }
+    pressed = patchAsItIsNow (form.isValid() ? form.createCopy() : juce::ValueTree (BrowserIds::formTree));
 
     if (choosers == nullptr)
     {
@@ -248,15 +244,16 @@ void PatchSaveFlows::finishSaveAs (const juce::File& folder, const PatchToSave& 
                          "WARNING", addFolderQuestion, "Yes", "No", {}, false, false);
 }
 
+PatchSaveFlows::PatchToSave PatchSaveFlows::patchAsItIsNow (juce::ValueTree form)
+{
+    const auto exclusive = patchManager.lockLoadsAndCaptures();
+    return {std::move (form), patchManager.captureParameterData()};
+}
+
 bool PatchSaveFlows::saveToFile (const juce::File& folder)
 {
-    PatchToSave now;
-    now.form = hooks.formTree ? hooks.formTree() : juce::ValueTree (BrowserIds::formTree);
-    {
-        const auto exclusive = patchManager.lockLoadsAndCaptures();
-        now.sound = patchManager.captureParameterData();
-    }
-    return saveToFile (folder, now);
+    return saveToFile (folder,
+                       patchAsItIsNow (hooks.formTree ? hooks.formTree() : juce::ValueTree (BrowserIds::formTree)));
 }
 
 bool PatchSaveFlows::saveToFile (const juce::File& folder, const PatchToSave& patch)

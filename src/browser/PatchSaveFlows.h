@@ -86,6 +86,8 @@ private:
         juce::ValueTree form, sound;
     };
 
+    // The form given with the sound that plays now, taken while no load or capture runs.
+    PatchToSave patchAsItIsNow (juce::ValueTree form);
     // The folder of the current patch file when a quick save may overwrite it; otherwise the
     // reason is shown and nothing is returned.
     std::optional<juce::File> checkQuickSaveTarget();

@@ -274,11 +274,6 @@ LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const j
     return readTextPreset (state, file, modulePreset (moduleNumber));
 }
 
-juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber)
-{
-    return holdModulePreset (state, moduleNumber) (file);
-}
-
 PresetWriter holdModulePreset (juce::AudioProcessorValueTreeState& state, int moduleNumber)
 {
     if (!isModuleNumber (moduleNumber))
@@ -294,11 +289,6 @@ LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, cons
         return {missingFile (file), false};
 
     return readTextPreset (state, file, sequencerPreset());
-}
-
-juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file)
-{
-    return holdSequencerPreset (state) (file);
 }
 
 PresetWriter holdSequencerPreset (juce::AudioProcessorValueTreeState& state)

@@ -33,18 +33,15 @@ struct LoadOutcome
 // no number, keeps its value.
 LoadOutcome loadModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
 
-// Writes module moduleNumber's 60 values. A failure leaves any file that was there as it was.
-juce::Result saveModulePreset (juce::AudioProcessorValueTreeState& state, const juce::File& file, int moduleNumber);
-
-// Writes a preset taken earlier, into the file it is called with.
+// Writes a preset taken earlier into the file it is called with. A failure leaves any file that was
+// there as it was.
 using PresetWriter = std::function<juce::Result (const juce::File&)>;
-// Module moduleNumber's values as they stand now, written as saveModulePreset writes them when the
-// writer is called (a save dialogue's answer): what is saved is what was there when Save was pressed.
+// Module moduleNumber's 60 values as they stand now, written when the writer is called (a save
+// dialogue's answer): what is saved is what was there when Save was pressed.
 PresetWriter holdModulePreset (juce::AudioProcessorValueTreeState& state, int moduleNumber);
 
 // The same for the sequencer's 38 values.
 LoadOutcome loadSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
-juce::Result saveSequencerPreset (juce::AudioProcessorValueTreeState& state, const juce::File& file);
 PresetWriter holdSequencerPreset (juce::AudioProcessorValueTreeState& state);
 
 // A value as the text form writes it: six significant digits, fixed notation unless the exponent

@@ -93,6 +93,13 @@ juce::File PresetsRootMove::apply (const juce::File& file) const
     return file == juce::File() ? file : juce::File (apply (file.getFullPathName()));
 }
 
+void PresetsRootMove::applyToChildren (juce::ValueTree& tree, const juce::Identifier& pathProperty) const
+{
+    for (auto child : tree)
+        if (child.hasProperty (pathProperty))
+            child.setProperty (pathProperty, apply (child[pathProperty].toString()), nullptr);
+}
+
 juce::Array<juce::File> PresetsRootMove::applyToFolders (const juce::Array<juce::File>& folders) const
 {
     juce::Array<juce::File> moved;

@@ -36,6 +36,9 @@ public:
     // taken out (the folder would be scanned twice), the first two rows (the factory and the user
     // row) kept in their places.
     juce::Array<juce::File> applyToFolders (const juce::Array<juce::File>& folders) const;
+    // Each child of the tree that names a file in `pathProperty` (a quick slot, a program-change
+    // slot) names it where this start finds it.
+    void applyToChildren (juce::ValueTree& tree, const juce::Identifier& pathProperty) const;
 
     const juce::String& getRecordedRoot() const noexcept { return recordedRoot; }
     const juce::String& getCurrentRoot() const noexcept { return currentRoot; }

@@ -215,9 +215,9 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
     initProgChangeOverwriteState();
     initPatchSortState();
     initLegacyQuestionState();
-    initProgChangeSlots();
-    // Where the paths the library file names land when the presets root has moved since.
+    // Where the paths the data file and the library file name land when the presets root has moved since.
     const auto rootMove = PresetsRootMove::fromGlobalData (*globalDataAtStart);
+    initProgChangeSlots (rootMove);
     globalDataAtStart.reset();
 
     programChangeReceiver.selectPatchNamed = [this] (const juce::String& name) { selectPatchIfNotCurrent (name); };
@@ -755,17 +755,12 @@ void QVJuce_UniversalPatchManager::initLegacyQuestionState()
         legacyQuestion.setProperty (stateProperty, true, nullptr);
 }
 
-void QVJuce_UniversalPatchManager::initProgChangeSlots()
+void QVJuce_UniversalPatchManager::initProgChangeSlots (const PresetsRootMove& rootMove)
 {
     if (initStateTree (programChangeSlots, GlobalDataIds::programChangeSlots))
     {
         // A slot plays its patch by name; its file is kept as this home names it.
-        const auto move = PresetsRootMove::fromGlobalData (
-            globalDataAtStart.has_value() ? *globalDataAtStart : GlobalDataFile::read (globalDataFile));
-        for (auto slot : programChangeSlots)
-            if (slot.hasProperty (ProgramChangeSlotIds::path))
-                slot.setProperty (ProgramChangeSlotIds::path, move.apply (slot[ProgramChangeSlotIds::path].toString()),
-                                  nullptr);
+        rootMove.applyToChildren (programChangeSlots, ProgramChangeSlotIds::path);
         return;
     }
 

@@ -28,6 +28,8 @@
 #include <optional>
 #include <utility>
 
+class PresetsRootMove;
+
 // Plays the program-change slots: a MIDI program number selects the patch its slot holds. The
 // processor takes the number off the audio thread and hands it over here on the message thread.
 class QVJuce_UPB_ProgChangeReciever : public juce::AsyncUpdater
@@ -230,7 +232,8 @@ public:
     void initProgChangeOverwriteState();
     void initPatchSortState();
     void initLegacyQuestionState();
-    void initProgChangeSlots();
+    // The slots' files as this home names them.
+    void initProgChangeSlots (const PresetsRootMove& rootMove);
 
 protected:
     // Calls every listener's patchChanged now when on the message thread, else through the

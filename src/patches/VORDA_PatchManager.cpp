@@ -138,9 +138,7 @@ void VORDA_PatchManager::initialiseQuickSlots (const PresetsRootMove& move)
     {
         // Each slot's file and the current patch's, where a backup restored into another home finds
         // them.
-        for (auto child : content.slots)
-            if (child.hasProperty (QuickSlots::path))
-                child.setProperty (QuickSlots::path, move.apply (child[QuickSlots::path].toString()), nullptr);
+        move.applyToChildren (content.slots, QuickSlots::path);
         state.appendChild (content.slots, nullptr);
         return;
     }

@@ -278,8 +278,10 @@ TEST_F (DirectoryMenuTest, AnExportUnderANameNoCollectionMayHaveIsRefused)
         ASSERT_NE (rig.openAlert(), nullptr);
         EXPECT_EQ (rig.openAlert()->getTitle(), "WARNING");
         if (chosen == tooLong)
+        {
             EXPECT_TRUE (rig.openAlert()->getMessage().contains ("is too long for a file name with the extension"))
                 << rig.openAlert()->getMessage();
+        }
         rig.answer (0);
     }
     EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
