@@ -10,6 +10,7 @@
 #include "patches/FolderScheme.h"
 #include "support/TextShapes.h"
 #include "support/WindowEvents.h"
+#include "widgets/DesktopDialogueRig.h"
 
 namespace
 {
@@ -291,6 +292,39 @@ TEST_F (DirectoryMenuTest, TheHighlightFollowsTheCollectionTheButtonsActOn)
     panel.deleteButton.onClick();
     EXPECT_EQ (rig.openAlert(), nullptr);
     EXPECT_TRUE (rig.factory.getChildFile ("B.xml").existsAsFile());
+}
+
+// Export through the desktop's own dialogue (a stand-in zenity that stays open until answered), the
+// collection deleted with its question while the dialogue waits, then the dialogue's answer: the
+// file holds the collection's two patches as they were at the press.
+TEST_F (DirectoryMenuTest, ACollectionDeletedWhileTheDesktopsExportDialogueWaitsIsWrittenAsItWas)
+{
+    vorda::test::DesktopDialogueRig dialogues;
+    dialogues.use (vorda::test::DialogueProgram::zenity);
+    const auto desktopChoosers = PresetChooserFactory::createNative();
+    QVJuce_UPB_ImpExp_Collection panel (*rig.manager, rig.owner.alerts, *desktopChoosers);
+    rig.owner.addAndMakeVisible (panel);
+    const juce::ValueTree pressed[] = {readPatchFile (rig.factory.getChildFile ("A.xml")),
+                                       readPatchFile (rig.factory.getChildFile ("C.xml"))};
+
+    panel.selectedCollection = "Pads";
+    panel.exportCollection (true);
+    ASSERT_TRUE (dialogues.waitUntilStarted()) << "the dialogue program never started";
+    const auto idle = [&panel] { return !panel.exportTask.isThreadRunning() && !panel.exportTask.isTimerRunning(); };
+    ASSERT_TRUE (vorda::test::loopMessagesUntil (idle));
+    panel.confirmDelete();
+    ASSERT_TRUE (rig.answer (0));
+    ASSERT_FALSE (rig.factory.getChildFile ("A.xml").exists());
+
+    const auto target = dialogues.collections.getChildFile ("Pads backup.tvrdCol");
+    dialogues.answer (target.getFullPathName());
+    ASSERT_TRUE (vorda::test::loopMessagesUntil ([&] { return target.existsAsFile() && idle(); }))
+        << "nothing was written";
+    const auto written = loadCompressedTree (target);
+    ASSERT_EQ (written.getNumChildren(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE (written.getChild (i).isEquivalentTo (pressed[i])) << written.getChild (i).toXmlString();
+    EXPECT_EQ (rig.openAlert(), nullptr) << rig.openAlert()->getMessage();
 }
 
 // A file chosen in the import dialogue while a task of the browser runs (a rescan, a rename of a
