@@ -80,7 +80,7 @@ juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot)
 }
 
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
-                                const juce::File& extractedBankNote)
+                                const juce::File& extractedBankNote, const FactoryExtractionSteps& steps)
 {
     FactoryPatchExtraction extraction;
     if (bank.empty() || presetsRoot == juce::File())
@@ -145,6 +145,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         {
             extraction.writtenFiles.add (target.file);
             extraction.bankFiles.add (target.file);
+            if (steps.changed)
+                steps.changed();
         }
         else
             failures.add (MessageNames::quotedPath (target.file) +
@@ -206,9 +208,10 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
-                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
+                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager,
+                   const FactoryExtractionSteps& steps)
 {
-    const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote());
+    const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote(), steps);
     // A folder that cannot be made shows later, when a save into it says so.
     createUserFolders();
     auto manager = makeManager();
