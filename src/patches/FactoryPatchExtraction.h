@@ -58,6 +58,11 @@ juce::File getExtractedBankNote();
 // Where the note goes when the data folder takes no writes: a hidden file in the presets root, beside
 // the bank it speaks of (a first start in a read-only data folder still writes the bank).
 juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot);
+// The record, in the presets root, of the bank's folders ("Presets", "ReverbPresets") a start is
+// writing while the note keeps them out: written before their first file, taken away once they are
+// whole, so a start ended in between (killed, a crash, a power cut) is followed by one that
+// completes them.
+juce::File getUnfinishedFoldersRecord (const juce::File& presetsRoot);
 
 // Extracts the bank below the presets root as described above. The note is written only once
 // every missing file is in place, so a failed extraction is tried again at the next start. A
