@@ -6,6 +6,7 @@
 // heart and tags, the quick slots and MONO and POLY loading their patches, and a save landing in the
 // User folder of the home the program runs in; a program change plays the patch it was given. Also
 // when the first start in the restored home is ended while it writes the bank, as a kill ends it.
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
@@ -137,22 +138,9 @@ TEST_P (BackupRestore, BringsBackTheFactoryBankThePatchesTheQuickSlotsAndTheSave
         ASSERT_NO_FATAL_FAILURE (copyFolder (backup.getChildFile (folder), restoredHome.getChildFile (folder)));
 
     if (restore.endedAfterChanges > 0)
-    {
-        struct Ended
-        {
-        };
-        int changes = 0;
-        FactoryExtractionSteps steps;
-        steps.changed = [&changes, &restore]
-        {
-            if (++changes == restore.endedAfterChanges)
-                throw Ended();
-        };
-        EXPECT_THROW (FactoryPatches::extract (FactoryPatches::getCompiledInBank(),
-                                               juce::File (getPresetsRootDirectory()),
-                                               FactoryPatches::getExtractedBankNote(), steps),
-                      Ended);
-    }
+        EXPECT_TRUE (vorda::test::extractEndedAfterChange (
+            restore.endedAfterChanges, FactoryPatches::getCompiledInBank(), juce::File (getPresetsRootDirectory()),
+            FactoryPatches::getExtractedBankNote()));
 
     auto processor = makeProcessor (48000.0, 256);
     auto& manager = processor->getPatchManager();

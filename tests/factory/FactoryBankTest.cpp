@@ -3,6 +3,7 @@
 // the MONO and POLY buttons look; complete metadata whose every tag narrows the browser; every
 // patch audible and within one loudness window while it loads on the message thread and audio
 // renders on another; and five reverb presets whose decay rises with their names.
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
@@ -109,9 +110,6 @@ TEST (FactoryBank, AnInstanceWhoseDefaultPatchFileIsGoneStillStartsOnItAndSounds
 // the next start lists the whole bank, says nothing, and MONO and POLY play.
 TEST (FactoryBank, AStartEndedWhileWritingTheBankIsCompletedByTheNextAndMonoAndPolyPlay)
 {
-    struct Ended
-    {
-    };
     juce::ScopedJuceInitialiser_GUI framework;
     makeProcessor (48000.0, 256).reset();
     const juce::File factory (getFactoryPresetsDirectory());
@@ -119,17 +117,9 @@ TEST (FactoryBank, AStartEndedWhileWritingTheBankIsCompletedByTheNextAndMonoAndP
     {
         SCOPED_TRACE ("ended after change " + std::to_string (endedAfterChanges));
         ASSERT_TRUE (factory.deleteRecursively());
-        int changes = 0;
-        FactoryExtractionSteps steps;
-        steps.changed = [&changes, endedAfterChanges]
-        {
-            if (++changes == endedAfterChanges)
-                throw Ended();
-        };
-        EXPECT_THROW (FactoryPatches::extract (FactoryPatches::getCompiledInBank(),
-                                               juce::File (getPresetsRootDirectory()),
-                                               FactoryPatches::getExtractedBankNote(), steps),
-                      Ended);
+        EXPECT_TRUE (vorda::test::extractEndedAfterChange (endedAfterChanges, FactoryPatches::getCompiledInBank(),
+                                                           juce::File (getPresetsRootDirectory()),
+                                                           FactoryPatches::getExtractedBankNote()));
 
         auto processor = makeProcessor (48000.0, 256);
         auto& manager = processor->getPatchManager();

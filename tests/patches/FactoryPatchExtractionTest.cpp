@@ -1,5 +1,6 @@
 #include "patches/FactoryPatchExtraction.h"
 
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
@@ -143,9 +144,6 @@ TEST_F (FactoryExtraction, ANotedBankIsWrittenWhereItsFolderIsMissingAndNowhereE
 // the musician deleted beside it deleted, and a later start finds the bank whole again.
 TEST_F (FactoryExtraction, AStartCutShortWhileWritingTheBankIsCompletedByTheNext)
 {
-    struct CutShort
-    {
-    };
     struct Home
     {
         const char* name;
@@ -170,21 +168,8 @@ TEST_F (FactoryExtraction, AStartCutShortWhileWritingTheBankIsCompletedByTheNext
             for (const auto& folder : home.removed)
                 ASSERT_TRUE (root.getChildFile (folder).deleteRecursively());
 
-            int changes = 0;
-            FactoryExtractionSteps steps;
-            steps.changed = [&changes, cut]
-            {
-                if (++changes == cut)
-                    throw CutShort();
-            };
-            try
-            {
-                FactoryPatches::extract (bank.files(), root, note, steps);
-                break; // ended after its last change: every moment was tried
-            }
-            catch (const CutShort&)
-            {
-            }
+            if (!vorda::test::extractEndedAfterChange (cut, bank.files(), root, note))
+                break; // it finished before that change: every moment was tried
 
             juce::StringArray listed{"Init", "Pluck", "Brass"};
             for (const auto& name : home.deletedPatches)
