@@ -98,10 +98,11 @@ public:
     // Delivers patchChanged (message thread).
     void handleAsyncUpdate() override;
     virtual juce::StringArray getDefaultPatchNames() const;
-    // Applies a patch and makes it current; on the message thread one undo step, unless the load is
-    // part of a step already (a record's selection). A tree that is not a "patch" with "metadata"
-    // and "parameter_data", or whose texts pass the patch text bounds (checkPatchTexts), loads
-    // nothing, tells no listener and returns false.
+    // Applies a patch that comes without its file (a project's, a converted preset) and makes it
+    // current, with no current patch file; on the message thread one undo step, unless the load is
+    // part of a step already. A tree that is not a "patch" with "metadata" and "parameter_data", or
+    // whose texts pass the patch text bounds (checkPatchTexts), loads nothing, tells no listener and
+    // returns false.
     virtual bool loadPatch (const juce::ValueTree& patch);
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
     // current patch and updates the library. On failure (a refused name, a text past the patch text
