@@ -255,6 +255,11 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
     return {};
 }
 
+bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
+{
+    return manager.selectPatchByName (name) || manager.loadPatch (findPatch (getCompiledInBank(), name));
+}
+
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
                    const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager,

@@ -76,6 +76,11 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 // the factory folder could not be written.
 juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name);
 
+// Plays the factory patch of that name: the library's, or, where the library has none (its file
+// deleted, the factory folder unwritable), the copy compiled into this program. False when neither
+// has it. Message thread, or the constructing thread before an editor exists.
+bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name);
+
 // The start of patch management: extracts the bank below the presets root, makes the folders the
 // user saves into (createUserFolders), makes the manager (which loads or scans its library), then
 // adds the bank's files to a library that was loaded from its file without them, so they are there
