@@ -246,9 +246,12 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
         auto earlierRecords = library.getRecordPlaces();
         for (auto& place : earlierRecords)
             place.path = rootMove.apply (place.path);
+        // So does a name that left the list with its file, so that adding the file's folder still
+        // gives the name back here.
         library.installScanResult (library.buildLibraryFromFolders (
             nullptr, directoryList, scanFileList, acceptFunction,
-            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords));
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords,
+            [&rootMove] (const juce::String& path) { return rootMove.apply (path); }));
         if (const auto note = describeMissingFolders (directoryList, defaultDirectoryList); note.isNotEmpty())
             addStartNote (note);
         if (const auto note = describeStartRescan (library); note.isNotEmpty())
