@@ -196,10 +196,10 @@ void LibraryRescan::backupFolderChosen (const juce::File& folder)
 bool LibraryRescan::showScanReport()
 {
     const auto& library = manager.getLibrary();
-    auto entries = buildScanReport (library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot,
-                                    findFilesThatKeptTheNames (library), library.getUnreadableFiles(),
-                                    findInvalidReasons (library), library.getLeftOutFiles(),
-                                    library.getRecordsNotListed(), library.getNamesNotRemembered());
+    auto entries = buildScanReport (
+        library.getDuplicateFiles(), library.getInvalidFiles(), presetsRoot, findFilesThatKeptTheNames (library),
+        library.getUnreadableFiles(), findInvalidReasons (library), library.getLeftOutFiles(),
+        library.getRecordsNotListed(), library.getNamesNotRemembered(), library.getNamesLeftTheList().boundReached());
     if (entries.isEmpty())
         return false;
     presentEntries (std::move (entries));

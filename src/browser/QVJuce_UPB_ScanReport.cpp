@@ -11,6 +11,16 @@ struct ReportColours
     juce::Colour panel, background, text, accent;
 };
 
+juce::TextLayout layoutOf (const juce::String& text, const juce::Font& font, juce::Colour colour, float width)
+{
+    juce::AttributedString attributed;
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, font, colour);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, width);
+    return layout;
+}
+
 ReportColours reportColoursOf (juce::Component& component)
 {
     if (auto* look = dynamic_cast<QVJuce_UPB_LookAndFeel*> (&component.getLookAndFeel()))
@@ -21,6 +31,12 @@ ReportColours reportColoursOf (juce::Component& component)
     return {juce::Colours::darkgrey, juce::Colours::black, juce::Colours::white, juce::Colours::orange};
 }
 } // namespace
+
+juce::String QVJuce_UPB_ScanReport::messageShown (const ScanReportEntry& entry)
+{
+    return entry.message.upToFirstOccurrenceOf ("\n\n", false, false) + "\n" + juce::String (entry.files.size()) +
+           " file(s):";
+}
 
 QVJuce_UPB_ScanReport::QVJuce_UPB_ScanReport()
 {
@@ -110,10 +126,33 @@ void QVJuce_UPB_ScanReport::resized()
     const auto rowHeight = juce::jmax (16, static_cast<int> (getBrowserTextFont().getHeight() * 1.1f));
     titleArea = box.removeFromTop (rowHeight * 2);
     box.removeFromTop (rowHeight / 2);
-    messageArea = box.removeFromTop (rowHeight * 4);
-    box.removeFromTop (rowHeight / 2);
     auto buttonRow = box.removeFromBottom (rowHeight * 2);
     box.removeFromBottom (rowHeight / 2);
+
+    // The whole message, wrapped, in the text's font where the list keeps room for three rows below
+    // it, else in a smaller one: a long message at a large font scale never runs over the title nor
+    // loses its last lines.
+    const auto mostMessageHeight = juce::jmax (rowHeight, box.getHeight() - rowHeight / 2 - rowHeight * 3);
+    messageFont = getBrowserTextFont();
+    auto messageHeight = rowHeight * 4;
+    if (!queue.empty())
+    {
+        const auto text = messageShown (queue.front().entry);
+        const auto baseHeight = messageFont.getHeight();
+        for (int step = 0;; ++step)
+        {
+            messageFont.setHeight (baseHeight * (1.0f - 0.05f * static_cast<float> (step)));
+            const auto needed = static_cast<int> (
+                std::ceil (layoutOf (text, messageFont, {}, static_cast<float> (box.getWidth())).getHeight()));
+            if (needed <= mostMessageHeight || step == 12)
+            {
+                messageHeight = juce::jmax (messageHeight, needed);
+                break;
+            }
+        }
+    }
+    messageArea = box.removeFromTop (juce::jmin (messageHeight, mostMessageHeight));
+    box.removeFromTop (rowHeight / 2);
     fileList.setBounds (box);
     fileList.setRowHeight (rowHeight);
 
@@ -148,12 +187,11 @@ void QVJuce_UPB_ScanReport::paint (juce::Graphics& g)
     g.setFont (titleFont);
     g.drawFittedText (entry.title, titleArea, juce::Justification::centred, 1);
 
-    // The message without its short list of names: the list below shows every file.
-    const auto shortMessage = entry.message.upToFirstOccurrenceOf ("\n\n", false, false);
-    g.setFont (getBrowserTextFont().withHeight (
-        juce::jmin (getBrowserTextFont().getHeight(), messageArea.getHeight() / 4.0f)));
-    g.drawFittedText (shortMessage + "\n" + juce::String (entry.files.size()) + " file(s):", messageArea,
-                      juce::Justification::centredLeft, 5);
+    // Centred in its area, as resized() made room for it.
+    const auto message =
+        layoutOf (messageShown (entry), messageFont, colours.text, static_cast<float> (messageArea.getWidth()));
+    const auto spare = juce::jmax (0.0f, static_cast<float> (messageArea.getHeight()) - message.getHeight());
+    message.draw (g, messageArea.toFloat().withTrimmedTop (spare / 2.0f));
 }
 
 int QVJuce_UPB_ScanReport::getNumRows()

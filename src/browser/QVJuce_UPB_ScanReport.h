@@ -28,6 +28,14 @@ public:
     bool isShowing() const noexcept { return !queue.empty(); }
     const ScanReportEntry* getShownEntry() const noexcept { return queue.empty() ? nullptr : &queue.front().entry; }
     juce::Rectangle<int> getBoxBounds() const;
+    // The message as the box shows it: without its short list of names (the list below shows every
+    // file), and with the count of files.
+    static juce::String messageShown (const ScanReportEntry& entry);
+    // Where the title and the message (with the count of files) are drawn, and the message's font:
+    // the message area holds the whole message, wrapped, below the title and above the list.
+    juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
+    juce::Rectangle<int> getMessageArea() const noexcept { return messageArea; }
+    const juce::Font& getMessageFont() const noexcept { return messageFont; }
 
     juce::ListBox fileList;
     juce::TextButton buttons[2];
@@ -46,6 +54,7 @@ private:
     // For each row of the shown entry: offered to the trash, listed in the library.
     std::vector<bool> rowOffered, rowListed;
     juce::Rectangle<int> titleArea, messageArea;
+    juce::Font messageFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVJuce_UPB_ScanReport)
 };

@@ -53,14 +53,14 @@ juce::String joinScanDisplayNames (const juce::Array<juce::File>& files)
 
 ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
                                           const juce::Array<juce::File>& keptFiles,
-                                          const NameMap<juce::String>& listedUntilNow)
+                                          const NameMap<QVJuce_UPB_MDL_Manager::RecordNotListed>& listedUntilNow)
 {
     ScanReportEntry entry;
     entry.title = "WARNING";
     entry.buttons = {"OK"};
     // A file that kept its name for several duplicates is listed once: looked up, not searched for.
     NameSet keptListed;
-    int givenBack = 0;
+    int givenBack = 0, nowHoldingOthers = 0;
     for (int i = 0; i < duplicateFiles.size(); ++i)
     {
         const auto kept = keptFiles[i];
@@ -72,14 +72,31 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
         }
         const auto& duplicate = duplicateFiles.getReference (i);
         entry.files.add (duplicate);
-        const auto name = listedUntilNow.find (duplicate.getFullPathName());
-        entry.reasons.add (name == listedUntilNow.end() ? juce::String()
-                                                        : "listed as " + MessageNames::quoted (name->second) +
-                                                              " until this rescan; the file that had the name first "
-                                                              "has it back");
-        givenBack += name == listedUntilNow.end() ? 0 : 1;
+        const auto record = listedUntilNow.find (duplicate.getFullPathName());
+        if (record == listedUntilNow.end())
+        {
+            entry.reasons.add ({});
+            continue;
+        }
+
+        // Its file holds the patch it was listed as, whose name went back to the file that had it
+        // first; or another program rewrote it to hold a patch of a name another file has.
+        const auto& name = record->second.name;
+        const auto& heldName = record->second.heldName;
+        const auto listedAs = "listed as " + MessageNames::quoted (name) + " until this rescan; ";
+        if (heldName.isEmpty() || heldName == name)
+        {
+            entry.reasons.add (listedAs + "the file that had the name first has it back");
+            ++givenBack;
+        }
+        else
+        {
+            entry.reasons.add (listedAs + "its file now holds the patch " + MessageNames::quoted (heldName) +
+                               ", and the library already lists a patch of that name");
+            ++nowHoldingOthers;
+        }
     }
-    if (givenBack == 0)
+    if (givenBack + nowHoldingOthers == 0)
         entry.reasons.clear();
 
     entry.message = juce::String (duplicateFiles.size()) +
@@ -92,6 +109,14 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
                       << givenBack
                       << " of them were listed until this rescan: their names went back to the files that had "
                          "them first.";
+    if (nowHoldingOthers == 1)
+        entry.message << "\n1 of them was listed under another name until this rescan: its file now holds a patch "
+                         "of a name the library already lists.";
+    else if (nowHoldingOthers > 1)
+        entry.message << "\n"
+                      << nowHoldingOthers
+                      << " of them were listed under other names until this rescan: their files now hold patches "
+                         "of names the library already lists.";
     entry.message << "\n\n" << joinScanDisplayNames (duplicateFiles);
     return entry;
 }
@@ -144,7 +169,7 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
 
 ScanReportEntry
 describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& records,
-                                     int namesNotRemembered)
+                                     int namesNotRemembered, NamesLeftTheList::Bound namesBound)
 {
     juce::Array<juce::File> files;
     for (const auto& record : records)
@@ -178,8 +203,12 @@ describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::R
              << " of their names now list other files, each shown below its patch; adding their folders gives the "
                 "names back.";
     if (namesNotRemembered > 0)
-        said << "\nThe library remembers at most " << NamesLeftTheList::mostNames << " such names and could not keep "
-             << namesNotRemembered << ": those go to whichever file has them first.";
+        said << "\nThe library remembers at most "
+             << (namesBound == NamesLeftTheList::Bound::names
+                     ? juce::String (NamesLeftTheList::mostNames) + " such names"
+                     : juce::String (NamesLeftTheList::mostTextBytes / 1024) +
+                           " KB of such names with their files' paths")
+             << " and could not keep " << namesNotRemembered << ": those go to whichever file has them first.";
     entry.message = entry.message.replaceFirstOccurrenceOf ("\n\n", said + "\n\n");
     return entry;
 }
@@ -195,23 +224,24 @@ buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Arra
                  const juce::File& presetsRoot, const juce::Array<juce::File>& keptFiles,
                  const juce::Array<juce::File>& unreadableFiles, const juce::StringArray& invalidReasons,
                  const juce::Array<juce::File>& leftOutFiles,
-                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed, int namesNotRemembered)
+                 const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed, int namesNotRemembered,
+                 NamesLeftTheList::Bound namesBound)
 {
     using Reason = QVJuce_UPB_MDL_Manager::RecordNotListed::Reason;
     std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed> outside;
     juce::Array<juce::File> unseen;
-    NameMap<juce::String> listedUntilNow;
+    NameMap<QVJuce_UPB_MDL_Manager::RecordNotListed> listedUntilNow;
     for (const auto& record : recordsNotListed)
         if (record.reason == Reason::folderNotListed)
             outside.push_back (record);
         else if (record.reason == Reason::keptUnseen)
             unseen.add (juce::File (record.path));
         else if (record.reason == Reason::nameTaken)
-            listedUntilNow.emplace (record.path, record.name);
+            listedUntilNow.emplace (record.path, record);
 
     juce::Array<ScanReportEntry> report;
     if (!outside.empty())
-        report.add (describePatchesOutsideListedFolders (outside, namesNotRemembered));
+        report.add (describePatchesOutsideListedFolders (outside, namesNotRemembered, namesBound));
     if (!duplicateFiles.isEmpty())
         report.add (describeDuplicatePatches (duplicateFiles, keptFiles, listedUntilNow));
     if (!invalidFiles.isEmpty())

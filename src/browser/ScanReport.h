@@ -34,12 +34,13 @@ struct ScanReportEntry
 // The duplicates' warning: the count, the fixed text with how to list both, the short list. The list
 // of files holds, for each duplicate, first the file that kept the patch name (keptFiles[i], when
 // known and not listed already) and then the duplicate, so two files of one name in different
-// folders are both named. A duplicate the library listed under that name until this rescan (by its
-// path in `listedUntilNow`: the name) is said to be one, as its name went back to the file that had
-// it first.
+// folders are both named. A duplicate the library listed until this rescan (by its path in
+// `listedUntilNow`: the record, of reason nameTaken) is said to be one: where its file still holds
+// that patch, its name went back to the file that had it first; where it now holds a patch of another
+// name (another program rewrote it), that name is said, as the library lists it already.
 ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplicateFiles,
                                           const juce::Array<juce::File>& keptFiles = {},
-                                          const NameMap<juce::String>& listedUntilNow = {});
+                                          const NameMap<QVJuce_UPB_MDL_Manager::RecordNotListed>& listedUntilNow = {});
 
 // The invalid files' entry. With files below the presets root: the question whether to move those
 // to the trash ("Yes", "No"); files elsewhere are named as left where they are. With none: a
@@ -60,10 +61,12 @@ ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFi
 // each and says how to list them again. Their files stay where they are. Where another file's patch
 // of the same name now has the name (a download), that file follows the patch's, and the warning
 // says that adding the folder gives the name back. `namesNotRemembered`: those of them (or of the
-// names that left the list before) the library had no room to remember, said with what follows.
+// names that left the list before) the library had no room to remember, said with the bound it
+// reached and what follows.
 ScanReportEntry
 describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& records,
-                                     int namesNotRemembered = 0);
+                                     int namesNotRemembered = 0,
+                                     NamesLeftTheList::Bound namesBound = NamesLeftTheList::Bound::names);
 
 // The patches that stay listed though their files cannot be looked at now (a folder on the way
 // closed to this user): a warning with "OK" alone.
@@ -79,7 +82,7 @@ buildScanReport (const juce::Array<juce::File>& duplicateFiles, const juce::Arra
                  const juce::Array<juce::File>& unreadableFiles = {}, const juce::StringArray& invalidReasons = {},
                  const juce::Array<juce::File>& leftOutFiles = {},
                  const std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed>& recordsNotListed = {},
-                 int namesNotRemembered = 0);
+                 int namesNotRemembered = 0, NamesLeftTheList::Bound namesBound = NamesLeftTheList::Bound::names);
 
 // Why the library's last scan found each of its invalid files invalid, in their order, for
 // buildScanReport's invalidReasons.

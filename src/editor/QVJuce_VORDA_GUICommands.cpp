@@ -96,6 +96,11 @@ void QVJuce_VORDA_GUI::actionListenerCallback (const juce::String& message)
     {
         mainView.zoomOut();
     }
+    else if (head == Message::slotNotice)
+    {
+        alertManager.showAlert ([] (int) {}, Message::firstFieldOf (message),
+                                fields.fromFirstOccurrenceOf (",", false, false), &alertLookAndFeel, "OK");
+    }
     else if (head == Message::showPresetName)
     {
         keyPatchView.parameterDisplay.showPatchName (fields);

@@ -2,6 +2,7 @@
 #include "patches/MessageNames.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/InterProcessFileLock.h"
 #include "patches/PatchFileName.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "patches/XmlDepthCheck.h"
@@ -51,6 +52,10 @@ PatchFileTarget targetOf (const juce::File& presetsRoot, const juce::String& rel
     }
     return makePatchFileTarget (folder.getFullPathName(), parts[parts.size() - 1].dropLastCharacters (4));
 }
+
+// How long a start waits for another instance's writing of the bank: far longer than writing it
+// takes, so only a stopped holder is gone past.
+const juce::RelativeTime bankWritePatience = juce::RelativeTime::seconds (30);
 } // namespace
 
 namespace FactoryPatches
@@ -79,12 +84,28 @@ juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot)
     return presetsRoot == juce::File() ? juce::File() : presetsRoot.getChildFile (".factory-bank");
 }
 
+juce::File getUnfinishedFoldersRecord (const juce::File& presetsRoot)
+{
+    return presetsRoot == juce::File() ? juce::File() : presetsRoot.getChildFile (".factory-bank-unfinished");
+}
+
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
-                                const juce::File& extractedBankNote)
+                                const juce::File& extractedBankNote, const FactoryExtractionSteps& steps)
 {
     FactoryPatchExtraction extraction;
     if (bank.empty() || presetsRoot == juce::File())
         return extraction;
+
+    const auto changed = [&steps]
+    {
+        if (steps.changed)
+            steps.changed();
+    };
+
+    // One start at a time writes the bank: an instance starting meanwhile (a host loading several)
+    // waits for it and then finds the bank whole. One that is gone past (a stopped process) still
+    // leaves its record below, so the start that goes on without the lock completes what it writes.
+    const InterProcessFileLock exclusive (presetsRoot.getChildFile ("factory-bank"), bankWritePatience, steps.waiting);
 
     const auto fingerprint = fingerprintOf (bank);
     const auto notes = [&fingerprint] (const juce::File& file)
@@ -97,17 +118,22 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 
     // The note speaks of the bank's folders below this root ("Presets", "ReverbPresets"): restored
     // from a backup of the data folder into a home without them, it would count every bank file as
-    // one the musician deleted. Where a folder of the bank is missing, its files are written whatever
-    // the note says; in a folder that is there, a file the musician deleted stays deleted.
-    juce::StringArray missingFolders;
+    // one the musician deleted. Where a folder of the bank is missing, or a start that wrote it was
+    // ended before it was whole (killed, a crash, a power cut: its record is still there), its files
+    // are written whatever the note says; in a folder that is there, a file the musician deleted
+    // stays deleted.
+    juce::StringArray bankFolders, foldersToWrite;
     for (const auto& file : bank)
-    {
-        const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath));
-        if (folder.isNotEmpty() && !missingFolders.contains (folder) &&
-            !presetsRoot.getChildFile (folder).isDirectory())
-            missingFolders.add (folder);
-    }
-    if (noted && missingFolders.isEmpty())
+        if (const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath)); folder.isNotEmpty())
+            bankFolders.addIfNotAlreadyThere (folder);
+    const auto record = getUnfinishedFoldersRecord (presetsRoot);
+    const auto recorded = readRegularFile (record, 4096);
+    const auto unfinished =
+        recorded.wasRead() ? juce::StringArray::fromLines (recorded.bytes.toString()) : juce::StringArray();
+    for (const auto& folder : bankFolders)
+        if (!presetsRoot.getChildFile (folder).isDirectory() || unfinished.contains (folder))
+            foldersToWrite.add (folder);
+    if (noted && foldersToWrite.isEmpty())
         return extraction;
 
     const auto writeNote = [&fingerprint] (const juce::File& file, int& error)
@@ -119,11 +145,29 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
             &error);
     };
 
+    // Before the first file of a folder the note keeps out, the record names every folder this start
+    // writes, so a start ended at any moment from here is followed by one that completes them. Where
+    // the record cannot be written the note goes instead (the next start then writes every file that
+    // is missing), and is written again once the bank is whole.
+    bool noteToWrite = !noted;
+    if (noted)
+    {
+        if (!writeFileAtomically (
+                record, [&foldersToWrite] (juce::OutputStream& output)
+                { return output.writeText (foldersToWrite.joinIntoString ("\n"), false, false, nullptr); }))
+        {
+            for (const auto& note : {extractedBankNote, besideBank})
+                note.deleteFile();
+            noteToWrite = true;
+        }
+        changed();
+    }
+
     juce::StringArray failures;
     for (const auto& file : bank)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (file.relativePath));
-        if (noted && !missingFolders.contains (bankFolderOf (name)))
+        if (noted && !foldersToWrite.contains (bankFolderOf (name)))
             continue;
         const auto target = targetOf (presetsRoot, name);
         if (target.result.failed())
@@ -145,6 +189,7 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         {
             extraction.writtenFiles.add (target.file);
             extraction.bankFiles.add (target.file);
+            changed();
         }
         else
             failures.add (MessageNames::quotedPath (target.file) +
@@ -166,7 +211,7 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     }
     // Without the note, the next start would put back every bank file that is missing, those the
     // musician deleted among them: where the data folder takes no writes it goes beside the bank.
-    else if (int error = 0; failures.isEmpty() && !writeNote (extractedBankNote, error))
+    if (int error = 0; noteToWrite && failures.isEmpty() && !writeNote (extractedBankNote, error))
     {
         const auto unwritten = "When the program started, it put the factory patches in place, but could not write "
                                "the note that it did, " +
@@ -185,6 +230,12 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
                           " could not be written: " + describeWriteError (error) + ".");
         }
     }
+    if (noteToWrite && failures.isEmpty())
+        changed();
+
+    // Every file of the folders recorded is in place: the record goes.
+    if (failures.isEmpty() && record.existsAsFile() && record.deleteFile())
+        changed();
 
     if (!failures.isEmpty())
         extraction.result = juce::Result::fail (failures.joinIntoString ("\n"));
@@ -204,11 +255,17 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
     return {};
 }
 
+bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
+{
+    return manager.selectPatchByName (name) || manager.loadPatch (findPatch (getCompiledInBank(), name));
+}
+
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
-                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager)
+                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager,
+                   const FactoryExtractionSteps& steps)
 {
-    const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote());
+    const auto extraction = extract (bank, juce::File (getPresetsRootDirectory()), getExtractedBankNote(), steps);
     // A folder that cannot be made shows later, when a save into it says so.
     createUserFolders();
     auto manager = makeManager();

@@ -36,6 +36,14 @@ struct FactoryPatchExtraction
     juce::StringArray startNotes;
 };
 
+// What a test learns of an extraction as it goes: after each change it makes on the disk (a bank
+// file, a note), where it cuts the extraction short by throwing, as a kill would end it; and
+// before the extraction waits for another instance's.
+struct FactoryExtractionSteps
+{
+    std::function<void()> changed, waiting;
+};
+
 namespace FactoryPatches
 {
 // The factory bank built into this program (generated from the recipes in resources/patches by the
@@ -50,18 +58,28 @@ juce::File getExtractedBankNote();
 // Where the note goes when the data folder takes no writes: a hidden file in the presets root, beside
 // the bank it speaks of (a first start in a read-only data folder still writes the bank).
 juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot);
+// The record, in the presets root, of the bank's folders ("Presets", "ReverbPresets") a start is
+// writing while the note keeps them out: written before their first file, taken away once they are
+// whole, so a start ended in between (killed, a crash, a power cut) is followed by one that
+// completes them.
+juce::File getUnfinishedFoldersRecord (const juce::File& presetsRoot);
 
 // Extracts the bank below the presets root as described above. The note is written only once
 // every missing file is in place, so a failed extraction is tried again at the next start. A
 // relative path that would leave the root (an empty part, "..", a hidden name) is refused. A note
 // beside the bank counts as the note in the data folder.
 FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const juce::File& presetsRoot,
-                                const juce::File& extractedBankNote);
+                                const juce::File& extractedBankNote, const FactoryExtractionSteps& steps = {});
 
 // The patch of that name from the bank itself (an invalid tree when the bank has none): what a new
 // instance loads when the library lacks the default patch, because the user deleted its file or
 // the factory folder could not be written.
 juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name);
+
+// Plays the factory patch of that name: the library's, or, where the library has none (its file
+// deleted, the factory folder unwritable), the copy compiled into this program. False when neither
+// has it. Message thread, or the constructing thread before an editor exists.
+bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name);
 
 // The start of patch management: extracts the bank below the presets root, makes the folders the
 // user saves into (createUserFolders), makes the manager (which loads or scans its library), then
@@ -69,5 +87,6 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 // before anything is selected. Only a start that finds the bank not noted as extracted reads them.
 std::unique_ptr<QVJuce_UniversalPatchManager>
 startPatchManager (const std::vector<FactoryPatchFile>& bank,
-                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager);
+                   const std::function<std::unique_ptr<QVJuce_UniversalPatchManager>()>& makeManager,
+                   const FactoryExtractionSteps& steps = {});
 } // namespace FactoryPatches

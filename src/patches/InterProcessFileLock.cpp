@@ -5,7 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::RelativeTime patience)
+InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::RelativeTime patience,
+                                            const std::function<void()>& beforeWaiting)
 {
     if (sharedFile == juce::File() || !sharedFile.getParentDirectory().createDirectory().wasOk())
         return;
@@ -18,7 +19,7 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::
     // flock, not fcntl: its locks belong to the open file, so two instances in one process exclude
     // each other as two processes do.
     const auto giveUpAt = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (patience.inMilliseconds());
-    for (;;)
+    for (bool waiting = false;; waiting = true)
     {
         if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
         {
@@ -33,6 +34,8 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::
             return;
         }
 
+        if (!waiting && beforeWaiting)
+            beforeWaiting();
         juce::Thread::sleep (1);
     }
 }

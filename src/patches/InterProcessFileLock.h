@@ -1,7 +1,8 @@
 // Keeps one writer at a time, across every process and thread of the user's instances, between
 // reading a shared data file and writing it back: an advisory lock on a hidden file beside it.
 // Never waits for ever: a holder that does not let go within the patience given (a stopped
-// process) is gone past, and the writer goes on without the lock. Any thread.
+// process) is gone past, and the writer goes on without the lock. A holder that ends, killed
+// among others, lets go at once. Any thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -10,8 +11,10 @@ class InterProcessFileLock
 {
 public:
     // Takes the lock on ".<name>.lock" beside `sharedFile`, creating it (and its folder) when needed.
+    // `beforeWaiting` is called once, on this thread, when another holds the lock and the wait begins.
     explicit InterProcessFileLock (const juce::File& sharedFile,
-                                   juce::RelativeTime patience = juce::RelativeTime::seconds (5));
+                                   juce::RelativeTime patience = juce::RelativeTime::seconds (5),
+                                   const std::function<void()>& beforeWaiting = {});
     ~InterProcessFileLock();
 
     bool isHeld() const noexcept { return held; }

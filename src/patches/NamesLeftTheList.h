@@ -34,6 +34,18 @@ public:
     // Whether the list could take an entry of these texts now.
     bool hasRoomFor (const juce::String& name, const juce::String& path) const noexcept;
 
+    // The bound that keeps a list from taking more: it holds the most names, or else the most bytes
+    // of its texts that the entries refused could take.
+    enum class Bound
+    {
+        names,
+        bytes
+    };
+    Bound boundReached() const noexcept
+    {
+        return static_cast<int> (entries.size()) >= mostNames ? Bound::names : Bound::bytes;
+    }
+
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
     bool isEmpty() const noexcept { return entries.empty(); }
 

@@ -93,6 +93,17 @@ NamesLeftTheList namesLeftOf (const juce::ValueTree& library)
     return NamesLeftTheList::fromVar (library[LibraryIds::namesLeft]);
 }
 
+// The names a library file keeps, each with its file where this start finds it.
+std::vector<NamesLeftTheList::Entry> namesLeftOf (const juce::ValueTree& library,
+                                                  const QVJuce_UPB_MDL_Manager::PathMove& whereStoredPathsAreNow)
+{
+    auto entries = namesLeftOf (library).getEntries();
+    if (whereStoredPathsAreNow)
+        for (auto& entry : entries)
+            entry.path = whereStoredPathsAreNow (entry.path);
+    return entries;
+}
+
 void setNamesLeft (juce::ValueTree& library, const NamesLeftTheList& names)
 {
     if (names.isEmpty())
@@ -339,10 +350,10 @@ class ScanNames
 {
 public:
     ScanNames (QVJuce_UPB_MDL_Manager::ScanResult& scanResult, LibraryBudget& libraryBudget, const NameSet& pathsToRead,
-               const NamesLeftTheList& namesLeft)
+               const std::vector<NamesLeftTheList::Entry>& namesLeft)
         : result (scanResult), budget (libraryBudget), toRead (pathsToRead)
     {
-        for (const auto& [name, path] : namesLeft.getEntries())
+        for (const auto& [name, path] : namesLeft)
             earlierHolders[name].push_back ({path, false});
         for (const auto& [name, path] : result.earlierRecords)
             if (path.startsWithChar ('/'))
@@ -457,14 +468,16 @@ private:
     NameMap<Waiting> waiting;
 };
 
-// The names the scan's library file keeps as having left the list with their files: first those
-// this scan takes off the list (records of the library before it whose files are there, outside the
-// folders of a rescan that lists only its folders; those whose names other files now have first, as
-// the report promises those back), then the earlier ones. An earlier one keeps its name over one
-// leaving now: its file had the name first. A name whose file is gone or listed is forgotten. Past
-// the list's bounds the rest find no room, and are counted.
+// The names the scan's library file keeps as having left the list with their files. The memory is
+// for the names other files now have (a download listed under the musician's "Pad"), as the reports
+// promise those back: they come first, those this scan takes off the list (records of the library
+// before it whose files are there, outside the folders of a rescan that lists only its folders)
+// before the earlier ones; then the names no file has now, again this scan's before the earlier
+// ones. The earlier ones stay in their order, the last remembered first, so past the list's bounds
+// the oldest of the least needed find no room, and are counted. An earlier one keeps its name over
+// one leaving now: its file had the name first. A name whose file is gone or listed is forgotten.
 void rememberNamesThatLeft (QVJuce_UPB_MDL_Manager::ScanResult& result,
-                            std::initializer_list<const NamesLeftTheList*> earlierLists)
+                            std::initializer_list<const std::vector<NamesLeftTheList::Entry>*> earlierLists)
 {
     NameSet listedPaths, listedNames;
     for (const auto& record : result.library)
@@ -476,11 +489,11 @@ void rememberNamesThatLeft (QVJuce_UPB_MDL_Manager::ScanResult& result,
     { return listedPaths.count (path) == 0 && stateOfFile (path) != FileState::gone; };
 
     NameMap<juce::String> earlierPathOf;
-    std::vector<const NamesLeftTheList::Entry*> earlier;
+    std::vector<const NamesLeftTheList::Entry*> earlierNamesTaken, earlier;
     for (const auto* list : earlierLists)
-        for (const auto& entry : list->getEntries())
+        for (const auto& entry : *list)
             if (stillLeft (entry.path) && earlierPathOf.emplace (entry.name, entry.path).second)
-                earlier.push_back (&entry);
+                (listedNames.count (entry.name) > 0 ? earlierNamesTaken : earlier).push_back (&entry);
 
     std::vector<const QVJuce_UPB_MDL_Manager::RecordPlace*> leavingNamesTaken, leaving;
     if (result.outsideRecords == QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::dropped)
@@ -496,21 +509,32 @@ void rememberNamesThatLeft (QVJuce_UPB_MDL_Manager::ScanResult& result,
         }
     }
 
+    // Each name is offered once: a name that found no room is counted once.
     NamesLeftTheList kept;
+    NameSet offered;
     int notKept = 0;
     const auto keep = [&] (const juce::String& name, const juce::String& path)
     {
-        if (!kept.contains (name) && !kept.add (name, path))
+        if (offered.insert (name).second && !kept.add (name, path))
             ++notKept;
     };
-    for (const auto* group : {&leavingNamesTaken, &leaving})
-        for (const auto* place : *group)
+    const auto keepLeaving = [&] (const std::vector<const QVJuce_UPB_MDL_Manager::RecordPlace*>& places)
+    {
+        for (const auto* place : places)
         {
             const auto earlierPath = earlierPathOf.find (place->name);
             keep (place->name, earlierPath != earlierPathOf.end() ? earlierPath->second : place->path);
         }
-    for (const auto* entry : earlier)
-        keep (entry->name, entry->path);
+    };
+    const auto keepEarlier = [&] (const std::vector<const NamesLeftTheList::Entry*>& entries)
+    {
+        for (const auto* entry : entries)
+            keep (entry->name, entry->path);
+    };
+    keepLeaving (leavingNamesTaken);
+    keepEarlier (earlierNamesTaken);
+    keepLeaving (leaving);
+    keepEarlier (earlier);
 
     result.namesLeft = std::move (kept);
     result.namesNotRemembered = notKept;
@@ -606,28 +630,27 @@ void QVJuce_UPB_MDL_Manager::scanDirectories (BackgroundTask* task, const juce::
     triggerAsyncUpdate();
 }
 
-QVJuce_UPB_MDL_Manager::ScanResult
-QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
-                                                 juce::Array<juce::File>& fileList, const AcceptFunction& accept,
-                                                 RecordsOutsideFolders outsideRecords,
-                                                 const std::vector<RecordPlace>* earlierRecords) const
+QVJuce_UPB_MDL_Manager::ScanResult QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (
+    BackgroundTask* task, const juce::Array<juce::File>& folders, juce::Array<juce::File>& fileList,
+    const AcceptFunction& accept, RecordsOutsideFolders outsideRecords, const std::vector<RecordPlace>* earlierRecords,
+    const PathMove& whereStoredPathsAreNow) const
 {
     ScanResult result;
     result.folders = folders;
     result.outsideRecords = outsideRecords;
-    NamesLeftTheList namesLeftBefore;
+    std::vector<NamesLeftTheList::Entry> namesLeftBefore;
     {
         const InterProcessFileLock exclusive (libraryFile);
         if (earlierRecords != nullptr)
         {
             result.earlierRecords = *earlierRecords;
-            namesLeftBefore = namesLeftOf (readLibraryRoot (libraryFile));
+            namesLeftBefore = namesLeftOf (readLibraryRoot (libraryFile), whereStoredPathsAreNow);
         }
         else
         {
             const auto stored = readLibraryFile (libraryFile);
             result.earlierRecords = placesOf (stored);
-            namesLeftBefore = namesLeftOf (stored);
+            namesLeftBefore = namesLeftOf (stored, whereStoredPathsAreNow);
         }
     }
 
@@ -739,7 +762,7 @@ QVJuce_UPB_MDL_Manager::buildLibraryFromFolders (BackgroundTask* task, const juc
         const InterProcessFileLock exclusive (libraryFile);
         const auto stored = readLibraryFile (libraryFile);
         takeRecordsMissingFromScan (result, stored, &budget);
-        const auto namesLeftStored = namesLeftOf (stored);
+        const auto namesLeftStored = namesLeftOf (stored, whereStoredPathsAreNow);
         rememberNamesThatLeft (result, {&namesLeftBefore, &namesLeftStored});
         setFolderStamps (result.library, result.folderStamps);
         setNamesLeft (result.library, result.namesLeft);

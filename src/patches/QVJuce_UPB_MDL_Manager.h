@@ -186,10 +186,15 @@ public:
     // the library file remembers each such name with its file (NamesLeftTheList), and every later
     // scan that reads that file again gives it the name first, before the earlier record's file (a
     // download that took the name meanwhile). A name is forgotten once its file is gone or listed.
+    // `whereStoredPathsAreNow`, when given, takes each path the library file remembers such a name
+    // with to where this start finds it (a backup restored into another home: PresetsRootMove), as
+    // the caller does with the earlier records.
+    using PathMove = std::function<juce::String (const juce::String&)>;
     ScanResult buildLibraryFromFolders (BackgroundTask* task, const juce::Array<juce::File>& folders,
                                         juce::Array<juce::File>& fileList, const AcceptFunction& accept,
                                         RecordsOutsideFolders outsideRecords = RecordsOutsideFolders::dropped,
-                                        const std::vector<RecordPlace>* earlierRecords = nullptr) const;
+                                        const std::vector<RecordPlace>* earlierRecords = nullptr,
+                                        const PathMove& whereStoredPathsAreNow = {}) const;
     // Message thread: the scan's library replaces the records (the same "MD_LIB" tree object stays),
     // and its three lists replace the last scan's. A stopped scan changes nothing.
     void installScanResult (ScanResult result);

@@ -15,6 +15,8 @@
 #include "patches/StartNotes.h"
 
 #include <atomic>
+#include <cmath>
+#include <map>
 
 namespace
 {
@@ -244,9 +246,12 @@ QVJuce_UniversalPatchManager::QVJuce_UniversalPatchManager (juce::AudioProcessor
         auto earlierRecords = library.getRecordPlaces();
         for (auto& place : earlierRecords)
             place.path = rootMove.apply (place.path);
+        // So does a name that left the list with its file, so that adding the file's folder still
+        // gives the name back here.
         library.installScanResult (library.buildLibraryFromFolders (
             nullptr, directoryList, scanFileList, acceptFunction,
-            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords));
+            QVJuce_UPB_MDL_Manager::RecordsOutsideFolders::keptWhileTheirFilesAreThere, &earlierRecords,
+            [&rootMove] (const juce::String& path) { return rootMove.apply (path); }));
         if (const auto note = describeMissingFolders (directoryList, defaultDirectoryList); note.isNotEmpty())
             addStartNote (note);
         if (const auto note = describeStartRescan (library); note.isNotEmpty())
@@ -296,11 +301,15 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
         return false;
 
     const ChoiceScope choice (*this);
-    applyAsCurrent (patch);
+    // The patch came without its file: the file of the patch before holds another sound, which a
+    // quick slot or a quick save must not take for this one's.
+    setCurrentPatchFile ({});
+    applyAsCurrent (patch, {});
     return true;
 }
 
-void QVJuce_UniversalPatchManager::applyAsCurrent (const juce::ValueTree& patch)
+void QVJuce_UniversalPatchManager::applyAsCurrent (const juce::ValueTree& patch, const juce::String& fileOfSound,
+                                                   const SoundAtLoad* heldSound)
 {
     const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
 
@@ -308,8 +317,28 @@ void QVJuce_UniversalPatchManager::applyAsCurrent (const juce::ValueTree& patch)
     cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.patchAboutToLoad (*this); });
     applyPatchParameters (patch.getChildWithName (PatchIds::parameterData));
+    // Before the change is announced: a listener may ask whether the sound is its file's.
+    soundAtLoad = heldSound != nullptr ? *heldSound : SoundAtLoad{readSoundValues(), fileOfSound};
     setCurrentPatch (patch);
     listeners.call ([this] (Listener& l) { l.patchLoadFinished (*this); });
+}
+
+std::vector<float> QVJuce_UniversalPatchManager::readSoundValues() const
+{
+    std::vector<float> values;
+    const auto& parameters = parameterState.processor.getParameters();
+    values.reserve (static_cast<std::size_t> (parameters.size()));
+    for (auto* parameter : parameters)
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        values.push_back (ranged != nullptr && isSetByPatch (*ranged) ? ranged->getValue() : 0.0f);
+    }
+    return values;
+}
+
+bool QVJuce_UniversalPatchManager::isSetByPatch (const juce::RangedAudioParameter&) const
+{
+    return true;
 }
 
 //==============================================================================
@@ -341,7 +370,7 @@ QVJuce_UniversalPatchManager::HeldPatch QVJuce_UniversalPatchManager::holdCurren
         data = typed;
     }
     patch.appendChild (data, nullptr);
-    return {patch, getCurrentPatchFile()};
+    return {patch, getCurrentPatchFile(), soundAtLoad};
 }
 
 void QVJuce_UniversalPatchManager::beginChoice()
@@ -378,7 +407,9 @@ void QVJuce_UniversalPatchManager::bringBack (const HeldPatch& held)
     const juce::ScopedValueSetter<bool> bringing (bringingBackChoice, true);
     // Set before the load, as a file's load does, so listeners hearing patchChanged see it.
     setCurrentPatchFile (held.file);
-    applyAsCurrent (held.patch);
+    // The sound of that patch's own load, with the file that held it: the held values may have
+    // been edited after it.
+    applyAsCurrent (held.patch, held.file, &held.soundAtLoad);
     ParameterStateSync::writePendingValuesOutsideHistory (parameterState);
 }
 
@@ -434,6 +465,10 @@ juce::Result QVJuce_UniversalPatchManager::savePatchWithSound (const juce::Value
     // The library selects the new record, which loads the file just written through patchSelected.
     const auto listed = library.addOrUpdatePatchFile (path);
     const auto result = describeLibraryUpdate (listed, target.file);
+    // The reload of the file just written left its sound; a file the library could not read back
+    // holds the sound as it plays.
+    if (soundAtLoad.file != path)
+        soundAtLoad = {readSoundValues(), path};
 
     if (getCurrentPatchFile() != path)
     {
@@ -543,19 +578,14 @@ bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
         return false;
     }
     const auto& patch = read.patch;
+    if (!hasPatchStructure (patch) || checkPatchTexts (patch).failed())
+        return false;
 
     // The file changes with the patch, in the same step.
     const ChoiceScope choice (*this);
     // Set before the load so listeners hearing patchChanged already see the new file.
-    const auto previousFile = getCurrentPatchFile();
     setCurrentPatchFile (path);
-
-    if (!loadPatch (patch))
-    {
-        setCurrentPatchFile (previousFile);
-        return false;
-    }
-
+    applyAsCurrent (patch, path);
     return true;
 }
 
@@ -635,8 +665,73 @@ juce::String QVJuce_UniversalPatchManager::getCurrentPatchFile() const
 void QVJuce_UniversalPatchManager::takeFileOfRecord (const juce::ValueTree& record)
 {
     const auto path = record[PatchIds::path].toString();
-    if (path.startsWithChar ('/') && record[PatchIds::name].toString() == getCurrentPatchName())
-        setCurrentPatchFile (path);
+    if (!path.startsWithChar ('/') || record[PatchIds::name].toString() != getCurrentPatchName())
+        return;
+
+    {
+        // The sound its load left is that file's only when the patch came in holding what the file
+        // holds (a project saved with the patch as its file has it).
+        const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+        if (soundAtLoad.file != path)
+        {
+            const auto read = readPatchFileToLoad (juce::File (path));
+            const bool same =
+                read.result.wasOk() && holdSameSound (currentPatch.getChildWithName (PatchIds::parameterData),
+                                                      read.patch.getChildWithName (PatchIds::parameterData));
+            soundAtLoad.file = same ? path : juce::String();
+        }
+    }
+    setCurrentPatchFile (path);
+}
+
+bool QVJuce_UniversalPatchManager::isSoundAsItsFile() const
+{
+    const auto file = getCurrentPatchFile();
+    const std::lock_guard<std::recursive_mutex> exclusive (loadAndCaptureLock);
+    if (file.isEmpty() || soundAtLoad.file != file)
+        return false;
+
+    // A control moved back to where it was (by hand, or by undo through the parameter tree) counts
+    // as unmoved: far below a step any control takes.
+    constexpr float unmoved = 1.0e-5f;
+    const auto now = readSoundValues();
+    if (now.size() != soundAtLoad.values.size())
+        return false;
+    for (std::size_t index = 0; index < now.size(); ++index)
+        if (std::abs (now[index] - soundAtLoad.values[index]) > unmoved)
+            return false;
+    return true;
+}
+
+bool QVJuce_UniversalPatchManager::holdSameSound (const juce::ValueTree& data, const juce::ValueTree& otherData) const
+{
+    // Each by its ID: two writers may order them differently.
+    const auto valuesOf = [] (const juce::ValueTree& parameterData)
+    {
+        std::map<juce::String, double> values;
+        for (const auto& child : parameterData)
+            if (const auto number = PatchParameterAccess::numberFromValue (child[PatchIds::value]))
+                values[child[PatchIds::id].toString()] = *number;
+        return values;
+    };
+    const auto values = valuesOf (data);
+    const auto otherValues = valuesOf (otherData);
+
+    for (auto* parameter : parameterState.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || !isSetByPatch (*ranged))
+            continue;
+
+        const auto one = values.find (ranged->getParameterID());
+        const auto other = otherValues.find (ranged->getParameterID());
+        if ((one == values.end()) != (other == otherValues.end()))
+            return false;
+        if (one != values.end() && std::abs (one->second - other->second) >
+                                       1.0e-6 * juce::jmax (1.0, std::abs (one->second), std::abs (other->second)))
+            return false;
+    }
+    return true;
 }
 
 void QVJuce_UniversalPatchManager::setCurrentPatchFile (const juce::String& path)

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class PresetsRootMove;
 
@@ -97,10 +98,11 @@ public:
     // Delivers patchChanged (message thread).
     void handleAsyncUpdate() override;
     virtual juce::StringArray getDefaultPatchNames() const;
-    // Applies a patch and makes it current; on the message thread one undo step, unless the load is
-    // part of a step already (a record's selection). A tree that is not a "patch" with "metadata"
-    // and "parameter_data", or whose texts pass the patch text bounds (checkPatchTexts), loads
-    // nothing, tells no listener and returns false.
+    // Applies a patch that comes without its file (a project's, a converted preset) and makes it
+    // current, with no current patch file; on the message thread one undo step, unless the load is
+    // part of a step already. A tree that is not a "patch" with "metadata" and "parameter_data", or
+    // whose texts pass the patch text bounds (checkPatchTexts), loads nothing, tells no listener and
+    // returns false.
     virtual bool loadPatch (const juce::ValueTree& patch);
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
     // current patch and updates the library. On failure (a refused name, a text past the patch text
@@ -129,6 +131,9 @@ public:
     // Reads and loads a patch file; false, changing nothing, when it is not a readable patch (the
     // listeners hear why through patchFileRefused).
     virtual bool loadPatchFile (const juce::String& path);
+    // Whether the parameter is one a patch load sets, and so part of what isSoundAsItsFile compares;
+    // this class takes every parameter from a patch.
+    virtual bool isSetByPatch (const juce::RangedAudioParameter& parameter) const;
 
     // --- library listener ---------------------------------------------------------------------------
     // Loads the record's file, as part of the selection's undo step when it is one, outside the
@@ -157,12 +162,17 @@ public:
         return std::unique_lock<std::recursive_mutex> (loadAndCaptureLock);
     }
 
-    // Any thread: the file the current patch was loaded from or saved to; empty at first.
+    // Any thread: the file the current patch was loaded from or saved to; empty at first, and again
+    // after a patch that came without a file (a project restored, an older version's preset).
     juce::String getCurrentPatchFile() const;
     // Message thread. A current patch that came in without its file (a project or the standalone
     // program's last sound, restored) takes the file of the library's record of its name, as a load
     // of that record would: quick save then writes there. A record of another name changes nothing.
     void takeFileOfRecord (const juce::ValueTree& record);
+    // Whether the sound plays as its file holds it: the current patch was loaded from its file or
+    // saved to it (or came in holding what the file holds), and no control that a patch sets has
+    // moved since, or has moved back. False while there is no current patch file.
+    bool isSoundAsItsFile() const;
 
     bool selectPatchByName (const juce::String& name);
     // Selects the record of that name with notification, as a click in the browser's patch list does,
@@ -245,19 +255,35 @@ protected:
     bool isApplyHeldBackByUndo() const;
 
 private:
-    // A patch as a choice step holds it: the current patch with the parameter data captured, and
-    // its file.
+    // The values of the parameters a patch sets, as the last load left them, and the file that
+    // holds them (empty when none is known to: a patch that came without its file).
+    struct SoundAtLoad
+    {
+        std::vector<float> values;
+        juce::String file;
+    };
+    // A patch as a choice step holds it: the current patch with the parameter data captured, its
+    // file, and the sound its load left.
     struct HeldPatch
     {
         juce::ValueTree patch;
         juce::String file;
+        SoundAtLoad soundAtLoad;
     };
     class ChoiceStep;
     // Begun and ended around everything one choice does, however deeply the calls nest.
     struct ChoiceScope;
 
-    // The load itself: listeners, parameters, the current patch. Under the load lock.
-    void applyAsCurrent (const juce::ValueTree& patch);
+    // The load itself: listeners, parameters, the current patch, the sound the load left. Under the
+    // load lock. `fileOfSound`: the file that holds the patch as it is loaded, if one does.
+    // `heldSound`, when given, is what the load leaves as the sound at load instead (a choice
+    // brought back by undo or redo).
+    void applyAsCurrent (const juce::ValueTree& patch, const juce::String& fileOfSound,
+                         const SoundAtLoad* heldSound = nullptr);
+    // The values of the parameters a patch sets, in the order of the processor's parameters.
+    std::vector<float> readSoundValues() const;
+    // Whether two patches' parameter data give every parameter a patch sets the same value.
+    bool holdSameSound (const juce::ValueTree& data, const juce::ValueTree& otherData) const;
     // Message thread, with the undo manager free: the history is this thread's to write.
     bool ownsUndoHistoryHere() const;
     HeldPatch holdCurrentPatch();
@@ -299,6 +325,8 @@ private:
     juce::ValueTree currentPatch;
     juce::ValueTree currentMetadata;
     std::shared_ptr<const juce::String> currentPatchFile = std::make_shared<const juce::String>();
+    // Under the load lock.
+    SoundAtLoad soundAtLoad;
     AcceptFunction acceptFunction;
 
     // The choice being recorded (message thread only): how deep the calls are, the patch before it

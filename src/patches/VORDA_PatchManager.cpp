@@ -210,6 +210,16 @@ std::vector<VORDA_PatchManager::Snapshot> VORDA_PatchManager::snapshotLockedSect
     return snapshots;
 }
 
+bool VORDA_PatchManager::isSetByPatch (const juce::RangedAudioParameter& parameter) const
+{
+    const auto index = static_cast<std::size_t> (parameter.getParameterIndex());
+    if (parameter.isMetaParameter() || &parameter == globalTune ||
+        (index < hostParameters.size() && hostParameters[index].neverFromPatch))
+        return false;
+    const bool standalone = isStandaloneApp != nullptr && isStandaloneApp();
+    return !standalone || (&parameter != sequencerOn && &parameter != sequencerDawSync);
+}
+
 bool VORDA_PatchManager::undo()
 {
     return stepThroughHistory (false);

@@ -51,6 +51,10 @@ public:
     // The library lists patch files and the earlier versions' ".aupreset" files.
     void applyFileWildcard() override;
 
+    // All but what applyPatchParameters never takes from a patch: the lock switches, the meta
+    // parameters and the global tuning, and in the standalone program the sequencer's ON and DAW SYNC.
+    bool isSetByPatch (const juce::RangedAudioParameter& parameter) const override;
+
     // The task's thread, which never waits for the message thread: writes each older preset the last scan set aside as
     // a patch in the target folder (the user folder when empty), named after its file and in collection "User", then
     // rescans. Never replaces a file: a name the library or the folder holds already gets " (1)",

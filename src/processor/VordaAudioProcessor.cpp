@@ -111,9 +111,8 @@ VordaAudioProcessor::VordaAudioProcessor()
     // A new instance starts with the default patch; the AAX editor selects it there instead. When
     // its file is gone (deleted, or the factory folder could not be written) the copy compiled in
     // keeps the instance from starting silent.
-    if (wrapperType != wrapperType_AAX && !patchManager->selectPatchByName (getDefaultPatchName()))
-        patchManager->loadPatch (
-            FactoryPatches::findPatch (FactoryPatches::getCompiledInBank(), getDefaultPatchName()));
+    if (wrapperType != wrapperType_AAX)
+        FactoryPatches::selectFactoryPatch (*patchManager, getDefaultPatchName());
 
     // Every lock change, from the lock tree, a host or a group switch, goes through the modules'
     // "Lock" host parameters: the engine takes it from there, the lock states at once.

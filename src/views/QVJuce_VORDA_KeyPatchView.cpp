@@ -1,6 +1,7 @@
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 
 #include "engine/ParameterCatalogue.h"
+#include "patches/FactoryPatchExtraction.h"
 #include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/EmbeddedPictures.h"
@@ -143,8 +144,9 @@ QVJuce_VORDA_KeyPatchView::QVJuce_VORDA_KeyPatchView (VordaAudioProcessor& proce
     browseButton.onClick = [this] (float) { browseClicked(); };
     saveButton.onClick = [this] (float)
     { saveClicked (juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown()); };
-    monoButton.onClick = [this] (float) { processor.getPatchManager().selectPatchByName ("Mono"); };
-    polyButton.onClick = [this] (float) { processor.getPatchManager().selectPatchByName ("Poly"); };
+    // The factory patches "Mono" and "Poly", also when their files are gone.
+    monoButton.onClick = [this] (float) { FactoryPatches::selectFactoryPatch (processor.getPatchManager(), "Mono"); };
+    polyButton.onClick = [this] (float) { FactoryPatches::selectFactoryPatch (processor.getPatchManager(), "Poly"); };
     prevButton.onClick = [this] (float) { patchBrowser.selectPreviousPatch(); };
     nextButton.onClick = [this] (float) { patchBrowser.selectNextPatch(); };
     viewSwitchButton.onClick = [this] (float page) { showLowerArea (static_cast<int> (page)); };

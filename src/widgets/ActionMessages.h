@@ -39,6 +39,9 @@ inline constexpr const char* midiDrag = "midiDrag";
 inline constexpr const char* zoomToModule = "zoomToKvo";
 inline constexpr const char* zoomOut = "zoomOut";
 inline constexpr const char* showPresetName = "updateParamDisplayWithPresetName";
+// A quick slot that could not do what it was asked ("slotNotice," title "," text): the root view
+// shows the text in an alert.
+inline constexpr const char* slotNotice = "slotNotice";
 // From the processor: learning is on again after a patch change.
 inline constexpr const char* setLearnMode = midiLearnResumedMessage;
 

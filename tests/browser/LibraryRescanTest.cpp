@@ -422,4 +422,77 @@ TEST_F (LibraryRescanConcurrency, ARescanStoppedHalfWayAsksNothingAndReportsNoth
     EXPECT_TRUE (reports.isEmpty());
     EXPECT_FALSE (rescan.legacyTask.isThreadRunning());
 }
+
+// With "Alpha" and "Beta" listed, another program rewrites "Alpha.xml" in place to hold "Beta": the
+// rescan's report says what the start would, that the file now holds a patch of a name the library
+// lists already, never that "Alpha" went back to a file that had it first (no file holds it).
+TEST_F (LibraryRescanConcurrency, AFileRewrittenToHoldAnotherListedPatchIsSaidToHoldItNow)
+{
+    const auto alpha = writeTextFile (user.getChildFile ("Alpha.xml"), patchText (standardMetadata ("Alpha", "Mine")));
+    const auto beta = writeTextFile (user.getChildFile ("Beta.xml"), patchText (standardMetadata ("Beta", "Mine")));
+    runRescan();
+    reports.clear();
+    {
+        // As `cat Beta.xml > Alpha.xml` does: the same file, new contents.
+        juce::FileOutputStream rewrite (alpha);
+        ASSERT_TRUE (rewrite.openedOk() && rewrite.setPosition (0) && rewrite.truncate().wasOk());
+        ASSERT_TRUE (rewrite.writeText (beta.loadFileAsString(), false, false, "\n"));
+    }
+
+    runRescan();
+    EXPECT_FALSE (manager.getLibrary().findRecord ("Alpha").isValid());
+    EXPECT_EQ (manager.getLibrary().findRecord ("Beta")[PatchIds::path].toString(), beta.getFullPathName());
+    ASSERT_EQ (reports.size(), 1);
+    const auto& duplicates = reports[0];
+    EXPECT_EQ (duplicates.message, "1 duplicate patch(es) detected.\nOnly one version of these patches will be "
+                                   "available; rename the patch in one of them to list both.\n1 of them was listed "
+                                   "under another name until this rescan: its file now holds a patch of a name the "
+                                   "library already lists.\n\nAlpha, ");
+    EXPECT_EQ (duplicates.files, juce::Array<juce::File> ({beta, alpha}));
+    EXPECT_EQ (duplicates.listed, juce::Array<juce::File> ({beta}));
+    EXPECT_EQ (duplicates.reasons, juce::StringArray ({"", "listed as \"Alpha\" until this rescan; its file now holds "
+                                                           "the patch \"Beta\", and the library already lists a "
+                                                           "patch of that name"}));
+}
+
+// Names that left the list with their files, remembered up to the most bytes of names and paths: a
+// rescan that takes one more off the list keeps it, and its report names the bound in bytes that
+// left an older one out.
+TEST_F (LibraryRescanConcurrency, ARescanPastTheRememberedNamesBytesNamesThatBound)
+{
+    const auto solo =
+        writeTextFile (documents.getChildFile ("Solo.xml"), patchText (standardMetadata ("Solo", "Mine")));
+    const auto listed = manager.getDirectoryList();
+    auto withDocuments = listed;
+    withDocuments.add (documents);
+    manager.setDirectoryList (withDocuments);
+    runRescan();
+    ASSERT_TRUE (manager.getLibrary().findRecord ("Solo").isValid());
+
+    // Names of as many bytes as are kept, with their files' paths, each file still there.
+    const auto old = writeTextFile (documents.getChildFile ("Old.txt"), "kept");
+    const auto pathBytes = static_cast<int> (old.getFullPathName().getNumBytesAsUTF8());
+    constexpr int entries = 32;
+    NamesLeftTheList remembered;
+    for (int i = 0; i < entries; ++i)
+        ASSERT_TRUE (remembered.add (
+            juce::String (i).paddedLeft ('0', 2) +
+                juce::String::repeatedString ("x", NamesLeftTheList::mostTextBytes / entries - pathBytes - 2),
+            old.getFullPathName()));
+    ASSERT_FALSE (remembered.hasRoomFor ("S", "/"));
+    const auto libraryFile = manager.getLibrary().getLibraryFile();
+    auto stored = readLibraryFile (libraryFile);
+    stored.setProperty (LibraryIds::namesLeft, remembered.toVar(), nullptr);
+    ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
+
+    manager.setDirectoryList (listed);
+    reports.clear();
+    runRescan();
+    EXPECT_TRUE (manager.getLibrary().getNamesLeftTheList().contains ("Solo"));
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].message.contains ("\nThe library remembers at most 128 KB of such names with their files' "
+                                              "paths and could not keep 1: those go to whichever file has them first."))
+        << reports[0].message;
+    EXPECT_EQ (reports[0].files, juce::Array<juce::File> ({solo}));
+}
 } // namespace

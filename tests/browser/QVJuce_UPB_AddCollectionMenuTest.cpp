@@ -405,4 +405,49 @@ TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
     EXPECT_EQ (answers, (std::vector<int>{0, 1}));
     EXPECT_FALSE (report.isVisible());
 }
+
+// The longest message a report has (patches that left the list, names other files took, names the
+// library could not remember) at the largest font scale, over the browser (its own coordinates, at
+// every size of the editor): the whole message is shown between the title and the list, which keeps
+// room for its rows.
+TEST (ScanReportView, ALongMessageAtTheLargestFontScaleIsShownWholeBetweenTheTitleAndTheList)
+{
+    struct FontScale
+    {
+        FontScale() { browserFontScale = 1.5f; }
+        ~FontScale() { browserFontScale = 1.0f; }
+    } largest;
+    vorda::test::BrowserOwner owner;
+    QVJuce_UPB_ScanReport report;
+    owner.addAndMakeVisible (report);
+    owner.setSize (2551, 1091);
+    report.setBounds (owner.getLocalBounds());
+
+    using Record = QVJuce_UPB_MDL_Manager::RecordNotListed;
+    std::vector<Record> records;
+    for (int i = 1; i <= 15; ++i)
+        records.push_back (
+            {"Sketch " + juce::String (i),
+             "/home/musician/Sketches/Sketch " + juce::String (i) + ".xml",
+             Record::Reason::folderNotListed,
+             i % 5 == 0 ? "/presets/User/Downloaded Sketch " + juce::String (i) + ".xml" : juce::String(),
+             {}});
+    for (const auto bound : {NamesLeftTheList::Bound::names, NamesLeftTheList::Bound::bytes})
+    {
+        const auto entry = describePatchesOutsideListedFolders (records, 209, bound);
+        report.present (entry, [] (int) {});
+        const auto title = report.getTitleArea(), message = report.getMessageArea();
+        EXPECT_LE (title.getBottom(), message.getY());
+        EXPECT_LE (message.getBottom(), report.fileList.getY());
+        EXPECT_GE (report.fileList.getHeight(), 3 * report.fileList.getRowHeight());
+
+        juce::AttributedString text;
+        text.setWordWrap (juce::AttributedString::byWord);
+        text.append (QVJuce_UPB_ScanReport::messageShown (entry), report.getMessageFont());
+        juce::TextLayout layout;
+        layout.createLayout (text, static_cast<float> (message.getWidth()));
+        EXPECT_LE (layout.getHeight(), static_cast<float> (message.getHeight())) << "the message runs out of its area";
+        report.answer (0);
+    }
+}
 } // namespace

@@ -1653,6 +1653,27 @@ TEST_F (PatchBrowserTest, TheCountOfOlderNotesThatMadeRoomGoesWithOK)
     EXPECT_FALSE (notesFile.exists());
 }
 
+// A notes file that can be neither read (damaged) nor moved aside (the data folder on a read-only
+// file system) is said by the browser, and stays as it was for a later look.
+TEST_F (PatchBrowserTest, ANotesFileThatCanBeNeitherReadNorMovedAsideIsSaid)
+{
+    const auto notesFile = rig.manager->getStartNotesFile();
+    vorda::test::SmallFileSystem dataFolder (notesFile.getParentDirectory(), 1024, true);
+    ASSERT_TRUE (dataFolder.isMounted()) << "a tmpfs stands for the read-only data folder: the tests run as root";
+    ASSERT_TRUE (notesFile.replaceWithText ("damaged"));
+    ASSERT_TRUE (dataFolder.makeReadOnly());
+
+    auto browser = open();
+    auto* alert = openAlertOf (*browser);
+    ASSERT_NE (alert, nullptr) << "the browser said nothing";
+    EXPECT_TRUE (alert->getMessage().endsWith ("The notes that earlier starts left in " +
+                                               MessageNames::quotedPath (notesFile) + " could not be read."))
+        << alert->getMessage();
+    alert->getButton (0).onClick();
+    EXPECT_EQ (notesFile.loadFileAsString(), "damaged");
+    EXPECT_EQ (notesFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".start-notes*"), 1);
+}
+
 // A start that rescans in a run where no browser is shown (a host creating the plug-in only to scan
 // it, the standalone played from the strip and closed) leaves its note for the first browser shown
 // in a later run.

@@ -4,7 +4,9 @@
 // computer with the same user name; another path, another user name) and the program started there.
 // Everything the musician had is back: every factory patch written and listed, the patch with its
 // heart and tags, the quick slots and MONO and POLY loading their patches, and a save landing in the
-// User folder of the home the program runs in; a program change plays the patch it was given.
+// User folder of the home the program runs in; a program change plays the patch it was given. Also
+// when the first start in the restored home is ended while it writes the bank, as a kill ends it.
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTree.h"
@@ -43,8 +45,9 @@ struct RestoreCase
 {
     const char* name;
     bool intoAnotherHome;
-    bool oldHomeStays;       // the backup's home is still on the computer (another user's account)
-    bool byAnEarlierVersion; // its data file does not say which presets root its paths were written under
+    bool oldHomeStays;         // the backup's home is still on the computer (another user's account)
+    bool byAnEarlierVersion;   // its data file does not say which presets root its paths were written under
+    int endedAfterChanges = 0; // a first start there ended after so many changes on the disk (0: none)
 };
 
 void PrintTo (const RestoreCase& restore, std::ostream* stream)
@@ -134,6 +137,11 @@ TEST_P (BackupRestore, BringsBackTheFactoryBankThePatchesTheQuickSlotsAndTheSave
     for (const auto& folder : backedUpFolders)
         ASSERT_NO_FATAL_FAILURE (copyFolder (backup.getChildFile (folder), restoredHome.getChildFile (folder)));
 
+    if (restore.endedAfterChanges > 0)
+        EXPECT_TRUE (vorda::test::extractEndedAfterChange (
+            restore.endedAfterChanges, FactoryPatches::getCompiledInBank(), juce::File (getPresetsRootDirectory()),
+            FactoryPatches::getExtractedBankNote()));
+
     auto processor = makeProcessor (48000.0, 256);
     auto& manager = processor->getPatchManager();
     auto& library = manager.getLibrary();
@@ -198,12 +206,17 @@ TEST_P (BackupRestore, BringsBackTheFactoryBankThePatchesTheQuickSlotsAndTheSave
     EXPECT_TRUE (library.findRecord ("After The Move").isValid());
 }
 
-INSTANTIATE_TEST_SUITE_P (IntoAnEmptyHome, BackupRestore,
-                          ::testing::Values (RestoreCase{"AtTheSamePath", false, false, false},
-                                             RestoreCase{"AtAnotherPath", true, false, false},
-                                             RestoreCase{"AtAnotherPathBesideTheOldHome", true, true, false},
-                                             RestoreCase{"AtAnotherPathFromAnEarlierVersion", true, false, true},
-                                             RestoreCase{"AtAnotherPathBesideTheOldHomeFromAnEarlierVersion", true,
-                                                         true, true}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    IntoAnEmptyHome, BackupRestore,
+    ::testing::Values (RestoreCase{"AtTheSamePath", false, false, false},
+                       RestoreCase{"AtAnotherPath", true, false, false},
+                       RestoreCase{"AtAnotherPathBesideTheOldHome", true, true, false},
+                       RestoreCase{"AtAnotherPathFromAnEarlierVersion", true, false, true},
+                       RestoreCase{"AtAnotherPathBesideTheOldHomeFromAnEarlierVersion", true, true, true},
+                       // Its record of what it writes, then 5 or 20 patch files;
+                       // every patch file and two reverb presets.
+                       RestoreCase{"AtTheSamePathEndedAfter20BankFiles", false, false, false, 21},
+                       RestoreCase{"AtAnotherPathBesideTheOldHomeEndedAfter5BankFiles", true, true, false, 6},
+                       RestoreCase{"AtAnotherPathEndedWhileWritingTheReverbPresets", true, false, false, 61}),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

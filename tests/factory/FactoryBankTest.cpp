@@ -3,6 +3,7 @@
 // the MONO and POLY buttons look; complete metadata whose every tag narrows the browser; every
 // patch audible and within one loudness window while it loads on the message thread and audio
 // renders on another; and five reverb presets whose decay rises with their names.
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FactoryPatchExtraction.h"
 #include "patches/FolderScheme.h"
 #include "patches/PatchTestHost.h"
@@ -102,6 +103,35 @@ TEST (FactoryBank, AnInstanceWhoseDefaultPatchFileIsGoneStillStartsOnItAndSounds
     EXPECT_FALSE (factoryFile ("Alpha Patches V2", defaultPatch).exists()) << "a deleted patch stays deleted";
     EXPECT_EQ (processor->getPatchManager().getCurrentPatchName(), defaultPatch);
     EXPECT_GT (chordLevel (*processor), -40.0);
+}
+
+// The factory patches' folder removed by hand, and the start that writes it again ended (as a kill
+// ends it) after its record of what it writes, after 10, 36 or 41 patch files, or after the last:
+// the next start lists the whole bank, says nothing, and MONO and POLY play.
+TEST (FactoryBank, AStartEndedWhileWritingTheBankIsCompletedByTheNextAndMonoAndPolyPlay)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    makeProcessor (48000.0, 256).reset();
+    const juce::File factory (getFactoryPresetsDirectory());
+    for (const int endedAfterChanges : {1, 11, 37, 42, 59})
+    {
+        SCOPED_TRACE ("ended after change " + std::to_string (endedAfterChanges));
+        ASSERT_TRUE (factory.deleteRecursively());
+        EXPECT_TRUE (vorda::test::extractEndedAfterChange (endedAfterChanges, FactoryPatches::getCompiledInBank(),
+                                                           juce::File (getPresetsRootDirectory()),
+                                                           FactoryPatches::getExtractedBankNote()));
+
+        auto processor = makeProcessor (48000.0, 256);
+        auto& manager = processor->getPatchManager();
+        EXPECT_EQ (factory.findChildFiles (juce::File::findFiles, true, "*.xml").size(), bankPatches);
+        EXPECT_EQ (manager.getLibrary().getLibrary().getNumChildren(), bankPatches);
+        EXPECT_TRUE (manager.getStartNotes().isEmpty()) << manager.getStartNotes().joinIntoString ("\n\n");
+        for (const juce::String name : {"Mono", "Poly"})
+        {
+            EXPECT_TRUE (manager.selectPatchByName (name)) << name;
+            EXPECT_GT (chordLevel (*processor), -40.0) << name;
+        }
+    }
 }
 
 TEST (FactoryBank, FactoryFilesNeverReplaceTheUsersAndTheBankScansCleanly)

@@ -1,15 +1,21 @@
 #include "patches/FactoryPatchExtraction.h"
 
+#include "patches/ExtractionEndedEarly.h"
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "support/SmallFileSystem.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -47,16 +53,29 @@ protected:
     FactoryPatchExtraction extract() { return FactoryPatches::extract (bank.files(), root, note); }
 
     // An instance's start of its patch management over the default folders.
-    std::unique_ptr<QVJuce_UniversalPatchManager> startInstrument()
+    std::unique_ptr<QVJuce_UniversalPatchManager> startInstrument (vorda::test::PatchTestHost& instance,
+                                                                   const FactoryExtractionSteps& steps = {})
     {
-        return FactoryPatches::startPatchManager (bank.files(),
-                                                  [this]
-                                                  {
-                                                      return std::make_unique<QVJuce_UniversalPatchManager> (
-                                                          host.state, getDefaultPresetDirectories(),
-                                                          getDefaultPresetDirectories(),
-                                                          juce::File (getGlobalDataFile()), getMetadataLibraryFile());
-                                                  });
+        return FactoryPatches::startPatchManager (
+            bank.files(),
+            [&instance]
+            {
+                return std::make_unique<QVJuce_UniversalPatchManager> (
+                    instance.state, getDefaultPresetDirectories(), getDefaultPresetDirectories(),
+                    juce::File (getGlobalDataFile()), getMetadataLibraryFile());
+            },
+            steps);
+    }
+    std::unique_ptr<QVJuce_UniversalPatchManager> startInstrument() { return startInstrument (host); }
+
+    // The names the manager's library lacks, "" when it lists them all.
+    static juce::String unlisted (QVJuce_UniversalPatchManager& manager, const juce::StringArray& names)
+    {
+        juce::StringArray missing;
+        for (const auto& name : names)
+            if (!manager.getLibrary().findRecord (name).isValid())
+                missing.add (name);
+        return missing.joinIntoString (", ");
     }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
@@ -118,6 +137,119 @@ TEST_F (FactoryExtraction, ANotedBankIsWrittenWhereItsFolderIsMissingAndNowhereE
     ASSERT_TRUE (factory.deleteFile());
     EXPECT_EQ (extract().writtenFiles.size(), 3);
     EXPECT_TRUE (note.existsAsFile());
+}
+
+// A start that writes the bank is ended (killed, a crash, a power cut) after any of its changes on
+// the disk: the next start completes what it was writing, lists it whole and leaves a factory patch
+// the musician deleted beside it deleted, and a later start finds the bank whole again.
+TEST_F (FactoryExtraction, AStartCutShortWhileWritingTheBankIsCompletedByTheNext)
+{
+    struct Home
+    {
+        const char* name;
+        juce::StringArray removed;        // below the presets root before the start that is cut short
+        juce::StringArray deletedPatches; // deleted by the musician beside what that start writes
+    };
+    const Home homes[]{{"the patches' folder removed by hand", {"Presets"}, {}},
+                       {"a restored home without the bank", {"Presets", "ReverbPresets"}, {}},
+                       {"the reverb presets' folder missing", {"ReverbPresets"}, {"Brass"}}};
+
+    bank.add ("Hall", "ReverbPresets");
+    const auto hall = root.getChildFile ("ReverbPresets/Hall.xml");
+    for (const auto& home : homes)
+        for (int cut = 1;; ++cut)
+        {
+            SCOPED_TRACE (juce::String (home.name) + ", ended after change " + juce::String (cut));
+            ASSERT_TRUE (root.deleteRecursively() && getMetadataLibraryFile().deleteFile() && note.deleteFile());
+            startInstrument().reset();
+            ASSERT_TRUE (note.existsAsFile());
+            for (const auto& name : home.deletedPatches)
+                ASSERT_TRUE (startInstrument()->getLibrary().deletePatch (name).wasOk());
+            for (const auto& folder : home.removed)
+                ASSERT_TRUE (root.getChildFile (folder).deleteRecursively());
+
+            if (!vorda::test::extractEndedAfterChange (cut, bank.files(), root, note))
+                break; // it finished before that change: every moment was tried
+
+            juce::StringArray listed{"Init", "Pluck", "Brass"};
+            for (const auto& name : home.deletedPatches)
+                listed.removeString (name);
+            {
+                const auto next = startInstrument();
+                EXPECT_EQ (unlisted (*next, listed), "");
+                EXPECT_TRUE (hall.existsAsFile());
+                for (const auto& name : home.deletedPatches)
+                    EXPECT_FALSE (factory.getChildFile (name + ".xml").exists()) << name << " came back";
+            }
+
+            // Whole again: a patch deleted now stays deleted.
+            ASSERT_TRUE (factory.getChildFile ("Init.xml").deleteFile());
+            EXPECT_EQ (namesOf (extract().writtenFiles), juce::StringArray());
+        }
+}
+
+class FactoryExtractionConcurrency : public FactoryExtraction
+{
+};
+
+// Instances started, on hosts' threads, while another writes the bank (the patches' folder was
+// removed by hand) wait for it and list it whole: the writing start holds after its first change
+// until the two others have met it, waiting or done.
+TEST_F (FactoryExtractionConcurrency, InstancesStartedWhileOneWritesTheBankWaitForItAndListItWhole)
+{
+    startInstrument().reset();
+    ASSERT_TRUE (factory.deleteRecursively());
+
+    std::mutex mutex;
+    std::condition_variable met;
+    int othersMet = 0;
+    const auto meet = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ++othersMet;
+        }
+        met.notify_all();
+    };
+
+    vorda::test::PatchTestHost instances[3];
+    std::unique_ptr<QVJuce_UniversalPatchManager> managers[3];
+    std::thread others[2];
+    bool othersStarted = false;
+    FactoryExtractionSteps writing;
+    writing.changed = [&]
+    {
+        if (std::exchange (othersStarted, true))
+            return;
+        for (int other = 1; other <= 2; ++other)
+            others[other - 1] = std::thread (
+                [&, other]
+                {
+                    bool waited = false;
+                    FactoryExtractionSteps steps;
+                    steps.waiting = [&]
+                    {
+                        waited = true;
+                        meet();
+                    };
+                    managers[other] = startInstrument (instances[other], steps);
+                    if (!waited)
+                        meet();
+                });
+        std::unique_lock<std::mutex> lock (mutex);
+        met.wait_for (lock, std::chrono::milliseconds (vorda::test::waitLimitMilliseconds),
+                      [&] { return othersMet == 2; });
+    };
+    std::thread first ([&] { managers[0] = startInstrument (instances[0], writing); });
+    vorda::test::joinWithinLimit (first, "the writing start");
+    for (auto& other : others)
+        vorda::test::joinWithinLimit (other, "a start beside it");
+
+    for (const auto& manager : managers)
+    {
+        ASSERT_NE (manager, nullptr);
+        EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+    }
 }
 
 TEST_F (FactoryExtraction, ANewBankWritesOnlyMissingFilesAndAnEditedFileSurvives)

@@ -1237,4 +1237,85 @@ TEST_F (MetadataLibrary, ANameThatLeftTheListGoesBackToItsFileBeforeTheDownloadA
     EXPECT_TRUE (library.getNamesLeftTheList().isEmpty());
     EXPECT_TRUE (readLibraryFile (libraryFile)[LibraryIds::namesLeft].isVoid());
 }
+
+// A file, still there, whose path takes exactly `bytes` bytes.
+juce::File fileOfPathBytes (const juce::File& folder, int bytes)
+{
+    auto path = folder.getFullPathName();
+    while (bytes - path.length() - 1 > 250)
+        path << "/" << juce::String::repeatedString ("d", 199);
+    return writeTextFile (
+        juce::File (path + "/" + juce::String::repeatedString ("o", bytes - path.length() - 5) + ".xml"), "kept");
+}
+
+// At the bounds of the remembered names, those kept are the ones the memory is for (a name another
+// file has now) and the newest: the musician's "Pad" that this rescan takes off the list, with a
+// download listed under its name now, is kept over the oldest name (at the most names, and at the
+// most bytes where the older names are other files' too); so is a remembered "Pad" over a newer name
+// no file has. Adding the folder, as the report advises, then gives "Pad" back.
+TEST_F (MetadataLibrary, AtTheBoundsTheRememberedNamesKeptAreTheOnesStillNeededAndTheNewest)
+{
+    const auto mine = folders.root.getChildFile ("Mine"), elsewhere = folders.root.getChildFile ("Elsewhere");
+    const auto old = write (folders.root.getChildFile ("Old"), "Old.xml", standardMetadata ("Old"));
+    // Older names of other patches, listed, of 2 KB each with their file's path.
+    constexpr int takenNames = NamesLeftTheList::mostTextBytes / 2048;
+    const auto takenFile = fileOfPathBytes (folders.root.getChildFile ("Deep"), 1808);
+    const auto takenName = [] (int i)
+    { return juce::String (i).paddedLeft ('0', 2) + juce::String::repeatedString ("x", 238); };
+    for (int i = 0; i < takenNames; ++i)
+        write (user, "Taken " + juce::String (i) + ".xml", standardMetadata (takenName (i), "Downloads"));
+
+    struct Case
+    {
+        const char* what;
+        bool padLeavesNow;    // else "Solo" leaves now, and "Pad" was remembered, the oldest, before
+        bool olderNamesTaken; // the older names are those of listed patches, at the most bytes
+    };
+    const Case cases[] = {
+        {"the name this rescan takes off, over the oldest", true, false},
+        {"the name this rescan takes off, over the oldest another file has too", true, true},
+        {"a remembered name another file has now, over a newer one no file has", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& folder : {mine, elsewhere})
+            ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (libraryFile.deleteFile());
+        const auto padFolder = c.padLeavesNow ? mine : elsewhere;
+        const auto pad = write (padFolder, "Pad.xml", standardMetadata ("Pad", "Mine"));
+        if (!c.padLeavesNow)
+            write (mine, "Solo.xml", standardMetadata ("Solo", "Mine"));
+        scan ({}, nullptr, {factory, user, mine});
+        const auto download = write (user, "A Pad.xml", standardMetadata ("Pad", "Downloads"));
+
+        // The library file remembers as many names as it keeps, the oldest last.
+        NamesLeftTheList remembered;
+        const int olderNames = c.olderNamesTaken ? takenNames : NamesLeftTheList::mostNames - (c.padLeavesNow ? 0 : 1);
+        const auto olderName = [&] (int i) { return c.olderNamesTaken ? takenName (i) : "Old " + juce::String (i); };
+        for (int i = 0; i < olderNames; ++i)
+            ASSERT_TRUE (remembered.add (olderName (i), (c.olderNamesTaken ? takenFile : old).getFullPathName()));
+        if (!c.padLeavesNow)
+            ASSERT_TRUE (remembered.add ("Pad", pad.getFullPathName()));
+        auto stored = readLibraryFile (libraryFile);
+        stored.setProperty (LibraryIds::namesLeft, remembered.toVar(), nullptr);
+        ASSERT_TRUE (saveCompressedTree (stored, libraryFile));
+
+        scan ({}, nullptr, {factory, user});
+        ASSERT_EQ (library.findRecord ("Pad")[PatchIds::path].toString(), download.getFullPathName());
+        const auto& kept = library.getNamesLeftTheList();
+        EXPECT_TRUE (kept.contains ("Pad"));
+        EXPECT_EQ (kept.contains ("Solo"), !c.padLeavesNow);
+        EXPECT_TRUE (kept.contains (olderName (0)));
+        EXPECT_FALSE (kept.contains (olderName (olderNames - 1))) << "the oldest makes room";
+        EXPECT_EQ (library.getNamesNotRemembered(), 1);
+        EXPECT_EQ (kept.boundReached(),
+                   c.olderNamesTaken ? NamesLeftTheList::Bound::bytes : NamesLeftTheList::Bound::names);
+
+        scan ({}, nullptr, {factory, user, padFolder});
+        EXPECT_EQ (library.findRecord ("Pad")[PatchIds::path].toString(), pad.getFullPathName())
+            << "the name is back with the musician's file";
+        ASSERT_TRUE (download.deleteFile());
+    }
+}
 } // namespace

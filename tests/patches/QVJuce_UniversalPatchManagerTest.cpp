@@ -2,6 +2,7 @@
 
 #include "patches/CompressedTreeStream.h"
 #include "patches/FolderScheme.h"
+#include "patches/GlobalDataFile.h"
 #include "patches/LibraryBounds.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
@@ -1393,6 +1394,66 @@ TEST_F (UniversalPatchManager, AListedFolderThatIsGoneIsNamedOnceWithWhatToDo)
 
         libraryFile.deleteFile();
         StartNotes::fileBeside (dataFile).deleteFile();
+    }
+}
+
+// The musician's "Pad" left the list with its folder (taken out of the directory menu for a while)
+// and a download took the name; the library file remembers "Pad" with the file in the old home.
+// Restored into another home, with the old one gone or still there, the start takes that file to
+// this home as it does the folders: adding the folder, as the report advised, gives "Pad" back there.
+TEST_F (UniversalPatchManager, ARestoreIntoAnotherHomeKeepsARememberedNameWithItsFileThere)
+{
+    vorda::test::ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME"};
+    const auto dataHomeOf = [this] (const char* home)
+    { return folders.root.getChildFile (home).getChildFile ("data"); };
+    const auto presetsRootBelow = [] (const juce::File& dataFolder)
+    { return juce::File (dataFolder.getFullPathName() + presetsRootBelowDataHome); };
+    const auto foldersOf = [] (const juce::File& root, bool withPads)
+    {
+        juce::Array<juce::File> listed{root.getChildFile ("Presets"), root.getChildFile ("User")};
+        if (withPads)
+            listed.add (root.getChildFile ("Pads"));
+        return listed;
+    };
+    const auto pathOfPad = [this] { return manager->getLibrary().findRecord ("Pad")[PatchIds::path].toString(); };
+
+    for (const bool oldHomeStays : {false, true})
+    {
+        SCOPED_TRACE (oldHomeStays ? "the old home still there" : "the old home gone");
+        const auto oldData = dataHomeOf (oldHomeStays ? "alice" : "carol"), newData = dataHomeOf ("bob");
+        const auto oldRoot = presetsRootBelow (oldData), newRoot = presetsRootBelow (newData);
+        dataHome.set (oldData.getFullPathName());
+        for (const auto& folder : foldersOf (oldRoot, true))
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+        makeManager (foldersOf (oldRoot, true));
+        ASSERT_TRUE (
+            manager->savePatch (metadataNamed ("Pad"), oldRoot.getChildFile ("Pads").getFullPathName()).wasOk());
+        vorda::test::writeAsAnotherProgram (oldRoot.getChildFile ("User/A Pad.xml"),
+                                            vorda::test::patchText (standardMetadata ("Pad")));
+        manager->setDirectoryList (foldersOf (oldRoot, false));
+        rescanAsAsked();
+        ASSERT_EQ (pathOfPad(), oldRoot.getChildFile ("User/A Pad.xml").getFullPathName());
+        ASSERT_TRUE (manager->getLibrary().getNamesLeftTheList().contains ("Pad"));
+        ASSERT_TRUE (GlobalDataFile::write (GlobalDataFile::createDefaultSettings(),
+                                            manager->createBrowserStateForSaving(), dataFile));
+        manager.reset();
+
+        // The presets root copied into the new home; the data folder stays where it is.
+        ASSERT_TRUE (oldRoot.copyDirectoryTo (newRoot));
+        if (!oldHomeStays)
+            ASSERT_TRUE (oldRoot.deleteRecursively());
+        dataHome.set (newData.getFullPathName());
+        makeManager (foldersOf (newRoot, false));
+        ASSERT_EQ (pathOfPad(), newRoot.getChildFile ("User/A Pad.xml").getFullPathName());
+
+        manager->setDirectoryList (foldersOf (newRoot, true));
+        rescanAsAsked();
+        EXPECT_EQ (pathOfPad(), newRoot.getChildFile ("Pads/Pad.xml").getFullPathName())
+            << "the advice gives the name back in this home";
+        manager.reset();
+        for (const auto& file : {libraryFile, dataFile, StartNotes::fileBeside (dataFile)})
+            ASSERT_TRUE (file.deleteFile());
+        ASSERT_TRUE (newRoot.deleteRecursively());
     }
 }
 } // namespace

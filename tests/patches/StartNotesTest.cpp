@@ -116,6 +116,27 @@ TEST (StartNotes, AFileThatCannotBeReadIsKeptAsideAndSaid)
         }
 }
 
+// A notes file found unreadable again, after one was kept aside, is kept beside the first under the
+// next free name: what each held stays, and the note says where the new one went.
+TEST (StartNotes, ASecondFileThatCannotBeReadIsKeptBesideTheFirst)
+{
+    const vorda::test::TemporaryXdgFolders folders;
+    const auto file = StartNotes::fileBeside (folders.root.getChildFile ("Data/data.tavrin"));
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    const juce::StringArray damages{"first damage", "second damage"};
+    const juce::StringArray keptAs{".start-notes.bad", ".start-notes.bad2"};
+    for (int i = 0; i < damages.size(); ++i)
+    {
+        ASSERT_TRUE (file.replaceWithText (damages[i]));
+        const auto notes = StartNotes::read (file);
+        ASSERT_EQ (notes.notes.size(), 1u);
+        EXPECT_EQ (notes.notes[0].text, "The notes that earlier starts left could not be read; their file is kept as " +
+                                            MessageNames::quotedPath (file.getSiblingFile (keptAs[i])) + ".");
+    }
+    for (int i = 0; i < damages.size(); ++i)
+        EXPECT_EQ (file.getSiblingFile (keptAs[i]).loadFileAsString(), damages[i]) << keptAs[i];
+}
+
 // The count of older notes that made room goes down by what a browser said of it once the musician
 // took it in, and only by that: what was dropped after the browser read the notes is said next time,
 // and once nothing is left to say the file goes.

@@ -1,8 +1,11 @@
 #include "editor/EditorShellRig.h"
 
+#include "patches/FolderScheme.h"
+#include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "patches/SectionLockTree.h"
 #include "processor/VordaAudioProcessor.h"
+#include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,23 @@ TEST_F (KeyPatchViewTest, SaveWithCtrlAndNoPatchFileShowsWhyAndTheKeysTellTheVie
     EXPECT_TRUE (browser().isVisible());
     EXPECT_FALSE (rig.root().patchBrowser.alertManager.getAlerts().empty());
     EXPECT_EQ (strip().saveButton.getValue(), saveForm().isVisible() ? 1.0f : 0.0f);
+}
+
+// A slot key that could not do what it was asked says why over the editor.
+TEST_F (KeyPatchViewTest, AQuickSlotWhoseFileIsGoneSaysSoInAnAlertWhenClicked)
+{
+    const auto gone = juce::File (getUserPresetsDirectory()).getChildFile ("Fay Pulse.xml");
+    auto& key = *strip().quickSlotButtons[3];
+    key.setPatchPath (gone.getFullPathName());
+    key.mouseDown (vorda::test::mouseEvent (key, {5.0f, 5.0f}));
+    key.mouseUp (vorda::test::mouseEvent (key, {5.0f, 5.0f}));
+
+    const auto& alerts = rig.root().alertManager.getAlerts();
+    ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&alerts] { return !alerts.empty(); }));
+    EXPECT_EQ (alerts.back()->getTitle(), "Patch Not Loaded");
+    EXPECT_TRUE (alerts.back()->getMessage().startsWith ("M-4 holds \"Fay Pulse\", whose file is gone: \"" +
+                                                         gone.getFullPathName() + "\" is not there."))
+        << alerts.back()->getMessage();
 }
 
 TEST_F (KeyPatchViewTest, TheCornerKeyTurnsTheLowerAreaAndItsCaption)

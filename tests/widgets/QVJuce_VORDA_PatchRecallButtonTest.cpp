@@ -1,8 +1,11 @@
 // The quick-slot keys and the SVG icon button, in the temporary user folders every test gets.
 #include "widgets/QVJuce_VORDA_PatchRecallButton.h"
 
+#include "engine/ModuleParameterId.h"
 #include "patches/FolderScheme.h"
+#include "patches/PatchParameterAccess.h"
 #include "patches/PatchTestHost.h"
+#include "patches/PatchTree.h"
 #include "processor/ProcessorTestHost.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/SVG_Button.h"
@@ -37,6 +40,29 @@ public:
 
     int menusShown = 0;
     juce::PopupMenu shownMenu;
+};
+
+// What a slot key says to the root view, as the texts of its notices.
+struct SlotNotices : juce::ActionListener
+{
+    explicit SlotNotices (QVJuce_View& key) : speaker (key) { speaker.addActionListener (this); }
+    ~SlotNotices() override { speaker.removeActionListener (this); }
+
+    void actionListenerCallback (const juce::String& message) override
+    {
+        if (message.startsWith ("slotNotice,"))
+            texts.add (message.fromFirstOccurrenceOf (",", false, false));
+    }
+
+    // The notices sent so far, once the message loop has handed them over.
+    const juce::StringArray& heard (int atLeast = 1)
+    {
+        vorda::test::pumpMessagesUntil ([this, atLeast] { return texts.size() >= atLeast; });
+        return texts;
+    }
+
+    QVJuce_View& speaker;
+    juce::StringArray texts;
 };
 
 class QuickSlotTest : public ::testing::Test
@@ -158,6 +184,192 @@ TEST_F (QuickSlotTest, TheSlotMenuOffersNoStoreWhileThePlayingSoundHasNoFile)
     EXPECT_FALSE (store->isEnabled);
     EXPECT_TRUE (store->text.contains ("save the sound first"));
     EXPECT_FALSE (quickSlotsFile.exists());
+}
+
+// The playing patch's file gone by "Delete Patch", by another program, with its folder, or a sound
+// that came in without its file after one was loaded: a slot would point at nothing.
+TEST_F (QuickSlotTest, APlayingPatchWithoutItsFileIsNeverStoredAndAnAltClickSaysWhy)
+{
+    const auto kept = writePatch (patches, "Glass Choir");
+    enum class Gone
+    {
+        deletedInTheBrowser,
+        trashedByAnotherProgram,
+        folderRemoved,
+        soundCameWithoutFile
+    };
+    for (const auto gone :
+         {Gone::deletedInTheBrowser, Gone::trashedByAnotherProgram, Gone::folderRemoved, Gone::soundCameWithoutFile})
+    {
+        SCOPED_TRACE (static_cast<int> (gone));
+        const auto folder = gone == Gone::folderRemoved ? patches.getChildFile ("Added") : patches;
+        const auto fay = writePatch (folder, "Fay Pulse");
+        manager().getLibrary().addOrUpdatePatchFile (fay.getFullPathName());
+        ASSERT_TRUE (manager().loadPatchFile (fay.getFullPathName()));
+
+        switch (gone)
+        {
+        case Gone::deletedInTheBrowser:
+            ASSERT_TRUE (manager().getLibrary().deletePatch ("Fay Pulse").wasOk());
+            break;
+        case Gone::trashedByAnotherProgram:
+            ASSERT_TRUE (fay.deleteFile());
+            break;
+        case Gone::folderRemoved:
+            ASSERT_TRUE (folder.deleteRecursively());
+            break;
+        case Gone::soundCameWithoutFile:
+            // A project restored over the loaded patch: the sound is the project's, not the file's.
+            ASSERT_TRUE (manager().loadPatch (manager().getCurrentPatchTree()));
+            break;
+        }
+        ASSERT_FALSE (fay.existsAsFile() && gone != Gone::soundCameWithoutFile);
+
+        quickSlotsFile.deleteFile();
+        SlotKeyWithMenu key (processor->getParameterState(), "m4");
+        key.setPatchPath (kept.getFullPathName());
+        SlotNotices notices (key);
+
+        ctrlClick (key);
+        const auto* store = key.findItem ("Store Playing Patch");
+        ASSERT_NE (store, nullptr);
+        EXPECT_FALSE (store->isEnabled) << store->text;
+        EXPECT_TRUE (store->text.endsWith ("(save the sound first)")) << store->text;
+
+        altClick (key);
+        EXPECT_EQ (key.getPatchPath(), kept.getFullPathName()) << "the slot keeps what it held";
+        EXPECT_FALSE (quickSlotsFile.exists());
+        const auto& said = notices.heard();
+        ASSERT_EQ (said.size(), 1);
+        EXPECT_TRUE (said[0].startsWith ("Patch Not Stored,Nothing was stored in M-4: ")) << said[0];
+        EXPECT_TRUE (said[0].contains (gone == Gone::soundCameWithoutFile ? "has no patch file" : fay.getFileName()))
+            << said[0];
+        EXPECT_TRUE (said[0].endsWith ("Save the sound first.")) << said[0];
+        manager().getLibrary().deletePatch ("Fay Pulse");
+    }
+}
+
+// A slot filled before its file went, by "Delete Patch", by another program or with its folder,
+// also as a later start finds it: its menu says so and a click says so instead of doing nothing.
+TEST_F (QuickSlotTest, ASlotWhoseFileIsGoneSaysSoInItsMenuAndWhenClicked)
+{
+    const auto playing = writePatch (patches, "Glass Choir");
+    for (const auto* how : {"deleted in the browser", "trashed by another program", "folder removed", "next start"})
+    {
+        SCOPED_TRACE (how);
+        const juce::String gone (how);
+        const auto folder = gone == "folder removed" ? patches.getChildFile ("Added") : patches;
+        const auto fay = writePatch (folder, "Fay Pulse");
+        manager().getLibrary().addOrUpdatePatchFile (fay.getFullPathName());
+        ASSERT_TRUE (manager().loadPatchFile (fay.getFullPathName()));
+        {
+            QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m3");
+            altClick (key);
+        }
+
+        if (gone == "deleted in the browser" || gone == "next start")
+            ASSERT_TRUE (manager().getLibrary().deletePatch ("Fay Pulse").wasOk());
+        else if (gone == "trashed by another program")
+            ASSERT_TRUE (fay.deleteFile()) << "the library still lists it";
+        else
+            ASSERT_TRUE (folder.deleteRecursively());
+        if (gone == "next start")
+        {
+            processor.reset();
+            processor = vorda::test::makeProcessor (48000.0, 256);
+        }
+        ASSERT_TRUE (manager().loadPatchFile (playing.getFullPathName()));
+
+        SlotKeyWithMenu key (processor->getParameterState(), "m3");
+        ASSERT_EQ (key.getPatchPath(), fay.getFullPathName());
+        EXPECT_TRUE (key.isSlotFileGone());
+        ctrlClick (key);
+        EXPECT_NE (key.findItem ("M-3 holds \"Fay Pulse\", whose file is gone"), nullptr);
+        const auto* where = key.findItem ("Not there: ");
+        ASSERT_NE (where, nullptr);
+        EXPECT_TRUE (where->text.contains (fay.getFileName()));
+        EXPECT_FALSE (where->isEnabled);
+
+        SlotNotices notices (key);
+        click (key);
+        EXPECT_EQ (manager().getCurrentPatchFile(), playing.getFullPathName()) << "the sound stays";
+        const auto& said = notices.heard();
+        ASSERT_EQ (said.size(), 1);
+        EXPECT_TRUE (said[0].startsWith ("Patch Not Loaded,M-3 holds \"Fay Pulse\", whose file is gone: ")) << said[0];
+        EXPECT_TRUE (said[0].contains (gone == "folder removed" ? "its folder \"" + folder.getFullPathName()
+                                                                : "\"" + fay.getFullPathName()))
+            << said[0];
+        EXPECT_TRUE (said[0].endsWith ("Ctrl+click M-3 to store another patch in it.")) << said[0];
+        manager().getLibrary().deletePatch ("Fay Pulse");
+    }
+}
+
+// The slot takes the file, not the sound: edits since the file was loaded or saved stay out, and
+// the menu says so while there are any.
+TEST_F (QuickSlotTest, TheMenuSaysItStoresTheFileAsLastSavedWhileTheSoundDiffersFromIt)
+{
+    const auto bass = writePatch (patches, "Bass One");
+    const auto other = writePatch (patches, "Glass Choir");
+    manager().getLibrary().addOrUpdatePatchFile (bass.getFullPathName());
+    ASSERT_TRUE (manager().loadPatchFile (bass.getFullPathName()));
+    auto* cutoff = processor->getParameterState().getParameter ("voice1vcfcutoff");
+    ASSERT_NE (cutoff, nullptr);
+    const float asLoaded = cutoff->getValue();
+    const float edited = asLoaded < 0.5f ? 0.8f : 0.2f;
+
+    SlotKeyWithMenu key (processor->getParameterState(), "m1");
+    const juce::String plain ("Store Playing Patch \"Bass One\" in M-1");
+    const auto lastSaved = plain + " (its file as last saved: save your edits first)";
+    const auto offered = [this, &key]
+    {
+        ctrlClick (key);
+        const auto* store = key.findItem ("Store Playing Patch");
+        return store != nullptr && store->isEnabled ? store->text : juce::String ("(none)");
+    };
+
+    EXPECT_EQ (offered(), plain);
+    cutoff->setValueNotifyingHost (edited);
+    EXPECT_EQ (offered(), lastSaved);
+    cutoff->setValueNotifyingHost (asLoaded);
+    EXPECT_EQ (offered(), plain) << "moved back";
+
+    // What no patch sets is no edit: the global tuning, a module's lock.
+    for (const auto& id :
+         {juce::String (PatchParameterAccess::idOf (PatchParameterAccess::SpecialParameter::globalTune)),
+          ModuleParameterId::compose (1, "lock")})
+    {
+        auto* parameter = processor->getParameterState().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const float before = parameter->getValue();
+        parameter->setValueNotifyingHost (before < 0.5f ? 1.0f : 0.0f);
+        EXPECT_EQ (offered(), plain) << id;
+        parameter->setValueNotifyingHost (before);
+    }
+
+    cutoff->setValueNotifyingHost (edited);
+    ASSERT_TRUE (manager().savePatch (manager().getCurrentMetadata(), patches.getFullPathName()).wasOk());
+    EXPECT_EQ (offered(), plain) << "saved";
+
+    // Another patch chosen and taken back: the saved sound is back with its file.
+    ASSERT_TRUE (manager().loadPatchFile (other.getFullPathName()));
+    ASSERT_TRUE (processor->getPatchManager().undo());
+    ASSERT_EQ (manager().getCurrentPatchFile(), bass.getFullPathName());
+    EXPECT_EQ (offered(), plain) << "undone";
+
+    // A project restored with this patch, as saved and edited: it takes the file of its record, and
+    // its sound is the file's only when unedited.
+    for (const bool editedInTheProject : {false, true})
+    {
+        auto project = manager().getCurrentPatchTree();
+        if (editedInTheProject)
+            project.getChildWithName (PatchIds::parameterData)
+                .getChildWithProperty (PatchIds::id, "voice1vcfcutoff")
+                .setProperty (PatchIds::value, cutoff->convertFrom0to1 (asLoaded), nullptr);
+        ASSERT_TRUE (manager().loadPatch (project));
+        EXPECT_EQ (offered(), "(none)") << "no file yet";
+        manager().takeFileOfRecord (manager().getLibrary().findRecord ("Bass One"));
+        EXPECT_EQ (offered(), editedInTheProject ? lastSaved : plain) << editedInTheProject;
+    }
 }
 
 TEST_F (QuickSlotTest, APlainOrRightClickRecallsTheStoredPatch)
@@ -300,6 +512,7 @@ TEST_F (QuickSlotTest, AStoreLeavesThePatchesInitMarkOutOfTheFile)
     patch.setProperty ("init", true, nullptr);
     patch.setProperty ("name", "Bass One", nullptr);
     slots.appendChild (patch, nullptr);
+    manager().loadPatchFile (writePatch (patches, "Bass One").getFullPathName());
 
     QVJuce_VORDA_PatchRecallButton key (processor->getParameterState(), "m1");
     altClick (key);

@@ -148,9 +148,14 @@ int renderSaveFlows (QVJuce_UniversalPatchManager& manager, const juce::File& ou
 
     // The same duplicate, as one the library listed until this rescan: its name went back to the
     // file that had it first.
-    NameMap<juce::String> listedUntilNow;
+    NameMap<QVJuce_UPB_MDL_Manager::RecordNotListed> listedUntilNow;
     for (const auto& file : library.getDuplicateFiles())
-        listedUntilNow.emplace (file.getFullPathName(), "Night Drive");
+        listedUntilNow.emplace (file.getFullPathName(), QVJuce_UPB_MDL_Manager::RecordNotListed{
+                                                            "Night Drive",
+                                                            file.getFullPathName(),
+                                                            QVJuce_UPB_MDL_Manager::RecordNotListed::Reason::nameTaken,
+                                                            {},
+                                                            {}});
     report.present (
         describeDuplicatePatches (library.getDuplicateFiles(), findFilesThatKeptTheNames (library), listedUntilNow),
         [] (int) {});
@@ -286,6 +291,32 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
                 scale))
             ++failures;
         report.answer (0);
+
+        // At the bound in bytes of the remembered names; and a rescan that found "Alpha.xml" rewritten
+        // by another program to hold "Beta", listed already. Also at the largest font scale.
+        const auto alpha = presets.getChildFile ("User/Alpha.xml"), beta = presets.getChildFile ("User/Beta.xml");
+        NameMap<Record> rewritten;
+        rewritten.emplace (alpha.getFullPathName(), Record{"Alpha", alpha.getFullPathName(), Record::Reason::nameTaken,
+                                                           beta.getFullPathName(), "Beta"});
+        const std::pair<const char*, ScanReportEntry> entries[] = {
+            {"scan_report_names_bytes_bound_",
+             describePatchesOutsideListedFolders (outside, 209, NamesLeftTheList::Bound::bytes)},
+            {"scan_report_file_holds_another_", describeDuplicatePatches ({alpha}, {beta}, rewritten)},
+        };
+        for (const float fontScale : {1.0f, 1.5f})
+            for (const auto& [name, entry] : entries)
+            {
+                browserFontScale = fontScale;
+                report.present (entry, [] (int) {});
+                settleBrowser();
+                stage.resized();
+                const auto fontName = fontScale == 1.0f ? juce::String() : juce::String ("_font150");
+                if (!writeBrowserPicture (
+                        stage, output.getChildFile (name + juce::String (sizeName) + fontName + ".png"), scale))
+                    ++failures;
+                report.answer (0);
+            }
+        browserFontScale = 1.0f;
         stage.removeChildComponent (&report);
         stage.removeChildComponent (&menu);
     }

@@ -7,6 +7,7 @@
 #include "browser/QVJuce_UPB_PatchList.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
+#include "patches/FolderScheme.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/ComponentSearch.h"
@@ -251,5 +252,30 @@ TEST_F (PatchBrowserOnScreen, ADoubleClickedPatchRowLoadsThePatchOnceAndClosesTh
     EXPECT_TRUE (waitUntil ([&] { return !browser->isVisible(); })) << "the browser stayed open";
     EXPECT_FALSE (static_cast<bool> (processor->getUserSettings()["isBrowserVisible"]))
         << "the next editor opens without the browser";
+}
+
+TEST_F (PatchBrowserOnScreen, MonoAndPolyPlayTheirFactoryPatchesAlsoWhenTheirFilesAreGone)
+{
+    // The musician deleted both files by hand; the next rescan lists neither.
+    auto& manager = processor->getPatchManager();
+    for (const char* name : {"Mono", "Poly"})
+        ASSERT_TRUE (juce::File (getFactoryPresetsDirectory())
+                         .getChildFile ("Init")
+                         .getChildFile (juce::String (name) + ".xml")
+                         .deleteFile());
+    manager.rescanDirectories (nullptr);
+    ASSERT_FALSE (manager.getLibrary().findRecord ("Mono").isValid());
+    ASSERT_FALSE (manager.getLibrary().findRecord ("Poly").isValid());
+
+    auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
+    ASSERT_NE (strip, nullptr);
+    for (auto [button, name, voiceMode] :
+         {std::tuple{&strip->monoButton, "Mono", 1.0f}, std::tuple{&strip->polyButton, "Poly", 0.0f}})
+    {
+        button->onClick (1.0f);
+        EXPECT_EQ (manager.getCurrentPatchName(), name);
+        EXPECT_EQ (vorda::test::plainValue (*processor, "KeyboardVoiceMode"), voiceMode) << name;
+        EXPECT_GT (heldNoteLevel (*processor), -40.0) << name << " sounds";
+    }
 }
 } // namespace
