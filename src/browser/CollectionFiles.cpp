@@ -352,27 +352,22 @@ CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles,
     return writeCollectionFile (gathered, target, task);
 }
 
-CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, const juce::File& target,
-                                      BackgroundTask* task)
+namespace
+{
+// Reads each gathered file as a load reads it and checks it as an import checks a patch; what passes
+// goes into the writer's spool, what fails is left out and said why. False when the task asked to
+// stop or the spool could not take a patch (the outcome's write error says why).
+bool spoolCollectionPatches (const CollectionExportFiles& gathered, CompressedTreeWriter& writer,
+                             CollectionExport& outcome, BackgroundTask* task)
 {
     const auto& patchFiles = gathered.files;
-    CollectionExport outcome;
-    if (checkCollectionExport (patchFiles).failed())
-        return outcome;
-
     outcome.leftOut = gathered.leftOut;
-
-    juce::ValueTree root (CollectionFileIds::collection);
-    root.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
-    root.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
-
-    CompressedTreeWriter writer (target);
     for (int i = 0; i < patchFiles.size(); ++i)
     {
         if (task != nullptr)
         {
             if (task->isExitRequested())
-                return outcome;
+                return false;
             task->setProgress (static_cast<double> (i) / patchFiles.size());
         }
 
@@ -396,14 +391,63 @@ CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, con
         if (!writer.addChild (read.patch))
         {
             outcome.writeError = writer.getError();
-            return outcome;
+            return false;
         }
         ++outcome.exported;
     }
-    outcome.written = writer.finish (root);
+    return true;
+}
+
+juce::ValueTree collectionRootFor (const juce::File& target)
+{
+    juce::ValueTree root (CollectionFileIds::collection);
+    root.setProperty (CollectionFileIds::name, collectionBaseName (target), nullptr);
+    root.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    return root;
+}
+
+// Where a snapshot's spool stands until its target is chosen: the temporary folder, whose name
+// no one chose (the spool is hidden there, and listed for removal should the process be killed).
+juce::File snapshotSpoolPlace()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Vorda collection.tvrdCol");
+}
+} // namespace
+
+CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, const juce::File& target,
+                                      BackgroundTask* task)
+{
+    CollectionExport outcome;
+    if (checkCollectionExport (gathered.files).failed())
+        return outcome;
+
+    CompressedTreeWriter writer (target);
+    if (!spoolCollectionPatches (gathered, writer, outcome, task))
+        return outcome;
+    outcome.written = writer.finish (collectionRootFor (target));
     if (!outcome.written)
         outcome.writeError = writer.getError();
     return outcome;
+}
+
+CollectionSnapshot::CollectionSnapshot (const CollectionExportFiles& gathered, BackgroundTask* task)
+    : writer (snapshotSpoolPlace())
+{
+    if (checkCollectionExport (gathered.files).failed())
+        return;
+    whole = spoolCollectionPatches (gathered, writer, outcome, task);
+}
+
+CollectionExport CollectionSnapshot::writeTo (const juce::File& target)
+{
+    auto written = outcome;
+    if (!whole)
+        return written;
+    whole = false;
+    written.written = writer.finishInto (target, collectionRootFor (target));
+    if (!written.written)
+        written.writeError = writer.getError();
+    return written;
 }
 
 juce::String describeCollectionExport (const CollectionExport& outcome)
@@ -418,6 +462,14 @@ juce::String describeFailedExport (const CollectionExport& outcome, const juce::
 {
     return "The collection could not be written to " + MessageNames::quotedPath (target) + ": " +
            describeWriteError (outcome.writeError) + ".";
+}
+
+juce::String describeEmptyExport (const juce::String& collection, const juce::Array<PatchRefusal>& leftOut)
+{
+    const auto quoted = MessageNames::quoted (collection);
+    if (leftOut.isEmpty())
+        return "The collection " + quoted + " holds no patches: nothing was exported.";
+    return "Nothing was exported: no patch of the collection " + quoted + " could be read.\n" + listReasons (leftOut);
 }
 
 juce::String proposedCollectionFileName (const juce::String& collection, const juce::String& extension)

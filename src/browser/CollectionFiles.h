@@ -116,11 +116,45 @@ CollectionExport writeCollectionFile (const juce::Array<juce::File>& patchFiles,
 CollectionExport writeCollectionFile (const CollectionExportFiles& gathered, const juce::File& target,
                                       BackgroundTask* task = nullptr);
 
+// A collection's patches as they were at one moment, for an export whose target is chosen later:
+// each gathered file read and checked as writeCollectionFile does, and its patch kept in a spool in
+// the temporary folder, so the file written later holds the collection of that moment whatever
+// becomes of its files, its records or its name meanwhile. The spool goes with the snapshot. Made
+// and written on any thread, one at a time.
+class CollectionSnapshot
+{
+public:
+    // Reads the files now: nothing when they pass the export's bounds. The task, when given, is
+    // asked before each file and told the progress.
+    explicit CollectionSnapshot (const CollectionExportFiles& gathered, BackgroundTask* task = nullptr);
+
+    // True when every gathered file was read and each patch that reads is held: the task did not
+    // ask to stop, and the spool took them.
+    bool isWhole() const noexcept { return whole; }
+    // The patches held, and the listed patches left out with their reasons.
+    int getPatchCount() const noexcept { return outcome.exported; }
+    const juce::Array<PatchRefusal>& getLeftOut() const noexcept { return outcome.leftOut; }
+    // When the spool could not take a patch: the system's error (errno), 0 when none was given.
+    int getSpoolError() const noexcept { return outcome.writeError; }
+
+    // Writes the collection file of the snapshot, "name" the target's base name, its folder made
+    // when missing, through a temporary file. Once: a second call writes nothing.
+    CollectionExport writeTo (const juce::File& target);
+
+private:
+    CompressedTreeWriter writer;
+    CollectionExport outcome;
+    bool whole = false;
+};
+
 // What the export says after writing when it left patches out (empty when none): how many it wrote,
 // and each left out with its reason (the first five, then how many more).
 juce::String describeCollectionExport (const CollectionExport& outcome);
 // What the export says when the file could not be written: where, and why in the system's words.
 juce::String describeFailedExport (const CollectionExport& outcome, const juce::File& target);
+// What the export says when Export was pressed on a collection of which no patch could be taken:
+// nothing is written, and each patch is named with its reason.
+juce::String describeEmptyExport (const juce::String& collection, const juce::Array<PatchRefusal>& leftOut);
 
 // The most bytes a file name takes: the base name of a collection file and its extension together.
 constexpr int longestFileNameBytes = 255;

@@ -1,5 +1,6 @@
 #include "browser/DirectoryListEditor.h"
 
+#include "patches/MessageNames.h"
 #include "patches/PatchFolders.h"
 
 namespace
@@ -22,14 +23,22 @@ bool isWithinPathLength (const juce::File& folder)
 
 DirectoryListEditor::DirectoryListEditor (QVJuce_UniversalPatchManager& managerToEdit) : manager (managerToEdit) {}
 
-DirectoryListEditor::Change DirectoryListEditor::applyChosenFolder (int selectedRow, const juce::File& folder)
+juce::String DirectoryListEditor::missingFolderWarning (const juce::File& folder)
+{
+    return "The folder " + MessageNames::quotedPath (folder) +
+           " is not there any more.\nThe Directory list was not changed.";
+}
+
+DirectoryListEditor::Change DirectoryListEditor::applyChosenFolder (int selectedRow, const juce::File& folder,
+                                                                    bool onlyExisting)
 {
     if (folder == juce::File())
         return Change::nothing;
-    return selectedRow >= 2 ? addBrowserDirectory (folder) : replaceSelectedDirectory (selectedRow, folder);
+    return selectedRow >= 2 ? addBrowserDirectory (folder, onlyExisting)
+                            : replaceSelectedDirectory (selectedRow, folder, onlyExisting);
 }
 
-DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce::File& folder)
+DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce::File& folder, bool onlyExisting)
 {
     auto folders = manager.getDirectoryList();
     for (const auto& listed : folders)
@@ -42,6 +51,8 @@ DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce
         return Change::full;
     if (!isWithinPathLength (folder))
         return Change::pathTooLong;
+    if (onlyExisting && !folder.isDirectory())
+        return Change::missing;
 
     lastChosenDirectory = folder;
     folders.add (folder);
@@ -49,7 +60,8 @@ DirectoryListEditor::Change DirectoryListEditor::addBrowserDirectory (const juce
     return Change::done;
 }
 
-DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int selectedRow, const juce::File& folder)
+DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int selectedRow, const juce::File& folder,
+                                                                           bool onlyExisting)
 {
     auto folders = manager.getDirectoryList();
     if (isDirectoryAlreadyCovered (folder, folders))
@@ -59,6 +71,8 @@ DirectoryListEditor::Change DirectoryListEditor::replaceSelectedDirectory (int s
         return Change::full;
     if (!isWithinPathLength (folder))
         return Change::pathTooLong;
+    if (onlyExisting && !folder.isDirectory())
+        return Change::missing;
 
     lastChosenDirectory = folder;
     if (replacing)

@@ -22,6 +22,7 @@ public:
         covered,       // the folder is listed or inside a listed folder: the menu warns
         full,          // the list holds as many folders as are ever read back: the menu warns
         pathTooLong,   // longer than a path may be, so never read back: the menu warns
+        missing,       // the folder is not there (removed while its dialogue waited): the menu warns
         nothing        // no row selected, or nothing to do
     };
 
@@ -37,6 +38,8 @@ public:
     static inline const juce::String pathTooLongWarning{"This directory's path is longer than " +
                                                         DataFileTexts::withThousands (DataFileTexts::longestPathBytes) +
                                                         " bytes.\nCannot add it to the Directory list."};
+    // The folder chosen is not there any more.
+    static juce::String missingFolderWarning (const juce::File& folder);
     static inline const juce::String resetQuestion{
         "This will reset the Factory and User Directory back to their default locations.\nDo you want to "
         "continue?"};
@@ -44,10 +47,10 @@ public:
     // What the folder chooser's answer does: with row 2 or higher selected a folder is added, with row
     // 0 or 1 (or none) the selected entry is replaced (none: appended). A folder is added or appended
     // only while the list holds fewer than mostListedFolders, and only of a path of at most
-    // DataFileTexts::longestPathBytes.
-    Change applyChosenFolder (int selectedRow, const juce::File& folder);
-    Change addBrowserDirectory (const juce::File& folder);
-    Change replaceSelectedDirectory (int selectedRow, const juce::File& folder);
+    // DataFileTexts::longestPathBytes; with onlyExisting, only a folder that is there.
+    Change applyChosenFolder (int selectedRow, const juce::File& folder, bool onlyExisting = false);
+    Change addBrowserDirectory (const juce::File& folder, bool onlyExisting = false);
+    Change replaceSelectedDirectory (int selectedRow, const juce::File& folder, bool onlyExisting = false);
     // Row 2 and up goes; row 0 or 1 keeps its row with an empty path.
     Change removeSelectedDirectory (int selectedRow);
     // Entries 0 and 1 back to the defaults (empty when there is no default); extra folders stay.

@@ -112,15 +112,22 @@ void PatchSaveFlows::quickSave()
 
     if (static_cast<bool> (patchManager.getQuickSaveConfirmationState().getProperty (quickSaveAskState, true)))
     {
-        alerts.presentAlert (whileAlive ([this] (int answer) { handleQuickSaveConfirmation (answer); }), "WARNING",
-                             overwriteQuestion, "OK", "OK & Hide", "Cancel", false, false);
+        // The patch as it is now is what OK writes: a program change, a quick slot or the host may
+        // load another while the question waits.
+        const juce::File pressedFile (patchManager.getCurrentPatchFile());
+        const auto pressedPatch =
+            patchAsItIsNow (hooks.formTree ? hooks.formTree().createCopy() : juce::ValueTree (BrowserIds::formTree));
+        alerts.presentAlert (whileAlive ([this, pressedFile, pressedPatch] (int answer)
+                                         { handleQuickSaveConfirmation (answer, pressedFile, pressedPatch); }),
+                             "WARNING", overwriteQuestion, "OK", "OK & Hide", "Cancel", false, false);
         return;
     }
 
     saveToFile (*folder);
 }
 
-void PatchSaveFlows::handleQuickSaveConfirmation (int buttonIndex)
+void PatchSaveFlows::handleQuickSaveConfirmation (int buttonIndex, const juce::File& pressedFile,
+                                                  const PatchToSave& pressedPatch)
 {
     if (buttonIndex != 0 && buttonIndex != 1)
         return;
@@ -128,9 +135,16 @@ void PatchSaveFlows::handleQuickSaveConfirmation (int buttonIndex)
     if (buttonIndex == 1)
         patchManager.getQuickSaveConfirmationState().setProperty (quickSaveAskState, false, nullptr);
 
-    // Taken again: a program change may have loaded another patch while the question was up.
-    if (const auto folder = checkQuickSaveTarget(); folder.has_value())
-        saveToFile (*folder);
+    // Deleted or moved while the question waited: a file written now would bring back what was
+    // taken away.
+    if (!pressedFile.existsAsFile())
+    {
+        warn ("The patch " + MessageNames::quoted (pressedPatch.form[PatchIds::name].toString()) +
+              " was not saved: its file " + MessageNames::quotedPath (pressedFile) +
+              " is not there any more.\nTo keep the sound, save it as a new patch with Save.");
+        return;
+    }
+    saveToFile (pressedFile.getParentDirectory(), pressedPatch);
 }
 
 void PatchSaveFlows::saveAs()

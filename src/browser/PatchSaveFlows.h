@@ -69,8 +69,6 @@ public:
     // no rescan follows it.
     void showImportSummary (const CollectionImport& outcome);
 
-    // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel".
-    void handleQuickSaveConfirmation (int buttonIndex);
     // The save-as dialogue closed on this file (an empty File when cancelled). A patch file of that
     // name the dialogue did not ask about is asked about before it is written over.
     void handleSaveAsResult (const juce::File& chosen);
@@ -85,6 +83,11 @@ private:
     {
         juce::ValueTree form, sound;
     };
+
+    // The answer to the quick-save question: 0 "OK", 1 "OK & Hide", 2 "Cancel". What OK writes is
+    // what the quick save was pressed on: the patch as it was then, beside the patch file it had
+    // then, whatever plays now; nothing, with a message, when that file has gone meanwhile.
+    void handleQuickSaveConfirmation (int buttonIndex, const juce::File& pressedFile, const PatchToSave& pressedPatch);
 
     // The form given with the sound that plays now, taken while no load or capture runs.
     PatchToSave patchAsItIsNow (juce::ValueTree form);

@@ -207,22 +207,27 @@ void QVJuce_UPB_AddCollectionMenu::setSaveLocationText (const juce::String& path
 
 void QVJuce_UPB_AddCollectionMenu::chooseDirectory()
 {
+    // What the answer does is what + was pressed on: the row selected then, whichever row is
+    // clicked while the dialogue waits.
+    const int row = listBox.getSelectedRow();
     directoryChooser = createFolderChooser (choosers, *this, "Select a directory to add to the browser",
                                             juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                            [this] (const juce::File& folder) { directoryChosen (folder); });
+                                            [this, row] (const juce::File& folder) { directoryChosen (folder, row); });
 }
 
-void QVJuce_UPB_AddCollectionMenu::directoryChosen (const juce::File& folder)
+void QVJuce_UPB_AddCollectionMenu::directoryChosen (const juce::File& folder, int rowPressedOn)
 {
     if (folder == juce::File())
         return;
-    const auto change = directories.applyChosenFolder (listBox.getSelectedRow(), folder);
+    const auto change = directories.applyChosenFolder (rowPressedOn, folder, true);
     if (change == DirectoryListEditor::Change::covered)
         warn (DirectoryListEditor::coveredWarning);
     else if (change == DirectoryListEditor::Change::full)
         warn (DirectoryListEditor::fullListWarning);
     else if (change == DirectoryListEditor::Change::pathTooLong)
         warn (DirectoryListEditor::pathTooLongWarning);
+    else if (change == DirectoryListEditor::Change::missing)
+        warn (DirectoryListEditor::missingFolderWarning (folder));
     listBox.triggerAsyncUpdate();
 }
 

@@ -27,8 +27,10 @@ public:
 
     void setSaveLocationText (const juce::String& path);
     void chooseDirectory();
-    // The answer of the folder chooser: added from an extra row, else replacing the selected row.
-    void directoryChosen (const juce::File& folder);
+    // The answer of the folder chooser opened with the row given selected: added from an extra row,
+    // else replacing that row (none: appended). A folder removed while the dialogue waited is not
+    // taken, and a message says so.
+    void directoryChosen (const juce::File& folder, int rowPressedOn);
     void removeSelectedDirectory();
     void confirmReset();
     void countCompatibleFiles();

@@ -8,6 +8,8 @@
 #include "widgets/ReplaceQuestion.h"
 #include "widgets/UPB_StyleSheet.h"
 
+#include <optional>
+
 namespace
 {
 juce::File desktopFolder()
@@ -124,71 +126,168 @@ void QVJuce_UPB_ImpExp_Collection::refreshCollectionList()
     listBox.triggerAsyncUpdate();
 }
 
+struct QVJuce_UPB_ImpExp_Collection::PressedExport
+{
+    juce::String collection;
+    // The base name the dialogue proposes: kept whole when the musician keeps it.
+    juce::String proposed;
+    // Made by the export task's job; read once its completion has run.
+    std::unique_ptr<CollectionSnapshot> snapshot;
+    bool taken = false;
+    // A file chosen before the snapshot was taken waits for it.
+    std::optional<juce::File> waitingTarget;
+};
+
+void QVJuce_UPB_ImpExp_Collection::warn (const juce::String& message)
+{
+    alertManager.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
+}
+
+bool QVJuce_UPB_ImpExp_Collection::isAnyTaskShowing() const
+{
+    // Every task of the browser (rescan, conversion, rename, export, import) shows a progress alert
+    // on this manager while it runs.
+    for (const auto& alert : alertManager.getAlerts())
+        if (!alert->isDismissed() && alert->getProgressBar() != nullptr)
+            return true;
+    return exportTask.isThreadRunning() || importTask.isThreadRunning();
+}
+
 void QVJuce_UPB_ImpExp_Collection::exportCollection (bool force)
 {
     if (selectedCollection.isEmpty() || (!force && listBox.getNumSelectedRows() == 0))
         return;
+    // The browser lies under a task's progress alert while one runs: nothing presses Export then.
+    if (exportTask.isThreadRunning() || importTask.isThreadRunning())
+        return;
 
-    PresetChooserRequest request;
-    request.title = "Export your collection: " + selectedCollection;
+    // Only one export waits for its file at a time.
+    dropExport();
+
+    const auto gathered = gatherCollectionExport (manager.getLibrary(), selectedCollection);
+    if (gathered.files.isEmpty())
+        return warn (describeEmptyExport (selectedCollection, gathered.leftOut));
+    if (const auto bounds = checkCollectionExport (gathered.files); bounds.failed())
+        return warn (bounds.getErrorMessage());
+
+    auto pressed = std::make_shared<PressedExport>();
+    pressed->collection = selectedCollection;
     // The collection's name is only a proposal, made a name the export takes whatever the collection
     // holds ("Pads/Strings", ".Hidden"): it is not used as a path unless the user keeps it. Shown
     // with the extension the file will have, so a name holding dots ("Pads.Strings") reads as the
     // name it is.
-    proposedFileName = proposedCollectionFileName (selectedCollection, fileExtension);
-    request.startFolder = desktopFolder().getChildFile (proposedFileName + fileExtension);
+    pressed->proposed = proposedCollectionFileName (selectedCollection, fileExtension);
+    pressedExport = pressed;
+
+    // The patches as they are now are what the dialogue's answer writes.
+    exportTask.job = [this, pressed, gathered]
+    { pressed->snapshot = std::make_unique<CollectionSnapshot> (gathered, &exportTask); };
+    exportTask.completion = [this, pressed] { snapshotTaken (pressed); };
+    exportTask.launchThread();
+
+    PresetChooserRequest request;
+    request.title = "Export your collection: " + selectedCollection;
+    request.startFolder = desktopFolder().getChildFile (pressed->proposed + fileExtension);
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::warnAboutOverwriting;
     request.owner = this;
-    // What is exported is the collection Export was pressed on, whatever is chosen while the
-    // dialogue waits.
     exportChooser =
-        choosers.launch (request,
-                         [this, collection = selectedCollection, proposed = proposedFileName] (const juce::File& chosen)
-                         {
-                             if (chosen != juce::File())
-                                 exportTo (chosen, collection, proposed);
-                         });
+        choosers.launch (request, [this, pressed] (const juce::File& chosen) { exportChosen (pressed, chosen); });
+}
+
+void QVJuce_UPB_ImpExp_Collection::dropExport()
+{
+    exportChooser.reset();
+    pressedExport.reset();
+}
+
+void QVJuce_UPB_ImpExp_Collection::snapshotTaken (const std::shared_ptr<PressedExport>& pressed)
+{
+    pressed->taken = true;
+    // Let go already: cancelled, or another Export pressed.
+    if (pressed != pressedExport)
+        return;
+
+    const auto& snapshot = pressed->snapshot;
+    if (exportTask.getWasCancelled() || snapshot == nullptr)
+        return dropExport();
+    if (!snapshot->isWhole())
+    {
+        dropExport();
+        return warn ("The collection " + MessageNames::quoted (pressed->collection) +
+                     " was not exported: its patches could not be held in the temporary folder " +
+                     MessageNames::quotedPath (juce::File::getSpecialLocation (juce::File::tempDirectory)) + ": " +
+                     describeWriteError (snapshot->getSpoolError()) + ".");
+    }
+    if (snapshot->getPatchCount() == 0)
+    {
+        dropExport();
+        return warn (describeEmptyExport (pressed->collection, snapshot->getLeftOut()));
+    }
+    if (pressed->waitingTarget.has_value())
+        writeExport (*pressed->waitingTarget, pressed);
+}
+
+void QVJuce_UPB_ImpExp_Collection::exportChosen (const std::shared_ptr<PressedExport>& pressed,
+                                                 const juce::File& chosen)
+{
+    if (pressed != pressedExport)
+        return;
+    if (chosen == juce::File())
+    {
+        // Cancelled: a snapshot still being taken stops.
+        if (!pressed->taken)
+            exportTask.signalThreadShouldExit();
+        pressedExport.reset();
+        return;
+    }
+    exportTo (chosen, pressed);
 }
 
 juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath)
 {
-    return exportTo (chosenPath, selectedCollection, proposedFileName);
+    return exportTo (chosenPath, pressedExport);
 }
 
-juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath, const juce::String& collection,
-                                                     const juce::String& proposed)
+juce::Result QVJuce_UPB_ImpExp_Collection::exportTo (const juce::File& chosenPath,
+                                                     const std::shared_ptr<PressedExport>& pressed)
 {
+    const auto proposed = pressed != nullptr ? pressed->proposed : juce::String();
     // The base name becomes the file's name and the collection's name where it is imported.
     if (const auto name = checkCollectionFileName (collectionBaseName (chosenPath, proposed), fileExtension);
         name.failed())
     {
-        alertManager.presentAlert ([] (int) {}, "WARNING", name.getErrorMessage(), "OK", {}, {}, false, false);
+        warn (name.getErrorMessage());
         return name;
     }
+    if (pressed == nullptr)
+        return juce::Result::fail ("No export waits for a file.");
 
     // The dialogue asked about the path as chosen; the file written carries the collection extension.
     const auto target = collectionFileFor (chosenPath, fileExtension, proposed);
     writeAskingBeforeReplacing (alertManager, target, chosenPath,
-                                [this, target, collection] { writeExport (target, collection); });
+                                [this, target, pressed]
+                                {
+                                    if (pressed != pressedExport)
+                                        return;
+                                    if (pressed->taken)
+                                        writeExport (target, pressed);
+                                    else
+                                        pressed->waitingTarget = target;
+                                });
     return juce::Result::ok();
 }
 
-void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const juce::String& collection)
+void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const std::shared_ptr<PressedExport>& pressed)
 {
+    pressedExport.reset();
     if (exportTask.isThreadRunning() || importTask.isThreadRunning())
-        return;
-
-    const auto gathered = gatherCollectionExport (manager.getLibrary(), collection);
-    if (const auto bounds = checkCollectionExport (gathered.files); bounds.failed())
-    {
-        alertManager.presentAlert ([] (int) {}, "WARNING", bounds.getErrorMessage(), "OK", {}, {}, false, false);
-        return;
-    }
+        return warn (
+            "The collection " + MessageNames::quoted (pressed->collection) +
+            " was not exported: a collection import or export is running. Export it again once it has finished.");
 
     auto outcome = std::make_shared<CollectionExport>();
-    exportTask.job = [this, gathered, target, outcome]
-    { *outcome = writeCollectionFile (gathered, target, &exportTask); };
+    exportTask.job = [pressed, target, outcome] { *outcome = pressed->snapshot->writeTo (target); };
     exportTask.completion = [this, target, outcome]
     {
         if (exportTask.getWasCancelled())
@@ -196,7 +295,7 @@ void QVJuce_UPB_ImpExp_Collection::writeExport (const juce::File& target, const 
         const auto message =
             outcome->written ? describeCollectionExport (*outcome) : describeFailedExport (*outcome, target);
         if (message.isNotEmpty())
-            alertManager.presentAlert ([] (int) {}, "WARNING", message, "OK", {}, {}, false, false);
+            warn (message);
     };
     exportTask.launchThread();
 }
@@ -219,14 +318,16 @@ void QVJuce_UPB_ImpExp_Collection::chooseImportFile()
 
 void QVJuce_UPB_ImpExp_Collection::importFrom (const juce::File& file)
 {
-    if (exportTask.isThreadRunning() || importTask.isThreadRunning())
-        return;
+    // The collections and names the import checks against are the library's of this moment: none
+    // is checked while a task changes them, or writes beside the import.
+    if (isAnyTaskShowing())
+        return warn ("Nothing was imported from " + MessageNames::quoted (file.getFileName()) +
+                     ": the browser was busy with another task. Import the file again once it has finished.");
 
     const auto directories = manager.getDirectoryList();
     const auto userFolder = directories.size() > 1 ? directories[1] : juce::File();
     auto outcome = std::make_shared<CollectionImport> (checkCollectionFile (file, manager.getLibrary(), userFolder));
-    const auto showError = [this] (const CollectionImport& refused)
-    { alertManager.presentAlert ([] (int) {}, "WARNING", describeImportError (refused), "OK", {}, {}, false, false); };
+    const auto showError = [this] (const CollectionImport& refused) { warn (describeImportError (refused)); };
     if (outcome->errorCode >= 0)
         return showError (*outcome);
 

@@ -27,21 +27,25 @@ public:
     // or none when it has gone.
     void refreshCollectionList();
 
-    // Export: with force false only while a row is selected. Opens the save chooser, proposing
-    // proposedCollectionFileName with the extension; its answer goes to exportTo, which refuses a base name
-    // checkCollectionFileName refuses and asks before it writes over a collection file the dialogue
-    // did not ask about. A collection beyond the export's bounds is refused with a message before
-    // anything is written; otherwise the export task writes the file, and says which patch files it
-    // left out and why.
-    // What is written is the collection Export was pressed on, whatever is chosen while the dialogue
-    // waits.
+    // Export: with force false only while a row is selected. What is written is the collection as
+    // it is at the press: the export task reads its patches into a snapshot at once, while the save
+    // chooser opens, proposing proposedCollectionFileName with the extension. Whatever happens while
+    // the dialogue waits (another collection chosen, this one deleted, renamed, or its patches
+    // changed) the file holds that snapshot. A collection of which no patch can be read, or beyond
+    // the export's bounds, is refused with a message and no dialogue opens. The dialogue's answer
+    // goes to exportTo, which refuses a base name checkCollectionFileName refuses and asks before it
+    // writes over a collection file the dialogue did not ask about; the export task then writes the
+    // file from the snapshot (once the snapshot is taken), and says which patch files it left out
+    // and why. A new press closes the dialogue of the last one.
     void exportCollection (bool force);
-    // The export of `selectedCollection` under the chosen path, as the dialogue's answer does.
+    // The answer of the open export dialogue, as the dialogue gives it; fails, with nothing written,
+    // when no export waits for one.
     juce::Result exportTo (const juce::File& chosenPath);
     void chooseImportFile();
     // Checks the file's root here and shows an error, or starts the import task; its completion
     // shows an error (a file that was not whole, or whose patches would join a collection the
-    // library has) or calls onImportFinished.
+    // library has) or calls onImportFinished. While a task of the browser runs (a rescan, a rename,
+    // an export or an import) the library is changing: nothing is imported, and a message says so.
     void importFrom (const juce::File& file);
     // The "Delete" question, naming the collection; "Delete" moves its patch files to the trash.
     // Nothing is asked when the library holds no patch of `selectedCollection`.
@@ -81,17 +85,26 @@ public:
     juce::TextButton exportButton{"Export"}, importButton{"Import"}, deleteButton{"Delete"};
 
 private:
-    // The export of the collection under the name the dialogue proposed, as Export was pressed on it.
-    juce::Result exportTo (const juce::File& chosenPath, const juce::String& collection, const juce::String& proposed);
-    // Writes the collection's patches into the file; a failure is said.
-    void writeExport (const juce::File& target, const juce::String& collection);
+    // What Export was pressed on, and its snapshot once taken.
+    struct PressedExport;
+
+    void snapshotTaken (const std::shared_ptr<PressedExport>& pressed);
+    void exportChosen (const std::shared_ptr<PressedExport>& pressed, const juce::File& chosen);
+    // The dialogue's answer for the export pressed: the name checked, the replace question asked.
+    juce::Result exportTo (const juce::File& chosenPath, const std::shared_ptr<PressedExport>& pressed);
+    // Writes the snapshot into the file once it is taken; a failure is said.
+    void writeExport (const juce::File& target, const std::shared_ptr<PressedExport>& pressed);
+    // The pressed export ends without a file: its dialogue closes, its snapshot goes.
+    void dropExport();
+    bool isAnyTaskShowing() const;
+    void warn (const juce::String& message);
 
     QVJuce_UniversalPatchManager& manager;
     AlertManager& alertManager;
     PresetChooserFactory& choosers;
     std::unique_ptr<PresetChooser> exportChooser, importChooser;
-    // The base name the last export's dialogue proposed: kept whole when the user keeps it.
-    juce::String proposedFileName;
+    // The export whose dialogue is open or whose file is being chosen, until its file is written.
+    std::shared_ptr<PressedExport> pressedExport;
 
 public:
     // Last, so they stop before anything their jobs and completions reach goes.

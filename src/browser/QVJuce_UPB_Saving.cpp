@@ -4,6 +4,7 @@
 #include "browser/CollectionName.h"
 #include "browser/FolderChooser.h"
 #include "browser/ListedTags.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchFileName.h"
 #include "patches/PatchTextBounds.h"
 #include "patches/PatchTree.h"
@@ -537,6 +538,11 @@ void QVJuce_UPB_Saving::saveDirectoryChosen (const juce::File& folder)
     const auto path = folder.getFullPathName();
     if (path.isEmpty())
         return;
+    // A folder removed while the dialogue waited: saves would go nowhere.
+    if (!folder.isDirectory())
+        return warn ("The folder " + MessageNames::quotedPath (folder) +
+                     " is not there any more: the save location stays " +
+                     MessageNames::quotedPath (lastDirectorySaved) + ".");
     lastDirectorySaved = path;
     browserState->setProperty (BrowserIds::lastDirectorySaved, path, nullptr);
     if (onSaveDirectoryChosen)

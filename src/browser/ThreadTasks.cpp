@@ -21,8 +21,9 @@ void Task::run()
 void Task::threadComplete (bool)
 {
     completionOwed = false;
-    if (completion)
-        completion();
+    // Called through a copy: a completion may give the task its next job and completion.
+    if (const auto complete = completion)
+        complete();
 }
 
 RefreshPatchesClass::RefreshPatchesClass (AlertManager& owner) : Task ("REFRESHING...", owner) {}

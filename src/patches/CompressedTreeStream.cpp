@@ -433,9 +433,31 @@ bool CompressedTreeWriter::addChild (const juce::ValueTree& child)
     return true;
 }
 
+bool CompressedTreeWriter::finishInto (const juce::File& otherTarget, const juce::ValueTree& rootWithoutChildren)
+{
+    if (failed || spoolStream == nullptr)
+        return false;
+    if (otherTarget == juce::File() || otherTarget.isDirectory())
+    {
+        error = otherTarget == juce::File() ? ENOENT : EISDIR;
+        return false;
+    }
+    if (!(otherTarget.getParentDirectory().isDirectory() || otherTarget.getParentDirectory().createDirectory().wasOk()))
+    {
+        error = ENOENT;
+        return false;
+    }
+    return writeInto (otherTarget, rootWithoutChildren);
+}
+
 bool CompressedTreeWriter::finish (const juce::ValueTree& rootWithoutChildren)
 {
-    if (failed || !rootWithoutChildren.isValid())
+    return writeInto (target, rootWithoutChildren);
+}
+
+bool CompressedTreeWriter::writeInto (const juce::File& otherTarget, const juce::ValueTree& rootWithoutChildren)
+{
+    if (failed || spoolStream == nullptr || !rootWithoutChildren.isValid())
         return false;
 
     const auto spooledBytes = spoolStream->getPosition();
@@ -446,7 +468,7 @@ bool CompressedTreeWriter::finish (const juce::ValueTree& rootWithoutChildren)
         return false;
 
     return writeFileAtomically (
-        target,
+        otherTarget,
         [&] (juce::OutputStream& output)
         {
             juce::FileInputStream spooledText (spool->getFile());

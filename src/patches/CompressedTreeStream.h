@@ -112,11 +112,16 @@ public:
     // Writes the root's type and properties (its own children, if any, are not written) and the
     // children added. False when nothing was written; the target is then as it was.
     bool finish (const juce::ValueTree& rootWithoutChildren);
+    // The same into another target than the one the spool stands beside (its folder made when
+    // missing): children gathered before the target was known. Once, as finish.
+    bool finishInto (const juce::File& otherTarget, const juce::ValueTree& rootWithoutChildren);
     // After a failure, the system's error of the step that failed (errno), or 0 when none was
     // given; describeWriteError (FolderScheme.h) says it in words.
     int getError() const noexcept { return error; }
 
 private:
+    bool writeInto (const juce::File& otherTarget, const juce::ValueTree& rootWithoutChildren);
+
     juce::File target;
     std::unique_ptr<RecordedTemporaryFile> spool;
     std::unique_ptr<FileWriteStream> spoolStream;

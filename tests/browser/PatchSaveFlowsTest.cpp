@@ -250,6 +250,36 @@ TEST_F (PatchSaveFlowsTest, QuickSaveOverwritesAfterOkAndAsksAgainNextTime)
     EXPECT_NEAR (savedLevel (file), 0.8, 1e-6) << "Cancel writes nothing";
 }
 
+// The quick-save question's OK writes what Ctrl+Save was pressed on: that patch with its sound at
+// the press, into its own file, whatever is loaded while the question waits (a program change, a
+// quick slot, the host). A file deleted meanwhile is not written again, and a message says so.
+TEST_F (PatchSaveFlowsTest, TheQuickSaveQuestionsOkWritesThePatchItWasAskedAbout)
+{
+    const auto bass = rig.factory.getChildFile ("Bass One.xml");
+    const auto lead = rig.factory.getChildFile ("Lead Two.xml");
+    load ("Bass One");
+    setLevel (0.8f);
+    flows->quickSave();
+    runMessageLoop();
+    load ("Lead Two");
+    setLevel (0.3f);
+    const auto leadBefore = lead.loadFileAsString();
+    ASSERT_TRUE (rig.answer (0));
+    EXPECT_NEAR (savedLevel (bass), 0.8, 1e-6);
+    EXPECT_EQ (lead.loadFileAsString(), leadBefore) << "the patch loaded while the question waited was written";
+
+    load ("Lead Two");
+    flows->quickSave();
+    runMessageLoop();
+    ASSERT_TRUE (rig.library().deletePatches ({"Lead Two"}).wasOk());
+    ASSERT_TRUE (rig.answer (0));
+    EXPECT_FALSE (lead.exists()) << "the file deleted while the question waited was written again";
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (shownAlert().getMessage(), "The patch \"Lead Two\" was not saved: its file \"" + lead.getFullPathName() +
+                                              "\" is not there any more.\nTo keep the sound, save it as a new patch "
+                                              "with Save.");
+}
+
 TEST_F (PatchSaveFlowsTest, OkAndHideIsRememberedAfterARestart)
 {
     load ("Bass One");

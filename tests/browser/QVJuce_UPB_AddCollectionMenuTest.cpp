@@ -10,6 +10,7 @@
 #include "patches/FolderScheme.h"
 #include "support/TextShapes.h"
 #include "support/WindowEvents.h"
+#include "widgets/DesktopDialogueRig.h"
 
 namespace
 {
@@ -55,11 +56,40 @@ TEST_F (DirectoryMenuTest, TheListShowsEveryFolderAndACoveredFolderIsRefusedWith
 
     menu.listBox.deselectAllRows();
     menu.addButton.onClick();
+    ASSERT_TRUE (rig.folders.root.getChildFile ("Extra").createDirectory());
     choosers.answer (rig.folders.root.getChildFile ("Extra"));
     vorda::test::runMessageLoop (20);
     EXPECT_EQ (menu.listBox.getNumRows(), 3);
     EXPECT_TRUE (menu.hideMenu());
     EXPECT_FALSE (static_cast<bool> ((*rig.guiProperties)["addCollectionVisible"]));
+}
+
+// The folder dialogue's answer does what + was pressed on: a row clicked while it waits changes
+// nothing of it, and a folder removed meanwhile is not listed, with a message that says so.
+TEST_F (DirectoryMenuTest, TheFolderChosenGoesWherePlusWasPressedAndOneGoneMeanwhileIsNotListed)
+{
+    const auto listed = rig.manager->getDirectoryList();
+    const auto extra = rig.folders.root.getChildFile ("Extra");
+    ASSERT_TRUE (extra.createDirectory());
+
+    menu.listBox.deselectAllRows();
+    menu.addButton.onClick();
+    menu.listBox.selectRow (0);
+    choosers.answer (extra);
+    EXPECT_EQ (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.manager->getDirectoryList(), juce::Array<juce::File> ({listed[0], listed[1], extra}))
+        << "the factory folder was replaced";
+
+    const auto gone = rig.folders.root.getChildFile ("Gone");
+    ASSERT_TRUE (gone.createDirectory());
+    menu.addButton.onClick();
+    ASSERT_TRUE (gone.deleteRecursively());
+    choosers.answer (gone);
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder \"" + gone.getFullPathName() +
+                                                  "\" is not there any more.\nThe Directory list was not changed.");
+    rig.answer (0);
+    EXPECT_EQ (rig.manager->getDirectoryList(), juce::Array<juce::File> ({listed[0], listed[1], extra}));
 }
 
 // Where nothing shows the folder, the row menu's "Show Folder" says so and where the folder is; an
@@ -134,9 +164,10 @@ TEST_F (DirectoryMenuTest, AFolderOfAPathLongerThanThePathsTheSystemTakesIsRefus
     rig.answer (0);
     EXPECT_EQ (rig.manager->getDirectoryList(), listed);
 
-    menu.addButton.onClick();
-    choosers.answer (folderOfBytes (DataFileTexts::longestPathBytes));
-    EXPECT_EQ (rig.openAlert(), nullptr);
+    // No folder of that path can be there for a dialogue to choose (the system's paths end a byte
+    // sooner, their closing zero counted): it is listed as a list restored from a backup holds it.
+    EXPECT_EQ (menu.directories.applyChosenFolder (-1, folderOfBytes (DataFileTexts::longestPathBytes)),
+               DirectoryListEditor::Change::done);
     ASSERT_EQ (rig.manager->getDirectoryList().size(), listed.size() + 1);
 
     juce::ValueTree props ("props"), browserProps ("UPB_Props");
@@ -214,6 +245,7 @@ TEST_F (DirectoryMenuTest, ExportNeedsARowUnlessForcedAndImportReportsItsResult)
     panel.onSummaryClosed = [&] { summaryClosed = true; };
     panel.importButton.onClick();
     EXPECT_EQ (choosers.dialogues.back()->request.patterns, "*.tvrdCol");
+    EXPECT_EQ (choosers.dialogues.back()->request.owner, &panel) << "the dialogue belongs to the panel's window";
     choosers.answer (written);
     ASSERT_TRUE (tasksDone());
     ASSERT_NE (rig.openAlert(), nullptr);
@@ -260,6 +292,66 @@ TEST_F (DirectoryMenuTest, TheHighlightFollowsTheCollectionTheButtonsActOn)
     panel.deleteButton.onClick();
     EXPECT_EQ (rig.openAlert(), nullptr);
     EXPECT_TRUE (rig.factory.getChildFile ("B.xml").existsAsFile());
+}
+
+// Export through the desktop's own dialogue (a stand-in zenity that stays open until answered), the
+// collection deleted with its question while the dialogue waits, then the dialogue's answer: the
+// file holds the collection's two patches as they were at the press.
+TEST_F (DirectoryMenuTest, ACollectionDeletedWhileTheDesktopsExportDialogueWaitsIsWrittenAsItWas)
+{
+    vorda::test::DesktopDialogueRig dialogues;
+    dialogues.use (vorda::test::DialogueProgram::zenity);
+    const auto desktopChoosers = PresetChooserFactory::createNative();
+    QVJuce_UPB_ImpExp_Collection panel (*rig.manager, rig.owner.alerts, *desktopChoosers);
+    rig.owner.addAndMakeVisible (panel);
+    const juce::ValueTree pressed[] = {readPatchFile (rig.factory.getChildFile ("A.xml")),
+                                       readPatchFile (rig.factory.getChildFile ("C.xml"))};
+
+    panel.selectedCollection = "Pads";
+    panel.exportCollection (true);
+    ASSERT_TRUE (dialogues.waitUntilStarted()) << "the dialogue program never started";
+    const auto idle = [&panel] { return !panel.exportTask.isThreadRunning() && !panel.exportTask.isTimerRunning(); };
+    ASSERT_TRUE (vorda::test::loopMessagesUntil (idle));
+    panel.confirmDelete();
+    ASSERT_TRUE (rig.answer (0));
+    ASSERT_FALSE (rig.factory.getChildFile ("A.xml").exists());
+
+    const auto target = dialogues.collections.getChildFile ("Pads backup.tvrdCol");
+    dialogues.answer (target.getFullPathName());
+    ASSERT_TRUE (vorda::test::loopMessagesUntil ([&] { return target.existsAsFile() && idle(); }))
+        << "nothing was written";
+    const auto written = loadCompressedTree (target);
+    ASSERT_EQ (written.getNumChildren(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE (written.getChild (i).isEquivalentTo (pressed[i])) << written.getChild (i).toXmlString();
+    EXPECT_EQ (rig.openAlert(), nullptr) << rig.openAlert()->getMessage();
+}
+
+// A file chosen in the import dialogue while a task of the browser runs (a rescan, a rename of a
+// collection, an export) is not imported against a library that is changing: nothing is written,
+// and a message says so and what to do.
+TEST_F (DirectoryMenuTest, AnImportChosenWhileATaskRunsImportsNothingAndSaysSo)
+{
+    juce::ValueTree collection (CollectionFileIds::collection);
+    collection.setProperty (CollectionFileIds::name, "Brought", nullptr);
+    collection.setProperty (CollectionFileIds::instrument, CollectionFileIds::instrumentName, nullptr);
+    collection.appendChild (juce::ValueTree::fromXml (patchText (standardMetadata ("New One", "Brought"))), nullptr);
+    const auto file = rig.folders.root.getChildFile ("Desktop/Brought.tvrdCol");
+    ASSERT_TRUE (saveCompressedTree (collection, file));
+
+    double progress = 0.5;
+    rig.owner.alerts.presentAlert ([] (int) {}, "RENAMING...", {}, {}, {}, {}, true, false);
+    rig.owner.alerts.getAlerts().back()->setProgressBar (std::make_unique<juce::ProgressBar> (progress));
+    auto& panel = menu.collectionPanel;
+    panel.importFrom (file);
+    ASSERT_TRUE (vorda::test::pumpMessagesUntil (
+        [&panel] { return !panel.importTask.isThreadRunning() && !panel.importTask.isTimerRunning(); }));
+
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(),
+               "Nothing was imported from \"Brought.tvrdCol\": the browser was busy with "
+               "another task. Import the file again once it has finished.");
+    EXPECT_TRUE (rig.user.findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
 // The name an export is written under becomes the collection's name where it is imported: the

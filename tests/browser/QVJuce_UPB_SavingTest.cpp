@@ -458,6 +458,7 @@ TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
     form->choosers = &choosers;
     juce::StringArray announced;
     form->onSaveDirectoryChosen = [&announced] (const juce::String& path) { announced.add (path); };
+    ASSERT_TRUE (rig.user.createDirectory());
 
     form->chooseSaveDirectory();
     EXPECT_EQ (choosers.lastRequest.title, "Select a directory to save your patch...");
@@ -471,6 +472,21 @@ TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
     choosers.answer (juce::File());
     EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
     EXPECT_EQ (announced.size(), 1);
+
+    // A folder removed while the dialogue waited is not taken: saves would go nowhere. A message
+    // says so, and where saves still go.
+    const auto gone = rig.folders.root.getChildFile ("Gone");
+    ASSERT_TRUE (gone.createDirectory());
+    form->chooseSaveDirectory();
+    ASSERT_TRUE (gone.deleteRecursively());
+    choosers.answer (gone);
+    EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
+    EXPECT_EQ (announced.size(), 1);
+    ASSERT_NE (rig.openAlert(), nullptr);
+    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder \"" + gone.getFullPathName() +
+                                                  "\" is not there any more: the save location stays \"" +
+                                                  rig.user.getFullPathName() + "\".");
+    rig.answer (0);
 
     // The next form starts from the kept folder.
     form.reset();

@@ -987,6 +987,103 @@ void deleteCollectionOnRow (VORDA_PatchBrowser& browser, int row)
     runMessageLoop (20);
 }
 
+// Export pressed on "User" (Pad D and Pad E), something done to the collection while its dialogue
+// waits, then the dialogue's OK: the file holds the two patches as they were at the press, as a
+// backup must. Each case fails when the export gathers or reads its patches at OK. The snapshot is
+// taken on the export task's worker while the browser goes on (the ThreadSanitizer pass runs it).
+struct ExportWhileWaitingCase
+{
+    const char* meanwhile;
+    void (*act) (VORDA_PatchBrowser& browser, vorda::test::BrowserTestRig& rig);
+};
+
+class ExportWhileItsDialogueWaitsConcurrency : public PatchBrowserTest,
+                                               public ::testing::WithParamInterface<ExportWhileWaitingCase>
+{
+};
+
+TEST_P (ExportWhileItsDialogueWaitsConcurrency, TheFileHoldsTheCollectionAsItWasWhenExportWasPressed)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    const auto file = rig.folders.root.getChildFile ("Desktop/Mine.tvrdCol");
+    const std::array<juce::ValueTree, 2> pressed{readPatchFile (rig.user.getChildFile ("Pad D.xml")),
+                                                 readPatchFile (rig.user.getChildFile ("Pad E.xml"))};
+
+    browser->library.collectionList.onExport ("User");
+    ASSERT_TRUE (waitForTasks (*browser));
+    ASSERT_TRUE (static_cast<bool> (choosers.answer)) << "the dialogue never opened";
+    GetParam().act (*browser, rig);
+    ASSERT_TRUE (waitForTasks (*browser));
+    choosers.answer (file);
+    ASSERT_TRUE (waitForTasks (*browser));
+
+    const auto written = loadCompressedTree (file);
+    ASSERT_EQ (written.getNumChildren(), 2) << "the file holds " << written.getNumChildren() << " patches";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE (written.getChild (i).isEquivalentTo (pressed[static_cast<size_t> (i)]))
+            << written.getChild (i).toXmlString();
+    EXPECT_EQ (openAlertOf (*browser), nullptr) << openAlertOf (*browser)->getMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PatchBrowser, ExportWhileItsDialogueWaitsConcurrency,
+    ::testing::Values (
+        ExportWhileWaitingCase{
+            "the collection deleted",
+            [] (VORDA_PatchBrowser& browser, vorda::test::BrowserTestRig&)
+            {
+                deleteCollectionOnRow (browser, 1);
+                ASSERT_FALSE (browser.directoryMenu.collectionPanel.collectionRows.getChildWithName ("User").isValid());
+            }},
+        ExportWhileWaitingCase{
+            "the collection renamed", [] (VORDA_PatchBrowser& browser, vorda::test::BrowserTestRig&)
+            { browser.library.collectionList.onRename (juce::Identifier ("Live Set"), juce::Identifier ("User")); }},
+        ExportWhileWaitingCase{"a heart set on one of its patches",
+                               [] (VORDA_PatchBrowser& browser, vorda::test::BrowserTestRig&)
+                               {
+                                   browser.patchList.getRowTree().getChildWithName ("Pad D").setProperty (
+                                       BrowserIds::favourite, "1", nullptr);
+                                   runMessageLoop();
+                               }},
+        ExportWhileWaitingCase{"one of its files rewritten by another program",
+                               [] (VORDA_PatchBrowser&, vorda::test::BrowserTestRig& rig)
+                               {
+                                   vorda::test::writeTextFile (
+                                       rig.user.getChildFile ("Pad E.xml"),
+                                       vorda::test::patchText (vorda::test::standardMetadata ("Pad E", "Other")));
+                               }}),
+    [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.meanwhile); });
+
+// Export pressed on a collection none of whose files can be read (deleted by another program since
+// the library listed them): nothing is written, no dialogue asks where, and the message names each
+// patch with its reason.
+TEST_F (PatchBrowserTest, AnExportOfWhichNoPatchCanBeReadWritesNothingAndSaysWhy)
+{
+    auto browser = open();
+    ScriptedBrowserChoosers choosers;
+    browser->setChooserFactory (&choosers);
+    for (const auto* name : {"Pad D.xml", "Pad E.xml"})
+        ASSERT_TRUE (rig.user.getChildFile (name).deleteFile());
+
+    browser->library.collectionList.onExport ("User");
+    ASSERT_TRUE (waitForTasks (*browser));
+
+    EXPECT_TRUE (choosers.requests.empty()) << "a dialogue asked where to write nothing";
+    auto* said = openAlertOf (*browser);
+    ASSERT_NE (said, nullptr);
+    EXPECT_EQ (said->getTitle(), "WARNING");
+    const auto gone = [this] (const juce::String& name)
+    {
+        return "\"" + name + "\": its file \"" + rig.user.getChildFile (name + ".xml").getFullPathName() +
+               "\" is not there any more (deleted or moved since the library listed it).";
+    };
+    EXPECT_EQ (said->getMessage(), "Nothing was exported: no patch of the collection \"User\" could be read.\n" +
+                                       gone ("Pad D") + "\n" + gone ("Pad E"));
+    EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
+}
+
 // Deleting the collection on the first row: the row under it moves up, but no row stays
 // highlighted, and "Export" and "Delete" have nothing to act on.
 TEST_F (PatchBrowserTest, DeletingTheFirstCollectionLeavesNoRowHighlightedForTheButtons)
@@ -1292,7 +1389,7 @@ TEST_F (PatchBrowserTest, TenThousandOrdinaryPatchesExportedImportWholeIntoAFres
 }
 
 // An export beyond the bounds (more patches than a collection file takes, or patch files of more
-// bytes) says so before it writes anything.
+// bytes) says so when Export is pressed, before anything is read or written: no dialogue asks where.
 TEST_F (PatchBrowserTest, AnExportBeyondItsBoundsSaysSoAndWritesNothing)
 {
     // Records of patches that would each stand for a file: one small one for many, or sparse files
@@ -1339,8 +1436,7 @@ TEST_F (PatchBrowserTest, AnExportBeyondItsBoundsSaysSoAndWritesNothing)
         const auto target =
             rig.folders.root.getChildFile ("Desktop").getChildFile (c.collection + juce::String (".tvrdCol"));
         browser->library.collectionList.onExport (c.collection);
-        ASSERT_TRUE (static_cast<bool> (choosers.answer));
-        choosers.answer (target);
+        EXPECT_TRUE (choosers.requests.empty()) << "a dialogue asked where to write nothing";
         runMessageLoop();
         EXPECT_TRUE (waitForTasks (*browser));
         auto* alert = openAlertOf (*browser);

@@ -1,8 +1,8 @@
 // The desktop's file and folder dialogues as every caller opens them (PresetChooserFactory's native
 // factory), with stand-ins for zenity and kdialog first on PATH. A stand-in writes down its name, the
-// folder it runs in, its WINDOWID and its arguments, then stays open until the test writes its answer
-// into a pipe: a path, absolute or relative, or "cancel". A failing stand-in ends at once as a
-// program that cannot show its dialogue does. Test thread (the message thread).
+// folder it runs in, its WINDOWID, its process and its arguments, then stays open until the test
+// writes its answer into a pipe: a path, absolute or relative, or "cancel". A failing stand-in ends
+// at once as a program that cannot show its dialogue does. Test thread (the message thread).
 #pragma once
 
 #include "support/TemporaryXdgFolders.h"
@@ -38,6 +38,7 @@ struct DialogueRecord
     juce::String program;
     juce::File folder;
     juce::String windowId;
+    int processId = -1;
     juce::StringArray arguments;
 };
 
@@ -206,7 +207,8 @@ public:
         read.program = lines[0];
         read.folder = juce::File (lines[1]);
         read.windowId = lines[2];
-        lines.removeRange (0, 3);
+        read.processId = lines[3].getIntValue();
+        lines.removeRange (0, 4);
         read.arguments = lines;
         return read;
     }
@@ -263,7 +265,8 @@ private:
         return juce::File (std::filesystem::canonical (made.getFullPathName().toStdString()).string());
     }
 
-    // Writes down its name, where it runs, its WINDOWID and its arguments, then waits for its answer.
+    // Writes down its name, where it runs, its WINDOWID, its process and its arguments, then waits
+    // for its answer.
     void writeStandIn (DialogueProgram program)
     {
         writeScript (program, R"(#!/bin/sh
@@ -272,6 +275,7 @@ PATH=/usr/bin:/bin
     printf '%s\n' 'NAME'
     pwd -P
     printf '%s\n' "${WINDOWID-unset}"
+    printf '%s\n' "$$"
     for argument in "$@"; do printf '%s\n' "$argument"; done
 } > 'RECORD.part'
 mv 'RECORD.part' 'RECORD'

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace
 {
@@ -204,6 +207,34 @@ TEST_F (DesktopDialogues, TheDesktopsOwnDialogueOpensAndTheDrawnOneWhereThereIsN
         }
         rig.openDialogue.reset();
         EXPECT_EQ (drawnDialogueIn (owner), nullptr) << "closed with its chooser";
+    }
+}
+
+// A dialogue let go with its chooser (the editor closed, the plug-in removed) ends its program: no
+// dialogue stays on the screen to answer nobody, and none is left behind when the host goes on.
+TEST_F (DesktopDialogues, ADialogueLetGoWithItsChooserEndsItsProgram)
+{
+    // True once the program has ended, whoever collected it.
+    const auto hasEnded = [] (int processId)
+    {
+        const auto waited = ::waitpid (processId, nullptr, WNOHANG);
+        return waited == processId || (waited < 0 && errno == ECHILD);
+    };
+    for (const auto program : {DialogueProgram::zenity, DialogueProgram::kdialog})
+    {
+        SCOPED_TRACE (programName (program));
+        rig.use (program);
+        rig.launch (rig.dialogues().front().request);
+        ASSERT_TRUE (rig.waitUntilStarted()) << "the dialogue program never started";
+        const auto processId = rig.readRecord().processId;
+        ASSERT_GT (processId, 0);
+
+        rig.openDialogue.reset();
+        const bool ended = loopMessagesUntil ([&] { return hasEnded (processId); });
+        EXPECT_TRUE (ended) << "the dialogue program still runs";
+        if (!ended)
+            ::kill (processId, SIGKILL);
+        EXPECT_FALSE (rig.closed) << "a dialogue let go answers nobody";
     }
 }
 
