@@ -287,33 +287,6 @@ TEST_F (DirectoryMenuTest, AnExportUnderANameNoCollectionMayHaveIsRefused)
     EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
-TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
-{
-    vorda::test::BrowserOwner owner;
-    QVJuce_UPB_ScanReport report;
-    owner.addAndMakeVisible (report);
-    report.setBounds (owner.getLocalBounds());
-
-    juce::Array<juce::File> many;
-    for (int i = 0; i < 40; ++i)
-        many.add (juce::File ("/presets/Dup " + juce::String (i) + ".xml"));
-    const auto entries = buildScanReport (many, {juce::File ("/presets/Bad.xml")}, juce::File ("/presets"));
-    std::vector<int> answers;
-    for (const auto& entry : entries)
-        report.present (entry, [&answers] (int answer) { answers.push_back (answer); });
-
-    EXPECT_TRUE (report.isVisible());
-    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 40);
-    EXPECT_FALSE (report.buttons[1].isVisible());
-    report.buttons[0].onClick();
-    ASSERT_NE (report.getShownEntry(), nullptr);
-    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 1);
-    EXPECT_EQ (report.buttons[1].getButtonText(), "No");
-    report.buttons[1].onClick();
-    EXPECT_EQ (answers, (std::vector<int>{0, 1}));
-    EXPECT_FALSE (report.isVisible());
-}
-
 // Keys that reach the report: Escape answers "No" to its question (to move files to the trash) and
 // "OK" to a notice; Return answers the notice, never the question.
 TEST (ScanReportView, EscapeAnswersNoAndReturnNeverAnswersYes)
@@ -344,6 +317,33 @@ TEST (ScanReportView, EscapeAnswersNoAndReturnNeverAnswersYes)
     present ({juce::File ("/presets/Dup.xml")}, {});
     EXPECT_TRUE (report.keyPressed (escape));
     EXPECT_EQ (answers, (std::vector<int>{1, 0, 0}));
+    EXPECT_FALSE (report.isVisible());
+}
+
+TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
+{
+    vorda::test::BrowserOwner owner;
+    QVJuce_UPB_ScanReport report;
+    owner.addAndMakeVisible (report);
+    report.setBounds (owner.getLocalBounds());
+
+    juce::Array<juce::File> many;
+    for (int i = 0; i < 40; ++i)
+        many.add (juce::File ("/presets/Dup " + juce::String (i) + ".xml"));
+    const auto entries = buildScanReport (many, {juce::File ("/presets/Bad.xml")}, juce::File ("/presets"));
+    std::vector<int> answers;
+    for (const auto& entry : entries)
+        report.present (entry, [&answers] (int answer) { answers.push_back (answer); });
+
+    EXPECT_TRUE (report.isVisible());
+    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 40);
+    EXPECT_FALSE (report.buttons[1].isVisible());
+    report.buttons[0].onClick();
+    ASSERT_NE (report.getShownEntry(), nullptr);
+    EXPECT_EQ (report.fileList.getModel()->getNumRows(), 1);
+    EXPECT_EQ (report.buttons[1].getButtonText(), "No");
+    report.buttons[1].onClick();
+    EXPECT_EQ (answers, (std::vector<int>{0, 1}));
     EXPECT_FALSE (report.isVisible());
 }
 } // namespace
