@@ -89,10 +89,12 @@ protected:
 
         // twm first, before the framework opens the display: the framework looks up the window
         // manager's names (minimising asks by one of them) once, when it opens the display. twm's
-        // default fonts are not installed with it: the "fixed" font of xfonts-base.
+        // default fonts are not installed with it: the "fixed" font of xfonts-base. A press that lands
+        // on twm's title bar moves the window without taking the whole server (as twm does by
+        // default, when the pointer's events made here would wait until the press ends: for ever).
         ASSERT_TRUE (twmSettings.getFile().replaceWithText (
             "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-            "IconManagerFont \"fixed\"\nRandomPlacement\n"));
+            "IconManagerFont \"fixed\"\nRandomPlacement\nNoGrabServer\nOpaqueMove\n"));
         ASSERT_TRUE (
             twm.start (juce::StringArray{"env", "LANG=C", "twm", "-f", twmSettings.getFile().getFullPathName()}, 0));
         // twm sets this property on the root window once it manages the screen.
