@@ -552,7 +552,8 @@ TEST_F (StandaloneOnScreen, EscapeCancelsEveryQuestionAndReturnAnswersOnlyAMessa
         int answer = none;
         alerts.presentAlert ([&answer] (int chosen) { answer = chosen; }, "WARNING", "Go on?", c.buttons[0],
                              c.buttons[1], c.buttons[2], c.progress, c.textField);
-        auto* alert = alerts.getAlerts().back().get();
+        // Gone once answered: the manager removes an answered alert.
+        juce::Component::SafePointer<QVJuce_UPB_Alert> alert (alerts.getAlerts().back().get());
         if (c.textField)
             alert->addTextEntry ("Jon Set");
         runPendingMessages();
@@ -561,8 +562,9 @@ TEST_F (StandaloneOnScreen, EscapeCancelsEveryQuestionAndReturnAnswersOnlyAMessa
         window->getPeer()->handleKeyPress (c.key);
         runPendingMessages();
         EXPECT_EQ (answer, c.answer);
-        EXPECT_EQ (alert->isDismissed(), c.closed);
-        alert->dismiss();
+        EXPECT_EQ (alert == nullptr || alert->isDismissed(), c.closed);
+        if (alert != nullptr)
+            alert->dismiss();
         runPendingMessages();
         ASSERT_TRUE (alerts.getAlerts().empty());
     }
@@ -595,7 +597,7 @@ TEST_F (StandaloneOnScreen, TheDeleteQuestionsOfAPatchAndACollectionTakeNoReturn
         ask();
         runPendingMessages();
         ASSERT_FALSE (browser.alertManager.getAlerts().empty()) << "nothing was asked";
-        auto* question = browser.alertManager.getAlerts().back().get();
+        juce::Component::SafePointer<QVJuce_UPB_Alert> question (browser.alertManager.getAlerts().back().get());
         ASSERT_TRUE (question->isCurrentlyModal());
 
         for (const auto& key : {juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey)})
@@ -608,8 +610,9 @@ TEST_F (StandaloneOnScreen, TheDeleteQuestionsOfAPatchAndACollectionTakeNoReturn
                 EXPECT_TRUE (library.findRecord (patch.name).isValid()) << patch.name;
             }
         }
-        EXPECT_TRUE (question->isDismissed()) << "Escape left the question open";
-        question->dismiss();
+        EXPECT_TRUE (question == nullptr || question->isDismissed()) << "Escape left the question open";
+        if (question != nullptr)
+            question->dismiss();
         runPendingMessages();
     }
 }
