@@ -42,11 +42,13 @@ QVJuce_UPB_ScanReport::QVJuce_UPB_ScanReport()
 {
     setVisible (false);
     setInterceptsMouseClicks (true, true);
+    setWantsKeyboardFocus (true);
     fileList.setModel (this);
     addAndMakeVisible (fileList);
     for (int i = 0; i < 2; ++i)
     {
         buttons[i].onClick = [this, i] { answer (i); };
+        buttons[i].setWantsKeyboardFocus (false);
         addAndMakeVisible (buttons[i]);
     }
 }
@@ -72,6 +74,18 @@ void QVJuce_UPB_ScanReport::answer (int index)
     showFront();
     if (answered.onAnswer)
         answered.onAnswer (index);
+}
+
+bool QVJuce_UPB_ScanReport::keyPressed (const juce::KeyPress& key)
+{
+    if (queue.empty() || (key != juce::KeyPress::escapeKey && key != juce::KeyPress::returnKey))
+        return false;
+    const bool question = buttons[1].isVisible();
+    if (key == juce::KeyPress::escapeKey)
+        answer (question ? 1 : 0);
+    else if (!question)
+        answer (0);
+    return true;
 }
 
 void QVJuce_UPB_ScanReport::showFront()

@@ -21,6 +21,9 @@ public:
     void present (const ScanReportEntry& entry, std::function<void (int)> onAnswer);
     // Answers the shown entry as its button `index` does.
     void answer (int index);
+    // Escape answers "No" (or the only button, "OK"); Return answers "OK" alone, never "Yes" (to move
+    // files to the trash), which takes a click. The buttons never hold the keyboard focus.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -28,6 +28,9 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    // Our own title bar: a window manager that frames the window anyway keeps it where it is asked to
+    // be, at every move, through drags of that title bar and repaints after idle spells.
+    placeOwnTitledWindowsByTheirOwnCorner();
     setConstrainer (&decoratorConstrainer);
 
     pluginHolder = std::make_unique<StandalonePluginHolder> (
@@ -59,11 +62,10 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
-    // The position that, asked again, puts the window where it is now: under a window manager the
-    // frame's, which the framework does not follow.
+    // The position that, asked again, puts the window where it is now.
     if (auto* settings = pluginHolder->settings.get())
     {
-        const auto position = getFramePosition (*this).value_or (getPosition());
+        const auto position = getWindowPositionOnScreen (*this).value_or (getPosition());
         settings->setValue ("windowX", position.x);
         settings->setValue ("windowY", position.y);
     }
@@ -86,23 +88,6 @@ void StandaloneFilterWindow::closeButtonPressed()
     }
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
-}
-
-void StandaloneFilterWindow::visibilityChanged()
-{
-    juce::DocumentWindow::visibilityChanged();
-
-    // The framework asks for the window's position again at its first paint. Painted now, before any
-    // event of the window manager has reached the framework, that is the position placed here: later,
-    // it would be the position of our window inside the manager's frame, which the manager would take
-    // for the frame's and move the window down by its title bar.
-    if (!firstPaintDone && isShowing())
-        if (auto* peer = getPeer())
-        {
-            firstPaintDone = true;
-            repaint();
-            peer->performAnyPendingRepaintsNow();
-        }
 }
 
 void StandaloneFilterWindow::resized()

@@ -41,7 +41,6 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
-    void visibilityChanged() override;
 
     // The program's own settings section (AudioMidiSettingsSource).
     std::unique_ptr<gui::AudioMidiSettingsSection> createAudioMidiSettings() override;
@@ -54,7 +53,6 @@ public:
 private:
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     DecoratorConstrainer decoratorConstrainer{*this};
-    bool firstPaintDone = false;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };

@@ -3,7 +3,51 @@
 
 namespace tavrin
 {
-std::optional<juce::Point<int>> getFramePosition (juce::Component& topLevel)
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+// The framework's own call, which the one below wraps.
+juce::X11Symbols::XSetWMNormalHints frameworkSetNormalHints = nullptr;
+
+bool drawsItsOwnTitleBar (::Window window)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            if (reinterpret_cast<::Window> (peer->getNativeHandle()) == window)
+                return (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) == 0;
+    return false;
+}
+
+// The framework writes a window's size hints whenever it moves or constrains it, each time anew, and
+// asks for the move right after: the gravity goes into every write, so the manager has it when it
+// reads the move. (A window with the manager's own title bar is asked for by its frame's corner and
+// keeps the default gravity.)
+void setNormalHintsWithStaticGravity (::Display* display, ::Window window, XSizeHints* hints)
+{
+    if (hints != nullptr && drawsItsOwnTitleBar (window))
+    {
+        hints->flags |= PWinGravity;
+        hints->win_gravity = StaticGravity;
+    }
+    frameworkSetNormalHints (display, window, hints);
+}
+} // namespace
+#endif
+
+void placeOwnTitledWindowsByTheirOwnCorner()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
+        return;
+    auto* x11 = juce::X11Symbols::getInstance();
+    if (x11->xSetWMNormalHints == setNormalHintsWithStaticGravity)
+        return;
+    frameworkSetNormalHints = x11->xSetWMNormalHints;
+    x11->xSetWMNormalHints = setNormalHintsWithStaticGravity;
+#endif
+}
+
+std::optional<juce::Point<int>> getWindowPositionOnScreen (juce::Component& topLevel)
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* peer = topLevel.getPeer();
@@ -14,27 +58,12 @@ std::optional<juce::Point<int>> getFramePosition (juce::Component& topLevel)
     auto* x11 = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+    const auto root = x11->xRootWindow (display, x11->xDefaultScreen (display));
 
-    ::Window root = 0, parent = 0, child = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+    int screenX = 0, screenY = 0;
+    ::Window child = 0;
+    if (x11->xTranslateCoordinates (display, window, root, 0, 0, &screenX, &screenY, &child) == 0)
         return std::nullopt;
-    if (children != nullptr)
-        x11->xFree (children);
-
-    int x = 0, y = 0, screenX = 0, screenY = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (x11->xGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
-        x11->xTranslateCoordinates (display, window, root, 0, 0, &screenX, &screenY, &child) == 0)
-        return std::nullopt;
-
-    // In a frame: our window's corner on the screen less its place inside the frame.
-    if (parent != 0 && parent != root)
-    {
-        screenX -= x;
-        screenY -= y;
-    }
     return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (screenX, screenY));
 #else
     juce::ignoreUnused (topLevel);

@@ -18,6 +18,7 @@ QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (
 {
     setOpaque (false);
     setVisible (false);
+    setWantsKeyboardFocus (true);
 
     messageScrollBar.setAutoHide (false);
     messageScrollBar.setSingleStepSize (1.0);
@@ -34,6 +35,7 @@ QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (
             addAndMakeVisible (*button);
             button->setButtonText (*text);
             button->setName ("b" + juce::String (number));
+            button->setWantsKeyboardFocus (false);
             button->onClick = [this, target = button] { buttonClicked (*target); };
         }
         ++number;
@@ -105,6 +107,47 @@ void QVJuce_UPB_Alert::dismiss()
 
     if (onDismissed)
         onDismissed();
+}
+
+void QVJuce_UPB_Alert::cancel()
+{
+    if (dismissed)
+        return;
+
+    std::vector<juce::TextButton*> shown;
+    for (auto* button : {&button1, &button2, &button3})
+        if (button->isVisible())
+            shown.push_back (button);
+    if (shown.empty())
+        return;
+
+    for (auto* button : shown)
+        if (button->getButtonText() == "Cancel")
+        {
+            buttonClicked (*button);
+            return;
+        }
+    if (shown.size() == 1)
+        buttonClicked (*shown.front());
+    else
+        dismiss();
+}
+
+bool QVJuce_UPB_Alert::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        cancel();
+        return true;
+    }
+    if (key == juce::KeyPress::returnKey)
+    {
+        const bool message = button1.isVisible() && !button2.isVisible() && !button3.isVisible();
+        if (message && !dismissed)
+            buttonClicked (button1);
+        return true;
+    }
+    return false;
 }
 
 bool QVJuce_UPB_Alert::canModalEventBeSentToComponent (const juce::Component* target)
@@ -347,12 +390,14 @@ void QVJuce_UPB_Alert::addTextEntry (juce::String initialText)
     field->setFont (getBrowserTextFont());
     field->setWrapsWords (false);
     field->setText (initialText, true);
-    // Return answers with the first button, as a click on it would.
+    // Return answers with the first button, as a click on it would (the name typed is confirmed);
+    // Escape cancels, as anywhere in the alert.
     field->onReturnKey = [this]
     {
         if (button1.isVisible())
             buttonClicked (button1);
     };
+    field->onEscapeKey = [this] { cancel(); };
     addAndMakeVisible (*field);
     textEntry = std::move (field);
     resized();

@@ -39,6 +39,11 @@ public:
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
     // The wheel scrolls a message that scrolls, wherever over the alert the pointer is.
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    // Escape cancels (see cancel()). Return answers a message with a single button, as a click on it
+    // would, and nothing else: a question (to delete, replace, clear) is answered by a click. The
+    // buttons never hold the keyboard focus, which would let Return click them; the alert takes it
+    // when it shows (its text field, where it has one).
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // The text the box shows from its next repaint on.
     void setMessage (juce::String text);
@@ -50,6 +55,10 @@ public:
     // What an answer does: leaves the modal state, gives the owner back its visibility, marks the alert
     // dismissed and tells the manager. Also how an alert without buttons is closed.
     void dismiss();
+    // What Escape does: answers with the "Cancel" button where there is one, with the only button of
+    // a message, and otherwise (a question of "Yes" and "No") closes the alert without an answer,
+    // so nothing it asks about happens. An alert without buttons (a progress) stays.
+    void cancel();
 
     // 0 for "b1", 1 for "b2", 2 for "b3", -1 for any other name.
     static int buttonIndex (const juce::Component& button);

@@ -379,6 +379,39 @@ TEST_F (DirectoryMenuTest, AnExportUnderANameNoCollectionMayHaveIsRefused)
     EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
+// Keys that reach the report: Escape answers "No" to its question (to move files to the trash) and
+// "OK" to a notice; Return answers the notice, never the question.
+TEST (ScanReportView, EscapeAnswersNoAndReturnNeverAnswersYes)
+{
+    vorda::test::BrowserOwner owner;
+    QVJuce_UPB_ScanReport report;
+    owner.addAndMakeVisible (report);
+    report.setBounds (owner.getLocalBounds());
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+
+    std::vector<int> answers;
+    const auto present = [&] (const juce::Array<juce::File>& duplicates, const juce::Array<juce::File>& invalid)
+    {
+        for (const auto& entry : buildScanReport (duplicates, invalid, juce::File ("/presets")))
+            report.present (entry, [&answers] (int answer) { answers.push_back (answer); });
+    };
+    present ({}, {juce::File ("/presets/Bad.xml")});
+    ASSERT_EQ (report.buttons[0].getButtonText(), "Yes");
+    EXPECT_TRUE (report.keyPressed (enter));
+    EXPECT_TRUE (answers.empty()) << "Return moved the files to the trash";
+    EXPECT_TRUE (report.keyPressed (escape));
+    EXPECT_EQ (answers, std::vector<int>{1});
+
+    present ({juce::File ("/presets/Dup.xml")}, {});
+    ASSERT_FALSE (report.buttons[1].isVisible());
+    EXPECT_TRUE (report.keyPressed (enter));
+    EXPECT_EQ (answers, (std::vector<int>{1, 0}));
+    present ({juce::File ("/presets/Dup.xml")}, {});
+    EXPECT_TRUE (report.keyPressed (escape));
+    EXPECT_EQ (answers, (std::vector<int>{1, 0, 0}));
+    EXPECT_FALSE (report.isVisible());
+}
+
 TEST (ScanReportView, EveryFileIsListedAndTheEntriesComeOneAfterAnother)
 {
     vorda::test::BrowserOwner owner;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -510,6 +511,112 @@ TEST_F (StandaloneOnScreen, QuittingWithAQuestionOpenRunsNoneOfItsAnswers)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (tavrin::PluginStandalone::dismissModalComponents());
 }
+// Keys as the window delivers them to a question: Escape cancels every one (its "Cancel", the only
+// button of a message, or no answer at all where there is no "Cancel"), also from a text field;
+// Return answers nothing but a message, and the name typed into a field. Where the keyboard focus
+// went when the question showed, as the window put it there.
+TEST_F (StandaloneOnScreen, EscapeCancelsEveryQuestionAndReturnAnswersOnlyAMessage)
+{
+    openWindow();
+    juce::Component owner;
+    owner.setSize (400, 300);
+    window->getContentComponent()->addAndMakeVisible (owner);
+    AlertManager alerts (&owner);
+
+    constexpr int none = -1;
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+    struct KeyCase
+    {
+        const char* what;
+        std::array<const char*, 3> buttons;
+        bool textField, progress;
+        juce::KeyPress key;
+        int answer;
+        bool closed;
+    };
+    const KeyCase cases[] = {
+        {"a deletion, Return", {"Delete", "Cancel", ""}, false, false, enter, none, false},
+        {"a deletion, Escape", {"Delete", "Cancel", ""}, false, false, escape, 1, true},
+        {"yes or no, Return", {"Yes", "No", ""}, false, false, enter, none, false},
+        {"yes or no, Escape: no answer", {"Yes", "No", ""}, false, false, escape, none, true},
+        {"three buttons, Escape", {"OK", "OK & Hide", "Cancel"}, false, false, escape, 2, true},
+        {"a message, Return", {"OK", "", ""}, false, false, enter, 0, true},
+        {"a message, Escape", {"OK", "", ""}, false, false, escape, 0, true},
+        {"a name typed, Return", {"Confirm", "Cancel", ""}, true, false, enter, 0, true},
+        {"a name typed, Escape", {"Confirm", "Cancel", ""}, true, false, escape, 1, true},
+        {"a progress, Escape", {"", "", ""}, false, true, escape, none, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        int answer = none;
+        alerts.presentAlert ([&answer] (int chosen) { answer = chosen; }, "WARNING", "Go on?", c.buttons[0],
+                             c.buttons[1], c.buttons[2], c.progress, c.textField);
+        // Gone once answered: the manager removes an answered alert.
+        juce::Component::SafePointer<QVJuce_UPB_Alert> alert (alerts.getAlerts().back().get());
+        if (c.textField)
+            alert->addTextEntry ("Jon Set");
+        runPendingMessages();
+        ASSERT_TRUE (alert->isCurrentlyModal());
+
+        window->getPeer()->handleKeyPress (c.key);
+        runPendingMessages();
+        EXPECT_EQ (answer, c.answer);
+        EXPECT_EQ (alert == nullptr || alert->isDismissed(), c.closed);
+        if (alert != nullptr)
+            alert->dismiss();
+        runPendingMessages();
+        ASSERT_TRUE (alerts.getAlerts().empty());
+    }
+}
+
+// The browser's two delete questions, a patch's and a collection's: a stray Return trashes nothing,
+// Escape closes the question and keeps every file.
+TEST_F (StandaloneOnScreen, TheDeleteQuestionsOfAPatchAndACollectionTakeNoReturnAndCloseOnEscape)
+{
+    auto* list = openOnTheStepPatchesWithTheBrowser();
+    ASSERT_NE (list, nullptr);
+    auto& browser = rootView().patchBrowser;
+    auto& library = window->getPluginHolder()->processor->getPatchManager().getLibrary();
+    const juce::File folder (getUserPresetsDirectory());
+
+    const std::pair<const char*, std::function<void()>> questions[] = {
+        {"Delete Patch",
+         [&] { list->deletePatch (list->getRowTree().indexOf (list->getRowTree().getChildWithName ("Long Quiet"))); }},
+        {"the collection's Delete",
+         [&]
+         {
+             auto& collections = browser.directoryMenu.collectionPanel;
+             collections.selectedCollection = library.findRecord (stepPatches[0].name)[PatchIds::collection].toString();
+             collections.confirmDelete();
+         }},
+    };
+    for (const auto& [what, ask] : questions)
+    {
+        SCOPED_TRACE (what);
+        ask();
+        runPendingMessages();
+        ASSERT_FALSE (browser.alertManager.getAlerts().empty()) << "nothing was asked";
+        juce::Component::SafePointer<QVJuce_UPB_Alert> question (browser.alertManager.getAlerts().back().get());
+        ASSERT_TRUE (question->isCurrentlyModal());
+
+        for (const auto& key : {juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey)})
+        {
+            window->getPeer()->handleKeyPress (key);
+            runPendingMessages();
+            for (const auto& patch : stepPatches)
+            {
+                EXPECT_TRUE (folder.getChildFile (juce::String (patch.name) + ".xml").existsAsFile()) << patch.name;
+                EXPECT_TRUE (library.findRecord (patch.name).isValid()) << patch.name;
+            }
+        }
+        EXPECT_TRUE (question == nullptr || question->isDismissed()) << "Escape left the question open";
+        if (question != nullptr)
+            question->dismiss();
+        runPendingMessages();
+    }
+}
+
 // A musician on a loaded machine, with the sequencer panel and the browser open, clicks the row of the
 // patch that is not playing and, 50 ms later, a RESET of the sequencer: real pointer events through
 // the window system, so the clicks wait in the server's queue while the program is busy, as a

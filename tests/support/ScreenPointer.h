@@ -75,6 +75,25 @@ public:
         sync (display, 0);
     }
 
+    // A press held: the left button goes down at a point and stays down, the pointer moves while it is
+    // held, and the button comes up where the pointer is. Each returns once the server has taken it.
+    void pressAt (juce::Point<int> screenPosition)
+    {
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, 0);
+        fakeButton (display, 1, 1, 0);
+        sync (display, 0);
+    }
+    void moveTo (juce::Point<int> screenPosition)
+    {
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, 0);
+        sync (display, 0);
+    }
+    void release()
+    {
+        fakeButton (display, 1, 0, 0);
+        sync (display, 0);
+    }
+
     ScreenPointer (const ScreenPointer&) = delete;
     ScreenPointer& operator= (const ScreenPointer&) = delete;
 
