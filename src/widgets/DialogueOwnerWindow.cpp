@@ -19,6 +19,35 @@ constexpr std::size_t mostWindowsRead = 4096;
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
+// Errors of the requests made while it lives go nowhere; the handler in place before is put back once
+// the server has answered them all. The handler is the whole process's: in a host it is the host's,
+// and GTK's (Ardour's) ends the process at any error, while the windows looked at here are other
+// programs' and may go at any moment (a dialogue answered, a window of the host's closed).
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap (::Display* displayToTrap)
+        : display (displayToTrap), previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignore))
+    {
+    }
+
+    ~XErrorTrap()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        x11->xSync (display, False);
+        x11->xSetErrorHandler (previous);
+    }
+
+    XErrorTrap (const XErrorTrap&) = delete;
+    XErrorTrap& operator= (const XErrorTrap&) = delete;
+
+private:
+    static int ignore (::Display*, XErrorEvent*) { return 0; }
+
+    ::Display* display;
+    XErrorHandler previous;
+};
+
 struct TreePlace
 {
     ::Window root = 0, parent = 0;
@@ -83,6 +112,7 @@ juce::uint64 findDialogueOwnerWindow (const juce::Component& component)
         return 0;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     const auto managedState = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
     auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
     for (int level = 0; level < mostLevels && window != 0; ++level)
@@ -112,6 +142,7 @@ juce::uint64 makeDialogueWindowTransientFor (int processId, juce::uint64 ownerWi
 
     auto* x11 = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     const auto processIdAtom = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_PID");
     if (processIdAtom == None)
         return 0;
@@ -150,6 +181,7 @@ void keepDialogueWindowAbove (juce::uint64 dialogueWindow, juce::uint64 ownerWin
         return;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     const auto window = static_cast<::Window> (dialogueWindow);
     setTransientFor (display, window, ownerWindow);
     // Raises the window, unless the musician has minimised it (a mapped window is only raised by this):
@@ -171,6 +203,7 @@ bool isComponentWindowViewable (const juce::Component& component)
         return false;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     XWindowAttributes attributes{};
     const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
     return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0 &&

@@ -3,7 +3,8 @@
 // of the host's, inside windows the host made for it. A dialogue kept above the window it came from
 // cannot be lost behind it. The dialogue program's window is made transient for that window by us,
 // whatever the program does with the window it is told (zenity's file dialogue ignores it). X11
-// through the framework's connection; message thread.
+// through the framework's connection; an error of these requests (a window gone meanwhile) never
+// reaches the process's error handler, which in a host is the host's. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

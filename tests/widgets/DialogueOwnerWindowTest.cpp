@@ -11,6 +11,7 @@
 
 #include "DesktopDialogueRig.h"
 #include "support/WindowEvents.h"
+#include "widgets/DialogueOwnerWindow.h"
 #include "widgets/ProgramOnPath.h"
 
 #include <functional>
@@ -267,5 +268,36 @@ TEST_F (DesktopDialoguesOnScreen, ADialogueStillOpenBelongsToTheWindowMadeAnewAr
         << "the dialogue still belongs to the window that went: "
         << juce::String (transientForOfWindowTitled (request.title).value_or (0)).toStdString();
     rig.openDialogue.reset();
+}
+// In a host the X error handler is the host's, for the whole process: GTK's (Ardour's) ends the
+// process at any error. A dialogue's window may go at any moment (answered, its program ended), and
+// a request naming it then must bring that handler nothing, and leave it in place.
+int hostHandlerErrors = 0;
+int countAsAHostDoes (::Display*, XErrorEvent*)
+{
+    ++hostHandlerErrors;
+    return 0;
+}
+
+TEST_F (DesktopDialoguesOnScreen, AWindowGoneMeanwhileBringsTheHostsErrorHandlerNothing)
+{
+    auto host = shownWindow ("Host");
+    juce::Component dialogue;
+    dialogue.setSize (100, 100);
+    dialogue.addToDesktop (0);
+    const auto gone = windowIdOf (dialogue);
+    dialogue.removeFromDesktop();
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    hostHandlerErrors = 0;
+    const auto previous = x11->xSetErrorHandler (countAsAHostDoes);
+    keepDialogueWindowAbove (gone, windowIdOf (*host));
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        x11->xSync (frameworkDisplay(), False);
+    }
+    const auto inPlace = x11->xSetErrorHandler (previous);
+    EXPECT_EQ (hostHandlerErrors, 0);
+    EXPECT_EQ (inPlace, &countAsAHostDoes) << "the host's handler was not put back";
 }
 } // namespace
