@@ -2,10 +2,12 @@
 // ratio (2551 x 1580 at 1.614) within limits taken from the main display, opens at the size kept in
 // the "user" settings tree (or, the first time, at 70 % of the display's height), scales the patch
 // browser with the window, registers the root view's keyboard commands, gives the root view the
-// keyboard focus once the window shows, and tells the processor an editor is open. The processor
-// may make and destroy many editors in its life. Message thread only.
+// keyboard focus once the window shows and a clicked field the keyboard for good, and tells the
+// processor an editor is open. The processor may make and destroy many editors in its life. Message
+// thread only.
 #pragma once
 
+#include "editor/ClickedKeyboardFocus.h"
 #include "editor/EditorServices.h"
 #include "editor/QVJuce_VORDA_GUI.h"
 #include "editor/StrandedWindowEvents.h"
@@ -61,6 +63,8 @@ private:
     // A click the window system's connection read during a paint reaches the editor without
     // waiting for the pointer's next move.
     StrandedWindowEvents strandedWindowEvents;
+    // A field clicked keeps the keyboard when the click brings the window system's focus back.
+    ClickedKeyboardFocus clickedKeyboardFocus{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessorEditor)
 };

@@ -263,6 +263,13 @@ Ending endingOf (std::optional<int> waitStatus, const juce::String& answer, cons
     }
     return saysItCouldNotOpenTheDisplay (errors) ? Ending::couldNotShow : Ending::cancelled;
 }
+
+// The component's own window while it can be seen on screen; null while it is hidden or on none.
+void* windowSeenIn (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr && isComponentWindowViewable (component) ? peer->getNativeHandle() : nullptr;
+}
 } // namespace
 
 std::optional<DesktopFileDialogue::Program> DesktopFileDialogue::findProgram()
@@ -282,8 +289,9 @@ std::optional<DesktopFileDialogue::Program> DesktopFileDialogue::findProgram()
 DesktopFileDialogue::DesktopFileDialogue (const Program& program, const PresetChooserRequest& request,
                                           std::function<void (const juce::File&)> onClosedToCall,
                                           std::function<void()> onCouldNotShowToCall)
-    : workingFolder (workingFolderFor (request.startFolder)),
+    : workingFolder (workingFolderFor (request.startFolder)), owner (request.owner),
       ownerWindow (request.owner != nullptr ? findDialogueOwnerWindow (*request.owner) : 0),
+      ownerSeenIn (request.owner != nullptr ? windowSeenIn (*request.owner) : nullptr),
       onClosed (std::move (onClosedToCall)), onCouldNotShow (std::move (onCouldNotShowToCall))
 {
     const auto startPath = startPathFor (request.startFolder, workingFolder);
@@ -333,6 +341,24 @@ void DesktopFileDialogue::stopProgram()
     processId = -1;
 }
 
+// A host hides a plug-in's window when the musician closes it and shows it again when it is opened,
+// or makes a new window around the editor: the window manager may have let go of the dialogue's
+// owner meanwhile (openbox then kept the dialogue behind the host's windows after one click).
+void DesktopFileDialogue::keepAboveOwner()
+{
+    auto* component = owner.getComponent();
+    auto* seenIn = component != nullptr ? windowSeenIn (*component) : nullptr;
+    if (seenIn != nullptr && seenIn != ownerSeenIn)
+    {
+        if (const auto window = findDialogueOwnerWindow (*component); window != 0)
+        {
+            ownerWindow = window;
+            keepDialogueWindowAbove (dialogueWindow, ownerWindow);
+        }
+    }
+    ownerSeenIn = seenIn;
+}
+
 void DesktopFileDialogue::readWhatTheProgramWrote()
 {
     if (outputPipe >= 0)
@@ -353,8 +379,10 @@ void DesktopFileDialogue::timerCallback()
         const auto waited = waitpid (processId, &status, WNOHANG);
         if (waited == 0 || (waited < 0 && errno == EINTR))
         {
-            if (!ownerWindowTold && ownerWindow != 0)
-                ownerWindowTold = makeDialogueWindowTransientFor (processId, ownerWindow);
+            if (dialogueWindow == 0 && ownerWindow != 0)
+                dialogueWindow = makeDialogueWindowTransientFor (processId, ownerWindow);
+            else if (dialogueWindow != 0)
+                keepAboveOwner();
             return;
         }
         if (waited == processId)

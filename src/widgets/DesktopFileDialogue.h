@@ -6,7 +6,8 @@
 // start folder, with WINDOWID in its own environment: our process never changes folder, not even
 // for the moment of the start. The program is told the start as a full path, a relative answer is
 // taken from the start folder, and the dialogue's window is made transient for the window of the
-// component the request came from. Message thread.
+// component the request came from, again each time that window is shown after it was hidden (a
+// host's plug-in window closed and opened). Message thread.
 #pragma once
 
 #include "widgets/PresetChooser.h"
@@ -46,14 +47,19 @@ public:
 
 private:
     void timerCallback() override;
+    void keepAboveOwner();
     void readWhatTheProgramWrote();
     void stopProgram();
 
     // Where the program runs: the start folder, the start file's folder, or the home folder.
     juce::File workingFolder;
-    // The window the dialogue belongs to (0: none), and whether the program's window has been found.
+    // The component the dialogue came from, the window it belongs to (0: none), the component's own
+    // window when it was last seen on screen (null while hidden), and the program's window (0 until it
+    // shows).
+    juce::Component::SafePointer<juce::Component> owner;
     juce::uint64 ownerWindow = 0;
-    bool ownerWindowTold = false;
+    void* ownerSeenIn = nullptr;
+    juce::uint64 dialogueWindow = 0;
     std::function<void (const juce::File&)> onClosed;
     std::function<void()> onCouldNotShow;
 

@@ -19,6 +19,35 @@ constexpr std::size_t mostWindowsRead = 4096;
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
+// Errors of the requests made while it lives go nowhere; the handler in place before is put back once
+// the server has answered them all. The handler is the whole process's: in a host it is the host's,
+// and GTK's (Ardour's) ends the process at any error, while the windows looked at here are other
+// programs' and may go at any moment (a dialogue answered, a window of the host's closed).
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap (::Display* displayToTrap)
+        : display (displayToTrap), previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignore))
+    {
+    }
+
+    ~XErrorTrap()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        x11->xSync (display, False);
+        x11->xSetErrorHandler (previous);
+    }
+
+    XErrorTrap (const XErrorTrap&) = delete;
+    XErrorTrap& operator= (const XErrorTrap&) = delete;
+
+private:
+    static int ignore (::Display*, XErrorEvent*) { return 0; }
+
+    ::Display* display;
+    XErrorHandler previous;
+};
+
 struct TreePlace
 {
     ::Window root = 0, parent = 0;
@@ -56,6 +85,15 @@ long processOf (::Display* display, ::Window window, Atom processIdAtom)
     return static_cast<long> (*reinterpret_cast<const unsigned long*> (read.data));
 }
 
+void setTransientFor (::Display* display, ::Window window, juce::uint64 ownerWindow)
+{
+    auto owning = static_cast<::Window> (ownerWindow);
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xChangeProperty (display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*> (&owning), 1);
+    x11->xFlush (display);
+}
+
 bool isMapped (::Display* display, ::Window window)
 {
     XWindowAttributes attributes{};
@@ -74,6 +112,7 @@ juce::uint64 findDialogueOwnerWindow (const juce::Component& component)
         return 0;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     const auto managedState = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
     auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
     for (int level = 0; level < mostLevels && window != 0; ++level)
@@ -94,18 +133,19 @@ juce::uint64 findDialogueOwnerWindow (const juce::Component& component)
 #endif
 }
 
-bool makeDialogueWindowTransientFor (int processId, juce::uint64 ownerWindow)
+juce::uint64 makeDialogueWindowTransientFor (int processId, juce::uint64 ownerWindow)
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* display = frameworkDisplay();
     if (display == nullptr || ownerWindow == 0 || processId <= 0)
-        return false;
+        return 0;
 
     auto* x11 = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
     const auto processIdAtom = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_PID");
     if (processIdAtom == None)
-        return false;
+        return 0;
 
     // A program's windows are children of the root, or of a window manager's frames there: a window
     // that names no process is looked into, one that names another process is not.
@@ -117,13 +157,8 @@ bool makeDialogueWindowTransientFor (int processId, juce::uint64 ownerWindow)
         if (owner == processId && isMapped (display, window))
         {
             if (!hasProperty (display, window, XA_WM_TRANSIENT_FOR))
-            {
-                auto owning = static_cast<::Window> (ownerWindow);
-                x11->xChangeProperty (display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
-                                      reinterpret_cast<unsigned char*> (&owning), 1);
-                x11->xFlush (display);
-            }
-            return true;
+                setTransientFor (display, window, ownerWindow);
+            return window;
         }
         if (owner >= 0 || level >= deepestFrameLevel)
             continue;
@@ -131,9 +166,49 @@ bool makeDialogueWindowTransientFor (int processId, juce::uint64 ownerWindow)
             if (toRead.size() < mostWindowsRead)
                 toRead.emplace_back (child, level + 1);
     }
-    return false;
+    return 0;
 #else
     juce::ignoreUnused (processId, ownerWindow);
-    return false;
+    return 0;
+#endif
+}
+
+void keepDialogueWindowAbove (juce::uint64 dialogueWindow, juce::uint64 ownerWindow)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = frameworkDisplay();
+    if (display == nullptr || dialogueWindow == 0 || ownerWindow == 0)
+        return;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
+    const auto window = static_cast<::Window> (dialogueWindow);
+    setTransientFor (display, window, ownerWindow);
+    // Raises the window, unless the musician has minimised it (a mapped window is only raised by this):
+    // under a window manager a request, granted above the owner.
+    if (isMapped (display, window))
+        juce::X11Symbols::getInstance()->xMapRaised (display, window);
+    juce::X11Symbols::getInstance()->xFlush (display);
+#else
+    juce::ignoreUnused (dialogueWindow, ownerWindow);
+#endif
+}
+
+bool isComponentWindowViewable (const juce::Component& component)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* peer = component.getPeer();
+    auto* display = frameworkDisplay();
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap trap (display);
+    XWindowAttributes attributes{};
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+#else
+    return component.isShowing();
 #endif
 }

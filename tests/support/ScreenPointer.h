@@ -1,8 +1,10 @@
-// The pointer as a person moves it: motion and button events made by the X server itself (its XTEST
-// extension), so they reach the program's windows through the server's queue, in the server's order
-// and at the server's pace, as a mouse's do. Any one thread at a time; it has its own connection
-// to the server, apart from the framework's. The X libraries are opened at run time, as the
-// framework opens them, so no X header's macros meet the framework's names.
+// The pointer and the keys as a person uses them: motion, button and key events made by the X server
+// itself (its XTEST extension), so they reach the program's windows through the server's queue, in
+// the server's order and at the server's pace, as a mouse's and a keyboard's do; and another
+// program's window, which the window system's focus can be given to, as a window manager or a host
+// gives it. Any one thread at a time; it has its own connection to the server, apart from the
+// framework's. The X libraries are opened at run time, as the framework opens them, so no X header's
+// macros meet the framework's names.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,8 +29,17 @@ public:
         queryExtension = reinterpret_cast<QueryExtension> (dlsym (xtest, "XTestQueryExtension"));
         fakeMotion = reinterpret_cast<FakeMotion> (dlsym (xtest, "XTestFakeMotionEvent"));
         fakeButton = reinterpret_cast<FakeButton> (dlsym (xtest, "XTestFakeButtonEvent"));
+        fakeKey = reinterpret_cast<FakeKey> (dlsym (xtest, "XTestFakeKeyEvent"));
+        keysymToKeycode = reinterpret_cast<KeysymToKeycode> (dlsym (x11, "XKeysymToKeycode"));
+        defaultRootWindow = reinterpret_cast<DefaultRootWindow> (dlsym (x11, "XDefaultRootWindow"));
+        createSimpleWindow = reinterpret_cast<CreateSimpleWindow> (dlsym (x11, "XCreateSimpleWindow"));
+        mapWindow = reinterpret_cast<MapWindow> (dlsym (x11, "XMapWindow"));
+        setInputFocus = reinterpret_cast<SetInputFocus> (dlsym (x11, "XSetInputFocus"));
+        getInputFocus = reinterpret_cast<GetInputFocus> (dlsym (x11, "XGetInputFocus"));
         if (openDisplay == nullptr || closeDisplay == nullptr || sync == nullptr || queryExtension == nullptr ||
-            fakeMotion == nullptr || fakeButton == nullptr)
+            fakeMotion == nullptr || fakeButton == nullptr || fakeKey == nullptr || keysymToKeycode == nullptr ||
+            defaultRootWindow == nullptr || createSimpleWindow == nullptr || mapWindow == nullptr ||
+            setInputFocus == nullptr || getInputFocus == nullptr)
             return;
 
         display = openDisplay (nullptr);
@@ -94,6 +105,50 @@ public:
         sync (display, 0);
     }
 
+    // Presses and lets go of the keys that type the text: lower-case letters, whose keys are named by
+    // the letters themselves.
+    void typeLetters (const char* letters)
+    {
+        constexpr unsigned long now = 0;
+        for (const char* letter = letters; *letter != 0; ++letter)
+        {
+            const auto key = keysymToKeycode (display, static_cast<unsigned long> (*letter));
+            fakeKey (display, key, 1, now);
+            fakeKey (display, key, 0, now);
+        }
+        sync (display, 0);
+    }
+
+    // Another program's window, shown at the place of the screen: somewhere for the focus to go.
+    unsigned long openWindow (juce::Rectangle<int> place)
+    {
+        const auto window = createSimpleWindow (display, defaultRootWindow (display), place.getX(), place.getY(),
+                                                static_cast<unsigned int> (place.getWidth()),
+                                                static_cast<unsigned int> (place.getHeight()), 0, 0, 0);
+        mapWindow (display, window);
+        sync (display, 0);
+        return window;
+    }
+
+    // Gives the window system's focus to the window, as a window manager does when its window is
+    // clicked; returns once the server has done it.
+    void giveFocusTo (unsigned long window)
+    {
+        constexpr int revertToParent = 2;
+        constexpr unsigned long now = 0;
+        setInputFocus (display, window, revertToParent, now);
+        sync (display, 0);
+    }
+
+    // The window that has the window system's focus.
+    unsigned long focusedWindow()
+    {
+        unsigned long window = 0;
+        int revert = 0;
+        getInputFocus (display, &window, &revert);
+        return window;
+    }
+
     ScreenPointer (const ScreenPointer&) = delete;
     ScreenPointer& operator= (const ScreenPointer&) = delete;
 
@@ -104,6 +159,14 @@ private:
     using QueryExtension = int (*) (void*, int*, int*, int*, int*);
     using FakeMotion = int (*) (void*, int, int, int, unsigned long);
     using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
+    using FakeKey = int (*) (void*, unsigned int, int, unsigned long);
+    using KeysymToKeycode = unsigned char (*) (void*, unsigned long);
+    using DefaultRootWindow = unsigned long (*) (void*);
+    using CreateSimpleWindow = unsigned long (*) (void*, unsigned long, int, int, unsigned int, unsigned int,
+                                                  unsigned int, unsigned long, unsigned long);
+    using MapWindow = int (*) (void*, unsigned long);
+    using SetInputFocus = int (*) (void*, unsigned long, int, unsigned long);
+    using GetInputFocus = int (*) (void*, unsigned long*, int*);
 
     void* x11 = nullptr;
     void* xtest = nullptr;
@@ -113,6 +176,13 @@ private:
     QueryExtension queryExtension = nullptr;
     FakeMotion fakeMotion = nullptr;
     FakeButton fakeButton = nullptr;
+    FakeKey fakeKey = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
+    DefaultRootWindow defaultRootWindow = nullptr;
+    CreateSimpleWindow createSimpleWindow = nullptr;
+    MapWindow mapWindow = nullptr;
+    SetInputFocus setInputFocus = nullptr;
+    GetInputFocus getInputFocus = nullptr;
     void* display = nullptr;
     bool usable = false;
 };

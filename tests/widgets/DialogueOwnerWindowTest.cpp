@@ -2,14 +2,16 @@
 // standalone program its own window, in a host the host's window around the plug-in's, and under a
 // window manager the window it manages (not the frame around it). The dialogue program is told that
 // window, the process's environment never, and the desktop's zenity, whose file dialogue ignores
-// what it is told, finds its window made transient for it all the same. Needs a display; without
-// one these skip, and the test command runs them on a virtual display of their own. Compiled with
+// what it is told, finds its window made transient for it all the same, and for the window a host
+// makes anew around the editor while the dialogue is open. Needs a display; without one these skip,
+// and the test command runs them on a virtual display of their own. Compiled with
 // JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations.
 // The test framework comes before the X11 headers, whose macros (None, Bool) would meet its names.
 #include <gtest/gtest.h>
 
 #include "DesktopDialogueRig.h"
 #include "support/WindowEvents.h"
+#include "widgets/DialogueOwnerWindow.h"
 #include "widgets/ProgramOnPath.h"
 
 #include <functional>
@@ -234,5 +236,68 @@ TEST_F (DesktopDialoguesOnScreen, TheDesktopsZenityDialogueIsTransientForTheWind
         EXPECT_EQ (transientFor, std::optional<juce::uint64> (scene.owner));
         rig.openDialogue.reset();
     }
+}
+// A host that makes a new window around the plug-in's editor each time the musician opens it: a
+// dialogue still open when the window was closed belongs to the new window once it shows, and the
+// window manager keeps it above that one.
+TEST_F (DesktopDialoguesOnScreen, ADialogueStillOpenBelongsToTheWindowMadeAnewAroundItsEditor)
+{
+    rig.useTheDesktopsPrograms();
+    rig.setKdeSession (false);
+    ASSERT_TRUE (findProgramOnPath ("zenity").existsAsFile()) << "zenity is not installed (scripts/install-deps.sh)";
+
+    auto host = shownWindow ("Host");
+    auto editor = embeddedIn (*host);
+    auto request = rig.dialogues().front().request;
+    request.title = "Save Patch " + juce::Uuid().toString();
+    request.owner = editor.get();
+    rig.launch (request);
+    const auto transientForIs = [&] (juce::uint64 owner)
+    {
+        return loopMessagesUntil ([&] { return rig.closed || transientForOfWindowTitled (request.title) == owner; }) &&
+               !rig.closed;
+    };
+    ASSERT_TRUE (transientForIs (windowIdOf (*host))) << "zenity's dialogue never became transient for the host";
+
+    editor->removeFromDesktop();
+    host.reset();
+    auto reopened = shownWindow ("Host");
+    editor->addToDesktop (0, reopened->getWindowHandle());
+    editor->setVisible (true);
+    EXPECT_TRUE (transientForIs (windowIdOf (*reopened)))
+        << "the dialogue still belongs to the window that went: "
+        << juce::String (transientForOfWindowTitled (request.title).value_or (0)).toStdString();
+    rig.openDialogue.reset();
+}
+// In a host the X error handler is the host's, for the whole process: GTK's (Ardour's) ends the
+// process at any error. A dialogue's window may go at any moment (answered, its program ended), and
+// a request naming it then must bring that handler nothing, and leave it in place.
+int hostHandlerErrors = 0;
+int countAsAHostDoes (::Display*, XErrorEvent*)
+{
+    ++hostHandlerErrors;
+    return 0;
+}
+
+TEST_F (DesktopDialoguesOnScreen, AWindowGoneMeanwhileBringsTheHostsErrorHandlerNothing)
+{
+    auto host = shownWindow ("Host");
+    juce::Component dialogue;
+    dialogue.setSize (100, 100);
+    dialogue.addToDesktop (0);
+    const auto gone = windowIdOf (dialogue);
+    dialogue.removeFromDesktop();
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    hostHandlerErrors = 0;
+    const auto previous = x11->xSetErrorHandler (countAsAHostDoes);
+    keepDialogueWindowAbove (gone, windowIdOf (*host));
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        x11->xSync (frameworkDisplay(), False);
+    }
+    const auto inPlace = x11->xSetErrorHandler (previous);
+    EXPECT_EQ (hostHandlerErrors, 0);
+    EXPECT_EQ (inPlace, &countAsAHostDoes) << "the host's handler was not put back";
 }
 } // namespace

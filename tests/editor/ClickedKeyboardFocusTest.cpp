@@ -1,0 +1,183 @@
+// The keyboard after a click that brings the window system's focus back into the editor's window:
+// openbox moves the focus to the host's window and back on every press, any window manager when the
+// musician comes back from another window. Here another program's window takes the focus, then the
+// server's own pointer clicks a field and its own keys type, so the window events come in the
+// server's order. The typed letters must land in what was clicked, and the focus given to another
+// window stays there. Needs a display; without one these skip, and CTest runs them again under a
+// virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the
+// framework's X11 declarations. The test framework comes before the X11 headers, whose macros (None,
+// Bool) would meet its names.
+#include <gtest/gtest.h>
+
+#include "EditorShellRig.h"
+
+#include "browser/VORDA_PatchBrowser.h"
+#include "support/ComponentSearch.h"
+#include "support/ScreenPointer.h"
+#include "support/TemporaryXdgFolders.h"
+#include "support/WaitLimits.h"
+#include "support/WindowEvents.h"
+#include "widgets/PresetChooser.h"
+
+#include <functional>
+
+namespace
+{
+using vorda::test::EditorShellRig;
+using vorda::test::loopMessagesUntil;
+using vorda::test::ScreenPointer;
+
+class KeyboardFocusOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || !pointer.isUsable())
+            GTEST_SKIP() << "no display";
+        vorda::test::ignoreXErrors();
+        // In the screen's lower right corner, clear of the editor's window, which opens at its top left.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        otherWindow = pointer.openWindow (
+            screen.withTrimmedLeft (screen.getWidth() - 100).withTrimmedTop (screen.getHeight() - 60));
+    }
+
+    // The focus goes to the other window and comes back with a click on `target`; the letters are
+    // typed once the click has brought it back; then the focus goes to the other window again, which
+    // the window sees after the letters.
+    // The focus already in the window, the window takes the keys.
+    void comeBackWithAClickAndType (juce::Component& window, juce::Component& target, const char* letters)
+    {
+        const auto point = target.getScreenBounds().getCentre();
+        auto* hit = juce::Desktop::getInstance().findComponentAt (point);
+        ASSERT_TRUE (hit == &target || target.isParentOf (hit)) << "the target is in sight";
+        ASSERT_TRUE (handleEveryWindowEvent());
+        pointer.giveFocusTo (otherWindow);
+        ASSERT_TRUE (handleEveryWindowEvent());
+        ASSERT_FALSE (window.hasKeyboardFocus (true)) << "the window never heard that the focus went";
+
+        pointer.clickAt (point);
+        ASSERT_TRUE (handleEveryWindowEvent());
+        ASSERT_TRUE (window.getPeer()->isFocused()) << "the click did not bring the focus back";
+        pointer.typeLetters (letters);
+        pointer.giveFocusTo (otherWindow);
+        ASSERT_TRUE (handleEveryWindowEvent());
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
+        EXPECT_EQ (pointer.focusedWindow(), otherWindow) << "the focus given to another window was taken back";
+    }
+
+    // Once the framework has handled every event the window system had sent it by now: the server's
+    // answer to a round trip comes after them, and the editor's watch over unread events brings
+    // those the round trip read to the framework.
+    static bool handleEveryWindowEvent()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            x11->xSync (display, False);
+        }
+        return loopMessagesUntil (
+            [&]
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                return x11->xEventsQueued (display, QueuedAlready) == 0;
+            });
+    }
+
+    // The rig first: it starts the framework, which opens the display.
+    EditorShellRig rig{{}, std::nullopt};
+    ScreenPointer pointer;
+    unsigned long otherWindow = 0;
+};
+
+struct ComeBackCase
+{
+    const char* what;
+    // Typed into before the focus goes (none: the root view holds the keyboard since the window showed).
+    std::function<TextBar*(QVJuce_UPB_Saving&)> usedBefore;
+    std::function<juce::Component&(QVJuce_UPB_Saving&)> clicked;
+};
+
+// In order, in one window: the first case meets the keyboard where the window's first showing put it.
+TEST_F (KeyboardFocusOnScreen, WhatIsClickedToComeBackFromAnotherWindowTakesTheTypedKeys)
+{
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+    auto& browser = editor.getRootView().patchBrowser;
+    browser.setVisible (true);
+    browser.showSaveView();
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    auto& form = browser.saveForm;
+
+    const ComeBackCase cases[] = {
+        {"the save form's name, the root view holding the keyboard", [] (QVJuce_UPB_Saving&) { return nullptr; },
+         [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.nameField; }},
+        {"the author, a tag field used before", [] (QVJuce_UPB_Saving& f) { return &f.categoryAdder.field; },
+         [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.authorField; }},
+        {"a list, the name used before", [] (QVJuce_UPB_Saving& f) { return &f.nameField; },
+         [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.categoryList; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (auto* field : {&form.nameField, &form.authorField, &form.categoryAdder.field})
+            field->setText ({}, juce::dontSendNotification);
+        auto* before = c.usedBefore (form);
+        if (before != nullptr)
+        {
+            comeBackWithAClickAndType (editor, *before, "x");
+            ASSERT_EQ (before->getText().toStdString(), "x");
+        }
+
+        auto& clicked = c.clicked (form);
+        comeBackWithAClickAndType (editor, clicked, "bell");
+        EXPECT_EQ (editor.getPeer()->getLastFocusedSubcomponent(), &clicked) << "held the keyboard when the focus went";
+        if (auto* field = dynamic_cast<TextBar*> (&clicked))
+        {
+            EXPECT_EQ (field->getText().toStdString(), "bell");
+        }
+        if (before != nullptr)
+        {
+            EXPECT_EQ (before->getText().toStdString(), "x") << "the field used before took the keys";
+        }
+    }
+    editor.removeFromDesktop();
+    rig.close();
+}
+
+// The standalone program's window holds the editor, and the drawn file dialogue (where the desktop
+// has no dialogue program) is drawn over the editor in that window, outside the editor itself.
+TEST_F (KeyboardFocusOnScreen, TheDrawnFileDialoguesNameTakesTheTypedKeysInTheProgramsWindow)
+{
+    juce::DocumentWindow window ("Vorda", juce::Colours::black, 0);
+    window.setContentNonOwned (&rig.open(), true);
+    window.setVisible (true);
+    ASSERT_TRUE (loopMessagesUntil ([&] { return rig.root().hasKeyboardFocus (false); }));
+
+    // No dialogue program on the PATH: the drawn dialogue.
+    vorda::test::ScopedEnvironmentVariable path ("PATH");
+    path.set ("/nonexistent");
+    PresetChooserRequest request;
+    request.title = "Save Patch";
+    request.startFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    request.owner = &rig.root();
+    const auto dialogue = PresetChooserFactory::createNative()->launch (request, [] (const juce::File&) {});
+    juce::TextEditor* name = nullptr;
+    ASSERT_TRUE (loopMessagesUntil (
+        [&]
+        {
+            auto* box = vorda::test::findFirstOfClass<juce::FileChooserDialogBox> (window);
+            name = box != nullptr ? vorda::test::findFirstOfClass<juce::TextEditor> (*box, true) : nullptr;
+            return name != nullptr && name->isShowing();
+        }))
+        << "the drawn dialogue never showed in the program's window";
+    name->setText ({}, false);
+
+    comeBackWithAClickAndType (window, *name, "bell");
+    EXPECT_EQ (name->getText().toStdString(), "bell");
+    window.clearContentComponent();
+}
+} // namespace
