@@ -142,8 +142,8 @@ bool QVJuce_UPB_Alert::keyPressed (const juce::KeyPress& key)
     }
     if (key == juce::KeyPress::returnKey)
     {
-        const bool message = button1.isVisible() && !button2.isVisible() && !button3.isVisible();
-        if (message && !dismissed)
+        const bool onlyOneButton = button1.isVisible() && !button2.isVisible() && !button3.isVisible();
+        if (onlyOneButton && !dismissed)
             buttonClicked (button1);
         return true;
     }
