@@ -115,8 +115,7 @@ void PatchSaveFlows::quickSave()
         // The patch as it is now is what OK writes: a program change, a quick slot or the host may
         // load another while the question waits.
         const juce::File pressedFile (patchManager.getCurrentPatchFile());
-        const auto pressedPatch =
-            patchAsItIsNow (hooks.formTree ? hooks.formTree().createCopy() : juce::ValueTree (BrowserIds::formTree));
+        const auto pressedPatch = patchAsPressed();
         alerts.presentAlert (whileAlive ([this, pressedFile, pressedPatch] (int answer)
                                          { handleQuickSaveConfirmation (answer, pressedFile, pressedPatch); }),
                              "WARNING", overwriteQuestion, "OK", "OK & Hide", "Cancel", false, false);
@@ -171,8 +170,7 @@ void PatchSaveFlows::saveAs()
 
     // The patch Save was pressed on, as it is now: another patch chosen while the dialogue waits
     // (NEXT, the library, a program change) fills the form and plays, but is not what is saved.
-    const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
-    pressed = patchAsItIsNow (form.isValid() ? form.createCopy() : juce::ValueTree (BrowserIds::formTree));
+    pressed = patchAsPressed();
 
     if (choosers == nullptr)
     {
@@ -262,6 +260,12 @@ PatchSaveFlows::PatchToSave PatchSaveFlows::patchAsItIsNow (juce::ValueTree form
 {
     const auto exclusive = patchManager.lockLoadsAndCaptures();
     return {std::move (form), patchManager.captureParameterData()};
+}
+
+PatchSaveFlows::PatchToSave PatchSaveFlows::patchAsPressed()
+{
+    const auto form = hooks.formTree ? hooks.formTree() : juce::ValueTree();
+    return patchAsItIsNow (form.isValid() ? form.createCopy() : juce::ValueTree (BrowserIds::formTree));
 }
 
 bool PatchSaveFlows::saveToFile (const juce::File& folder)

@@ -91,6 +91,9 @@ private:
 
     // The form given with the sound that plays now, taken while no load or capture runs.
     PatchToSave patchAsItIsNow (juce::ValueTree form);
+    // The same with a copy of the form: what a dialogue or a question keeps while it waits, whatever
+    // fills the form meanwhile.
+    PatchToSave patchAsPressed();
     // The folder of the current patch file when a quick save may overwrite it; otherwise the
     // reason is shown and nothing is returned.
     std::optional<juce::File> checkQuickSaveTarget();

@@ -296,15 +296,22 @@ juce::StringArray QVJuce_UniversalPatchManager::getDefaultPatchNames() const
 
 bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
 {
+    // The patch came without its file: the file of the patch before holds another sound, which a
+    // quick slot or a quick save must not take for this one's.
+    return loadWithFile (patch, {});
+}
+
+bool QVJuce_UniversalPatchManager::loadWithFile (const juce::ValueTree& patch, const juce::String& file)
+{
     // Whatever enters as the current patch is written again by every save and every host's save.
     if (!hasPatchStructure (patch) || checkPatchTexts (patch).failed())
         return false;
 
+    // The file changes with the patch, in the same step; set before the load so listeners hearing
+    // patchChanged already see it.
     const ChoiceScope choice (*this);
-    // The patch came without its file: the file of the patch before holds another sound, which a
-    // quick slot or a quick save must not take for this one's.
-    setCurrentPatchFile ({});
-    applyAsCurrent (patch, {});
+    setCurrentPatchFile (file);
+    applyAsCurrent (patch, file);
     return true;
 }
 
@@ -577,16 +584,7 @@ bool QVJuce_UniversalPatchManager::loadPatchFile (const juce::String& path)
         listeners.call ([this, &read] (Listener& l) { l.patchFileRefused (*this, read.result.getErrorMessage()); });
         return false;
     }
-    const auto& patch = read.patch;
-    if (!hasPatchStructure (patch) || checkPatchTexts (patch).failed())
-        return false;
-
-    // The file changes with the patch, in the same step.
-    const ChoiceScope choice (*this);
-    // Set before the load so listeners hearing patchChanged already see the new file.
-    setCurrentPatchFile (path);
-    applyAsCurrent (patch, path);
-    return true;
+    return loadWithFile (read.patch, path);
 }
 
 //==============================================================================

@@ -274,6 +274,9 @@ private:
     // Begun and ended around everything one choice does, however deeply the calls nest.
     struct ChoiceScope;
 
+    // A patch checked as loadPatch checks it, loaded with the file it came from (empty: none) as the
+    // current patch file, in one choice step.
+    bool loadWithFile (const juce::ValueTree& patch, const juce::String& file);
     // The load itself: listeners, parameters, the current patch, the sound the load left. Under the
     // load lock. `fileOfSound`: the file that holds the patch as it is loaded, if one does.
     // `heldSound`, when given, is what the load leaves as the sound at load instead (a choice

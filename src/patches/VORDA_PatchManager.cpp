@@ -210,11 +210,16 @@ std::vector<VORDA_PatchManager::Snapshot> VORDA_PatchManager::snapshotLockedSect
     return snapshots;
 }
 
-bool VORDA_PatchManager::isSetByPatch (const juce::RangedAudioParameter& parameter) const
+bool VORDA_PatchManager::isNeverTakenFromPatch (const juce::RangedAudioParameter& parameter) const
 {
     const auto index = static_cast<std::size_t> (parameter.getParameterIndex());
-    if (parameter.isMetaParameter() || &parameter == globalTune ||
-        (index < hostParameters.size() && hostParameters[index].neverFromPatch))
+    return parameter.isMetaParameter() || &parameter == globalTune ||
+           (index < hostParameters.size() && hostParameters[index].neverFromPatch);
+}
+
+bool VORDA_PatchManager::isSetByPatch (const juce::RangedAudioParameter& parameter) const
+{
+    if (isNeverTakenFromPatch (parameter))
         return false;
     const bool standalone = isStandaloneApp != nullptr && isStandaloneApp();
     return !standalone || (&parameter != sequencerOn && &parameter != sequencerDawSync);
@@ -286,7 +291,7 @@ void VORDA_PatchManager::applyPatchParameters (const juce::ValueTree& parameterD
             continue;
         inPatch[index] = true;
 
-        if (parameter->isMetaParameter() || parameter == globalTune || hostParameters[index].neverFromPatch)
+        if (isNeverTakenFromPatch (*parameter))
             continue;
 
         const auto& stored = child[PatchIds::value];

@@ -106,6 +106,9 @@ public:
     void setStandaloneTest (std::function<bool()> test) { isStandaloneApp = std::move (test); }
 
 private:
+    // What no patch sets: the meta parameters, the global tuning and the lock switches.
+    bool isNeverTakenFromPatch (const juce::RangedAudioParameter& parameter) const;
+
     // One parameter and the normalised value it had when a lock snapshot was taken.
     struct HeldValue
     {
