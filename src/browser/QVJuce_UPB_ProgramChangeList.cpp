@@ -245,17 +245,17 @@ void QVJuce_UPB_ProgramChangeList::confirmOverwrite (DropKind kind, std::functio
     switch (kind)
     {
     case DropKind::onePatch:
-        hint = "Press OK & Hide to to not show this message again.";
+        hint = "Press OK & Hide to not show this message again.";
         answer = "OK";
         answerAndHide = "OK & Hide";
         break;
     case DropKind::severalPatches:
-        hint = "Press Overwrite and Hide to to not show this message again.";
+        hint = "Press Overwrite and Hide to not show this message again.";
         answer = "Overwrite";
         answerAndHide = "Overwrite and Hide";
         break;
     case DropKind::slotOntoSlot:
-        hint = "Press Overwrite and Hide to to not show this message again when this plugin is reopened.";
+        hint = "Press Overwrite and Hide to not show this message again when this plugin is reopened.";
         answer = "Overwrite";
         answerAndHide = "Overwrite and Hide";
         break;

@@ -188,6 +188,54 @@ TEST_F (ProgramChangeListTest, FivePatchesDroppedOnSlotOneHundredAndTwentySixFil
     EXPECT_EQ (slotPatch (126), "Brass");
 }
 
+// Each drop onto an assigned slot asks in its own words, the answer that stops the question named
+// once in each.
+TEST_F (ProgramChangeListTest, EachOverwriteQuestionNamesTheAnswerThatStopsIt)
+{
+    mark ({"Arp"});
+    drop (patchRow ("Arp"), BrowserIds::programChangeDrag, 0);
+    mark ({"Brass"});
+    drop (patchRow ("Brass"), BrowserIds::programChangeDrag, 1);
+    ASSERT_EQ (rig.openAlert(), nullptr);
+
+    const juce::String question{
+        "The current drag operation will overwrite pre-existing slots. Do you want to continue?\n"};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> dropOntoAnAssignedSlot;
+        juce::String hint;
+    };
+    const Case cases[] = {
+        {"one patch",
+         [this]
+         {
+             mark ({"Choir"});
+             drop (patchRow ("Choir"), BrowserIds::programChangeDrag, 0);
+         },
+         "Press OK & Hide to not show this message again."},
+        {"several patches",
+         [this]
+         {
+             mark ({"Choir", "Drone"});
+             drop (patchRow ("Choir"), BrowserIds::programChangeMultiDrag, 0);
+         },
+         "Press Overwrite and Hide to not show this message again."},
+        {"a slot onto a slot", [this] { drop (slotRow (1), BrowserIds::reorderDrag, 0); },
+         "Press Overwrite and Hide to not show this message again when this plugin is reopened."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.dropOntoAnAssignedSlot();
+        auto* alert = rig.openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getMessage(), question + c.hint);
+        rig.answer (2);
+    }
+    EXPECT_EQ (slotPatch (0), "Arp") << "each was cancelled";
+}
+
 TEST_F (ProgramChangeListTest, ASlotMovesItsAssignmentNeverSwapsOrDoublesIt)
 {
     mark ({"Brass"});
