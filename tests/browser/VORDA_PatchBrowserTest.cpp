@@ -1084,6 +1084,64 @@ TEST_F (PatchBrowserTest, AnExportOfWhichNoPatchCanBeReadWritesNothingAndSaysWhy
     EXPECT_TRUE (rig.folders.root.getChildFile ("Desktop").findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
+// Export pressed on a collection whose files are all there but none holds a patch (another program
+// wrote over them): the dialogue, opened while the files are read, is taken away once none reads,
+// nothing is written, also where the dialogue was answered before the reading ended, and the message
+// names each patch with its reason.
+TEST_F (PatchBrowserTest, AnExportOfFilesThatHoldNoPatchWritesNothingAndSaysWhy)
+{
+    // The dialogue knows when it is taken away.
+    struct WatchedChoosers : PresetChooserFactory
+    {
+        struct Watched : PresetChooser
+        {
+            explicit Watched (bool& flag) : closed (flag) {}
+            ~Watched() override { closed = true; }
+            bool& closed;
+        };
+        std::unique_ptr<PresetChooser> launch (const PresetChooserRequest&,
+                                               std::function<void (const juce::File&)> onClosed) override
+        {
+            closed = false;
+            answer = std::move (onClosed);
+            return std::make_unique<Watched> (closed);
+        }
+        bool closed = true;
+        std::function<void (const juce::File&)> answer;
+    };
+
+    for (const bool answeredAtOnce : {false, true})
+    {
+        SCOPED_TRACE (answeredAtOnce ? "answered before the files were read" : "the files read first");
+        auto browser = open();
+        WatchedChoosers choosers;
+        browser->setChooserFactory (&choosers);
+        for (const auto* name : {"Pad D", "Pad E"})
+            vorda::test::writeTextFile (rig.user.getChildFile (juce::String (name) + ".xml"), "no patch here");
+        const auto desktop = rig.folders.root.getChildFile ("Desktop");
+
+        browser->library.collectionList.onExport ("User");
+        ASSERT_TRUE (static_cast<bool> (choosers.answer)) << "the dialogue opens while the files are read";
+        if (answeredAtOnce)
+            choosers.answer (desktop.getChildFile ("User.tvrdCol"));
+        ASSERT_TRUE (waitForTasks (*browser));
+
+        EXPECT_TRUE (choosers.closed) << "a dialogue still asks where to write nothing";
+        auto* said = openAlertOf (*browser);
+        ASSERT_NE (said, nullptr);
+        EXPECT_EQ (said->getTitle(), "WARNING");
+        const auto lines = juce::StringArray::fromLines (said->getMessage());
+        ASSERT_EQ (lines.size(), 3) << said->getMessage();
+        EXPECT_EQ (lines[0], "Nothing was exported: no patch of the collection \"User\" could be read.");
+        EXPECT_TRUE (lines[1].startsWith ("\"Pad D\": ") && lines[1].contains ("Pad D.xml")) << lines[1];
+        EXPECT_TRUE (lines[2].startsWith ("\"Pad E\": ") && lines[2].contains ("Pad E.xml")) << lines[2];
+        said->getButton (0).onClick();
+        runMessageLoop();
+        EXPECT_TRUE (desktop.findChildFiles (juce::File::findFiles, true).isEmpty()) << "an empty collection file";
+        EXPECT_EQ (openAlertOf (*browser), nullptr) << openAlertOf (*browser)->getMessage();
+    }
+}
+
 // Deleting the collection on the first row: the row under it moves up, but no row stays
 // highlighted, and "Export" and "Delete" have nothing to act on.
 TEST_F (PatchBrowserTest, DeletingTheFirstCollectionLeavesNoRowHighlightedForTheButtons)
