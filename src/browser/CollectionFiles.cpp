@@ -336,8 +336,8 @@ juce::Result checkCollectionExport (const juce::Array<juce::File>& patchFiles)
         return juce::Result::ok();
 
     constexpr juce::int64 megabyte = 1024 * 1024;
-    return juce::Result::fail ("The collection holds " + juce::String (patchFiles.size()) + " patches in " +
-                               juce::String ((bytes + megabyte - 1) / megabyte) + " MB of patch files.\n" +
+    return juce::Result::fail ("The collection holds " + MessageNames::counted (patchFiles.size(), "patch", "patches") +
+                               " in " + juce::String ((bytes + megabyte - 1) / megabyte) + " MB of patch files.\n" +
                                "One collection file takes at most " + juce::String (largestExportedPatchCount) +
                                " patches in " + juce::String (largestExportedPatchFileBytes / megabyte) +
                                " MB: nothing was written. Move some of its patches to another collection and "
@@ -454,8 +454,11 @@ juce::String describeCollectionExport (const CollectionExport& outcome)
 {
     if (outcome.leftOut.isEmpty())
         return {};
-    return "Exported " + juce::String (outcome.exported) + " patches. These " + juce::String (outcome.leftOut.size()) +
-           " patches were left out:\n" + listReasons (outcome.leftOut);
+    const auto leftOut = outcome.leftOut.size();
+    return "Exported " + MessageNames::counted (outcome.exported, "patch", "patches") + ". " +
+           (leftOut == 1 ? juce::String ("This patch was left out:\n")
+                         : "These " + juce::String (leftOut) + " patches were left out:\n") +
+           listReasons (outcome.leftOut);
 }
 
 juce::String describeFailedExport (const CollectionExport& outcome, const juce::File& target)
@@ -676,9 +679,11 @@ void importCollectionPatches (const juce::File& file, const QVJuce_UPB_MDL_Manag
     if (!outcome.stopped && !reader.isComplete())
     {
         ++outcome.failed;
-        outcome.failures.add ({{},
-                               "The collection file changed while it was imported: the patches after the first " +
-                                   juce::String (patchesRead) + " were not read."});
+        const auto notRead = patchesRead == 0 ? juce::String ("its patches were not read.")
+                             : patchesRead == 1
+                                 ? juce::String ("the patches after the first were not read.")
+                                 : "the patches after the first " + juce::String (patchesRead) + " were not read.";
+        outcome.failures.add ({{}, "The collection file changed while it was imported: " + notRead});
     }
 
     // The library learns of the new patches from the rescan after the summary; until that has saved
@@ -748,18 +753,19 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
     else
     {
         text.title = outcome.failed > 0 ? "WARNING" : "SUCCESS";
-        text.message = "Imported " + juce::String (outcome.imported) + " patches.\n";
+        text.message = "Imported " + MessageNames::counted (outcome.imported, "patch", "patches") + ".\n";
     }
 
     if (outcome.invalid > 0 || outcome.duplicates > 0)
-        text.message << outcome.invalid << " invalid patches found.\n"
-                     << outcome.duplicates
-                     << " duplicate patches found.\nInvalid and Duplicate patches have not been imported.";
+        text.message << MessageNames::counted (outcome.invalid, "invalid patch", "invalid patches") << " found.\n"
+                     << MessageNames::counted (outcome.duplicates, "duplicate patch", "duplicate patches")
+                     << " found.\nInvalid and Duplicate patches have not been imported.";
 
     // A patch whose name no file can have, or whose name another patch took, came in under another.
     if (!outcome.renamed.isEmpty())
-        text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.renamed.size()
-                     << " patches were imported under another name:\n"
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n")
+                     << MessageNames::counted (outcome.renamed.size(), "patch was", "patches were")
+                     << " imported under another name:\n"
                      << listFirstFew (outcome.renamed,
                                       [] (const RenamedPatch& renamed)
                                       {
@@ -770,8 +776,8 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
 
     if (outcome.failed > 0)
     {
-        text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << outcome.failed
-                     << " patches were not imported";
+        text.message << (text.message.endsWithChar ('\n') ? "" : "\n")
+                     << MessageNames::counted (outcome.failed, "patch was", "patches were") << " not imported";
         if (outcome.failures.isEmpty())
             text.message << ".";
         else
@@ -782,7 +788,10 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
     {
         text.title = "WARNING";
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << LibraryBudget::describeBounds()
-                     << "\nThe other " << outcome.beyondLibrary << " patches of the file were not imported.";
+                     << "\nThe other "
+                     << MessageNames::counted (outcome.beyondLibrary, "patch of the file was",
+                                               "patches of the file were")
+                     << " not imported.";
     }
 
     if (outcome.stopped)
@@ -796,9 +805,11 @@ ImportSummaryText describeImportSummary (const CollectionImport& outcome)
     {
         text.title = "WARNING";
         text.message << (text.message.endsWithChar ('\n') ? "" : "\n") << "One import takes at most "
-                     << outcome.imported << " patches: the other " << outcome.beyondLimit
-                     << " patches of the file were not imported.\nTo import them, rename the imported "
-                        "collection and import the file again.";
+                     << MessageNames::counted (outcome.imported, "patch", "patches") << ": the other "
+                     << MessageNames::counted (outcome.beyondLimit, "patch of the file was", "patches of the file were")
+                     << " not imported.\n"
+                     << (outcome.beyondLimit == 1 ? "To import it" : "To import them")
+                     << ", rename the imported collection and import the file again.";
     }
 
     return text;

@@ -114,9 +114,18 @@ juce::String describeCollectionRename (const CollectionRenamePlan& plan)
     if (plan.stopped)
     {
         const auto renamed = static_cast<int> (std::count (plan.rewritten.begin(), plan.rewritten.end(), true));
-        text << "The rename was stopped: " << renamed << " of " << plan.files.size() << " patches were moved to "
-             << MessageNames::quoted (plan.newName) << ", the others are still in "
-             << MessageNames::quoted (plan.oldName) << ".";
+        // Stopped before a file: at least one is still in the old collection.
+        const auto left = plan.files.size() - renamed;
+        if (renamed == 0)
+            text << "The rename was stopped before a patch was moved to " << MessageNames::quoted (plan.newName) << ": "
+                 << (left == 1 ? juce::String ("the patch is") : "all " + juce::String (left) + " are") << " still in "
+                 << MessageNames::quoted (plan.oldName) << ".";
+        else
+            text << "The rename was stopped: " << renamed << " of "
+                 << MessageNames::counted (plan.files.size(), "patch", "patches") << (renamed == 1 ? " was" : " were")
+                 << " moved to " << MessageNames::quoted (plan.newName) << ", "
+                 << (left == 1 ? "the other is" : "the others are") << " still in "
+                 << MessageNames::quoted (plan.oldName) << ".";
     }
 
     if (!plan.failures.isEmpty())

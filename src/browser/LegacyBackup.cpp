@@ -66,9 +66,12 @@ Outcome backupLegacyPatches (const juce::Array<juce::File>& legacyFiles, const j
 
 juce::String describeFailedBackup (const Outcome& outcome, const juce::File& chosenFolder)
 {
-    return "None of the " + juce::String (outcome.copied + outcome.skipped.size()) +
-           " legacy patches could be copied into " +
-           MessageNames::quotedPath (chosenFolder.getChildFile (backupFolderName)) +
+    const auto legacyPatches = outcome.copied + outcome.skipped.size();
+    const auto where = MessageNames::quotedPath (chosenFolder.getChildFile (backupFolderName));
+    if (legacyPatches == 1)
+        return "The legacy patch could not be copied into " + where +
+               ".\nConvert it without a backup, or choose another folder?";
+    return "None of the " + juce::String (legacyPatches) + " legacy patches could be copied into " + where +
            ".\nConvert them without a backup, or choose another folder?";
 }
 } // namespace LegacyBackup

@@ -7,6 +7,20 @@
 namespace
 {
 const juce::Identifier legacyQuestionShown{"state"};
+
+// The question that offers to convert the legacy patches a scan found, its words agreeing with their
+// count.
+juce::String describeLegacyPatches (int count)
+{
+    if (count == 1)
+        return "1 incompatible patch detected.\n It is likely it was created using a previous version of Vorda.\n "
+               "Would you like to reformat it to be compatible with this version?\n(It will be saved into your "
+               "default save location).";
+    return juce::String (count) +
+           " incompatible patches detected.\n It is likely these were created using a previous version of Vorda.\n "
+           "Would you like to reformat them to be compatible with this version?\n(These will be saved into your "
+           "default save location).";
+}
 } // namespace
 
 LibraryRescan::LibraryRescan (QVJuce_UniversalPatchManager& managerToUse, AlertManager& alerts)
@@ -144,7 +158,7 @@ bool LibraryRescan::askToConvertLegacyPatches()
                 },
                 "BACKUP?", "Would you like to backup your current patches first?", "Yes", "No", {}, false, false);
         },
-        "WARNING", juce::String (count) + legacyQuestionTail, "Yes", "No", "No and Hide", false, false);
+        "WARNING", describeLegacyPatches (count), "Yes", "No", "No and Hide", false, false);
     return true;
 }
 

@@ -37,11 +37,6 @@ public:
     // True when at least one report was presented.
     bool showScanReport();
 
-    static inline const juce::String legacyQuestionTail{
-        " incompatible patches detected.\n It is likely these were created using a previous version of Vorda.\n "
-        "Would you like to reformat them to be compatible with this version?\n(These will be saved into your "
-        "default save location)."};
-
     // The folder the converted patches go to (the save form's save location); empty: the user folder.
     std::function<juce::String()> getSaveLocation = [] { return juce::String(); };
     // The library's records were replaced: the lists rebuild themselves (message thread).

@@ -1,5 +1,6 @@
 #include "browser/QVJuce_UPB_ScanReport.h"
 
+#include "patches/MessageNames.h"
 #include "patches/OrderedNames.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 #include "widgets/UPB_StyleSheet.h"
@@ -34,8 +35,8 @@ ReportColours reportColoursOf (juce::Component& component)
 
 juce::String QVJuce_UPB_ScanReport::messageShown (const ScanReportEntry& entry)
 {
-    return entry.message.upToFirstOccurrenceOf ("\n\n", false, false) + "\n" + juce::String (entry.files.size()) +
-           " file(s):";
+    return entry.message.upToFirstOccurrenceOf ("\n\n", false, false) + "\n" +
+           MessageNames::counted (entry.files.size(), "file", "files") + ":";
 }
 
 QVJuce_UPB_ScanReport::QVJuce_UPB_ScanReport()

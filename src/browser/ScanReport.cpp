@@ -17,11 +17,14 @@ bool isBelowPresetsRoot (const juce::File& file, const juce::File& presetsRoot)
 
 // A warning with "OK" alone about files that stay where they are: how many, what befell them, and
 // their names.
-ScanReportEntry warningAbout (const juce::Array<juce::File>& files, const juce::String& whatBefellThem)
+// The count, then what befell the one file or the several, the words agreeing with the count.
+ScanReportEntry warningAbout (const juce::Array<juce::File>& files, const juce::String& whatBefellIt,
+                              const juce::String& whatBefellThem)
 {
     ScanReportEntry entry;
     entry.title = "WARNING";
-    entry.message = juce::String (files.size()) + whatBefellThem + "\n\n" + joinScanDisplayNames (files);
+    entry.message = juce::String (files.size()) + (files.size() == 1 ? whatBefellIt : whatBefellThem) + "\n\n" +
+                    joinScanDisplayNames (files);
     entry.buttons = {"OK"};
     entry.files = files;
     return entry;
@@ -99,8 +102,8 @@ ScanReportEntry describeDuplicatePatches (const juce::Array<juce::File>& duplica
     if (givenBack + nowHoldingOthers == 0)
         entry.reasons.clear();
 
-    entry.message = juce::String (duplicateFiles.size()) +
-                    " duplicate patch(es) detected.\nOnly one version of these patches will be available; rename "
+    entry.message = MessageNames::counted (duplicateFiles.size(), "duplicate patch", "duplicate patches") +
+                    " detected.\nOnly one version of these patches will be available; rename "
                     "the patch in one of them to list both.";
     if (givenBack == 1)
         entry.message << "\n1 of them was listed until this rescan: its name went back to the file that had it first.";
@@ -135,21 +138,24 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
     const auto leftAlone = invalidFiles.size() - entry.toTrash.size();
     if (entry.toTrash.isEmpty())
     {
-        entry.message = juce::String (invalidFiles.size()) +
-                        " invalid patch(es) detected.\nThey are outside the Vorda preset folders and stay where "
-                        "they are.\n\n" +
+        entry.message = MessageNames::counted (invalidFiles.size(), "invalid patch", "invalid patches") +
+                        (invalidFiles.size() == 1
+                             ? " detected.\nIt is outside the Vorda preset folders and stays where it is.\n\n"
+                             : " detected.\nThey are outside the Vorda preset folders and stay where they are.\n\n") +
                         joinScanDisplayNames (invalidFiles);
         entry.buttons = {"OK"};
         return entry;
     }
 
-    entry.message = juce::String (invalidFiles.size()) + " invalid patch(es) detected.\n";
+    entry.message = MessageNames::counted (invalidFiles.size(), "invalid patch", "invalid patches") + " detected.\n";
     if (leftAlone == 0)
-        entry.message << "Would you like to move these files to trash?\n\n";
+        entry.message << (invalidFiles.size() == 1 ? "Would you like to move this file to trash?\n\n"
+                                                   : "Would you like to move these files to trash?\n\n");
     else
         entry.message << "Would you like to move the " << entry.toTrash.size()
                       << " in the Vorda preset folders to trash?\n(" << leftAlone
-                      << " in other folders stay where they are.)\n\n";
+                      << (leftAlone == 1 ? " in other folders stays where it is.)\n\n"
+                                         : " in other folders stay where they are.)\n\n");
     entry.message << joinScanDisplayNames (invalidFiles);
     entry.buttons = {"Yes", "No"};
     return entry;
@@ -157,14 +163,20 @@ ScanReportEntry describeInvalidPatches (const juce::Array<juce::File>& invalidFi
 
 ScanReportEntry describeUnreadablePatches (const juce::Array<juce::File>& unreadableFiles)
 {
-    return warningAbout (unreadableFiles, " patch file(s) could not be read.\nCheck that they are readable and not too "
-                                          "large; they stay where they are.");
+    return warningAbout (unreadableFiles,
+                         " patch file could not be read.\nCheck that it is readable and not too large; it stays "
+                         "where it is.",
+                         " patch files could not be read.\nCheck that they are readable and not too large; they "
+                         "stay where they are.");
 }
 
 ScanReportEntry describeLeftOutPatches (const juce::Array<juce::File>& leftOutFiles)
 {
-    return warningAbout (leftOutFiles, " patch file(s) were left out of the library.\n" +
-                                           LibraryBudget::describeBounds() + "\nThese files stay where they are.");
+    return warningAbout (leftOutFiles,
+                         " patch file was left out of the library.\n" + LibraryBudget::describeBounds() +
+                             "\nThe file stays where it is.",
+                         " patch files were left out of the library.\n" + LibraryBudget::describeBounds() +
+                             "\nThese files stay where they are.");
 }
 
 ScanReportEntry
@@ -174,10 +186,13 @@ describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::R
     juce::Array<juce::File> files;
     for (const auto& record : records)
         files.add (juce::File (record.path));
-    auto entry = warningAbout (files, " patch(es) left the list: their folders are not among the library's folders, "
-                                      "and a rescan lists only those.\nThe files stay where they are. To list them "
-                                      "again, add their folders in the directory menu (the folder button left of "
-                                      "\"Collection\").");
+    auto entry = warningAbout (files,
+                               " patch left the list: its folder is not among the library's folders, and a rescan "
+                               "lists only those.\nThe file stays where it is. To list it again, add its folder in "
+                               "the directory menu (the folder button left of \"Collection\").",
+                               " patches left the list: their folders are not among the library's folders, and a "
+                               "rescan lists only those.\nThe files stay where they are. To list them again, add "
+                               "their folders in the directory menu (the folder button left of \"Collection\").");
 
     // Each patch's file, and after it the file its name lists now, if any.
     entry.files.clear();
@@ -195,7 +210,9 @@ describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::R
 
     const auto taken = entry.listed.size();
     juce::String said;
-    if (taken == 1)
+    if (taken == 1 && records.size() == 1)
+        said << "\nIts name now lists another file, shown below it; adding its folder gives the name back.";
+    else if (taken == 1)
         said << "\n1 of their names now lists another file, shown below it; adding its folder gives the name back.";
     else if (taken > 1)
         said << "\n"
@@ -215,8 +232,11 @@ describePatchesOutsideListedFolders (const std::vector<QVJuce_UPB_MDL_Manager::R
 
 ScanReportEntry describePatchesKeptUnseen (const juce::Array<juce::File>& files)
 {
-    return warningAbout (files, " patch(es) stay listed, though their files cannot be looked at now.\nA folder on "
-                                "their path may not be read; they load again once it can.");
+    return warningAbout (files,
+                         " patch stays listed, though its file cannot be looked at now.\nA folder on its path may "
+                         "not be read; it loads again once it can.",
+                         " patches stay listed, though their files cannot be looked at now.\nA folder on their "
+                         "path may not be read; they load again once it can.");
 }
 
 juce::Array<ScanReportEntry>

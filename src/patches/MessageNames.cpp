@@ -76,4 +76,9 @@ juce::String quotedPath (const juce::File& file)
 {
     return quotedPath (file.getFullPathName());
 }
+
+juce::String counted (int count, const juce::String& singular, const juce::String& plural)
+{
+    return juce::String (count) + " " + (count == 1 ? singular : plural);
+}
 } // namespace MessageNames

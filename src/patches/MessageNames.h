@@ -38,4 +38,7 @@ juce::String nameWithReason (const juce::String& name, const juce::String& reaso
 // and its end (the file's name) around an ellipsis.
 juce::String quotedPath (const juce::String& path);
 juce::String quotedPath (const juce::File& file);
+
+// A count and its noun, the noun agreeing with it: "1 patch", "0 patches", "3 patches".
+juce::String counted (int count, const juce::String& singular, const juce::String& plural);
 } // namespace MessageNames

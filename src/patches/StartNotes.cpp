@@ -183,8 +183,10 @@ juce::String describe (const Kept& kept)
     for (const auto& note : kept.notes)
         paragraphs.add (withTimeOfStart (note.text, note.madeAt));
     if (kept.dropped > 0)
-        paragraphs.add (juce::String (kept.dropped) + " older note(s) of earlier starts could not be kept, as there "
-                                                      "were more than the data folder keeps.");
+        paragraphs.add ((kept.dropped == 1 ? juce::String ("1 older note of an earlier start")
+                                           : juce::String (kept.dropped) + " older notes of earlier starts") +
+                        " could not be kept, as there "
+                        "were more than the data folder keeps.");
     return paragraphs.joinIntoString ("\n\n");
 }
 } // namespace StartNotes

@@ -266,7 +266,7 @@ TEST_F (CollectionFilesTest, PatchesOfOneNameTakeFreeNamesAndNothingIsOverwritte
                    .toString(),
                "Bell (1)");
     EXPECT_EQ (describeImportSummary (outcome).message,
-               "Imported 3 patches.\n1 invalid patches found.\n1 duplicate patches found.\nInvalid and Duplicate "
+               "Imported 3 patches.\n1 invalid patch found.\n1 duplicate patch found.\nInvalid and Duplicate "
                "patches have not been imported.\n2 patches were imported under another name:\n\"Twin\" as \"Twin "
                "(1)\"\n\"Bell\" as \"Bell (1)\"");
 }
@@ -575,17 +575,90 @@ TEST (ImportSummary, ARenamedLongNameShowsItsNumberAndALongReasonShowsWhole)
     outcome.failures.add ({longName, reason});
 
     const auto lines = juce::StringArray::fromLines (describeImportSummary (outcome).message);
-    const auto renamed = lines.indexOf ("1 patches were imported under another name:");
+    const auto renamed = lines.indexOf ("1 patch was imported under another name:");
     ASSERT_GE (renamed, 0) << describeImportSummary (outcome).message;
     EXPECT_TRUE (lines[renamed + 1].startsWith ("\"" + longName.substring (0, 20))) << lines[renamed + 1];
     EXPECT_TRUE (lines[renamed + 1].endsWith (" (1)\"")) << lines[renamed + 1];
 
-    const auto refused = lines.indexOf ("1 patches were not imported:");
+    const auto refused = lines.indexOf ("1 patch was not imported:");
     ASSERT_GE (refused, 0);
     EXPECT_TRUE (lines[refused + 1].startsWith ("\"" + longName.substring (0, MessageNames::shortestCutName - 1)))
         << lines[refused + 1];
     EXPECT_TRUE (lines[refused + 1].endsWith ("\": " + reason)) << lines[refused + 1];
     EXPECT_LE (lines[refused + 1].length(), 200);
+}
+
+// Every count the import's summary gives agrees with its noun and its verb, for one patch and for
+// several.
+TEST (ImportSummary, EachCountAgreesWithItsNounForOneAndForSeveral)
+{
+    struct Case
+    {
+        int count;
+        juce::String said;
+    };
+    const Case cases[] = {
+        {1, "Imported 1 patch.\n1 invalid patch found.\n1 duplicate patch found.\nInvalid and Duplicate patches have "
+            "not been imported.\n1 patch was imported under another name:\n\"Pad\" as \"Pad (1)\"\n1 patch was not "
+            "imported.\n" +
+                LibraryBudget::describeBounds() +
+                "\nThe other 1 patch of the file was not imported.\nOne import takes at most 1 patch: the other 1 "
+                "patch of the file was not imported.\nTo import it, rename the imported collection and import the "
+                "file again."},
+        {2, "Imported 2 patches.\n2 invalid patches found.\n2 duplicate patches found.\nInvalid and Duplicate "
+            "patches have not been imported.\n2 patches were imported under another name:\n\"Pad\" as \"Pad "
+            "(1)\"\n\"Pad\" as \"Pad (1)\"\n2 patches were not imported.\n" +
+                LibraryBudget::describeBounds() +
+                "\nThe other 2 patches of the file were not imported.\nOne import takes at most 2 patches: the other "
+                "2 patches of the file were not imported.\nTo import them, rename the imported collection and import "
+                "the file again."},
+    };
+    for (const auto& c : cases)
+    {
+        CollectionImport outcome;
+        outcome.imported = outcome.invalid = outcome.duplicates = outcome.failed = c.count;
+        outcome.beyondLibrary = outcome.beyondLimit = c.count;
+        for (int i = 0; i < c.count; ++i)
+            outcome.renamed.add ({"Pad", "Pad (1)"});
+        EXPECT_EQ (describeImportSummary (outcome).message, c.said) << c.count;
+    }
+}
+
+// The export's messages count the patches it wrote and those it left out, and a collection too large
+// for one file, each count agreeing with its noun, for one patch and for several.
+TEST_F (CollectionFilesTest, EachCountOfAnExportAgreesWithItsNounForOneAndForSeveral)
+{
+    struct Case
+    {
+        int exported, leftOut;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, 1, "Exported 1 patch. This patch was left out:\n\"Pad 0\": gone"},
+        {2, 2, "Exported 2 patches. These 2 patches were left out:\n\"Pad 0\": gone\n\"Pad 1\": gone"},
+    };
+    for (const auto& c : cases)
+    {
+        CollectionExport outcome;
+        outcome.written = true;
+        outcome.exported = c.exported;
+        for (int i = 0; i < c.leftOut; ++i)
+            outcome.leftOut.add ({"Pad " + juce::String (i), "gone"});
+        EXPECT_EQ (describeCollectionExport (outcome), c.said);
+    }
+
+    // One patch file past the bytes one collection file takes (a sparse file: nothing is read).
+    const auto huge = rig.folders.root.getChildFile ("Huge.xml");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (largestExportedPatchFileBytes));
+        ASSERT_TRUE (out.writeByte ('x'));
+    }
+    const auto tooLarge = checkCollectionExport ({huge});
+    ASSERT_TRUE (tooLarge.failed());
+    EXPECT_TRUE (tooLarge.getErrorMessage().startsWith ("The collection holds 1 patch in 1025 MB of patch files.\n"))
+        << tooLarge.getErrorMessage();
 }
 
 // Names another program gave its patches (line breaks, a quote near the start, hundreds of letters)
@@ -839,7 +912,7 @@ TEST_P (ExportLeavesOutARecord, AndNamesItWithItsReason)
     const auto reason = situation.reason.replace ("%PATH%", path);
     EXPECT_EQ (outcome.leftOut[0].reason, reason);
     EXPECT_EQ (describeCollectionExport (outcome),
-               "Exported 2 patches. These 1 patches were left out:\n\"Glass Pad\": " + reason);
+               "Exported 2 patches. This patch was left out:\n\"Glass Pad\": " + reason);
 }
 
 INSTANTIATE_TEST_SUITE_P (

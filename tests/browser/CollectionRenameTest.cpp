@@ -284,9 +284,45 @@ TEST_F (CollectionRenameConcurrency, ARenameAskedToStopStopsRewritingAndSaysSo)
     EXPECT_EQ (rig.library().findRecord ("Alpha")[PatchIds::collection].toString(), "Soft");
     EXPECT_EQ (rig.library().findRecord ("Beta")[PatchIds::collection].toString(), "Pads");
     EXPECT_TRUE (describeCollectionRename (*finished).startsWith (
-        "The rename was stopped: 1 of 3 patches were moved to \"Soft\""))
+        "The rename was stopped: 1 of 3 patches was moved to \"Soft\""))
         << describeCollectionRename (*finished);
     EXPECT_TRUE (markerWhileRenaming);
     EXPECT_FALSE (getScanMarkerFile().exists()) << "the library was saved";
+}
+
+// A stopped rename counts the patches moved and the files not rewritten, each count agreeing with its
+// noun and its verb, for one and for several.
+TEST (CollectionRenameReport, EachCountAgreesWithItsNounForOneAndForSeveral)
+{
+    struct Case
+    {
+        int files, moved, failures;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "The rename was stopped before a patch was moved to \"Soft\": the patch is still in \"Pads\"."},
+        {3, 0, 1,
+         "The rename was stopped before a patch was moved to \"Soft\": all 3 are still in \"Pads\".\n1 patch file "
+         "could not be rewritten and stays in \"Pads\":\n\"/p/0.xml\": gone"},
+        {3, 1, 2,
+         "The rename was stopped: 1 of 3 patches was moved to \"Soft\", the others are still in \"Pads\".\n2 patch "
+         "files could not be rewritten and stay in \"Pads\":\n\"/p/0.xml\": gone\n\"/p/1.xml\": gone"},
+        {3, 2, 0, "The rename was stopped: 2 of 3 patches were moved to \"Soft\", the other is still in \"Pads\"."},
+    };
+    for (const auto& c : cases)
+    {
+        CollectionRenamePlan plan;
+        plan.oldName = "Pads";
+        plan.newName = "Soft";
+        plan.stopped = true;
+        for (int i = 0; i < c.files; ++i)
+        {
+            plan.files.add (juce::File ("/p/" + juce::String (i) + ".xml"));
+            plan.rewritten.add (i < c.moved);
+        }
+        for (int i = 0; i < c.failures; ++i)
+            plan.failures.add ("\"/p/" + juce::String (i) + ".xml\": gone");
+        EXPECT_EQ (describeCollectionRename (plan), c.said);
+    }
 }
 } // namespace

@@ -142,7 +142,7 @@ TEST (CollectionRoundTrip, EveryCollectionALibraryListsComesBackWholeFromItsExpo
         Profile fresh;
         const auto [title, message] = fresh.importCollection (exported);
         EXPECT_EQ (title, "SUCCESS");
-        EXPECT_EQ (message, "Imported 1 patches.\n");
+        EXPECT_EQ (message, "Imported 1 patch.\n");
         ASSERT_EQ (fresh.userPatchFiles().size(), 1);
         EXPECT_TRUE (readPatchFile (fresh.rig.user.getChildFile ("One.xml")).isEquivalentTo (patch));
         fresh.rig.manager->rescanDirectories (nullptr);
@@ -211,11 +211,12 @@ TEST (CollectionRoundTrip, EveryPatchNameALibraryListsComesBackFromItsExportUnde
             if (c.imported[i] != c.names[i])
                 renamed.add (MessageNames::quoted (c.names[i]) + " as " +
                              MessageNames::quotedWithItsEnd (c.imported[i]));
-        EXPECT_EQ (message, "Imported " + juce::String (c.names.size()) + " patches.\n" +
-                                (renamed.isEmpty()
-                                     ? juce::String()
-                                     : juce::String (renamed.size()) + " patches were imported under another name:\n" +
-                                           renamed.joinIntoString ("\n")));
+        const auto counted = [] (int count) { return juce::String (count) + (count == 1 ? " patch" : " patches"); };
+        EXPECT_EQ (message,
+                   "Imported " + counted (c.names.size()) + ".\n" +
+                       (renamed.isEmpty() ? juce::String()
+                                          : counted (renamed.size()) + (renamed.size() == 1 ? " was" : " were") +
+                                                " imported under another name:\n" + renamed.joinIntoString ("\n")));
         ASSERT_EQ (fresh.userPatchFiles().size(), c.names.size());
         fresh.rig.manager->rescanDirectories (nullptr);
         for (int i = 0; i < c.names.size(); ++i)
@@ -250,7 +251,7 @@ TEST (CollectionRoundTrip, APatchTheLibraryKnowsUnderItsTidiedNameIsADuplicate)
     const auto [title, message] = fresh.importCollection (file);
 
     EXPECT_EQ (title, "SUCCESS");
-    EXPECT_EQ (message, "Imported 1 patches.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
+    EXPECT_EQ (message, "Imported 1 patch.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
                         "Duplicate patches have not been imported.");
     EXPECT_EQ (fresh.userPatchFiles().size(), 3);
 }
@@ -381,7 +382,7 @@ TEST (CollectionRoundTrip, AFileChangedSinceTheScanIsLeftOutOfTheExportWithItsRe
     ASSERT_NE (said, nullptr);
     EXPECT_EQ (said->getTitle(), "WARNING");
     EXPECT_EQ (said->getMessage(),
-               "Exported 1 patches. These 3 patches were left out:\n"
+               "Exported 1 patch. These 3 patches were left out:\n"
                "\"Garbled\": \"Garbled.xml\" cannot be loaded: it is not XML, or holds more than a patch file may "
                "(deeper nesting, more elements, attributes or names).\n"
                "\"Unnamed\": \"Unnamed.xml\" cannot be exported: its collection, its parameters or an entry every "
@@ -392,7 +393,7 @@ TEST (CollectionRoundTrip, AFileChangedSinceTheScanIsLeftOutOfTheExportWithItsRe
     Profile fresh;
     const auto [title, message] = fresh.importCollection (exported);
     EXPECT_EQ (title, "SUCCESS");
-    EXPECT_EQ (message, "Imported 1 patches.\n");
+    EXPECT_EQ (message, "Imported 1 patch.\n");
     ASSERT_EQ (fresh.userPatchFiles().size(), 1);
     EXPECT_EQ (fresh.userPatchFiles()[0].getFileName(), "Kept.xml");
 }

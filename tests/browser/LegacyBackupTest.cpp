@@ -61,4 +61,22 @@ TEST_F (LegacyBackupTest, AFolderThatIsScannedOrInsideAScannedFolderIsRefused)
     EXPECT_TRUE (LegacyBackup::backupLegacyPatches ({file}, namesake, scanned).result.wasOk());
     EXPECT_TRUE (namesake.getChildFile ("Vorda Patch Backup/User/Pad.aupreset").existsAsFile());
 }
+
+// What is said when not one legacy patch could be copied agrees with their count, for one patch and
+// for several.
+TEST_F (LegacyBackupTest, TheCountOfLegacyPatchesAgreesWithItsNounForOneAndForSeveral)
+{
+    const auto where = "\"" + chosen.getChildFile ("Vorda Patch Backup").getFullPathName() + "\"";
+    LegacyBackup::Outcome one;
+    one.skipped.add ("/gone/Old Bell.aupreset");
+    EXPECT_EQ (LegacyBackup::describeFailedBackup (one, chosen),
+               "The legacy patch could not be copied into " + where +
+                   ".\nConvert it without a backup, or choose another folder?");
+    auto three = one;
+    three.skipped.add ("/gone/Old Pad.aupreset");
+    three.skipped.add ("/gone/Old Lead.aupreset");
+    EXPECT_EQ (LegacyBackup::describeFailedBackup (three, chosen),
+               "None of the 3 legacy patches could be copied into " + where +
+                   ".\nConvert them without a backup, or choose another folder?");
+}
 } // namespace

@@ -104,7 +104,7 @@ TEST_F (LibraryRescanConcurrency, ARescanReportsDuplicatesAndTrashesOnlyThePrese
 
     EXPECT_TRUE (manager.getLibrary().findRecord ("Twin").isValid());
     ASSERT_EQ (reports.size(), 2);
-    EXPECT_TRUE (reports[0].message.startsWith ("1 duplicate patch(es) detected."));
+    EXPECT_TRUE (reports[0].message.startsWith ("1 duplicate patch detected."));
     EXPECT_EQ (reports[1].files.size(), 2);
     ASSERT_EQ (reports[1].toTrash.size(), 1);
     EXPECT_EQ (reports[1].toTrash[0], broken);
@@ -150,7 +150,10 @@ TEST_F (LibraryRescanConcurrency, AConversionBacksUpIntoAFreeFolderAndNeverOverw
     runRescan();
     auto* question = openAlert();
     ASSERT_NE (question, nullptr);
-    EXPECT_EQ (question->getMessage(), "1" + LibraryRescan::legacyQuestionTail);
+    EXPECT_EQ (question->getMessage(),
+               "1 incompatible patch detected.\n It is likely it was created using a previous version of Vorda.\n "
+               "Would you like to reformat it to be compatible with this version?\n(It will be saved into your "
+               "default save location).");
     EXPECT_TRUE (reports.isEmpty());
 
     nextChosenFolder = user; // a scanned folder: refused, the chooser opens again on "OK"
@@ -191,8 +194,8 @@ TEST_F (LibraryRescanConcurrency, ABackupThatCopiesNothingAsksBeforeConverting)
     auto* question = openAlert();
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getTitle(), "WARNING");
-    EXPECT_EQ (question->getMessage(), "None of the 1 legacy patches could be copied into \"/proc/self/Vorda Patch "
-                                       "Backup\".\nConvert them without a backup, or choose another folder?");
+    EXPECT_EQ (question->getMessage(), "The legacy patch could not be copied into \"/proc/self/Vorda Patch "
+                                       "Backup\".\nConvert it without a backup, or choose another folder?");
     EXPECT_TRUE (tasksIdle());
     EXPECT_FALSE (user.getChildFile ("Old Bell.xml").exists());
 
@@ -444,7 +447,7 @@ TEST_F (LibraryRescanConcurrency, AFileRewrittenToHoldAnotherListedPatchIsSaidTo
     EXPECT_EQ (manager.getLibrary().findRecord ("Beta")[PatchIds::path].toString(), beta.getFullPathName());
     ASSERT_EQ (reports.size(), 1);
     const auto& duplicates = reports[0];
-    EXPECT_EQ (duplicates.message, "1 duplicate patch(es) detected.\nOnly one version of these patches will be "
+    EXPECT_EQ (duplicates.message, "1 duplicate patch detected.\nOnly one version of these patches will be "
                                    "available; rename the patch in one of them to list both.\n1 of them was listed "
                                    "under another name until this rescan: its file now holds a patch of a name the "
                                    "library already lists.\n\nAlpha, ");

@@ -765,7 +765,7 @@ TEST_P (ImportSummary, ShowsTheCountsAndOkStartsARescan)
 INSTANTIATE_TEST_SUITE_P (
     PatchSaveFlows, ImportSummary,
     ::testing::Values (SummaryCase{0, 2, 1, "WARNING",
-                                   "No valid patches found.\n2 invalid patches found.\n1 duplicate patches found.\n"
+                                   "No valid patches found.\n2 invalid patches found.\n1 duplicate patch found.\n"
                                    "Invalid and Duplicate patches have not been imported."},
                        SummaryCase{5, 0, 0, "SUCCESS", "Imported 5 patches.\n"},
                        SummaryCase{3, 0, 4, "SUCCESS",
@@ -783,7 +783,7 @@ TEST_F (PatchSaveFlowsTest, AnImportWithPatchesItCouldNotWriteSaysSo)
     runMessageLoop();
     auto& alert = shownAlert();
     EXPECT_EQ (alert.getTitle(), "WARNING");
-    EXPECT_EQ (alert.getMessage(), "Imported 2 patches.\n1 patches were not imported:\n\"Solo\": The patch could not "
+    EXPECT_EQ (alert.getMessage(), "Imported 2 patches.\n1 patch was not imported:\n\"Solo\": The patch could not "
                                    "be written to \"/full/Solo.xml\".");
 }
 

@@ -1,5 +1,6 @@
 #include "browser/ScanReport.h"
 
+#include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/LibraryBounds.h"
 #include "patches/PatchTestHost.h"
 #include "patches/XdgTrash.h"
@@ -24,7 +25,7 @@ TEST (ScanReport, InvalidFilesAreNamedWithoutTheirExtensions)
     const auto entry = describeInvalidPatches (invalid, presets);
 
     EXPECT_EQ (entry.title, "WARNING");
-    EXPECT_EQ (entry.message, "3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"
+    EXPECT_EQ (entry.message, "3 invalid patches detected.\nWould you like to move these files to trash?\n\n"
                               "Pad One, Bass, readme, ");
     EXPECT_EQ (entry.buttons, juce::StringArray ({"Yes", "No"}));
     EXPECT_EQ (entry.toTrash, invalid);
@@ -40,12 +41,12 @@ TEST (ScanReport, AlertTextsShowElevenNamesButTheListHoldsEveryFile)
 
     ASSERT_EQ (report.size(), 2);
     EXPECT_EQ (report[0].message,
-               "15 duplicate patch(es) detected.\nOnly one version of these patches will be available; rename the "
+               "15 duplicate patches detected.\nOnly one version of these patches will be available; rename the "
                "patch in one of them to list both.\n\n"
                "Dup1, Dup2, Dup3, Dup4, Dup5, Dup6, Dup7, Dup8, Dup9, Dup10, Dup11, ...");
     EXPECT_EQ (report[0].buttons, juce::StringArray ({"OK"}));
     EXPECT_EQ (report[0].files.size(), 15);
-    EXPECT_TRUE (report[1].message.startsWith ("1 invalid patch(es) detected.\n"));
+    EXPECT_TRUE (report[1].message.startsWith ("1 invalid patch detected.\n"));
     EXPECT_TRUE (report[1].message.endsWith ("Bad, "));
 
     EXPECT_TRUE (buildScanReport ({}, {}, {}).isEmpty());
@@ -62,7 +63,7 @@ TEST (ScanReport, PatchesTheLibraryHadNoRoomForAreNamedAndKept)
     ASSERT_EQ (report.size(), 2);
     const auto& entry = report[1];
     EXPECT_EQ (entry.title, "WARNING");
-    EXPECT_EQ (entry.message, "2 patch file(s) were left out of the library.\n" + LibraryBudget::describeBounds() +
+    EXPECT_EQ (entry.message, "2 patch files were left out of the library.\n" + LibraryBudget::describeBounds() +
                                   "\nThese files stay where they are.\n\nLate One, Late Two, ");
     EXPECT_EQ (entry.buttons, juce::StringArray ({"OK"}));
     EXPECT_EQ (entry.files, leftOut);
@@ -97,9 +98,9 @@ TEST (ScanReport, OnlyPatchesOfUnlistedFoldersAreSaidToHaveLeftTheList)
 
     const auto report = buildScanReport ({}, {}, {}, {}, {}, {}, {}, records);
     ASSERT_EQ (report.size(), 2);
-    EXPECT_TRUE (report[0].message.startsWith ("1 patch(es) left the list: ")) << report[0].message;
+    EXPECT_TRUE (report[0].message.startsWith ("1 patch left the list: ")) << report[0].message;
     EXPECT_EQ (report[0].files, juce::Array<juce::File> ({pathOf (Reason::folderNotListed)}));
-    EXPECT_TRUE (report[1].message.startsWith ("1 patch(es) stay listed")) << report[1].message;
+    EXPECT_TRUE (report[1].message.startsWith ("1 patch stays listed")) << report[1].message;
     EXPECT_EQ (report[1].files, juce::Array<juce::File> ({pathOf (Reason::keptUnseen)}));
 }
 
@@ -109,7 +110,7 @@ TEST (ScanReport, EachDuplicateIsListedAfterTheFileThatKeptItsName)
         secondCopy ("/patches/User/Bright.xml"), orphan ("/patches/User/Gone.xml");
     const auto entry = describeDuplicatePatches ({copy, secondCopy, orphan}, {kept, kept, juce::File()});
 
-    EXPECT_TRUE (entry.message.startsWith ("3 duplicate patch(es) detected.\n"));
+    EXPECT_TRUE (entry.message.startsWith ("3 duplicate patches detected.\n"));
     EXPECT_EQ (entry.files, juce::Array<juce::File> ({kept, copy, secondCopy, orphan}));
     EXPECT_EQ (entry.listed, juce::Array<juce::File> ({kept}));
 }
@@ -132,7 +133,7 @@ TEST (ScanReport, APatchThatLeftTheListIsFollowedByTheFileNowListedUnderItsName)
     ASSERT_EQ (report.size(), 1);
     const auto& entry = report[0];
     EXPECT_EQ (entry.message,
-               "3 patch(es) left the list: their folders are not among the library's folders, and a rescan lists "
+               "3 patches left the list: their folders are not among the library's folders, and a rescan lists "
                "only those.\nThe files stay where they are. To list them again, add their folders in the directory "
                "menu (the folder button left of \"Collection\").\n2 of their names now list other files, each "
                "shown below its patch; adding their folders gives the names back.\nThe library remembers at most "
@@ -191,6 +192,103 @@ TEST (ScanReport, ManyDuplicatesListTheirKeptFilesLookingEachUpOnce)
     EXPECT_EQ (entry.files.size(), 199999);
     EXPECT_EQ (entry.listed.size(), 99999);
     EXPECT_EQ (entry.files[2], duplicates[1]);
+}
+
+// Each entry's count agrees with its noun and its verb, for one file and for several; so does the
+// count the report shows above its list of files.
+TEST (ScanReport, EachCountAgreesWithItsNounForOneFileAndForSeveral)
+{
+    const juce::File presets ("/home/u/.local/share/Tavrin/Vorda/Presets");
+    const auto inPresets = [&presets] (int count)
+    {
+        juce::Array<juce::File> files;
+        for (int i = 0; i < count; ++i)
+            files.add (presets.getChildFile ("User/Pad " + juce::String (i) + ".xml"));
+        return files;
+    };
+    const auto elsewhere = [] (int count)
+    {
+        juce::Array<juce::File> files;
+        for (int i = 0; i < count; ++i)
+            files.add (juce::File ("/home/u/Documents/Note " + juce::String (i) + ".xml"));
+        return files;
+    };
+    const auto records = [] (const juce::Array<juce::File>& files)
+    {
+        std::vector<QVJuce_UPB_MDL_Manager::RecordNotListed> notListed;
+        for (const auto& file : files)
+            notListed.push_back ({file.getFileNameWithoutExtension(),
+                                  file.getFullPathName(),
+                                  QVJuce_UPB_MDL_Manager::RecordNotListed::Reason::folderNotListed,
+                                  {},
+                                  {}});
+        return notListed;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<ScanReportEntry (int count)> describe;
+        juce::String saidOfOne, saidOfTwo;
+    };
+    const Case cases[] = {
+        {"duplicates", [&] (int count) { return describeDuplicatePatches (inPresets (count)); },
+         "1 duplicate patch detected.\nOnly one version of these patches will be available; rename the patch in one "
+         "of them to list both.",
+         "2 duplicate patches detected.\nOnly one version of these patches will be available; rename the patch in "
+         "one of them to list both."},
+        {"invalid, in the preset folders",
+         [&] (int count) { return describeInvalidPatches (inPresets (count), presets); },
+         "1 invalid patch detected.\nWould you like to move this file to trash?",
+         "2 invalid patches detected.\nWould you like to move these files to trash?"},
+        {"invalid, elsewhere", [&] (int count) { return describeInvalidPatches (elsewhere (count), presets); },
+         "1 invalid patch detected.\nIt is outside the Vorda preset folders and stays where it is.",
+         "2 invalid patches detected.\nThey are outside the Vorda preset folders and stay where they are."},
+        {"invalid, one in the preset folders and the others elsewhere",
+         [&] (int count)
+         {
+             auto files = inPresets (1);
+             files.addArray (elsewhere (count));
+             return describeInvalidPatches (files, presets);
+         },
+         "2 invalid patches detected.\nWould you like to move the 1 in the Vorda preset folders to trash?\n(1 in "
+         "other folders stays where it is.)",
+         "3 invalid patches detected.\nWould you like to move the 1 in the Vorda preset folders to trash?\n(2 in "
+         "other folders stay where they are.)"},
+        {"unreadable", [&] (int count) { return describeUnreadablePatches (inPresets (count)); },
+         "1 patch file could not be read.\nCheck that it is readable and not too large; it stays where it is.",
+         "2 patch files could not be read.\nCheck that they are readable and not too large; they stay where they "
+         "are."},
+        {"no room in the library", [&] (int count) { return describeLeftOutPatches (inPresets (count)); },
+         "1 patch file was left out of the library.\n" + LibraryBudget::describeBounds() +
+             "\nThe file stays where it is.",
+         "2 patch files were left out of the library.\n" + LibraryBudget::describeBounds() +
+             "\nThese files stay where they are."},
+        {"folders not listed",
+         [&] (int count) { return describePatchesOutsideListedFolders (records (elsewhere (count))); },
+         "1 patch left the list: its folder is not among the library's folders, and a rescan lists only those.\nThe "
+         "file stays where it is. To list it again, add its folder in the directory menu (the folder button left of "
+         "\"Collection\").",
+         "2 patches left the list: their folders are not among the library's folders, and a rescan lists only "
+         "those.\nThe files stay where they are. To list them again, add their folders in the directory menu (the "
+         "folder button left of \"Collection\")."},
+        {"kept unseen", [&] (int count) { return describePatchesKeptUnseen (elsewhere (count)); },
+         "1 patch stays listed, though its file cannot be looked at now.\nA folder on its path may not be read; it "
+         "loads again once it can.",
+         "2 patches stay listed, though their files cannot be looked at now.\nA folder on their path may not be "
+         "read; they load again once it can."},
+    };
+    for (const auto& c : cases)
+        for (const int count : {1, 2})
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (count));
+            const auto entry = c.describe (count);
+            const auto said = count == 1 ? c.saidOfOne : c.saidOfTwo;
+            EXPECT_EQ (entry.message.upToFirstOccurrenceOf ("\n\n", false, false), said);
+            const auto listed = entry.files.size();
+            EXPECT_EQ (QVJuce_UPB_ScanReport::messageShown (entry),
+                       said + "\n" + juce::String (listed) + (listed == 1 ? " file:" : " files:"));
+        }
 }
 
 TEST (ScanReport, OnlyFilesBelowThePresetsRootAreOfferedToTheTrash)

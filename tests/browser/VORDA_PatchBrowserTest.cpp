@@ -296,7 +296,7 @@ TEST_F (PatchBrowserConcurrency, TheRescanReportNamesEveryDuplicateBesideItsKeep
     ASSERT_NE (report, nullptr);
     ASSERT_NE (report->getShownEntry(), nullptr);
     const auto& duplicates = *report->getShownEntry();
-    EXPECT_TRUE (duplicates.message.startsWith ("15 duplicate patch(es) detected."));
+    EXPECT_TRUE (duplicates.message.startsWith ("15 duplicate patches detected."));
     ASSERT_EQ (duplicates.files.size(), 30);
     for (int i = 0; i < 15; ++i)
     {
@@ -308,7 +308,7 @@ TEST_F (PatchBrowserConcurrency, TheRescanReportNamesEveryDuplicateBesideItsKeep
     report->answer (0);
     ASSERT_NE (report->getShownEntry(), nullptr);
     const auto& unreadable = *report->getShownEntry();
-    EXPECT_TRUE (unreadable.message.startsWith ("1 patch file(s) could not be read.")) << unreadable.message;
+    EXPECT_TRUE (unreadable.message.startsWith ("1 patch file could not be read.")) << unreadable.message;
     EXPECT_EQ (unreadable.files, juce::Array<juce::File> ({huge}));
     EXPECT_TRUE (unreadable.toTrash.isEmpty());
     EXPECT_EQ (unreadable.buttons[1], juce::String());
@@ -339,9 +339,9 @@ TEST_F (PatchBrowserConcurrency, TheRescanButtonSaysWhichPatchesLeftTheListAndHo
     ASSERT_NE (report->getShownEntry(), nullptr);
     const auto& entry = *report->getShownEntry();
     EXPECT_EQ (entry.message,
-               "1 patch(es) left the list: their folders are not among the library's folders, and a rescan lists "
-               "only those.\nThe files stay where they are. To list them again, add their folders in the directory "
-               "menu (the folder button left of \"Collection\").\n\nOutside Save, ");
+               "1 patch left the list: its folder is not among the library's folders, and a rescan lists only "
+               "those.\nThe file stays where it is. To list it again, add its folder in the directory menu (the "
+               "folder button left of \"Collection\").\n\nOutside Save, ");
     EXPECT_EQ (entry.files, juce::Array<juce::File> ({elsewhere.getChildFile ("Outside Save.xml")}));
     EXPECT_TRUE (entry.toTrash.isEmpty());
     report->answer (0);
@@ -1701,7 +1701,7 @@ TEST_F (PatchBrowserTest, TheCountOfOlderNotesThatMadeRoomGoesWithOK)
         auto browser = open();
         auto* alert = openAlertOf (*browser);
         ASSERT_NE (alert, nullptr);
-        EXPECT_TRUE (alert->getMessage().endsWith ("\n\n1 older note(s) of earlier starts could not be kept, as "
+        EXPECT_TRUE (alert->getMessage().endsWith ("\n\n1 older note of an earlier start could not be kept, as "
                                                    "there were more than the data folder keeps."))
             << alert->getMessage();
         alert->getButton (0).onClick();
@@ -1806,9 +1806,9 @@ TEST_F (PatchBrowserConcurrency, TheRescanButtonSaysWhoTookAPatchsNameAndItsAdvi
     ASSERT_NE (report->getShownEntry(), nullptr) << "the rescan says what it did with the name";
     {
         const auto& left = *report->getShownEntry();
-        EXPECT_TRUE (left.message.startsWith ("1 patch(es) left the list: ")) << left.message;
-        EXPECT_TRUE (left.message.contains ("\n1 of their names now lists another file, shown below it; adding its "
-                                            "folder gives the name back."))
+        EXPECT_TRUE (left.message.startsWith ("1 patch left the list: ")) << left.message;
+        EXPECT_TRUE (left.message.contains ("\nIts name now lists another file, shown below it; adding its folder "
+                                            "gives the name back."))
             << left.message;
         EXPECT_EQ (left.files, juce::Array<juce::File> ({own, download}));
         EXPECT_EQ (left.listed, juce::Array<juce::File> ({download}));
@@ -1825,7 +1825,7 @@ TEST_F (PatchBrowserConcurrency, TheRescanButtonSaysWhoTookAPatchsNameAndItsAdvi
     EXPECT_EQ (pathOfPad(), own.getFullPathName()) << "the advice gives the name back";
     ASSERT_NE (report->getShownEntry(), nullptr);
     const auto& duplicates = *report->getShownEntry();
-    EXPECT_TRUE (duplicates.message.startsWith ("1 duplicate patch(es) detected.\nOnly one version of these patches "
+    EXPECT_TRUE (duplicates.message.startsWith ("1 duplicate patch detected.\nOnly one version of these patches "
                                                 "will be available; rename the patch in one of them to list both."))
         << duplicates.message;
     EXPECT_TRUE (duplicates.message.contains (

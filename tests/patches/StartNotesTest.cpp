@@ -32,7 +32,7 @@ TEST (StartNotes, AtTheirBoundsTheyReadBackWholeAndPastThemTheOldestMakeRoom)
     EXPECT_EQ (kept.notes.back().text, "one more");
     EXPECT_EQ (kept.dropped, 1);
     EXPECT_TRUE (StartNotes::describe (kept).endsWith (
-        "1 older note(s) of earlier starts could not be kept, as there were more than the data folder keeps."));
+        "1 older note of an earlier start could not be kept, as there were more than the data folder keeps."));
 
     // Notes of the most bytes, in letters of four bytes each: those kept read back whole.
     ASSERT_TRUE (file.deleteFile());
@@ -162,5 +162,25 @@ TEST (StartNotes, TheCountOfDroppedNotesGoesDownByWhatWasShown)
 
     ASSERT_TRUE (StartNotes::remove (file, {left.notes[0].id}, left.dropped));
     EXPECT_FALSE (file.exists());
+}
+
+// The notes that made room are counted, the count agreeing with its noun.
+TEST (StartNotes, TheCountOfDroppedNotesAgreesWithItsNounForOneAndForSeveral)
+{
+    struct Case
+    {
+        int dropped;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, "1 older note of an earlier start could not be kept, as there were more than the data folder keeps."},
+        {2, "2 older notes of earlier starts could not be kept, as there were more than the data folder keeps."},
+    };
+    for (const auto& c : cases)
+    {
+        StartNotes::Kept kept;
+        kept.dropped = c.dropped;
+        EXPECT_EQ (StartNotes::describe (kept), c.said);
+    }
 }
 } // namespace
