@@ -298,6 +298,52 @@ TEST_F (ActionDispatchTest, APresetSaveProposesAFileNamedAfterThePlayingPatchNev
     }
 }
 
+// With the processor's own preset files: a preset saved into another folder moves neither dialogue;
+// once one is loaded from there, LOAD and SAVE both open there, the module's and the sequencer's
+// each after its own loads.
+TEST_F (ActionDispatchTest, AfterALoadFromAnotherFolderLoadAndSaveBothOpenThere)
+{
+    rig.close();
+    auto services = rig.services();
+    services.presetFiles = nullptr;
+    rig.editor = std::make_unique<VordaAudioProcessorEditor> (*rig.processor, services);
+
+    const auto elsewhere = juce::File (getUserPresetsDirectory()).getSiblingFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    struct Case
+    {
+        const char* load;
+        const char* save;
+        const char* file;
+        juce::File home;
+    };
+    const Case cases[] = {
+        {"loadKvoPreset,2", "saveKvoPreset,2", "Bass.kvo", juce::File (getModulePresetsDirectory())},
+        {"loadSeqPreset,", "saveSeqPreset,", "Steps.seq", juce::File (getSequencerPresetsDirectory())},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.load);
+        const auto preset = elsewhere.getChildFile (c.file);
+        send (c.save);
+        EXPECT_EQ (lastDialogue().startFolder.getParentDirectory().getFullPathName(), c.home.getFullPathName());
+        ASSERT_TRUE (rig.choosers.answer (preset));
+        ASSERT_TRUE (preset.existsAsFile());
+        send (c.load);
+        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), c.home.getFullPathName())
+            << "a save moves neither dialogue";
+        ASSERT_TRUE (rig.choosers.answer (preset));
+        ASSERT_EQ (alerts(), 0u) << rig.root().alertManager.getAlerts().back()->getMessage();
+
+        send (c.load);
+        EXPECT_EQ (lastDialogue().startFolder.getFullPathName(), elsewhere.getFullPathName());
+        ASSERT_TRUE (rig.choosers.answer ({}));
+        send (c.save);
+        EXPECT_EQ (lastDialogue().startFolder.getParentDirectory().getFullPathName(), elsewhere.getFullPathName());
+        ASSERT_TRUE (rig.choosers.answer ({}));
+    }
+}
+
 // With the processor's own preset files: a patch loaded while the save dialogue waits (here the
 // values it brings) is not what the preset holds.
 TEST_F (ActionDispatchTest, APresetSaveWritesTheValuesOfTheMomentSaveWasPressed)
