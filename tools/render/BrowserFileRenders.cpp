@@ -3,13 +3,16 @@
 #include "RenderPictures.h"
 
 #include "browser/BrowserIds.h"
+#include "browser/CollectionFiles.h"
 #include "browser/CollectionName.h"
 #include "browser/PatchSaveFlows.h"
 #include "browser/QVJuce_UPB_AddCollectionMenu.h"
+#include "browser/QVJuce_UPB_ProgramChangeList.h"
 #include "browser/QVJuce_UPB_ScanReport.h"
 #include "patches/FolderScheme.h"
 #include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
+#include "patches/ProgramChangeSlots.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
 
@@ -27,6 +30,15 @@ void settleBrowser()
 bool writeBrowserPicture (juce::Component& component, const juce::File& file, float scale)
 {
     return RenderPictures::writePng (RenderPictures::snapshot (component, scale), file);
+}
+
+// Answers every alert still open; the manager stays, to show the next picture's.
+void answerOpenAlerts (AlertManager& alerts)
+{
+    for (const auto& alert : alerts.getAlerts())
+        if (!alert->isDismissed())
+            alert->dismiss();
+    settleBrowser();
 }
 
 // The browser's area in the editor: the look, and the alerts over it.
@@ -228,7 +240,7 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
         if (!writeBrowserPicture (stage, output.getChildFile (juce::String ("import_summary_") + sizeName + ".png"),
                                   scale))
             ++failures;
-        stage.alerts.clear();
+        answerOpenAlerts (stage.alerts);
 
         QVJuce_UPB_ScanReport report;
         stage.addAndMakeVisible (report);
@@ -316,6 +328,87 @@ int render (VordaAudioProcessor& processor, const juce::File& folder)
                     ++failures;
                 report.answer (0);
             }
+
+        // Messages that count one patch or one file, at both font scales: the words agree with the
+        // count and the lines fit.
+        CollectionImport ofOne;
+        ofOne.imported = ofOne.invalid = ofOne.duplicates = ofOne.failed = ofOne.beyondLibrary = 1;
+        ofOne.renamed.add ({"Night Strings", "Night Strings (1)"});
+        ofOne.failures.add ({"Glass Keys", "The patch's notes hold more than 32,768 characters."});
+        CollectionExport exportOfOne;
+        exportOfOne.written = true;
+        exportOfOne.exported = 1;
+        exportOfOne.leftOut.add (
+            {"Warm Strings", "its file " + MessageNames::quotedPath (presets.getChildFile ("User/Warm Strings.xml")) +
+                                 " is not there any more (deleted or moved since the library listed it)."});
+        for (const float fontScale : {1.0f, 1.5f})
+        {
+            browserFontScale = fontScale;
+            const auto fontName = fontScale == 1.0f ? juce::String() : juce::String ("_font150");
+            menu.collectionPanel.showImportSummary (ofOne);
+            settleBrowser();
+            stage.resized();
+            if (!writeBrowserPicture (
+                    stage, output.getChildFile ("import_summary_of_one_" + juce::String (sizeName) + fontName + ".png"),
+                    scale))
+                ++failures;
+            answerOpenAlerts (stage.alerts);
+
+            stage.alerts.presentAlert ([] (int) {}, "WARNING", describeCollectionExport (exportOfOne), "OK", {}, {},
+                                       false, false);
+            settleBrowser();
+            stage.resized();
+            if (!writeBrowserPicture (
+                    stage, output.getChildFile ("export_of_one_" + juce::String (sizeName) + fontName + ".png"), scale))
+                ++failures;
+            answerOpenAlerts (stage.alerts);
+
+            report.present (describePatchesOutsideListedFolders ({outside.back()}), [] (int) {});
+            settleBrowser();
+            stage.resized();
+            if (!writeBrowserPicture (stage,
+                                      output.getChildFile ("scan_report_one_left_the_list_" + juce::String (sizeName) +
+                                                           fontName + ".png"),
+                                      scale))
+                ++failures;
+            report.answer (0);
+        }
+
+        // The question a slot dragged onto an assigned program-change slot asks, the longest of the
+        // three, over the slots.
+        auto& slotsTree = manager.getProgramChangeSlots();
+        for (const auto& [slot, patch] : {std::pair<int, const char*>{0, "Night Drive"}, {1, "Warm Strings"}})
+        {
+            auto child = slotsTree.getChild (slot);
+            child.setProperty (ProgramChangeSlotIds::assignedPatch, patch, nullptr);
+            child.setProperty (ProgramChangeSlotIds::path,
+                               presets.getChildFile ("User/" + juce::String (patch) + ".xml").getFullPathName(),
+                               nullptr);
+        }
+        {
+            QVJuce_UPB_ProgramChangeList slots (slotsTree, stage.alerts, manager);
+            stage.addAndMakeVisible (slots);
+            for (const float fontScale : {1.0f, 1.5f})
+            {
+                browserFontScale = fontScale;
+                stage.resized();
+                slots.updateContent();
+                settleBrowser();
+                slots.moveSlot ({BrowserIds::reorderDrag, slots.getComponentForRowNumber (1), {5, 5}}, 0);
+                settleBrowser();
+                stage.resized();
+                const auto fontName = fontScale == 1.0f ? juce::String() : juce::String ("_font150");
+                if (!writeBrowserPicture (stage,
+                                          output.getChildFile ("program_change_overwrite_question_" +
+                                                               juce::String (sizeName) + fontName + ".png"),
+                                          scale))
+                    ++failures;
+                answerOpenAlerts (stage.alerts);
+            }
+            stage.removeChildComponent (&slots);
+            slots.clearAllSlots();
+        }
+
         browserFontScale = 1.0f;
         stage.removeChildComponent (&report);
         stage.removeChildComponent (&menu);
