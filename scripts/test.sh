@@ -127,13 +127,16 @@ if [ "$run_asan" -eq 1 ]; then
     # (side by side on one display, their windows would take each other's keyboard focus). The
     # server picks a free display number and writes it to the file. It starts without GLX: setting
     # that up probes every core in turn, so on a loaded machine a start waited minutes behind the
-    # busiest core, and nothing here draws with OpenGL.
+    # busiest core, and nothing here draws with OpenGL. It never resets (-noreset): a server resets
+    # when its last client leaves and drops the connections it is still setting up, so a test that
+    # opened the display as the one before it closed it, or started a window manager as a query of
+    # the server ended, lost its connection.
     display_pids=()
     stop_virtual_displays() { [ ${#display_pids[@]} -eq 0 ] || kill "${display_pids[@]}" 2>/dev/null || true; }
     cleanups+=(stop_virtual_displays)
     for ((shard = 0; shard < shards; shard++)); do
         : >"$asan/display-$shard"
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3>"$asan/display-$shard" \
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX -noreset 3>"$asan/display-$shard" \
             >"$asan/display-$shard.log" 2>&1 &
         display_pids+=($!)
     done
