@@ -92,8 +92,10 @@ if [ "$run_tsan" -eq 1 ]; then
     pass_done "ThreadSanitizer build"
     # A renamed suite must not silently drop the threaded tests: finding none is an error. One data
     # race inside the framework is suppressed; see the file for what it is.
+    # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
+    # them.
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-framework.supp" \
-        ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error
+        ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error --timeout 900
     pass_done "ThreadSanitizer tests"
 fi
 
@@ -127,13 +129,16 @@ if [ "$run_asan" -eq 1 ]; then
     # (side by side on one display, their windows would take each other's keyboard focus). The
     # server picks a free display number and writes it to the file. It starts without GLX: setting
     # that up probes every core in turn, so on a loaded machine a start waited minutes behind the
-    # busiest core, and nothing here draws with OpenGL.
+    # busiest core, and nothing here draws with OpenGL. It never resets (-noreset): a server resets
+    # when its last client leaves and drops the connections it is still setting up, so a test that
+    # opened the display as the one before it closed it, or started a window manager as a query of
+    # the server ended, lost its connection.
     display_pids=()
     stop_virtual_displays() { [ ${#display_pids[@]} -eq 0 ] || kill "${display_pids[@]}" 2>/dev/null || true; }
     cleanups+=(stop_virtual_displays)
     for ((shard = 0; shard < shards; shard++)); do
         : >"$asan/display-$shard"
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3>"$asan/display-$shard" \
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX -noreset 3>"$asan/display-$shard" \
             >"$asan/display-$shard.log" 2>&1 &
         display_pids+=($!)
     done
@@ -156,19 +161,31 @@ if [ "$run_asan" -eq 1 ]; then
             sleep 0.05
         done
     done
+    # A shard that runs past its limit (VORDA_ASAN_SHARD_SECONDS, 40 minutes unless set; the longest
+    # shard took 951 s on two loaded cores) is stopped, and the pass fails naming the test it was in.
+    shard_limit=${VORDA_ASAN_SHARD_SECONDS:-2400}
     shard_pids=()
     for ((shard = 0; shard < shards; shard++)); do
-        DISPLAY=":$(head -n 1 "$asan/display-$shard")" "$asan/tests/vorda_editor_tests" --gtest_brief=1 \
+        DISPLAY=":$(head -n 1 "$asan/display-$shard")" timeout -k 60 "$shard_limit" "$asan/tests/vorda_editor_tests" \
             --gtest_filter="${filters[shard]:-none}" >"$asan/shard-$shard.log" 2>&1 &
         shard_pids+=($!)
     done
     asan_failed=0
     for ((shard = 0; shard < shards; shard++)); do
-        if ! wait "${shard_pids[shard]}" || ! grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' "$asan/shard-$shard.log"; then
+        status=0
+        wait "${shard_pids[shard]}" || status=$?
+        if [ "$status" -ne 0 ] || ! grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' "$asan/shard-$shard.log"; then
             asan_failed=1
         fi
         echo "test.sh: AddressSanitizer shard $((shard + 1)) of $shards:"
-        cat "$asan/shard-$shard.log"
+        # Without each suite's and test's start and each pass.
+        grep -v -E '^\[ +(RUN|OK) +\] |^\[----------\] ' "$asan/shard-$shard.log" || true
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            running=$(awk '/^\[ RUN +\] / { test = $4 } /^\[ +(OK|FAILED|SKIPPED) +\] / && $4 == test { test = "" }
+                END { print test }' "$asan/shard-$shard.log")
+            echo "test.sh: AddressSanitizer shard $((shard + 1)) did not finish within $shard_limit s;" \
+                "it was stopped in ${running:-no test (between two tests)}" >&2
+        fi
     done
     stop_virtual_displays
     display_pids=()
@@ -187,4 +204,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_
 cmake --build "$build" -j "$jobs"
 pass_done "full build"
 # CTest prints its own time; its summary closes the output.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error
+# Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
+# them.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error --timeout 900

@@ -888,7 +888,7 @@ struct LeftOutRecordCase
 {
     const char* situation;
     void (*arrange) (vorda::test::BrowserTestRig& rig, juce::ValueTree record);
-    juce::String reason; // "%PATH%" stands for the record's file
+    juce::String reason; // "%PATH%" stands for the record's file, quoted as messages quote a path
 };
 
 class ExportLeavesOutARecord : public CollectionFilesTest, public ::testing::WithParamInterface<LeftOutRecordCase>
@@ -909,10 +909,11 @@ TEST_P (ExportLeavesOutARecord, AndNamesItWithItsReason)
     EXPECT_EQ (outcome.exported, 2);
     ASSERT_EQ (outcome.leftOut.size(), 1);
     EXPECT_EQ (outcome.leftOut[0].name, "Glass Pad");
-    const auto reason = situation.reason.replace ("%PATH%", path);
+    const auto reason = situation.reason.replace ("%PATH%", MessageNames::quotedPath (path));
     EXPECT_EQ (outcome.leftOut[0].reason, reason);
-    EXPECT_EQ (describeCollectionExport (outcome),
-               "Exported 2 patches. This patch was left out:\n\"Glass Pad\": " + reason);
+    // Its line of the message holds 200 characters at most (a long path may need more).
+    EXPECT_EQ (describeCollectionExport (outcome), "Exported 2 patches. This patch was left out:\n" +
+                                                       MessageNames::nameWithReason ("Glass Pad", reason, 200));
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -921,8 +922,7 @@ INSTANTIATE_TEST_SUITE_P (
         LeftOutRecordCase{"file deleted since the scan",
                           [] (vorda::test::BrowserTestRig& rig, juce::ValueTree)
                           { ASSERT_TRUE (rig.factory.getChildFile ("Glass Pad.xml").deleteFile()); },
-                          "its file \"%PATH%\" is not there any more (deleted or moved since the library listed "
-                          "it)."},
+                          "its file %PATH% is not there any more (deleted or moved since the library listed it)."},
         LeftOutRecordCase{"file outside the listed folders",
                           [] (vorda::test::BrowserTestRig& rig, juce::ValueTree record)
                           {
@@ -930,7 +930,7 @@ INSTANTIATE_TEST_SUITE_P (
                                                                   patchText (standardMetadata ("Glass Pad", "Pads")));
                               record.setProperty (PatchIds::path, outside.getFullPathName(), nullptr);
                           },
-                          "its file \"%PATH%\" is not in a listed patch folder."},
+                          "its file %PATH% is not in a listed patch folder."},
         LeftOutRecordCase{"no file",
                           [] (vorda::test::BrowserTestRig&, juce::ValueTree record)
                           { record.setProperty (PatchIds::path, "", nullptr); },

@@ -6,6 +6,7 @@
 #include "browser/ThreadTasks.h"
 #include "editor/EditorShellRig.h"
 #include "patches/GlobalDataFile.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "support/CaseNames.h"
 #include "support/FileSizeLimit.h"
@@ -162,7 +163,7 @@ struct QuickSaveCase
 {
     const char* situation;
     void (*arrange) (PatchSaveFlowsTest&, juce::ValueTree& form);
-    // "%PATH%" stands for the loaded file's full path.
+    // "%PATH%" stands for the loaded file's path, quoted as messages quote a path.
     juce::String message;
     juce::StringArray buttons;
 };
@@ -183,8 +184,8 @@ TEST_P (QuickSaveChain, ShowsItsAlertAndWritesNothingYet)
 
     auto& alert = shownAlert();
     EXPECT_EQ (alert.getTitle(), "WARNING");
-    EXPECT_EQ (alert.getMessage(),
-               situation.message.replace ("%PATH%", rig.factory.getChildFile ("Bass One.xml").getFullPathName()));
+    EXPECT_EQ (alert.getMessage(), situation.message.replace (
+                                       "%PATH%", MessageNames::quotedPath (rig.factory.getChildFile ("Bass One.xml"))));
     EXPECT_EQ (buttonsOf (alert), situation.buttons);
     EXPECT_EQ (filesOnDisk(), before);
     EXPECT_TRUE (rebuiltFrom.empty());
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P (
                           test.load ("Bass One");
                           test.rig.factory.getChildFile ("Bass One.xml").deleteFile();
                       },
-                      "\"%PATH%\"\nFile not found",
+                      "%PATH%\nFile not found",
                       {"OK"}},
         QuickSaveCase{
             "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "\"\"\nFile not found", {"OK"}}),
@@ -275,8 +276,9 @@ TEST_F (PatchSaveFlowsTest, TheQuickSaveQuestionsOkWritesThePatchItWasAskedAbout
     ASSERT_TRUE (rig.answer (0));
     EXPECT_FALSE (lead.exists()) << "the file deleted while the question waited was written again";
     ASSERT_NE (rig.openAlert(), nullptr);
-    EXPECT_EQ (shownAlert().getMessage(), "The patch \"Lead Two\" was not saved: its file \"" + lead.getFullPathName() +
-                                              "\" is not there any more.\nTo keep the sound, save it as a new patch "
+    EXPECT_EQ (shownAlert().getMessage(), "The patch \"Lead Two\" was not saved: its file " +
+                                              MessageNames::quotedPath (lead) +
+                                              " is not there any more.\nTo keep the sound, save it as a new patch "
                                               "with Save.");
 }
 
@@ -531,7 +533,7 @@ struct ReadOnlyDataCase
     bool libraryFileRecordsFolders;
     bool markerFolderWritable;
     bool outsideListedFolders;
-    const char* afterRestart;
+    const char* afterRestart; // "%FOLDER%" stands for the save folder, quoted as messages quote a path
 };
 
 class ReadOnlyDataFolder : public PatchSaveFlowsTest, public ::testing::WithParamInterface<ReadOnlyDataCase>
@@ -581,11 +583,11 @@ TEST_P (ReadOnlyDataFolder, ASaveTheLibraryFileCouldNotTakeSaysSoAndThePatchStay
     auto& alert = shownAlert();
     EXPECT_EQ (alert.getTitle(), "WARNING");
     EXPECT_EQ (alert.getMessage(),
-               "The patch was written to \"" + second.getFullPathName() + "\", but the library file \"" +
-                   rig.libraryFile.getFullPathName() +
-                   "\" could not be written: this program may not write in its folder. The browser lists the patch "
+               "The patch was written to " + MessageNames::quotedPath (second) + ", but the library file " +
+                   MessageNames::quotedPath (rig.libraryFile) +
+                   " could not be written: this program may not write in its folder. The browser lists the patch "
                    "until the program closes; the library file does not.\n" +
-                   juce::String (situation.afterRestart).replace ("%FOLDER%", saveFolder.getFullPathName()));
+                   juce::String (situation.afterRestart).replace ("%FOLDER%", MessageNames::quotedPath (saveFolder)));
     EXPECT_FALSE (getScanMarkerFile().existsAsFile()) << "the next start rescans by itself";
 
     EXPECT_TRUE (library.isLibraryFileBehind());
@@ -614,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P (
                          "At the next start the library rescans the patch folders that changed since its file was "
                          "written, so it shows the patch from then on."},
         ReadOnlyDataCase{"a patch outside the listed folders", true, true, true,
-                         "A rescan lists only the patches in the library's folders, and \"%FOLDER%\" is not one of "
+                         "A rescan lists only the patches in the library's folders, and %FOLDER% is not one of "
                          "them: once the data folder can be written again, add it to them in the directory menu, so "
                          "that the library shows the patch after a restart."}),
     [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });

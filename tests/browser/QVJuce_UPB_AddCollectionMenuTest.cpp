@@ -8,6 +8,7 @@
 #include "editor/EditorShellRig.h"
 #include "patches/DataFileTexts.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "support/TextShapes.h"
 #include "support/WindowEvents.h"
 #include "widgets/DesktopDialogueRig.h"
@@ -86,8 +87,8 @@ TEST_F (DirectoryMenuTest, TheFolderChosenGoesWherePlusWasPressedAndOneGoneMeanw
     ASSERT_TRUE (gone.deleteRecursively());
     choosers.answer (gone);
     ASSERT_NE (rig.openAlert(), nullptr);
-    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder \"" + gone.getFullPathName() +
-                                                  "\" is not there any more.\nThe Directory list was not changed.");
+    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder " + MessageNames::quotedPath (gone) +
+                                                  " is not there any more.\nThe Directory list was not changed.");
     rig.answer (0);
     EXPECT_EQ (rig.manager->getDirectoryList(), juce::Array<juce::File> ({listed[0], listed[1], extra}));
 }

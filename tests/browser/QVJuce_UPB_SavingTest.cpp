@@ -3,6 +3,7 @@
 #include "BrowserTestRig.h"
 #include "browser/ListedTags.h"
 #include "editor/EditorTestRig.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTree.h"
 #include "widgets/UPB_StyleSheet.h"
 
@@ -483,9 +484,9 @@ TEST_F (SaveFormTest, ChosenSaveFolderIsKeptAndACancelChangesNothing)
     EXPECT_EQ (form->lastDirectorySaved, rig.user.getFullPathName());
     EXPECT_EQ (announced.size(), 1);
     ASSERT_NE (rig.openAlert(), nullptr);
-    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder \"" + gone.getFullPathName() +
-                                                  "\" is not there any more: the save location stays \"" +
-                                                  rig.user.getFullPathName() + "\".");
+    EXPECT_EQ (rig.openAlert()->getMessage(), "The folder " + MessageNames::quotedPath (gone) +
+                                                  " is not there any more: the save location stays " +
+                                                  MessageNames::quotedPath (rig.user) + ".");
     rig.answer (0);
 
     // The next form starts from the kept folder.

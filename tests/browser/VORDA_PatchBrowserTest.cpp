@@ -1074,10 +1074,14 @@ TEST_F (PatchBrowserTest, AnExportOfWhichNoPatchCanBeReadWritesNothingAndSaysWhy
     auto* said = openAlertOf (*browser);
     ASSERT_NE (said, nullptr);
     EXPECT_EQ (said->getTitle(), "WARNING");
+    // Each patch's line holds 200 characters at most (a long path may need more).
     const auto gone = [this] (const juce::String& name)
     {
-        return "\"" + name + "\": its file \"" + rig.user.getChildFile (name + ".xml").getFullPathName() +
-               "\" is not there any more (deleted or moved since the library listed it).";
+        return MessageNames::nameWithReason (
+            name,
+            "its file " + MessageNames::quotedPath (rig.user.getChildFile (name + ".xml")) +
+                " is not there any more (deleted or moved since the library listed it).",
+            200);
     };
     EXPECT_EQ (said->getMessage(), "Nothing was exported: no patch of the collection \"User\" could be read.\n" +
                                        gone ("Pad D") + "\n" + gone ("Pad E"));

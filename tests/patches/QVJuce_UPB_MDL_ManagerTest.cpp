@@ -1256,7 +1256,10 @@ juce::File fileOfPathBytes (const juce::File& folder, int bytes)
 TEST_F (MetadataLibrary, AtTheBoundsTheRememberedNamesKeptAreTheOnesStillNeededAndTheNewest)
 {
     const auto mine = folders.root.getChildFile ("Mine"), elsewhere = folders.root.getChildFile ("Elsewhere");
-    const auto old = write (folders.root.getChildFile ("Old"), "Old.xml", standardMetadata ("Old"));
+    // The file of the oldest names: one that stays where it is, at a path short enough for the most
+    // names and their paths to fit the most bytes wherever the temporary folder lies (a file below
+    // it may take more than the 131 bytes a name and its path may then have).
+    const juce::File old ("/dev/null");
     // Older names of other patches, listed, of 2 KB each with their file's path.
     constexpr int takenNames = NamesLeftTheList::mostTextBytes / 2048;
     const auto takenFile = fileOfPathBytes (folders.root.getChildFile ("Deep"), 1808);

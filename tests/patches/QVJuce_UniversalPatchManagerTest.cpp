@@ -257,9 +257,10 @@ TEST_F (UniversalPatchManager, ASaveTheLibraryFileCannotTakeFailsSayingWhatWasWr
     const auto second = user.getChildFile ("Second.xml");
     EXPECT_TRUE (saved.failed());
     EXPECT_TRUE (fileWritten);
-    EXPECT_TRUE (saved.getErrorMessage().startsWith ("The patch was written to \"" + second.getFullPathName() +
-                                                     "\", but the library file \"" + libraryFile.getFullPathName() +
-                                                     "\" could not be written: this program may not write in "
+    EXPECT_TRUE (saved.getErrorMessage().startsWith ("The patch was written to " + MessageNames::quotedPath (second) +
+                                                     ", but the library file " +
+                                                     MessageNames::quotedPath (libraryFile) +
+                                                     " could not be written: this program may not write in "
                                                      "its folder."))
         << saved.getErrorMessage();
     EXPECT_EQ (heard.saved, savedBefore) << "a save the library did not take is not announced as saved";
@@ -297,8 +298,8 @@ TEST_F (UniversalPatchManager, APatchFileTheLibraryCannotReadBackIsNotReportedAs
     const auto file = user.getChildFile ("Unreadable.xml");
     EXPECT_TRUE (fileWritten);
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (saved.getErrorMessage(), "The patch was written to \"" + file.getFullPathName() +
-                                            "\", but the library could not read it back: it is not listed.");
+    EXPECT_EQ (saved.getErrorMessage(), "The patch was written to " + MessageNames::quotedPath (file) +
+                                            ", but the library could not read it back: it is not listed.");
     EXPECT_EQ (heard.saved, savedBefore);
     EXPECT_FALSE (m.getLibrary().findRecord ("Unreadable").isValid());
 }

@@ -9,7 +9,9 @@ set -u
 if [ -z "${VORDA_WINDOW_MANAGER_DISPLAY:-}" ]; then
     # The virtual display starts without GLX: setting it up probes every core in turn, so on a loaded
     # machine the start waited minutes behind the busiest core, and the program never draws with OpenGL.
-    exec env VORDA_WINDOW_MANAGER_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -extension GLX" "$0" "$@"
+    # It never resets (-noreset): a server resets when its last client leaves and drops the
+    # connections it is still setting up, so a client starting as a query below ended lost its own.
+    exec env VORDA_WINDOW_MANAGER_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -extension GLX -noreset" "$0" "$@"
 fi
 program="$1"
 home=$(mktemp -d)

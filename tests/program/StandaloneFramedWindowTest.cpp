@@ -11,8 +11,10 @@
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
 #include "support/ScreenPointer.h"
+#include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace
@@ -72,6 +74,63 @@ Placement placementOf (juce::Component& window)
     return {{x, y}, parent != root && attributes.map_state == IsViewable};
 }
 
+// A connection of the test's own to the display, open while twm starts, works and ends. A server
+// resets when its last client leaves and drops the connections it is still setting up: a query of
+// the server (each one a client of its own) ending as twm started, or the framework's connection
+// closing at the end of the test before, left twm without a display, and twm ended (2 of 24 runs on
+// a loaded core). While this connection is open the server does not reset. It also tells whether a
+// window manager manages the screen: one has the root window's children redirected to it (twm has
+// its names, which the framework looks up, by then).
+class ScreenWatch
+{
+public:
+    ScreenWatch()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+        if (x11 == nullptr)
+            return;
+        openDisplay = reinterpret_cast<decltype (&XOpenDisplay)> (dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype (&XCloseDisplay)> (dlsym (x11, "XCloseDisplay"));
+        defaultRootWindow = reinterpret_cast<decltype (&XDefaultRootWindow)> (dlsym (x11, "XDefaultRootWindow"));
+        getWindowAttributes = reinterpret_cast<decltype (&XGetWindowAttributes)> (dlsym (x11, "XGetWindowAttributes"));
+        if (openDisplay == nullptr || closeDisplay == nullptr || defaultRootWindow == nullptr ||
+            getWindowAttributes == nullptr)
+            return;
+        // A connection the server took while it reset was dropped: ask again.
+        const auto giveUp = juce::Time::getMillisecondCounter() + vorda::test::waitLimitMilliseconds;
+        while ((display = openDisplay (nullptr)) == nullptr && juce::Time::getMillisecondCounter() < giveUp)
+            juce::Thread::sleep (20);
+    }
+
+    ~ScreenWatch()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        if (x11 != nullptr)
+            dlclose (x11);
+    }
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    bool isManaged()
+    {
+        XWindowAttributes attributes{};
+        return getWindowAttributes (display, defaultRootWindow (display), &attributes) != 0 &&
+               (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+    }
+
+    ScreenWatch (const ScreenWatch&) = delete;
+    ScreenWatch& operator= (const ScreenWatch&) = delete;
+
+private:
+    void* x11 = nullptr;
+    decltype (&XOpenDisplay) openDisplay = nullptr;
+    decltype (&XCloseDisplay) closeDisplay = nullptr;
+    decltype (&XDefaultRootWindow) defaultRootWindow = nullptr;
+    decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
+    Display* display = nullptr;
+};
+
 juce::JUCEApplicationBase* makeNoApplication()
 {
     return nullptr;
@@ -95,17 +154,18 @@ protected:
         ASSERT_TRUE (twmSettings.getFile().replaceWithText (
             "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
             "IconManagerFont \"fixed\"\nRandomPlacement\nNoGrabServer\nOpaqueMove\n"));
-        ASSERT_TRUE (
-            twm.start (juce::StringArray{"env", "LANG=C", "twm", "-f", twmSettings.getFile().getFullPathName()}, 0));
-        // twm sets this property on the root window once it manages the screen.
-        ASSERT_TRUE (waitOnMessageLoopUntil (
-            [this]
-            {
-                juce::ChildProcess query;
-                return twm.isRunning() && query.start ("xprop -root _MIT_PRIORITY_COLORS") &&
-                       query.readAllProcessOutput().contains ("CARDINAL");
-            }))
-            << "twm did not start";
+        screen = std::make_unique<ScreenWatch>();
+        ASSERT_TRUE (screen->isOpen()) << "the display took no connection";
+        ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return !screen->isManaged(); }))
+            << "a window manager from before still manages the screen";
+        // What twm says goes to a file: a twm that ends says why.
+        ASSERT_TRUE (twm.start (juce::StringArray{"sh", "-c", "exec env LANG=C twm -f \"$0\" >\"$1\" 2>&1",
+                                                  twmSettings.getFile().getFullPathName(),
+                                                  twmOutput.getFile().getFullPathName()},
+                                0));
+        waitOnMessageLoopUntil ([this] { return screen->isManaged() || !twm.isRunning(); });
+        ASSERT_TRUE (twm.isRunning() && screen->isManaged())
+            << "twm did not start: " << twmOutput.getFile().loadFileAsString();
 
         // The framework opens the display here, before the program's set-up below.
         ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
@@ -152,7 +212,8 @@ protected:
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<WatchedWindow> window;
-    juce::TemporaryFile twmSettings{".twmrc"};
+    juce::TemporaryFile twmSettings{".twmrc"}, twmOutput{".log"};
+    std::unique_ptr<ScreenWatch> screen;
     juce::ChildProcess twm;
     juce::JUCEApplicationBase* (*previousCreate)() = nullptr;
 };

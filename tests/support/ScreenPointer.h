@@ -59,14 +59,21 @@ public:
     // False without a server, or on one without the extension.
     bool isUsable() const noexcept { return usable; }
 
-    // Moves the pointer to a point of the screen (physical pixels) and clicks the left button there.
-    void clickAt (juce::Point<int> screenPosition)
+    // Moves the pointer to a point of the screen (physical pixels) and clicks the left button there,
+    // `clicks` times in quick succession (2: a double-click). The server stamps each event with its
+    // own time as it takes it; the presses and releases go in one batch, so they are stamped within
+    // a moment of each other however slowly this process or the program runs, as a hand's
+    // double-click is.
+    void clickAt (juce::Point<int> screenPosition, int clicks = 1)
     {
         constexpr unsigned long now = 0, leftButton = 1;
         fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
-        fakeButton (display, leftButton, 1, now);
-        fakeButton (display, leftButton, 0, now);
-        // Returns once the server has taken them, so the time between two clicks is the caller's.
+        for (int click = 0; click < clicks; ++click)
+        {
+            fakeButton (display, leftButton, 1, now);
+            fakeButton (display, leftButton, 0, now);
+        }
+        // Returns once the server has taken them, so the time between two calls is the caller's.
         sync (display, 0);
     }
 

@@ -1,6 +1,7 @@
 #include "editor/EditorShellRig.h"
 
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
 #include "patches/SectionLockTree.h"
@@ -295,8 +296,8 @@ TEST_F (KeyPatchViewTest, AQuickSlotWhoseFileIsGoneSaysSoInAnAlertWhenClicked)
     const auto& alerts = rig.root().alertManager.getAlerts();
     ASSERT_TRUE (vorda::test::pumpMessagesUntil ([&alerts] { return !alerts.empty(); }));
     EXPECT_EQ (alerts.back()->getTitle(), "Patch Not Loaded");
-    EXPECT_TRUE (alerts.back()->getMessage().startsWith ("M-4 holds \"Fay Pulse\", whose file is gone: \"" +
-                                                         gone.getFullPathName() + "\" is not there."))
+    EXPECT_TRUE (alerts.back()->getMessage().startsWith (
+        "M-4 holds \"Fay Pulse\", whose file is gone: " + MessageNames::quotedPath (gone) + " is not there."))
         << alerts.back()->getMessage();
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/ModuleParameterId.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "patches/PatchParameterAccess.h"
 #include "patches/PatchTestHost.h"
 #include "patches/PatchTree.h"
@@ -296,8 +297,8 @@ TEST_F (QuickSlotTest, ASlotWhoseFileIsGoneSaysSoInItsMenuAndWhenClicked)
         const auto& said = notices.heard();
         ASSERT_EQ (said.size(), 1);
         EXPECT_TRUE (said[0].startsWith ("Patch Not Loaded,M-3 holds \"Fay Pulse\", whose file is gone: ")) << said[0];
-        EXPECT_TRUE (said[0].contains (gone == "folder removed" ? "its folder \"" + folder.getFullPathName()
-                                                                : "\"" + fay.getFullPathName()))
+        EXPECT_TRUE (said[0].contains (gone == "folder removed" ? "its folder " + MessageNames::quotedPath (folder)
+                                                                : MessageNames::quotedPath (fay)))
             << said[0];
         EXPECT_TRUE (said[0].endsWith ("Ctrl+click M-3 to store another patch in it.")) << said[0];
         manager().getLibrary().deletePatch ("Fay Pulse");

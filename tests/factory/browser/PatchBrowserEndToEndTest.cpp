@@ -11,6 +11,7 @@
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/ComponentSearch.h"
+#include "support/ScreenPointer.h"
 #include "support/WindowEvents.h"
 #include "views/QVJuce_VORDA_KeyPatchView.h"
 #include "widgets/MainDisplay.h"
@@ -157,8 +158,9 @@ protected:
     void pressKey (const juce::KeyPress& key) { peer().handleKeyPress (key); }
 
     // Left clicks in the middle of the left part of the patch's row (clear of its heart and alpha
-    // marks), as the window system delivers them: the pointer moves there, goes down and comes up,
-    // `clicks` times in quick succession.
+    // marks), made by the window system's own pointer: the pointer moves there, goes down and comes
+    // up, `clicks` times in quick succession, the window system stamping each press and release
+    // with the moment it takes it, as it does a hand's.
     void clickPatchRow (const juce::String& name, int clicks = 1)
     {
         auto& patchList = *list;
@@ -168,26 +170,13 @@ protected:
         patchList.scrollToEnsureRowIsOnscreen (row);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-        const auto rowArea = patchList.getRowPosition (row, true).toFloat();
-        const auto inWindow = editor->getLocalPoint (
-            &patchList, juce::Point<float> (rowArea.getX() + 0.3f * rowArea.getWidth(), rowArea.getCentreY()));
-        auto* hit = editor->getComponentAt (inWindow.roundToInt());
+        const auto rowArea = patchList.getRowPosition (row, true);
+        const juce::Point<int> onRow (rowArea.getX() + rowArea.getWidth() * 3 / 10, rowArea.getCentreY());
+        auto* hit = editor->getComponentAt (editor->getLocalPoint (&patchList, onRow));
         ASSERT_TRUE (hit != nullptr && (hit == &patchList || patchList.isParentOf (hit)))
             << "something covers the row of " << name;
-
-        const auto send = [&] (juce::ModifierKeys buttons)
-        {
-            juce::ModifierKeys::currentModifiers = buttons;
-            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, buttons,
-                                     juce::MouseInputSource::defaultPressure,
-                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-        };
-        send ({});
-        for (int click = 0; click < clicks; ++click)
-        {
-            send (juce::ModifierKeys::leftButtonModifier);
-            send ({});
-        }
+        ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
+        pointer.clickAt (patchList.localPointToGlobal (onRow), clicks);
     }
 
     // Clicks the patch's row and waits until it has loaded, once, and the strip names it.
@@ -215,6 +204,7 @@ protected:
     MainDisplay::ScopedOverride mainDisplay{juce::Rectangle<int> (0, 0, 1920, 1080)};
     std::unique_ptr<VordaAudioProcessorEditor> editor;
     PatchLoadCount loadCount;
+    vorda::test::ScreenPointer pointer;
     VORDA_PatchBrowser* browser = nullptr;
     QVJuce_UPB_PatchList* list = nullptr;
     QVJuce_TextDisplay* display = nullptr;
@@ -248,8 +238,10 @@ TEST_F (PatchBrowserOnScreen, AClickedPatchRowLoadsThePatchNamesItOnTheStripAndS
 TEST_F (PatchBrowserOnScreen, ADoubleClickedPatchRowLoadsThePatchOnceAndClosesTheBrowser)
 {
     ASSERT_NO_FATAL_FAILURE (openBrowser());
+    const int loadsBefore = loadCount.loads;
     ASSERT_NO_FATAL_FAILURE (choosePatch ("Solo Saw", 2));
     EXPECT_TRUE (waitUntil ([&] { return !browser->isVisible(); })) << "the browser stayed open";
+    EXPECT_EQ (loadCount.loads - loadsBefore, 1) << "loads of the double-clicked patch";
     EXPECT_FALSE (static_cast<bool> (processor->getUserSettings()["isBrowserVisible"]))
         << "the next editor opens without the browser";
 }
