@@ -15,9 +15,8 @@ bool isBelowPresetsRoot (const juce::File& file, const juce::File& presetsRoot)
     return presetsRoot != juce::File() && file.isAChildOf (presetsRoot);
 }
 
-// A warning with "OK" alone about files that stay where they are: how many, what befell them, and
-// their names.
-// The count, then what befell the one file or the several, the words agreeing with the count.
+// A warning with "OK" alone about files that stay where they are: how many, what befell them (said
+// of one file or of several, as the count is), and their names.
 ScanReportEntry warningAbout (const juce::Array<juce::File>& files, const juce::String& whatBefellIt,
                               const juce::String& whatBefellThem)
 {

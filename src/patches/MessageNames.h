@@ -2,7 +2,8 @@
 // or a path may come from another program or system and hold line breaks, tabs or thousands of
 // characters; quoted as it is, it could push everything after it out of the alert that shows it, or
 // leave nothing but blank lines in sight. So a message shows each on one line (control characters
-// as spaces), cut short before the reason that follows it. Any thread.
+// as spaces), cut short before the reason that follows it. A count is given with its noun in the
+// number it calls for. Any thread.
 #pragma once
 
 #include <juce_core/juce_core.h>
