@@ -6,16 +6,22 @@
 namespace tavrin
 {
 juce::Point<int> StandaloneFilterWindow::placeWindow (int storedX, int storedY, int width, int height,
+                                                      juce::BorderSize<int> frame,
                                                       juce::Rectangle<int> storedDisplayArea,
                                                       juce::Rectangle<int> primaryArea)
 {
-    if (storedX != noStoredPosition && storedY != noStoredPosition)
+    const juce::Rectangle<int> framed (frame.getLeftAndRight() + width, frame.getTopAndBottom() + height);
+    const auto inside = [&framed] (juce::Rectangle<int> area, juce::Point<int> frameCorner)
     {
-        const auto& area = storedDisplayArea;
-        return {juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - width), storedX),
-                juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), storedY)};
-    }
-    return {primaryArea.getCentreX() - width / 2, primaryArea.getCentreY() - height / 2};
+        return juce::Point<int> (
+            juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - framed.getWidth()), frameCorner.x),
+            juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - framed.getHeight()), frameCorner.y));
+    };
+    const juce::Point<int> toWindow (frame.getLeft(), frame.getTop());
+
+    if (storedX != noStoredPosition && storedY != noStoredPosition)
+        return inside (storedDisplayArea, juce::Point<int> (storedX, storedY)) + toWindow;
+    return inside (primaryArea, primaryArea.getCentre() - framed.getCentre()) + toWindow;
 }
 
 //==============================================================================
@@ -28,44 +34,49 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
-    // Our own title bar: a window manager that frames the window anyway keeps it where it is asked to
-    // be, at every move, through drags of that title bar and repaints after idle spells.
-    placeOwnTitledWindowsByTheirOwnCorner();
     setConstrainer (&decoratorConstrainer);
 
     pluginHolder = std::make_unique<StandalonePluginHolder> (
         settingsToUse, takeOwnershipOfSettings, preferredDefaultDeviceName, preferredSetupOptions, channels);
 
-    auto* content = new MainContentComponent (*this, *pluginHolder);
-    decoratorConstrainer.contentComponent = content;
-    setContentOwned (content, true);
-
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* primary = displays.getPrimaryDisplay();
-    const auto primaryArea = primary != nullptr ? primary->userArea : juce::Rectangle<int> (0, 0, 1920, 1080);
-
     auto* settings = pluginHolder->settings.get();
     const int storedX = settings != nullptr ? settings->getIntValue ("windowX", noStoredPosition) : noStoredPosition;
     const int storedY = settings != nullptr ? settings->getIntValue ("windowY", noStoredPosition) : noStoredPosition;
-    const juce::Rectangle<int> storedBounds (storedX, storedY, getWidth(), getHeight());
-    const auto* storedDisplay = displays.getDisplayForRect (storedBounds);
-    const auto storedArea = storedDisplay != nullptr ? storedDisplay->userArea : primaryArea;
+
+    // Our own title bar: the window is asked for by its own corner, comes back where it was left with
+    // any frame the window manager draws around it on the screen, and asks the window system for no
+    // position it already has. From before the framework first writes the window's size hints.
+    placement = std::make_unique<WindowPlacement> (
+        *this,
+        [this, storedX, storedY] (juce::BorderSize<int> frame)
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            const auto* primary = displays.getPrimaryDisplay();
+            const auto primaryArea = primary != nullptr ? primary->userArea : juce::Rectangle<int> (0, 0, 1920, 1080);
+            const auto* storedDisplay = displays.getDisplayForRect ({storedX, storedY, getWidth(), getHeight()});
+            const auto storedArea = storedDisplay != nullptr ? storedDisplay->totalArea : primaryArea;
+            return placeWindow (storedX, storedY, getWidth(), getHeight(), frame, storedArea, primaryArea);
+        });
+
+    auto* content = new MainContentComponent (*this, *pluginHolder);
+    decoratorConstrainer.contentComponent = content;
+    setContentOwned (content, true);
 
     // Resizable before the placement: the resizable border makes the window larger, and the whole
     // window must fit into the area.
     if (auto* editor = pluginHolder->processor->getActiveEditor())
         setResizable (editor->isResizable(), false);
 
-    const auto position = placeWindow (storedX, storedY, getWidth(), getHeight(), storedArea, primaryArea);
-    setBoundsConstrained (getBounds().withPosition (position));
+    // Where the window goes before the window manager has shown it and its frame is known.
+    setBoundsConstrained (getBounds().withPosition (placement->wantedPosition()));
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
-    // The position that, asked again, puts the window where it is now.
+    // The position that, asked again, puts the window and its frame where they are now.
     if (auto* settings = pluginHolder->settings.get())
     {
-        const auto position = getWindowPositionOnScreen (*this).value_or (getPosition());
+        const auto position = placement->getPositionToKeep();
         settings->setValue ("windowX", position.x);
         settings->setValue ("windowY", position.y);
     }
@@ -74,6 +85,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     decoratorConstrainer.contentComponent = nullptr;
     clearContentComponent();
     pluginHolder = nullptr;
+    placement = nullptr;
 }
 
 void StandaloneFilterWindow::closeButtonPressed()

@@ -1,10 +1,12 @@
 // The standalone program's main window "Vorda": a document window with minimise and close buttons
 // and no menu, holding the plug-in holder and, as its content, the processor's editor. It keeps
-// its position in the settings file and offers the settings dialogue the audio and MIDI section
-// (the dialogue finds it on the desktop through AudioMidiSettingsSource). Message thread only.
+// its position in the settings file and comes back there with the window manager's frame on the
+// screen, and offers the settings dialogue the audio and MIDI section (the dialogue finds it on the
+// desktop through AudioMidiSettingsSource). Message thread only.
 #pragma once
 
 #include "program/StandalonePluginHolder.h"
+#include "program/WindowFrame.h"
 #include "standalone/AudioMidiSettingsSource.h"
 
 namespace tavrin
@@ -12,9 +14,12 @@ namespace tavrin
 class StandaloneFilterWindow : public juce::DocumentWindow, public AudioMidiSettingsSource
 {
 public:
-    // Where a window of the given size goes: a stored position (neither coordinate -100) pulled
-    // into the user area of the display it lies on, else the centre of the primary display's area.
-    static juce::Point<int> placeWindow (int storedX, int storedY, int width, int height,
+    // Where the corner of a window of the given size goes, with the frame a window manager draws
+    // around it: the frame's corner at a stored position (neither coordinate -100), pulled so that
+    // the window and its frame lie wholly on the display it was on (its whole screen, taskbars
+    // included: where the musician left it), else the window and frame centred in the primary
+    // display's user area.
+    static juce::Point<int> placeWindow (int storedX, int storedY, int width, int height, juce::BorderSize<int> frame,
                                          juce::Rectangle<int> storedDisplayArea, juce::Rectangle<int> primaryArea);
     static constexpr int noStoredPosition = -100;
 
@@ -53,6 +58,7 @@ public:
 private:
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     DecoratorConstrainer decoratorConstrainer{*this};
+    std::unique_ptr<WindowPlacement> placement;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };

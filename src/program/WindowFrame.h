@@ -1,27 +1,90 @@
-// Where the window system places a top-level window. Under a reparenting window manager our window
-// lies inside the manager's frame (title bar, borders). The framework asks for a window's position
-// as the corner of the window itself, also for a window that draws its own title bar and so counts
-// no frame; a manager that draws a frame around such a window anyway (twm, which reads no request
-// to leave the decoration off) takes that position for its frame's corner unless told otherwise,
-// and moves the window down by its title bar whenever the framework asks again: at a drag of the
-// window's own title bar, and at the first paint after an idle spell, when the framework sends its
-// unchanged position once more. Message thread.
+// Where the window system places a top-level window that draws its own title bar, and the frame a
+// window manager draws around it. The framework asks for such a window's position as the corner of
+// the window itself and counts no frame; a manager that frames it anyway (twm, which reads no
+// request to leave the decoration off) takes that position for its frame's corner unless the
+// window's gravity is static, and every manager takes each request as a move asked by the program:
+// icewm pulls a window the musician put partly over its taskbar back above it, at every request.
+// The framework sends the window's unchanged position again at the first paint after an idle spell
+// (when it lets go of its drawing image); a manager also reads the gravity when it first places a
+// window, where fluxbox puts a window asked near the top with static gravity into the screen's
+// corner. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 namespace tavrin
 {
 // From now on every window of this process that draws its own title bar tells the window manager to
 // take a position asked for it as the corner of the window itself, wherever the manager puts a frame
-// (the window's gravity is static). Once the framework has its display; again is harmless.
+// (the window's gravity is static), except a window kept by a WindowPlacement before it is placed.
+// Once the framework has its display; again is harmless.
 void placeOwnTitledWindowsByTheirOwnCorner();
 
-// The screen position of the component's native window's own corner, asked of the window system
-// now (the framework's record follows the manager's moves only as their events arrive): the
-// position that, asked again, puts the window where it is. Nothing without a native window or a
-// window system.
-std::optional<juce::Point<int>> getWindowPositionOnScreen (juce::Component& topLevel);
+// Keeps one top-level window drawing its own title bar where it is asked to be, and asks the window
+// system for nothing it has already: the framework's requests for the bounds the window has are
+// dropped. The window is first shown with the default gravity, so that every manager puts the
+// window, or the frame it draws around it, where the window is asked to be: the place kept is that
+// of the frame's corner (the window's own where there is no frame). Once shown the frame is known,
+// and the window is asked once more for the place it wants with that frame (the whole frame on the
+// screen), if the manager put the frame elsewhere.
+class WindowPlacement : private juce::ComponentListener
+{
+public:
+    // Where the window's own corner goes with a frame of the given size around it (none known
+    // before the window is shown).
+    using PlaceFor = std::function<juce::Point<int> (juce::BorderSize<int> frame)>;
+
+    // Wants the window on the desktop (with its native window), not yet shown. From before the
+    // framework first asks for the window's place.
+    WindowPlacement (juce::Component& window, PlaceFor placeFor);
+    ~WindowPlacement() override;
+
+    // Where the window's own corner goes with a frame of the given size around it.
+    juce::Point<int> wantedPosition (juce::BorderSize<int> frame = {}) const { return placeFor (frame); }
+
+    // The position to ask for at the next start to put the window where it is now: the corner of the
+    // frame around it where the window system has it, or where it is asked to go while that request
+    // is unanswered.
+    juce::Point<int> getPositionToKeep() const;
+
+    // Whether the window has been shown in its frame (and has the static gravity from then on).
+    bool isPlaced() const noexcept { return placed; }
+
+    // For the window system's calls: the placement keeping `window`, or null.
+    static WindowPlacement* find (juce::Component& window);
+    // Whether these bounds, in physical pixels, are those the framework last asked for or learnt
+    // from the window system: asking for them again changes nothing.
+    bool alreadyHas (juce::Rectangle<int> physicalBounds) const;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentBroughtToFront (juce::Component&) override;
+    void placeInFrame();
+
+    juce::Component& window;
+    PlaceFor placeFor;
+    juce::Rectangle<int> known;
+    juce::Point<int> askedBeforeShown;
+    std::optional<juce::Point<int>> unansweredRequest;
+    juce::Point<int> positionBeforeRequest;
+    bool placed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowPlacement)
+};
+
+// The component's native window on the screen as the window system has it now (the framework's
+// record follows the manager's moves only as their events arrive), and the frame the window manager
+// put it into: the manager's window that holds ours, a child of the root window, with its border
+// (the window itself where it has no frame). In logical pixels; nothing without a native window or
+// a window system.
+struct WindowOnScreen
+{
+    juce::Rectangle<int> window, frame;
+
+    juce::BorderSize<int> getFrameSize() const;
+};
+std::optional<WindowOnScreen> getWindowOnScreen (juce::Component& topLevel);
 } // namespace tavrin

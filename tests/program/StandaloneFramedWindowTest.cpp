@@ -1,9 +1,13 @@
-// The standalone program's window under a window manager that frames it although it draws its own
-// title bar (twm puts its own title bar above every window it manages), moved and pressed by the
-// window system's own pointer: a drag of the window's title bar lands where it is dropped and the
-// next start comes back there; after an idle spell a held press on the close button closes and
-// moves nothing; the minimise button minimises. Needs a display and twm: without a display these
-// skip, and CTest runs them on a virtual display of their own, where each test starts twm itself.
+// The standalone program's window under window managers. Under one that frames it although it draws
+// its own title bar (twm puts its own title bar above every window it manages), moved and pressed by
+// the window system's own pointer: a drag of the window's title bar lands where it is dropped and
+// the next start comes back there; a window left at an edge comes back with twm's frame on the
+// screen; after an idle spell a held press on the close button closes and moves nothing; the
+// minimise button minimises. Under a manager of the test's own that counts the window's requests
+// and answers them as icewm and fluxbox do: once shown, the window asks for no place it already
+// has, after idle spells and the manager's own moves alike; a window left near the top comes back
+// there. Needs a display (and twm): without one these skip, and CTest runs them on a virtual display
+// of their own, where each test starts its window manager itself.
 // Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11
 // declarations. The test framework comes before the X11 headers, whose macros would meet its names.
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
 #include "support/ScreenPointer.h"
+#include "support/ScriptedWindowManager.h"
 #include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 
@@ -44,12 +49,13 @@ public:
     int paints = 0, moves = 0, closes = 0, minimises = 0;
 };
 
-// Where the window's own corner is on the screen, as the server has it, and whether the manager has
-// put it into a frame and shows it.
+// Where the window's own corner is on the screen as the server has it, the frame the manager put it
+// into (the window itself where there is none), and whether the manager has framed it and shows it.
 struct Placement
 {
     juce::Point<int> corner;
-    bool framedAndShown = false;
+    juce::Rectangle<int> frame;
+    bool framed = false, shown = false;
 };
 
 Placement placementOf (juce::Component& window)
@@ -59,19 +65,30 @@ Placement placementOf (juce::Component& window)
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto handle = reinterpret_cast<::Window> (window.getWindowHandle());
 
-    ::Window root = 0, parent = 0, child = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (x11->xQueryTree (display, handle, &root, &parent, &children, &count) == 0)
-        return {};
-    if (children != nullptr)
-        x11->xFree (children);
-    int x = 0, y = 0;
+    ::Window root = 0, parent = 0, child = 0, outermost = handle;
+    for (auto current = handle;;)
+    {
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (x11->xQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            x11->xFree (children);
+        if (parent == root)
+            break;
+        outermost = current = parent;
+    }
+    int x = 0, y = 0, frameX = 0, frameY = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
     XWindowAttributes attributes{};
     if (x11->xTranslateCoordinates (display, handle, root, 0, 0, &x, &y, &child) == 0 ||
-        x11->xGetWindowAttributes (display, handle, &attributes) == 0)
+        x11->xGetWindowAttributes (display, handle, &attributes) == 0 ||
+        x11->xGetGeometry (display, outermost, &root, &frameX, &frameY, &width, &height, &border, &depth) == 0)
         return {};
-    return {{x, y}, parent != root && attributes.map_state == IsViewable};
+    return {{x, y},
+            {frameX, frameY, static_cast<int> (width + 2 * border), static_cast<int> (height + 2 * border)},
+            outermost != handle,
+            attributes.map_state == IsViewable};
 }
 
 // A connection of the test's own to the display, open while twm starts, works and ends. A server
@@ -136,11 +153,70 @@ juce::JUCEApplicationBase* makeNoApplication()
     return nullptr;
 }
 
-class StandaloneFramedByTwm : public ::testing::Test
+// The program's window on a display with a window manager that the tests start.
+class StandaloneWindowOnScreen : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI framework;
 
+    // As the program runs: the standalone build, with an application object. Once the framework has
+    // its display.
+    void setUpProgram()
+    {
+        vorda::test::ignoreXErrors();
+        previousCreate = juce::JUCEApplicationBase::createInstance;
+        juce::JUCEApplicationBase::createInstance = makeNoApplication;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        settings = std::make_unique<juce::PropertiesFile> (tavrin::PluginStandalone::settingsOptions());
+        leaveWindowAt ({300, 219});
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        if (settings != nullptr)
+            juce::JUCEApplicationBase::createInstance = previousCreate;
+    }
+
+    // Where the last run left the window, as its settings keep it.
+    void leaveWindowAt (juce::Point<int> position)
+    {
+        settings->setValue ("windowX", position.x);
+        settings->setValue ("windowY", position.y);
+    }
+
+    // The window as the program opens it, once the manager shows it (in its frame if `framed`) and it
+    // has settled.
+    WatchedWindow& open (bool framed)
+    {
+        window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+        window->setVisible (true);
+        EXPECT_TRUE (waitOnMessageLoopUntil (
+            [this, framed]
+            {
+                const auto placement = placementOf (*window);
+                return placement.shown && (placement.framed || !framed);
+            }))
+            << "the window manager did not show the window";
+        EXPECT_TRUE (settle());
+        return *window;
+    }
+
+    // Runs the message loop until the window has neither painted nor moved for a quiet spell.
+    bool settle (int quietMilliseconds = 300)
+    {
+        return vorda::test::waitUntilQuiet ([this] { return window->paints + window->moves; }, quietMilliseconds);
+    }
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<WatchedWindow> window;
+    juce::JUCEApplicationBase* (*previousCreate)() = nullptr;
+};
+
+class StandaloneFramedByTwm : public StandaloneWindowOnScreen
+{
+protected:
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -154,68 +230,39 @@ protected:
         ASSERT_TRUE (twmSettings.getFile().replaceWithText (
             "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
             "IconManagerFont \"fixed\"\nRandomPlacement\nNoGrabServer\nOpaqueMove\n"));
-        screen = std::make_unique<ScreenWatch>();
-        ASSERT_TRUE (screen->isOpen()) << "the display took no connection";
-        ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return !screen->isManaged(); }))
+        screenWatch = std::make_unique<ScreenWatch>();
+        ASSERT_TRUE (screenWatch->isOpen()) << "the display took no connection";
+        ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return !screenWatch->isManaged(); }))
             << "a window manager from before still manages the screen";
         // What twm says goes to a file: a twm that ends says why.
         ASSERT_TRUE (twm.start (juce::StringArray{"sh", "-c", "exec env LANG=C twm -f \"$0\" >\"$1\" 2>&1",
                                                   twmSettings.getFile().getFullPathName(),
                                                   twmOutput.getFile().getFullPathName()},
                                 0));
-        waitOnMessageLoopUntil ([this] { return screen->isManaged() || !twm.isRunning(); });
-        ASSERT_TRUE (twm.isRunning() && screen->isManaged())
+        waitOnMessageLoopUntil ([this] { return screenWatch->isManaged() || !twm.isRunning(); });
+        ASSERT_TRUE (twm.isRunning() && screenWatch->isManaged())
             << "twm did not start: " << twmOutput.getFile().loadFileAsString();
 
         // The framework opens the display here, before the program's set-up below.
         ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
-        vorda::test::ignoreXErrors();
-        // As the program runs: the standalone build, with an application object.
-        previousCreate = juce::JUCEApplicationBase::createInstance;
-        juce::JUCEApplicationBase::createInstance = makeNoApplication;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-        settings = std::make_unique<juce::PropertiesFile> (tavrin::PluginStandalone::settingsOptions());
-        // Where a musician left the window: well inside the screen.
-        settings->setValue ("windowX", 300);
-        settings->setValue ("windowY", 219);
+        setUpProgram();
     }
 
     void TearDown() override
     {
-        window.reset();
+        StandaloneWindowOnScreen::TearDown();
         if (twm.isRunning())
         {
             twm.kill();
             twm.waitForProcessToFinish (60000);
         }
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-        if (settings != nullptr)
-            juce::JUCEApplicationBase::createInstance = previousCreate;
     }
 
-    // The window as the program opens it, once twm has framed and shown it and it has settled.
-    WatchedWindow& openFramed()
-    {
-        window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
-        window->setVisible (true);
-        EXPECT_TRUE (waitOnMessageLoopUntil ([this] { return placementOf (*window).framedAndShown; }))
-            << "twm did not frame and show the window";
-        EXPECT_TRUE (settle());
-        return *window;
-    }
+    WatchedWindow& openFramed() { return open (true); }
 
-    // Runs the message loop until the window has neither painted nor moved for a quiet spell.
-    bool settle (int quietMilliseconds = 300)
-    {
-        return vorda::test::waitUntilQuiet ([this] { return window->paints + window->moves; }, quietMilliseconds);
-    }
-
-    std::unique_ptr<juce::PropertiesFile> settings;
-    std::unique_ptr<WatchedWindow> window;
     juce::TemporaryFile twmSettings{".twmrc"}, twmOutput{".log"};
-    std::unique_ptr<ScreenWatch> screen;
+    std::unique_ptr<ScreenWatch> screenWatch;
     juce::ChildProcess twm;
-    juce::JUCEApplicationBase* (*previousCreate)() = nullptr;
 };
 
 TEST_F (StandaloneFramedByTwm, ADragOfItsOwnTitleBarLandsWhereDroppedAndTheNextStartComesBackThere)
@@ -241,9 +288,11 @@ TEST_F (StandaloneFramedByTwm, ADragOfItsOwnTitleBarLandsWhereDroppedAndTheNextS
     const auto dropped = placementOf (shown).corner;
     EXPECT_EQ (dropped.toString(), (before + offset).toString()) << "dragged from " << before.toString();
 
+    const auto droppedFrame = placementOf (shown).frame.getPosition();
     window.reset();
+    // The place kept is the frame's corner, where twm puts the frame of a window asked there.
     EXPECT_EQ (juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY")).toString(),
-               dropped.toString());
+               droppedFrame.toString());
     openFramed();
     EXPECT_EQ (placementOf (*window).corner.toString(), dropped.toString()) << "the next start";
 }
@@ -278,5 +327,121 @@ TEST_F (StandaloneFramedByTwm, AfterAnIdleSpellAHeldPressOnCloseClosesAndMovesNo
     pointer.clickAt (minimise->getScreenBounds().getCentre());
     EXPECT_TRUE (waitOnMessageLoopUntil ([&shown] { return shown.isMinimised(); }, 10000))
         << "the window was not minimised " << shown.minimises;
+}
+
+TEST_F (StandaloneFramedByTwm, AWindowLeftAtAnEdgeComesBackWithTwmsFrameWhollyOnTheScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const struct
+    {
+        const char* what;
+        juce::Point<int> left;
+    } cases[] = {
+        {"at the top edge", {300, 0}},
+        {"in the top left corner", {0, 0}},
+        {"past the bottom right corner", {5000, 5000}},
+        {"past the left edge", {-50, 300}},
+    };
+    for (const auto& c : cases)
+    {
+        leaveWindowAt (c.left);
+        const auto placement = placementOf (openFramed());
+        EXPECT_TRUE (screen.contains (placement.frame)) << c.what << ": twm's frame " << placement.frame.toString()
+                                                        << ", the window at " << placement.corner.toString();
+        // As near to where it was left as the frame on the screen allows.
+        const auto& frame = placement.frame;
+        const juce::Point<int> nearest (juce::jlimit (0, screen.getWidth() - frame.getWidth(), c.left.x),
+                                        juce::jlimit (0, screen.getHeight() - frame.getHeight(), c.left.y));
+        EXPECT_EQ (frame.getPosition().toString(), nearest.toString()) << c.what;
+        window.reset();
+    }
+}
+
+//==============================================================================
+// Under a manager of the test's own that counts what the window asks of it.
+class StandaloneUnderACountingManager : public StandaloneWindowOnScreen
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display";
+        setUpProgram();
+    }
+
+    void TearDown() override
+    {
+        StandaloneWindowOnScreen::TearDown();
+        manager.reset();
+    }
+
+    void startManager (vorda::test::ScriptedWindowManager::Rules rules)
+    {
+        manager = std::make_unique<vorda::test::ScriptedWindowManager> (rules);
+        ASSERT_TRUE (manager->isRunning()) << "the display has a window manager already";
+    }
+
+    unsigned long handleOf (juce::Component& shown)
+    {
+        return reinterpret_cast<unsigned long> (shown.getWindowHandle());
+    }
+
+    std::unique_ptr<vorda::test::ScriptedWindowManager> manager;
+};
+
+TEST_F (StandaloneUnderACountingManager, OnceShownTheWindowAsksForNoPlaceItHasAfterIdleSpellsOrTheManagersMoves)
+{
+    vorda::test::ScreenPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
+    // As icewm does: a request to move is answered with the window pulled above the taskbar.
+    constexpr int taskbar = 40;
+    startManager ({false, taskbar});
+    ASSERT_FALSE (HasFailure());
+    leaveWindowAt ({300, 150});
+    auto& shown = open (false);
+    ASSERT_FALSE (HasFailure());
+    const auto handle = handleOf (shown);
+    EXPECT_EQ (placementOf (shown).corner.toString(), "300, 150");
+    EXPECT_EQ (manager->requestsSinceShown (handle), 0) << "at the start";
+
+    // The musician moves the window partly over the taskbar with the manager's own drag.
+    const juce::Point<int> overTheTaskbar (300, manager->screen().getHeight() - taskbar - shown.getHeight() + 30);
+    manager->moveWindow (handle, overTheTaskbar);
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return shown.getPosition() == overTheTaskbar; }))
+        << "the window did not learn of the manager's move";
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (placementOf (shown).corner.toString(), overTheTaskbar.toString());
+
+    // Idle for longer than the framework keeps the drawing image of a window that does not paint
+    // (3 s); then a click on the window's title bar and a repaint.
+    ASSERT_TRUE (settle (3500));
+    const auto titleBar = shown.getTitleBarArea();
+    pointer.clickAt (
+        shown.localPointToGlobal (juce::Point<int> (titleBar.getX() + titleBar.getWidth() / 4, titleBar.getCentreY())));
+    ASSERT_TRUE (settle());
+    shown.repaint();
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (placementOf (shown).corner.toString(), overTheTaskbar.toString()) << "the window moved";
+    EXPECT_EQ (manager->requestsSinceShown (handle), 0) << "after the idle spell";
+
+    // A place the window does not have is asked for, once.
+    shown.setTopLeftPosition (500, 200);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (manager->requestsSinceShown (handle), 1);
+    EXPECT_EQ (placementOf (shown).corner.toString(), "500, 200");
+}
+
+TEST_F (StandaloneUnderACountingManager, AWindowLeftNearTheTopComesBackThereUnderAManagerPlacingAsFluxboxDoes)
+{
+    startManager ({true, 0});
+    ASSERT_FALSE (HasFailure());
+    for (const int top : {0, 10, 17, 18})
+    {
+        leaveWindowAt ({300, top});
+        auto& shown = open (false);
+        EXPECT_EQ (placementOf (shown).corner.toString(), juce::Point<int> (300, top).toString());
+        EXPECT_EQ (manager->requestsSinceShown (handleOf (shown)), 0) << "left at " << top;
+        window.reset();
+    }
 }
 } // namespace

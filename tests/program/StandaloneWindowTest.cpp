@@ -42,23 +42,33 @@ struct PlacementCase
 {
     const char* what;
     int storedX, storedY, width, height;
+    juce::BorderSize<int> frame;
     juce::Point<int> expected;
 };
 
-TEST (StandaloneWindowPlacement, StoredPositionsArePulledOntoTheirDisplay)
+TEST (StandaloneWindowPlacement, StoredPositionsArePulledOntoTheirDisplayWithTheFrame)
 {
     const juce::Rectangle<int> area (0, 30, 1920, 1050), primary (0, 30, 1920, 1050);
+    // A frame as twm draws it: its title bar above the window, a border of 2 around both.
+    const juce::BorderSize<int> none, twm (21, 2, 2, 2);
     const PlacementCase cases[] = {
-        {"first run: centred", -100, -100, 1000, 600, {460, 255}},
-        {"-100 in one coordinate counts as none", -100, 200, 1000, 600, {460, 255}},
-        {"inside stays", 100, 200, 1000, 600, {100, 200}},
-        {"off the right and bottom", 1500, 900, 1000, 600, {920, 480}},
-        {"off the left and top", -400, -50, 1000, 600, {0, 30}},
-        {"larger than the area: its left and top edge", 300, 300, 2500, 1200, {0, 30}},
+        {"first run: centred", -100, -100, 1000, 600, none, {460, 255}},
+        {"-100 in one coordinate counts as none", -100, 200, 1000, 600, none, {460, 255}},
+        {"inside stays", 100, 200, 1000, 600, none, {100, 200}},
+        {"off the right and bottom", 1500, 900, 1000, 600, none, {920, 480}},
+        {"off the left and top", -400, -50, 1000, 600, none, {0, 30}},
+        {"larger than the area: its left and top edge", 300, 300, 2500, 1200, none, {0, 30}},
+        {"framed, inside: the frame's corner there", 100, 200, 1000, 600, twm, {102, 221}},
+        {"framed at the top edge: the title bar on the display", 300, 0, 1000, 600, twm, {302, 51}},
+        {"framed at the left edge: the border on the display", -10, 200, 1000, 600, twm, {2, 221}},
+        {"framed off the right and bottom", 1500, 900, 1000, 600, twm, {918, 478}},
+        {"framed, first run: window and frame centred", -100, -100, 1000, 600, twm, {460, 265}},
+        {"framed, larger than the area: the frame's left and top edge", 300, 300, 2500, 1200, twm, {2, 51}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (StandaloneFilterWindow::placeWindow (c.storedX, c.storedY, c.width, c.height, area, primary),
-                   c.expected)
+        EXPECT_EQ (
+            StandaloneFilterWindow::placeWindow (c.storedX, c.storedY, c.width, c.height, c.frame, area, primary),
+            c.expected)
             << c.what;
 }
 
