@@ -4,6 +4,7 @@
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
 #include "patches/PatchFileName.h"
+#include "patches/PatchTree.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "patches/XmlDepthCheck.h"
 
@@ -296,7 +297,13 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
 {
-    return manager.selectPatchByName (name) || manager.loadPatch (findPatch (getCompiledInBank(), name));
+    // The library lists a file until it is scanned again: one deleted by hand while the program runs
+    // would be refused as gone, so the copy built in plays at once, as it does after a restart.
+    const auto record = manager.getLibrary().findRecord (name);
+    if (const auto path = record[PatchIds::path].toString();
+        path.startsWithChar ('/') && juce::File (path).existsAsFile())
+        return manager.selectPatchByName (name);
+    return manager.loadPatch (findPatch (getCompiledInBank(), name)) || manager.selectPatchByName (name);
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>
