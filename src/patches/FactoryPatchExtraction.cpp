@@ -4,11 +4,14 @@
 #include "patches/FolderScheme.h"
 #include "patches/InterProcessFileLock.h"
 #include "patches/PatchFileName.h"
+#include "patches/PatchTree.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
 #include "patches/XmlDepthCheck.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -56,6 +59,28 @@ PatchFileTarget targetOf (const juce::File& presetsRoot, const juce::String& rel
 // How long a start waits for another instance's writing of the bank: far longer than writing it
 // takes, so only a stopped holder is gone past.
 const juce::RelativeTime bankWritePatience = juce::RelativeTime::seconds (30);
+
+// The bank folders the record names. A record that is there but cannot be read or names none of
+// them (another program damaged or emptied it, a folder or an unreadable file stands in its place)
+// still says that a start was ended while writing folders the note keeps out, only not which:
+// every one of them counts as unfinished.
+juce::StringArray unfinishedFoldersIn (const juce::File& record, const juce::StringArray& bankFolders)
+{
+    struct stat status = {};
+    if (::lstat (record.getFullPathName().toRawUTF8(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {};
+
+    juce::StringArray named;
+    if (const auto recorded = readRegularFile (record, 4096); recorded.wasRead())
+        for (const auto& line : juce::StringArray::fromLines (recorded.bytes.toString()))
+            if (bankFolders.contains (line))
+                named.addIfNotAlreadyThere (line);
+    if (named.isEmpty())
+        juce::Logger::writeToLog (
+            MessageNames::quotedPath (record) +
+            " cannot be read or names no folder of the factory bank: every folder of the bank is completed.");
+    return named.isEmpty() ? bankFolders : named;
+}
 } // namespace
 
 namespace FactoryPatches
@@ -105,7 +130,13 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     // One start at a time writes the bank: an instance starting meanwhile (a host loading several)
     // waits for it and then finds the bank whole. One that is gone past (a stopped process) still
     // leaves its record below, so the start that goes on without the lock completes what it writes.
-    const InterProcessFileLock exclusive (presetsRoot.getChildFile ("factory-bank"), bankWritePatience, steps.waiting);
+    const auto patience = steps.patience.value_or (bankWritePatience);
+    const InterProcessFileLock exclusive (presetsRoot.getChildFile ("factory-bank"), patience,
+                                          [&steps, patience]
+                                          {
+                                              if (steps.waiting)
+                                                  steps.waiting (patience);
+                                          });
 
     const auto fingerprint = fingerprintOf (bank);
     const auto notes = [&fingerprint] (const juce::File& file)
@@ -127,22 +158,33 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         if (const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath)); folder.isNotEmpty())
             bankFolders.addIfNotAlreadyThere (folder);
     const auto record = getUnfinishedFoldersRecord (presetsRoot);
-    const auto recorded = readRegularFile (record, 4096);
-    const auto unfinished =
-        recorded.wasRead() ? juce::StringArray::fromLines (recorded.bytes.toString()) : juce::StringArray();
+    const auto unfinished = unfinishedFoldersIn (record, bankFolders);
+    // A folder in the record's place would refuse the record written over it and stay, counting
+    // every bank folder as unfinished at every start: it is set aside, never deleted with what it holds.
+    if (record.isDirectory())
+        juce::Logger::writeToLog (MessageNames::quotedPath (record) + " is a folder; it was kept as " +
+                                  MessageNames::quotedPath (keepFileAside (record)) + ".");
     for (const auto& folder : bankFolders)
         if (!presetsRoot.getChildFile (folder).isDirectory() || unfinished.contains (folder))
             foldersToWrite.add (folder);
     if (noted && foldersToWrite.isEmpty())
         return extraction;
 
-    const auto writeNote = [&fingerprint] (const juce::File& file, int& error)
+    const auto writeNote = [&fingerprint, &steps] (const juce::File& file, int& error)
     {
         return writeFileAtomically (
             file,
             [&fingerprint] (juce::OutputStream& output)
             { return output.writeText (fingerprint, false, false, nullptr); },
-            &error);
+            &error, steps.fileWrites);
+    };
+    // Taken away for good before anything follows: a power cut must not bring back a note of a bank
+    // whose folders are then written only in part.
+    const auto removeNotes = [&]
+    {
+        for (const auto& note : {extractedBankNote, besideBank})
+            if (note.existsAsFile() && note.deleteFile())
+                syncFolderToDisk (note.getParentDirectory(), steps.fileWrites);
     };
 
     // Before the first file of a folder the note keeps out, the record names every folder this start
@@ -153,11 +195,12 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     if (noted)
     {
         if (!writeFileAtomically (
-                record, [&foldersToWrite] (juce::OutputStream& output)
-                { return output.writeText (foldersToWrite.joinIntoString ("\n"), false, false, nullptr); }))
+                record,
+                [&foldersToWrite] (juce::OutputStream& output)
+                { return output.writeText (foldersToWrite.joinIntoString ("\n"), false, false, nullptr); },
+                nullptr, steps.fileWrites))
         {
-            for (const auto& note : {extractedBankNote, besideBank})
-                note.deleteFile();
+            removeNotes();
             noteToWrite = true;
         }
         changed();
@@ -184,7 +227,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 
         int error = 0;
         const bool written = writeFileAtomically (
-            target.file, [&file] (juce::OutputStream& output) { return output.write (file.data, file.size); }, &error);
+            target.file, [&file] (juce::OutputStream& output) { return output.write (file.data, file.size); }, &error,
+            steps.fileWrites);
         if (written)
         {
             extraction.writtenFiles.add (target.file);
@@ -203,12 +247,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
 
     // A bank folder put back only in part: with the note in place the next start would take the folder
     // for the musician's and write nothing into it, so the note goes, and that start tries again.
-    if (noted)
-    {
-        if (!failures.isEmpty())
-            for (const auto& note : {extractedBankNote, besideBank})
-                note.deleteFile();
-    }
+    if (noted && !failures.isEmpty())
+        removeNotes();
     // Without the note, the next start would put back every bank file that is missing, those the
     // musician deleted among them: where the data folder takes no writes it goes beside the bank.
     if (int error = 0; noteToWrite && failures.isEmpty() && !writeNote (extractedBankNote, error))
@@ -257,7 +297,13 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
 {
-    return manager.selectPatchByName (name) || manager.loadPatch (findPatch (getCompiledInBank(), name));
+    // The library lists a file until it is scanned again: one deleted by hand while the program runs
+    // would be refused as gone, so the copy built in plays at once, as it does after a restart.
+    const auto record = manager.getLibrary().findRecord (name);
+    if (const auto path = record[PatchIds::path].toString();
+        path.startsWithChar ('/') && juce::File (path).existsAsFile())
+        return manager.selectPatchByName (name);
+    return manager.loadPatch (findPatch (getCompiledInBank(), name)) || manager.selectPatchByName (name);
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>

@@ -5,12 +5,15 @@
 // a new bank arrives and one the user edited is never overwritten. Constructing thread.
 #pragma once
 
+#include "patches/FolderScheme.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QVJuce_UniversalPatchManager;
@@ -36,12 +39,17 @@ struct FactoryPatchExtraction
     juce::StringArray startNotes;
 };
 
-// What a test learns of an extraction as it goes: after each change it makes on the disk (a bank
-// file, a note), where it cuts the extraction short by throwing, as a kill would end it; and
-// before the extraction waits for another instance's.
+// What a test learns of an extraction as it goes, and the bound it may set: after each change it
+// makes on the disk (a bank file, a note), where it cuts the extraction short by throwing, as a kill
+// would end it; before the extraction waits for another instance's writing, with the longest it
+// will wait; each step of its file writes (FileWriteSteps, FolderScheme.h); and how long it waits
+// at most (the bank's own bound, tens of seconds, when not set).
 struct FactoryExtractionSteps
 {
-    std::function<void()> changed, waiting;
+    std::function<void()> changed;
+    std::function<void (juce::RelativeTime longestWait)> waiting;
+    FileWriteSteps fileWrites;
+    std::optional<juce::RelativeTime> patience;
 };
 
 namespace FactoryPatches
@@ -59,9 +67,10 @@ juce::File getExtractedBankNote();
 // the bank it speaks of (a first start in a read-only data folder still writes the bank).
 juce::File getExtractedBankNoteBesideBank (const juce::File& presetsRoot);
 // The record, in the presets root, of the bank's folders ("Presets", "ReverbPresets") a start is
-// writing while the note keeps them out: written before their first file, taken away once they are
-// whole, so a start ended in between (killed, a crash, a power cut) is followed by one that
-// completes them.
+// writing while the note keeps them out: written (and on the disk) before their first file, taken
+// away once they are whole, so a start ended in between (killed, a crash, a power cut) is followed
+// by one that completes them. A record that is there but cannot be read or names none of the bank's
+// folders (damaged by another program, emptied, a folder in its place) counts as naming them all.
 juce::File getUnfinishedFoldersRecord (const juce::File& presetsRoot);
 
 // Extracts the bank below the presets root as described above. The note is written only once

@@ -310,18 +310,20 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, in
         errorNumber);
 }
 
-namespace
+bool syncFolderToDisk (const juce::File& folder, const FileWriteSteps& steps)
 {
-// Forces the folder's entries onto the disk.
-void syncFolderToDisk (const juce::File& folder)
-{
-    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return;
-    ::fsync (descriptor);
+        return false;
+    const bool synced = ::fsync (descriptor) == 0;
     ::close (descriptor);
+    if (synced && steps)
+        steps (FileWriteStep::folderSynced, folder);
+    return synced;
 }
 
+namespace
+{
 void setError (int* errorNumber, int value)
 {
     if (errorNumber != nullptr)
@@ -343,11 +345,23 @@ int errorMakingFolder (const juce::File& folder)
 // The folder exists afterwards, also when another process (a second instance saving at the same
 // moment) makes it or one of its parents meanwhile: the framework reports the other's mkdir as a
 // failure of its own. Each such failure means the other made progress, so a few tries suffice.
-bool makeFolderBesideOtherProcesses (const juce::File& folder, int* errorNumber = nullptr)
+bool makeFolderBesideOtherProcesses (const juce::File& folder, int* errorNumber = nullptr,
+                                     const FileWriteSteps& steps = {})
 {
+    juce::Array<juce::File> missing; // the innermost first
+    if (steps)
+        for (auto part = folder; !part.isDirectory() && part.getParentDirectory() != part;
+             part = part.getParentDirectory())
+            missing.add (part);
+
     for (int attempt = 0; attempt < 16; ++attempt)
         if (folder.createDirectory().wasOk() || folder.isDirectory())
+        {
+            for (int i = missing.size(); --i >= 0;)
+                if (missing.getReference (i).isDirectory())
+                    steps (FileWriteStep::folderMade, missing.getReference (i));
             return true;
+        }
     setError (errorNumber, errorMakingFolder (folder));
     return false;
 }
@@ -382,8 +396,13 @@ bool FileWriteStream::write (const void* data, size_t size)
 bool FileWriteStream::finish (bool syncToDisk)
 {
     writeBuffered();
-    if (syncToDisk && error == 0 && ::fsync (descriptor) != 0)
-        error = errno;
+    if (syncToDisk && error == 0)
+    {
+        if (::fsync (descriptor) == 0)
+            synced = true;
+        else
+            error = errno;
+    }
     close();
     return error == 0;
 }
@@ -442,21 +461,32 @@ juce::String firstBytesOf (const juce::String& text, int maxBytes)
 // an empty file, the old content gone. False when the writer failed or the system refused a step;
 // the system's error is kept (0 when the writer gave up on its own).
 bool writeWholeTemporaryFile (const juce::File& temporary, const std::function<bool (juce::OutputStream&)>& writer,
-                              int* errorNumber)
+                              int* errorNumber, const juce::File& target = {}, const FileWriteSteps& steps = {})
 {
     FileWriteStream output (temporary);
     const bool written = output.getError() == 0 && writer (output);
     const bool finished = output.finish (true);
     setError (errorNumber, output.getError());
+    if (written && finished && steps)
+    {
+        steps (FileWriteStep::temporaryWritten, target);
+        if (output.wasSynced())
+            steps (FileWriteStep::temporarySynced, target);
+    }
     return written && finished;
 }
 
 // Renames the finished temporary file over the target; false with the system's error. The folder
 // took the temporary file, so a refusal of permission there is the target's own.
-bool renameOver (const juce::File& temporary, const juce::File& target, int* errorNumber)
+bool renameOver (const juce::File& temporary, const juce::File& target, int* errorNumber,
+                 const FileWriteSteps& steps = {})
 {
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    {
+        if (steps)
+            steps (FileWriteStep::renamedOverTarget, target);
         return true;
+    }
     setError (errorNumber, errno == EPERM ? fileRefusedReplacement : errno);
     return false;
 }
@@ -510,7 +540,7 @@ bool createUserFolders()
 }
 
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
-                          int* errorNumber)
+                          int* errorNumber, const FileWriteSteps& steps)
 {
     setError (errorNumber, 0);
     if (target == juce::File() || target.isDirectory())
@@ -520,23 +550,23 @@ bool writeFileAtomically (const juce::File& target, const std::function<bool (ju
     }
 
     OwnFolderWrites::Scope ownWrite (target.getParentDirectory());
-    if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber))
+    if (!makeFolderBesideOtherProcesses (target.getParentDirectory(), errorNumber, steps))
         return false;
 
     // Deleted on every early return.
     const RecordedTemporaryFile temporary (target);
 
-    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber))
+    if (!writeWholeTemporaryFile (temporary.getFile(), writer, errorNumber, target, steps))
         return false;
 
     // The folder's entry of that name changes from whatever stands there now to the temporary file.
     const auto replaced = OwnFolderWrites::entryIdentityOf (target);
     const auto placed = OwnFolderWrites::entryIdentityOf (temporary.getFile());
-    if (!renameOver (temporary.getFile(), target, errorNumber))
+    if (!renameOver (temporary.getFile(), target, errorNumber, steps))
         return false;
     ownWrite.notePlaced (target, replaced, placed);
 
-    syncFolderToDisk (target.getParentDirectory());
+    syncFolderToDisk (target.getParentDirectory(), steps);
     return true;
 }
 

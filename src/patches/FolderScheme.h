@@ -140,6 +140,8 @@ public:
     // Writes what is buffered, forces the file onto the disk when asked and closes it; false (the
     // error kept) when any step since the file was opened failed.
     bool finish (bool syncToDisk);
+    // Whether finish forced the file onto the disk.
+    bool wasSynced() const noexcept { return synced; }
     // The system's error of the first step that failed; 0 while none has.
     int getError() const noexcept { return error; }
 
@@ -152,6 +154,7 @@ private:
 
     int descriptor;
     int error = 0;
+    bool synced = false;
     juce::int64 position = 0;
     std::vector<char> buffer;
 
@@ -165,6 +168,21 @@ private:
 // system's error in errorNumber when one is given (describeWriteError says it in words).
 bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, int* errorNumber = nullptr);
 
+// What an atomic write has done, told after each of its steps: a folder the target's path lacked was
+// made (the file told is that folder; the outermost first), the content is whole in the temporary
+// file beside the target, forced onto the disk, renamed over the target (the file told is the
+// target for these three), and the folder's entries forced onto the disk (the file told is the
+// folder). A test sees through it what a power cut could leave where. Writing thread.
+enum class FileWriteStep
+{
+    folderMade,
+    temporaryWritten,
+    temporarySynced,
+    renamedOverTarget,
+    folderSynced
+};
+using FileWriteSteps = std::function<void (FileWriteStep, const juce::File&)>;
+
 // The replace-by-rename step on its own, for every writer of a data or preset file: `writer`
 // fills the stream and answers whether all went well; only then are the bytes flushed to the disk
 // and the target replaced, so not even a power cut leaves a target with missing content. The
@@ -173,8 +191,13 @@ bool saveCompressedTree (const juce::ValueTree& tree, const juce::File& file, in
 // stands, so one a killed process leaves goes at the next start, wherever it is. On failure
 // errorNumber, when given, holds the system's error of the step that failed (errno: making the
 // folder, the temporary file, a write, the sync or the rename), or 0 when the writer gave up.
+// `steps`, when given, hears each step done.
 bool writeFileAtomically (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer,
-                          int* errorNumber = nullptr);
+                          int* errorNumber = nullptr, const FileWriteSteps& steps = {});
+
+// Forces the folder's entries (a file renamed or deleted in it) onto the disk; false when the
+// system refused. `steps`, when given, hears it done.
+bool syncFolderToDisk (const juce::File& folder, const FileWriteSteps& steps = {});
 
 // The error a write gives when its folder took the new content but the file in place refused to be
 // replaced by it (marked unchangeable, or another user's in a folder that keeps each user's files to

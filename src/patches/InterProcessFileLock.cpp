@@ -27,15 +27,17 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::
             return;
         }
 
-        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= giveUpAt)
+        const bool heldByAnother = errno == EWOULDBLOCK || errno == EINTR;
+        // Told before the patience is looked at, however short it is or however late this thread
+        // comes back to it on a loaded machine.
+        if (heldByAnother && !waiting && beforeWaiting)
+            beforeWaiting();
+        if (!heldByAnother || juce::Time::getMillisecondCounter() >= giveUpAt)
         {
             juce::Logger::writeToLog ("\"" + sharedFile.getFullPathName() +
                                       "\" is written without waiting any longer for another instance.");
             return;
         }
-
-        if (!waiting && beforeWaiting)
-            beforeWaiting();
         juce::Thread::sleep (1);
     }
 }

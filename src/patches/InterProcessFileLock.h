@@ -11,7 +11,8 @@ class InterProcessFileLock
 {
 public:
     // Takes the lock on ".<name>.lock" beside `sharedFile`, creating it (and its folder) when needed.
-    // `beforeWaiting` is called once, on this thread, when another holds the lock and the wait begins.
+    // `beforeWaiting` is called once, on this thread, when another holds the lock and the wait begins
+    // (also when the patience is too short to wait at all).
     explicit InterProcessFileLock (const juce::File& sharedFile,
                                    juce::RelativeTime patience = juce::RelativeTime::seconds (5),
                                    const std::function<void()>& beforeWaiting = {});

@@ -134,6 +134,41 @@ TEST (FactoryBank, AStartEndedWhileWritingTheBankIsCompletedByTheNextAndMonoAndP
     }
 }
 
+// The musician deletes "Mono.xml" and "Poly.xml" by hand while the program runs, and the library
+// still lists them: MONO and POLY play the copies built into the program at once, as after a
+// restart, and nothing says a file is missing.
+TEST (FactoryBank, MonoAndPolyPlayTheirBuiltInCopiesWhenTheirFilesAreDeletedWhileTheProgramRuns)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    auto& manager = processor->getPatchManager();
+    struct Refusals : QVJuce_UniversalPatchManager::Listener
+    {
+        explicit Refusals (QVJuce_UniversalPatchManager& heard) : manager (heard) { manager.addListener (this); }
+        ~Refusals() override { manager.removeListener (this); }
+        void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override
+        {
+            said.add (message);
+        }
+        QVJuce_UniversalPatchManager& manager;
+        juce::StringArray said;
+    } refusals (manager);
+
+    for (const auto& [name, voiceMode] : {std::pair{"Mono", 1.0f}, std::pair{"Poly", 0.0f}})
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (factoryFile ("Init", name).deleteFile());
+        ASSERT_TRUE (manager.getLibrary().findRecord (name).isValid());
+        ASSERT_TRUE (manager.selectPatchByName (defaultPatch));
+
+        EXPECT_TRUE (FactoryPatches::selectFactoryPatch (manager, name));
+        EXPECT_EQ (manager.getCurrentPatchName(), name);
+        EXPECT_EQ (vorda::test::plainValue (*processor, "KeyboardVoiceMode"), voiceMode);
+        EXPECT_GT (chordLevel (*processor), -40.0) << "it plays";
+    }
+    EXPECT_EQ (refusals.said.joinIntoString ("\n"), "");
+}
+
 TEST (FactoryBank, FactoryFilesNeverReplaceTheUsersAndTheBankScansCleanly)
 {
     juce::ScopedJuceInitialiser_GUI framework;

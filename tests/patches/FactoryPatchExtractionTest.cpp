@@ -5,15 +5,20 @@
 #include "patches/MessageNames.h"
 #include "patches/PatchTestHost.h"
 #include "patches/QVJuce_UniversalPatchManager.h"
+#include "support/HeldFileLock.h"
+#include "support/ImmutableFile.h"
 #include "support/SmallFileSystem.h"
 #include "support/TemporaryXdgFolders.h"
+#include "support/UnprivilegedUser.h"
 #include "support/WaitLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -86,10 +91,30 @@ protected:
         return names;
     }
 
+    // Each step of the extraction's file writes, in order, as "<step> <path below the root>".
+    FactoryExtractionSteps recordingFileWrites (juce::StringArray& steps) const
+    {
+        FactoryExtractionSteps recording;
+        recording.fileWrites = [this, &steps] (FileWriteStep step, const juce::File& file)
+        {
+            static const std::map<FileWriteStep, juce::String> names{
+                {FileWriteStep::folderMade, "made"},
+                {FileWriteStep::temporaryWritten, "written to a temporary file:"},
+                {FileWriteStep::temporarySynced, "on the disk:"},
+                {FileWriteStep::renamedOverTarget, "renamed into place:"},
+                {FileWriteStep::folderSynced, "entries on the disk:"}};
+            steps.add (names.at (step) + " " + (file == root ? "presets root" : file.getRelativePathFrom (root)));
+        };
+        return recording;
+    }
+
     vorda::test::TemporaryXdgFolders folders;
     const juce::File root{getPresetsRootDirectory()};
     const juce::File factory{getFactoryPresetsDirectory()};
     const juce::File note = FactoryPatches::getExtractedBankNote();
+    const juce::File record = FactoryPatches::getUnfinishedFoldersRecord (root);
+    // The lock every instance (of this version or another) takes to write the bank.
+    const juce::File bankLock = root.getChildFile (".factory-bank.lock");
     TestBank bank;
     vorda::test::PatchTestHost host;
 };
@@ -188,6 +213,207 @@ TEST_F (FactoryExtraction, AStartCutShortWhileWritingTheBankIsCompletedByTheNext
         }
 }
 
+// A record that is there but cannot be read or names no folder of the bank (another program
+// damaged or emptied it, a folder stands in its place, the musician's user may not read it) still
+// tells of a start ended while it wrote the bank's folders: the next start completes every one of
+// them and takes the record away (a folder in its place set aside), and a factory patch deleted
+// after that stays deleted.
+TEST_F (FactoryExtraction, ADamagedRecordCountsAsEveryBankFolderUnfinished)
+{
+    enum class Damage
+    {
+        garbage,
+        emptied,
+        folder,
+        unreadable
+    };
+    const std::pair<const char*, Damage> damages[]{{"bytes of another program", Damage::garbage},
+                                                   {"emptied", Damage::emptied},
+                                                   {"a folder in its place", Damage::folder},
+                                                   {"unreadable for the musician's user", Damage::unreadable}};
+
+    bank.add ("Hall", "ReverbPresets");
+    for (const auto& [name, damage] : damages)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (root.deleteRecursively() && note.deleteFile());
+        ASSERT_TRUE (extract().result.wasOk());
+        // The patches' folder removed by hand, and the start that writes it again ended after its
+        // record and the first patch.
+        ASSERT_TRUE (factory.deleteRecursively());
+        ASSERT_TRUE (vorda::test::extractEndedAfterChange (2, bank.files(), root, note));
+        ASSERT_EQ (namesOf (factory.findChildFiles (juce::File::findFiles, false)), juce::StringArray ("Init.xml"));
+
+        ASSERT_TRUE (record.deleteFile());
+        switch (damage)
+        {
+        case Damage::garbage:
+            ASSERT_TRUE (record.replaceWithData ("\x89\xff\0\x13PNG\r\n", 9));
+            break;
+        case Damage::emptied:
+            ASSERT_TRUE (record.create().wasOk());
+            break;
+        case Damage::folder:
+            ASSERT_TRUE (record.getChildFile ("something").createDirectory().wasOk());
+            break;
+        case Damage::unreadable:
+            vorda::test::writeTextFile (record, "Presets");
+            ASSERT_TRUE (record.setReadOnly (true) && ::chmod (record.getFullPathName().toRawUTF8(), 0) == 0);
+            for (const auto& open : {root, factory})
+                ASSERT_TRUE (vorda::test::setFolderPermissions (open, 0777));
+            ASSERT_TRUE (bankLock.setReadOnly (false));
+            ASSERT_EQ (::chmod (bankLock.getFullPathName().toRawUTF8(), 0666), 0);
+            break;
+        }
+
+        {
+            std::optional<vorda::test::UnprivilegedUser> musician;
+            if (damage == Damage::unreadable)
+                ASSERT_TRUE (musician.emplace().isActive());
+            const auto next = extract();
+            EXPECT_TRUE (next.result.wasOk()) << next.result.getErrorMessage();
+            EXPECT_EQ (namesOf (next.writtenFiles).joinIntoString (", "), "Pluck.xml, Brass.xml");
+            EXPECT_FALSE (record.exists());
+        }
+        EXPECT_EQ (root.getChildFile (".factory-bank-unfinished.bad").isDirectory(), damage == Damage::folder)
+            << "a folder in its place is set aside, with what it holds";
+
+        // Whole again: a patch deleted now stays deleted.
+        ASSERT_TRUE (factory.getChildFile ("Init.xml").deleteFile());
+        EXPECT_EQ (namesOf (extract().writtenFiles).joinIntoString (", "), "");
+    }
+}
+
+// Where the record cannot be written (a file in its place marked unchangeable), the note goes while
+// the bank's folders are written, for good on the disk before the first folder is made, and comes
+// back once they are whole: a factory patch the musician deleted stays deleted at every later start.
+TEST_F (FactoryExtraction, WhereTheRecordCannotBeWrittenTheNoteComesBackOnceTheBankIsWhole)
+{
+    bank.add ("Hall", "ReverbPresets");
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile());
+    ASSERT_TRUE (root.getChildFile ("ReverbPresets").deleteRecursively());
+    vorda::test::writeTextFile (record, "ReverbPresets");
+    const vorda::test::ImmutableFile unchangeable (record);
+    ASSERT_TRUE (unchangeable.isActive()) << "the tests run as root";
+
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start));
+        juce::StringArray steps;
+        const auto extraction = FactoryPatches::extract (bank.files(), root, note, recordingFileWrites (steps));
+        EXPECT_TRUE (extraction.result.wasOk()) << extraction.result.getErrorMessage();
+        EXPECT_TRUE (root.getChildFile ("ReverbPresets/Hall.xml").existsAsFile());
+        EXPECT_EQ (note.loadFileAsString(), FactoryPatches::fingerprintOf (bank.files())) << "the note came back";
+        EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists()) << "a deleted factory patch came back";
+        if (start == 1)
+            EXPECT_EQ (steps.indexOf ("entries on the disk: " + note.getParentDirectory().getRelativePathFrom (root)),
+                       steps.indexOf ("made ReverbPresets") - 1)
+                << "the note's removal on the disk before the folder is made:\n"
+                << steps.joinIntoString ("\n");
+    }
+}
+
+// Before the first folder a start writes while the note keeps the bank out is made, the record that
+// names it is on the disk: written whole to a temporary file, that file on the disk, renamed into
+// place, and the presets root's entries on the disk. A power cut at any moment after then leaves a
+// record for the next start to complete the folder by, never a folder in part without one.
+TEST_F (FactoryExtraction, TheRecordIsOnTheDiskBeforeTheFolderItNamesIsMade)
+{
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (factory.deleteRecursively());
+
+    juce::StringArray steps;
+    ASSERT_TRUE (FactoryPatches::extract (bank.files(), root, note, recordingFileWrites (steps)).result.wasOk());
+    const auto made = steps.indexOf ("made Presets");
+    ASSERT_GE (made, 0) << steps.joinIntoString ("\n");
+    steps.removeRange (made, steps.size());
+    EXPECT_EQ (steps, (juce::StringArray{"written to a temporary file: .factory-bank-unfinished",
+                                         "on the disk: .factory-bank-unfinished",
+                                         "renamed into place: .factory-bank-unfinished",
+                                         "entries on the disk: presets root"}));
+}
+
+// One start at a time writes the bank. A start beside an instance that holds the bank's lock (a host
+// starting several) waits for it before it reads or writes anything, told the longest it may wait:
+// tens of seconds, far longer than a bank takes, so only a stopped instance is gone past.
+TEST_F (FactoryExtraction, AStartBesideAnInstanceWritingTheBankWaitsForItsLock)
+{
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (factory.deleteRecursively());
+
+    vorda::test::HeldFileLock writing (bankLock);
+    ASSERT_TRUE (writing.isHeld());
+    int waits = 0;
+    bool writtenBeforeTheWait = true;
+    juce::RelativeTime longestWait;
+    FactoryExtractionSteps beside;
+    beside.waiting = [&] (juce::RelativeTime longest)
+    {
+        ++waits;
+        longestWait = longest;
+        writtenBeforeTheWait = factory.exists();
+        writing.release(); // the other instance is done
+    };
+    std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+    {
+        // A wait that never tells of itself ends when the limit passes, and fails the test.
+        const vorda::test::WaitWatchdog watchdog ("a start beside an instance writing the bank",
+                                                  [&writing] { writing.release(); });
+        manager = startInstrument (host, beside);
+    }
+    EXPECT_EQ (waits, 1) << "the start did not wait for the lock, or not as it should";
+    EXPECT_FALSE (writtenBeforeTheWait);
+    EXPECT_GT (longestWait.inSeconds(), 1.0);
+    EXPECT_LE (longestWait.inSeconds(), 60.0) << "a stopped instance holds up every start too long";
+    EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+}
+
+// A start lets go of the bank's lock when it returns: another program takes it at once, and so does
+// the next start in the same process (a host's second instance, a project reopened), without waiting.
+TEST_F (FactoryExtraction, AStartThatReturnedHoldsTheBanksLockNoLonger)
+{
+    int waits = 0;
+    FactoryExtractionSteps counted;
+    counted.waiting = [&waits] (juce::RelativeTime) { ++waits; };
+    counted.patience = juce::RelativeTime::milliseconds (100); // a slip waits this long, not the bank's bound
+
+    startInstrument (host, counted).reset(); // writes the bank
+    EXPECT_TRUE (vorda::test::HeldFileLock::isFree (bankLock)) << "held after the start returned";
+    ASSERT_TRUE (factory.deleteRecursively());
+    vorda::test::PatchTestHost second;
+    startInstrument (second, counted).reset(); // writes its folder again
+    EXPECT_TRUE (vorda::test::HeldFileLock::isFree (bankLock)) << "held after the start returned";
+    startInstrument (host, counted).reset(); // finds the bank whole
+    EXPECT_TRUE (vorda::test::HeldFileLock::isFree (bankLock)) << "held after the start returned";
+    EXPECT_EQ (waits, 0) << "a start waited for one that had returned";
+}
+
+// An instance stopped while it holds the bank's lock (a host's start suspended) holds it for ever: a
+// start beside it waits out its bound (a short one here) and writes the bank itself. A start that
+// waited on instead fails the test when the wait limit passes, the lock then let go.
+TEST_F (FactoryExtraction, AStartBesideAStoppedInstanceGoesOnAfterItsBound)
+{
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (factory.deleteRecursively());
+
+    vorda::test::HeldFileLock stopped (bankLock);
+    ASSERT_TRUE (stopped.isHeld());
+    int waits = 0;
+    FactoryExtractionSteps beside;
+    beside.waiting = [&waits] (juce::RelativeTime) { ++waits; };
+    beside.patience = juce::RelativeTime::milliseconds (20);
+    std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+    {
+        vorda::test::WaitWatchdog watchdog ("a start beside a stopped holder of the bank's lock to go on",
+                                            [&stopped] { stopped.release(); });
+        manager = startInstrument (host, beside);
+        EXPECT_FALSE (watchdog.hasExpired()) << "the start waited on past its bound";
+    }
+    EXPECT_EQ (waits, 1);
+    EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+}
+
 class FactoryExtractionConcurrency : public FactoryExtraction
 {
 };
@@ -227,7 +453,7 @@ TEST_F (FactoryExtractionConcurrency, InstancesStartedWhileOneWritesTheBankWaitF
                 {
                     bool waited = false;
                     FactoryExtractionSteps steps;
-                    steps.waiting = [&]
+                    steps.waiting = [&] (juce::RelativeTime)
                     {
                         waited = true;
                         meet();

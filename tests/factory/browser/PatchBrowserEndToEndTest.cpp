@@ -248,26 +248,45 @@ TEST_F (PatchBrowserOnScreen, ADoubleClickedPatchRowLoadsThePatchOnceAndClosesTh
 
 TEST_F (PatchBrowserOnScreen, MonoAndPolyPlayTheirFactoryPatchesAlsoWhenTheirFilesAreGone)
 {
-    // The musician deleted both files by hand; the next rescan lists neither.
+    // The musician deleted both files by hand while the program runs: pressed at once, while the
+    // library still lists them, and again after the next rescan, which lists neither.
     auto& manager = processor->getPatchManager();
     for (const char* name : {"Mono", "Poly"})
         ASSERT_TRUE (juce::File (getFactoryPresetsDirectory())
                          .getChildFile ("Init")
                          .getChildFile (juce::String (name) + ".xml")
                          .deleteFile());
-    manager.rescanDirectories (nullptr);
-    ASSERT_FALSE (manager.getLibrary().findRecord ("Mono").isValid());
-    ASSERT_FALSE (manager.getLibrary().findRecord ("Poly").isValid());
+
+    struct Refusals : QVJuce_UniversalPatchManager::Listener
+    {
+        explicit Refusals (QVJuce_UniversalPatchManager& heard) : manager (heard) { manager.addListener (this); }
+        ~Refusals() override { manager.removeListener (this); }
+        void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override
+        {
+            said.add (message);
+        }
+        QVJuce_UniversalPatchManager& manager;
+        juce::StringArray said;
+    } refusals (manager);
 
     auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
     ASSERT_NE (strip, nullptr);
-    for (auto [button, name, voiceMode] :
-         {std::tuple{&strip->monoButton, "Mono", 1.0f}, std::tuple{&strip->polyButton, "Poly", 0.0f}})
+    for (const bool rescanned : {false, true})
     {
-        button->onClick (1.0f);
-        EXPECT_EQ (manager.getCurrentPatchName(), name);
-        EXPECT_EQ (vorda::test::plainValue (*processor, "KeyboardVoiceMode"), voiceMode) << name;
-        EXPECT_GT (heldNoteLevel (*processor), -40.0) << name << " sounds";
+        SCOPED_TRACE (rescanned ? "after a rescan" : "before a rescan");
+        if (rescanned)
+            manager.rescanDirectories (nullptr);
+        ASSERT_NE (manager.getLibrary().findRecord ("Mono").isValid(), rescanned);
+        ASSERT_NE (manager.getLibrary().findRecord ("Poly").isValid(), rescanned);
+        for (auto [button, name, voiceMode] :
+             {std::tuple{&strip->monoButton, "Mono", 1.0f}, std::tuple{&strip->polyButton, "Poly", 0.0f}})
+        {
+            button->onClick (1.0f);
+            EXPECT_EQ (manager.getCurrentPatchName(), name);
+            EXPECT_EQ (vorda::test::plainValue (*processor, "KeyboardVoiceMode"), voiceMode) << name;
+            EXPECT_GT (heldNoteLevel (*processor), -40.0) << name << " sounds";
+        }
     }
+    EXPECT_EQ (refusals.said.joinIntoString ("\n"), "") << "nothing says a file is missing";
 }
 } // namespace
