@@ -59,13 +59,15 @@ public:
     // False without a server, or on one without the extension.
     bool isUsable() const noexcept { return usable; }
 
-    // Moves the pointer to a point of the screen (physical pixels) and clicks the left button there.
-    void clickAt (juce::Point<int> screenPosition)
+    static constexpr unsigned int leftButton = 1, rightButton = 3;
+
+    // Moves the pointer to a point of the screen (physical pixels) and clicks a button there.
+    void clickAt (juce::Point<int> screenPosition, unsigned int button = leftButton)
     {
-        constexpr unsigned long now = 0, leftButton = 1;
+        constexpr unsigned long now = 0;
         fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
-        fakeButton (display, leftButton, 1, now);
-        fakeButton (display, leftButton, 0, now);
+        fakeButton (display, button, 1, now);
+        fakeButton (display, button, 0, now);
         // Returns once the server has taken them, so the time between two clicks is the caller's.
         sync (display, 0);
     }
@@ -74,7 +76,7 @@ public:
     // there: a knob's drag.
     void dragFrom (juce::Point<int> screenPosition, juce::Point<int> offset)
     {
-        constexpr unsigned long now = 0, leftButton = 1;
+        constexpr unsigned long now = 0;
         fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
         fakeButton (display, leftButton, 1, now);
         for (int step = 1; step <= 8; ++step)
@@ -118,6 +120,17 @@ public:
         }
         sync (display, 0);
     }
+
+    // Presses and lets go of the key of a key symbol (X11's numbers: 0xff0d Return, 0xff52 Up).
+    void pressKey (unsigned long keySymbol)
+    {
+        constexpr unsigned long now = 0;
+        const auto key = keysymToKeycode (display, keySymbol);
+        fakeKey (display, key, 1, now);
+        fakeKey (display, key, 0, now);
+        sync (display, 0);
+    }
+    static constexpr unsigned long returnKey = 0xff0d, upKey = 0xff52;
 
     // Another program's window, shown at the place of the screen: somewhere for the focus to go.
     unsigned long openWindow (juce::Rectangle<int> place)
