@@ -7,6 +7,7 @@
 #include "patches/PatchTree.h"
 #include "patches/StartNotes.h"
 #include "widgets/EmbeddedPictures.h"
+#include "widgets/RememberedKeyboardHolder.h"
 
 namespace
 {
@@ -247,6 +248,15 @@ void QVJuce_UniversalPatchBrowser::showSaveView()
         startRescan();
     guiProperties->setProperty (BrowserIds::addCollectionVisible, false, nullptr);
     saveForm.refreshLists();
+    // The form opens with the keyboard in its name, selected so that typing replaces it, also once
+    // the window gains the window system's focus again (the click on SAVE may bring it back); a
+    // question shown over the form keeps the keyboard for itself.
+    auto& name = saveForm.nameField;
+    if (name.isShowing() && !name.isCurrentlyBlockedByAnotherModalComponent())
+    {
+        name.setHighlightedRegion ({0, name.getTotalNumChars()});
+        RememberedKeyboardHolder::giveKeyboardTo (name);
+    }
 }
 
 void QVJuce_UniversalPatchBrowser::showDirectoryView()

@@ -5,8 +5,8 @@
 // the focus comes from another window. The keys then went to the component held before (the root
 // view, or the field used last), never to the field clicked. So after every press and release in
 // the window of the watched component, the component that holds the keyboard becomes the one the
-// framework gives it back to. The window system's focus itself is never asked for here: a click on
-// the host's window leaves the keyboard to the host. Message thread.
+// framework gives it back to (widgets/RememberedKeyboardHolder). The window system's focus itself is
+// never asked for here: a click on the host's window leaves the keyboard to the host. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,10 +18,6 @@ public:
     // becomes (a host's, the standalone program's, none).
     explicit ClickedKeyboardFocus (juce::Component& componentInWindow);
     ~ClickedKeyboardFocus() override;
-
-    // Makes the component that holds the keyboard in the window the one the window's next gain of
-    // the focus gives it to; nothing when it is held outside the window, or by nothing.
-    static void keepWithFocusedComponent (juce::Component& window);
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;

@@ -1,5 +1,6 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
+#include "widgets/RememberedKeyboardHolder.h"
 #include "widgets/UPB_StyleSheet.h"
 
 namespace
@@ -44,6 +45,7 @@ QVJuce_UPB_Alert::QVJuce_UPB_Alert (juce::Component* owner, std::function<void (
 
 QVJuce_UPB_Alert::~QVJuce_UPB_Alert()
 {
+    stopWatchingFocus();
     cancelPendingUpdate();
     messageScrollBar.removeListener (this);
 }
@@ -99,6 +101,7 @@ void QVJuce_UPB_Alert::dismiss()
         return;
 
     cancelPendingUpdate();
+    stopWatchingFocus();
     exitModalState (1);
     setVisible (false);
     if (auto* owner = ownerComponent.getComponent())
@@ -135,6 +138,14 @@ void QVJuce_UPB_Alert::cancel()
 
 bool QVJuce_UPB_Alert::keyPressed (const juce::KeyPress& key)
 {
+    if (textEntry != nullptr && !dismissed && !textEntry->hasKeyboardFocus (true) && isKeyOfItsWindow())
+    {
+        // The field types the key whether or not it could take the keyboard (a window that has lost
+        // the window system's focus meanwhile): a letter typed is never lost.
+        takeKeyboard();
+        if (textEntry->keyPressed (key))
+            return true;
+    }
     if (key == juce::KeyPress::escapeKey)
     {
         cancel();
@@ -200,7 +211,60 @@ void QVJuce_UPB_Alert::handleAsyncUpdate()
     toFront (true);
 
     if (textEntry != nullptr)
-        textEntry->grabKeyboardFocus();
+        textEntry->setHighlightedRegion ({0, textEntry->getTotalNumChars()});
+    takeKeyboard();
+    if (!watchingFocus)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+        watchingFocus = true;
+    }
+}
+
+void QVJuce_UPB_Alert::takeKeyboard()
+{
+    if (textEntry != nullptr)
+        RememberedKeyboardHolder::giveKeyboardTo (*textEntry);
+    else
+        RememberedKeyboardHolder::giveKeyboardTo (*this);
+}
+
+void QVJuce_UPB_Alert::globalFocusChanged (juce::Component* focused)
+{
+    // A menu or another alert over this one keeps the keyboard for itself.
+    if (focused == nullptr || dismissed || !isShowing() || juce::Component::getCurrentlyModalComponent() != this)
+        return;
+
+    if (focused == this || isParentOf (focused))
+    {
+        // The alert's own parts: the field keeps the keyboard where there is one.
+        if (textEntry == nullptr || focused == textEntry.get() || textEntry->isParentOf (focused))
+            return;
+    }
+    else if (focused->getTopLevelComponent() != getTopLevelComponent() ||
+             !focused->isCurrentlyBlockedByAnotherModalComponent())
+    {
+        // Another window's keyboard (another instance, a desktop dialogue) is not the alert's.
+        return;
+    }
+    takeKeyboard();
+}
+
+bool QVJuce_UPB_Alert::isKeyOfItsWindow() const
+{
+    // The framework sends the alert the keys of every window of the process that it holds (the other
+    // instances' editors too): only those typed in its own window are its field's.
+    if (auto* holder = juce::Component::getCurrentlyFocusedComponent())
+        return holder->getTopLevelComponent() == getTopLevelComponent();
+    auto* peer = getPeer();
+    return peer != nullptr && peer->isFocused();
+}
+
+void QVJuce_UPB_Alert::stopWatchingFocus()
+{
+    if (!watchingFocus)
+        return;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    watchingFocus = false;
 }
 
 void QVJuce_UPB_Alert::paint (juce::Graphics& g)

@@ -6,7 +6,10 @@
 // keeps the alerts of one owner, oldest first, shows them and removes them once answered: never while
 // the answering click is still being handled, and lays them out large enough to read however small
 // the owner is shown, again whenever the owner or a component around it (the window) has changed
-// size. Message thread only.
+// size. While an alert is the foremost modal component the keyboard stays with it, in its text field
+// where it has one: however the window system's focus comes and goes (a menu's window that took it
+// for the click that opened the alert, a trip to another window), the keyboard never rests on a
+// component the alert holds. Message thread only.
 #pragma once
 
 #include "widgets/QVJuce_UPB_LookAndFeel.h"
@@ -18,7 +21,10 @@
 #include <memory>
 #include <vector>
 
-class QVJuce_UPB_Alert : public juce::Component, public juce::AsyncUpdater, private juce::ScrollBar::Listener
+class QVJuce_UPB_Alert : public juce::Component,
+                         public juce::AsyncUpdater,
+                         private juce::ScrollBar::Listener,
+                         private juce::FocusChangeListener
 {
 public:
     QVJuce_UPB_Alert (juce::Component* ownerComponent, std::function<void (int)> onButtonClicked,
@@ -27,7 +33,8 @@ public:
                       bool hasTextEntry);
     ~QVJuce_UPB_Alert() override;
 
-    // Makes the alert visible, modal and frontmost (the manager triggers it once the alert is added).
+    // Makes the alert visible, modal and frontmost (the manager triggers it once the alert is added),
+    // with the keyboard in its text field (the text selected, so typing replaces it) or on itself.
     void handleAsyncUpdate() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -42,7 +49,10 @@ public:
     // Escape cancels (see cancel()). Return answers a message with a single button, as a click on it
     // would, and nothing else: a question (to delete, replace, clear) is answered by a click. The
     // buttons never hold the keyboard focus, which would let Return click them; the alert takes it
-    // when it shows (its text field, where it has one).
+    // when it shows (its text field, where it has one). A key typed in its window that reaches the
+    // alert while its text field lacks the keyboard (the framework sends a key meant for a component
+    // the alert holds to the alert) goes to the field, which takes the keyboard: Return there
+    // answers, Escape cancels.
     bool keyPressed (const juce::KeyPress& key) override;
 
     // The text the box shows from its next repaint on.
@@ -93,6 +103,15 @@ public:
 
 private:
     void buttonClicked (juce::Button& button);
+    // The keyboard to the text field, or to the alert without one, remembered by the window as the
+    // component it gives the keyboard back to when it regains the window system's focus.
+    void takeKeyboard();
+    // While the alert is the foremost modal component: the keyboard given to a component of its window
+    // that it holds, or to the alert beside its text field, comes back to it (see takeKeyboard).
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    void stopWatchingFocus();
+    // Whether the key being handled was typed in the alert's own window.
+    bool isKeyOfItsWindow() const;
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
     // The scroll bar at the layout's strip, its range the layout's lines, the first line kept.
     void layOutMessageScrollBar (int firstLine);
@@ -117,6 +136,7 @@ private:
     juce::ScrollBar messageScrollBar{true};
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<TextBar> textEntry;
+    bool watchingFocus = false;
     const bool ownerWasHidden;
     bool hasProgressBar;
     bool hasTextEntry;

@@ -2,17 +2,21 @@
 // openbox moves the focus to the host's window and back on every press, any window manager when the
 // musician comes back from another window. Here another program's window takes the focus, then the
 // server's own pointer clicks a field and its own keys type, so the window events come in the
-// server's order. The typed letters must land in what was clicked, and the focus given to another
-// window stays there. Needs a display; without one these skip, and CTest runs them again under a
-// virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the
-// framework's X11 declarations. The test framework comes before the X11 headers, whose macros (None,
-// Bool) would meet its names.
+// server's order. The typed letters must land in what was clicked (or where its click hands the
+// keyboard: SAVE to the save form's name, a tag adder's + to its field), and the focus given to
+// another window stays there. A question opened from a menu's own window, which took the window
+// system's focus for the click, takes the typed letters in its field. Needs a display; without one these skip, and
+// CTest runs them again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
+// (tests/CMakeLists.txt): the framework's X11 declarations. The test framework comes before the X11 headers, whose
+// macros (None, Bool) would meet its names.
 #include <gtest/gtest.h>
 
 #include "EditorShellRig.h"
 
+#include "browser/CollectionRenameByPointer.h"
 #include "browser/VORDA_PatchBrowser.h"
 #include "support/ComponentSearch.h"
+#include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/WaitLimits.h"
@@ -24,6 +28,7 @@
 namespace
 {
 using vorda::test::EditorShellRig;
+using vorda::test::handleEveryWindowEvent;
 using vorda::test::loopMessagesUntil;
 using vorda::test::ScreenPointer;
 
@@ -65,25 +70,6 @@ protected:
         EXPECT_EQ (pointer.focusedWindow(), otherWindow) << "the focus given to another window was taken back";
     }
 
-    // Once the framework has handled every event the window system had sent it by now: the server's
-    // answer to a round trip comes after them, and the editor's watch over unread events brings
-    // those the round trip read to the framework.
-    static bool handleEveryWindowEvent()
-    {
-        auto* x11 = juce::X11Symbols::getInstance();
-        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock lock;
-            x11->xSync (display, False);
-        }
-        return loopMessagesUntil (
-            [&]
-            {
-                const juce::XWindowSystemUtilities::ScopedXLock lock;
-                return x11->xEventsQueued (display, QueuedAlready) == 0;
-            });
-    }
-
     // The rig first: it starts the framework, which opens the display.
     EditorShellRig rig{{}, std::nullopt};
     ScreenPointer pointer;
@@ -96,6 +82,9 @@ struct ComeBackCase
     // Typed into before the focus goes (none: the root view holds the keyboard since the window showed).
     std::function<TextBar*(QVJuce_UPB_Saving&)> usedBefore;
     std::function<juce::Component&(QVJuce_UPB_Saving&)> clicked;
+    // Where the click hands the keyboard on, when it does: the tag adder's + adds the tag typed in
+    // its field (set here) and gives the keyboard back to that field as the button comes up.
+    std::function<TextBar*(QVJuce_UPB_Saving&)> handedTo = [] (QVJuce_UPB_Saving&) { return nullptr; };
 };
 
 // In order, in one window: the first case meets the keyboard where the window's first showing put it.
@@ -118,6 +107,13 @@ TEST_F (KeyboardFocusOnScreen, WhatIsClickedToComeBackFromAnotherWindowTakesTheT
          [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.authorField; }},
         {"a list, the name used before", [] (QVJuce_UPB_Saving& f) { return &f.nameField; },
          [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.categoryList; }},
+        {"the + of a tag adder, a list held before", [] (QVJuce_UPB_Saving&) { return nullptr; },
+         [] (QVJuce_UPB_Saving& f) -> juce::Component& { return f.typesAdder.addButton; },
+         [] (QVJuce_UPB_Saving& f)
+         {
+             f.typesAdder.field.setText ("Wide", false);
+             return &f.typesAdder.field;
+         }},
     };
     for (const auto& c : cases)
     {
@@ -132,9 +128,11 @@ TEST_F (KeyboardFocusOnScreen, WhatIsClickedToComeBackFromAnotherWindowTakesTheT
         }
 
         auto& clicked = c.clicked (form);
+        auto* handedTo = c.handedTo (form);
         comeBackWithAClickAndType (editor, clicked, "bell");
-        EXPECT_EQ (editor.getPeer()->getLastFocusedSubcomponent(), &clicked) << "held the keyboard when the focus went";
-        if (auto* field = dynamic_cast<TextBar*> (&clicked))
+        auto& holder = handedTo != nullptr ? *handedTo : clicked;
+        EXPECT_EQ (editor.getPeer()->getLastFocusedSubcomponent(), &holder) << "held the keyboard when the focus went";
+        if (auto* field = dynamic_cast<TextBar*> (&holder))
         {
             EXPECT_EQ (field->getText().toStdString(), "bell");
         }
@@ -142,6 +140,54 @@ TEST_F (KeyboardFocusOnScreen, WhatIsClickedToComeBackFromAnotherWindowTakesTheT
         {
             EXPECT_EQ (before->getText().toStdString(), "x") << "the field used before took the keys";
         }
+    }
+    editor.removeFromDesktop();
+    rig.close();
+}
+
+// SAVE on the strip opens the save form with the keyboard in its name, also when its click brings the
+// window system's focus back from another window.
+TEST_F (KeyboardFocusOnScreen, SaveOpensTheFormWithTheTypedKeysInTheName)
+{
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+    auto& browser = editor.getRootView().patchBrowser;
+    ASSERT_FALSE (browser.isVisible());
+
+    comeBackWithAClickAndType (editor, editor.getRootView().keyPatchView.saveButton, "bell");
+    ASSERT_TRUE (browser.saveForm.isShowing()) << "SAVE did not open the save form";
+    EXPECT_EQ (browser.saveForm.nameField.getText().toStdString(), "bell");
+    EXPECT_EQ (editor.getPeer()->getLastFocusedSubcomponent(), &browser.saveForm.nameField)
+        << "held the keyboard when the focus went";
+    editor.removeFromDesktop();
+    rig.close();
+}
+
+// The collection's rename question, its menu item clicked in the menu's own window or chosen with the
+// keys: the typed name lands in its field and Return answers it, whatever the window system's focus
+// did as the menu went; the window hears none of the letters. The editor's window as a host shows it.
+TEST_F (KeyboardFocusOnScreen, TheRenameQuestionTakesTheTypedNameAndReturnHoweverItsMenuItemWasChosen)
+{
+    auto& editor = rig.open();
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor.setVisible (true);
+    ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+    auto& browser = editor.getRootView().patchBrowser;
+    browser.setVisible (true);
+    browser.showLibraryView();
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+
+    for (const bool clicked : {true, false})
+    {
+        SCOPED_TRACE (clicked ? "\"Rename\" clicked" : "\"Rename\" chosen with Up and Return");
+        const auto heard = vorda::test::renameCollectionByPointer (editor, browser, pointer, clicked, "zzq");
+        EXPECT_TRUE (heard.fieldHeldTheKeyboard) << "no caret in the question's field";
+        EXPECT_TRUE (heard.questionAnswered) << "Return did not answer the question";
+        EXPECT_EQ (heard.newName.toStdString(), "zzq");
+        EXPECT_EQ (heard.oldName.toStdString(), "Motion");
+        EXPECT_EQ (heard.keysPastTheQuestion, 0) << "keys went past the question";
     }
     editor.removeFromDesktop();
     rig.close();

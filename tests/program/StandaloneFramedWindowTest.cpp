@@ -3,21 +3,25 @@
 // the window system's own pointer: a drag of the window's title bar lands where it is dropped and
 // the next start comes back there; a window left at an edge comes back with twm's frame on the
 // screen; after an idle spell a held press on the close button closes and moves nothing; the
-// minimise button minimises. Under a manager of the test's own that counts the window's requests
-// and answers them as icewm and fluxbox do: once shown, the window asks for no place it already
-// has, after idle spells and the manager's own moves alike; a window left near the top comes back
-// there. Needs a display (and twm): without one these skip, and CTest runs them on a virtual display
-// of their own, where each test starts its window manager itself.
+// minimise button minimises; the rename question opened from its menu's window takes the typed
+// name. Under a manager of the test's own that counts the window's requests and answers them as
+// icewm and fluxbox do: once shown, the window asks for no place it already has, after idle spells
+// and the manager's own moves alike; a window left near the top comes back there. Needs a display
+// (and twm): without one these skip, and CTest runs them on a virtual display of their own, where
+// each test starts its window manager itself.
 // Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11
 // declarations. The test framework comes before the X11 headers, whose macros would meet its names.
 #include <gtest/gtest.h>
 
+#include "browser/CollectionRenameByPointer.h"
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
+#include "support/ComponentSearch.h"
 #include "support/ScreenPointer.h"
 #include "support/ScriptedWindowManager.h"
 #include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
+#include "views/QVJuce_VORDA_KeyPatchView.h"
 
 #include <dlfcn.h>
 #include <memory>
@@ -443,5 +447,31 @@ TEST_F (StandaloneUnderACountingManager, AWindowLeftNearTheTopComesBackThereUnde
         EXPECT_EQ (manager->requestsSinceShown (handleOf (shown)), 0) << "left at " << top;
         window.reset();
     }
+}
+
+// BROWSE, a right-click on a collection, a click on "Rename" in the menu's window: the question takes
+// the typed name and Return at once, though twm gives the window system's focus back to the program's
+// window only after the menu has gone.
+TEST_F (StandaloneFramedByTwm, TheRenameQuestionOpenedFromItsClickedMenuItemTakesTheTypedNameAndReturn)
+{
+    vorda::test::ScreenPointer pointer;
+    ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
+    auto& shown = openFramed();
+    ASSERT_FALSE (HasFailure());
+    auto* strip = vorda::test::findFirstOfClass<QVJuce_VORDA_KeyPatchView> (shown);
+    auto* browser = vorda::test::findFirstOfClass<VORDA_PatchBrowser> (shown);
+    ASSERT_TRUE (strip != nullptr && browser != nullptr);
+    pointer.clickAt (strip->browseButton.getScreenBounds().getCentre());
+    ASSERT_TRUE (waitOnMessageLoopUntil ([browser] { return browser->library.collectionList.isShowing(); }))
+        << "BROWSE did not show the library";
+    ASSERT_TRUE (settle());
+
+    const auto heard =
+        vorda::test::renameCollectionByPointer (shown, *browser, pointer, true, "zzq", [this] { settle(); });
+    EXPECT_TRUE (heard.fieldHeldTheKeyboard) << "no caret in the question's field";
+    EXPECT_TRUE (heard.questionAnswered) << "Return did not answer the question";
+    EXPECT_EQ (heard.newName.toStdString(), "zzq");
+    EXPECT_EQ (heard.oldName.toStdString(), "Motion");
+    EXPECT_EQ (heard.keysPastTheQuestion, 0) << "keys went past the question";
 }
 } // namespace

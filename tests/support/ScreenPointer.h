@@ -59,6 +59,8 @@ public:
     // False without a server, or on one without the extension.
     bool isUsable() const noexcept { return usable; }
 
+    static constexpr unsigned int leftButton = 1, rightButton = 3;
+
     // Moves the pointer to a point of the screen (physical pixels) and clicks the left button there,
     // `clicks` times in quick succession (2: a double-click). The server stamps each event with its
     // own time as it takes it; the presses and releases go in one batch, so they are stamped within
@@ -66,12 +68,20 @@ public:
     // double-click is.
     void clickAt (juce::Point<int> screenPosition, int clicks = 1)
     {
-        constexpr unsigned long now = 0, leftButton = 1;
+        clickButtonAt (screenPosition, leftButton, clicks);
+    }
+
+    // The same with the right button.
+    void rightClickAt (juce::Point<int> screenPosition) { clickButtonAt (screenPosition, rightButton, 1); }
+
+    void clickButtonAt (juce::Point<int> screenPosition, unsigned int button, int clicks)
+    {
+        constexpr unsigned long now = 0;
         fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
         for (int click = 0; click < clicks; ++click)
         {
-            fakeButton (display, leftButton, 1, now);
-            fakeButton (display, leftButton, 0, now);
+            fakeButton (display, button, 1, now);
+            fakeButton (display, button, 0, now);
         }
         // Returns once the server has taken them, so the time between two calls is the caller's.
         sync (display, 0);
@@ -81,7 +91,7 @@ public:
     // there: a knob's drag.
     void dragFrom (juce::Point<int> screenPosition, juce::Point<int> offset)
     {
-        constexpr unsigned long now = 0, leftButton = 1;
+        constexpr unsigned long now = 0;
         fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
         fakeButton (display, leftButton, 1, now);
         for (int step = 1; step <= 8; ++step)
@@ -125,6 +135,17 @@ public:
         }
         sync (display, 0);
     }
+
+    // Presses and lets go of the key of a key symbol (X11's numbers: 0xff0d Return, 0xff52 Up).
+    void pressKey (unsigned long keySymbol)
+    {
+        constexpr unsigned long now = 0;
+        const auto key = keysymToKeycode (display, keySymbol);
+        fakeKey (display, key, 1, now);
+        fakeKey (display, key, 0, now);
+        sync (display, 0);
+    }
+    static constexpr unsigned long returnKey = 0xff0d, upKey = 0xff52;
 
     // Another program's window, shown at the place of the screen: somewhere for the focus to go.
     unsigned long openWindow (juce::Rectangle<int> place)

@@ -14,8 +14,11 @@
 #include "widgets/DialogueOwnerWindow.h"
 #include "widgets/ProgramOnPath.h"
 
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -299,5 +302,162 @@ TEST_F (DesktopDialoguesOnScreen, AWindowGoneMeanwhileBringsTheHostsErrorHandler
     const auto inPlace = x11->xSetErrorHandler (previous);
     EXPECT_EQ (hostHandlerErrors, 0);
     EXPECT_EQ (inPlace, &countAsAHostDoes) << "the host's handler was not put back";
+}
+
+// The windows of another program, made through a connection of its own: they go when the test says,
+// unknown to the framework's connection, as a dialogue program's windows go when it is answered or
+// ends.
+class OtherProgramsWindows
+{
+public:
+    OtherProgramsWindows() : x11 (juce::X11Symbols::getInstance()), display (x11->xOpenDisplay (nullptr)) {}
+    ~OtherProgramsWindows()
+    {
+        if (display == nullptr)
+            return;
+        closeAll();
+        x11->xCloseDisplay (display);
+    }
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    // A window of the root, shown, that says it belongs to that process (_NET_WM_PID).
+    ::Window open (long processId)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const auto window = x11->xCreateWindow (display, x11->xDefaultRootWindow (display), 10, 10, 50, 50, 0,
+                                                CopyFromParent, InputOutput, nullptr, CWOverrideRedirect, &attributes);
+        const auto processIdAtom = x11->xInternAtom (display, "_NET_WM_PID", False);
+        x11->xChangeProperty (display, window, processIdAtom, XA_CARDINAL, 32, PropModeReplace,
+                              reinterpret_cast<unsigned char*> (&processId), 1);
+        x11->xMapWindow (display, window);
+        x11->xSync (display, False);
+        windows.push_back (window);
+        return window;
+    }
+
+    // Every window goes; once this returns, the server has destroyed them.
+    void closeAll()
+    {
+        for (const auto window : windows)
+            x11->xDestroyWindow (display, window);
+        windows.clear();
+        x11->xSync (display, False);
+    }
+
+private:
+    juce::X11Symbols* x11;
+    ::Display* display;
+    std::vector<::Window> windows;
+};
+
+// Runs a function after each of the framework connection's requests to the server, once the request
+// has gone out (and its answer come back, where it has one), through Xlib's after-function.
+class AfterEachRequest
+{
+public:
+    using AfterFunction = int (*) (::Display*);
+    explicit AfterEachRequest (std::function<void()> toRun)
+    {
+        current = std::move (toRun);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            setAfterFunction = reinterpret_cast<SetAfterFunction> (dlsym (x11, "XSetAfterFunction"));
+        if (setAfterFunction != nullptr)
+            previous = setAfterFunction (frameworkDisplay(), run);
+    }
+    ~AfterEachRequest()
+    {
+        if (setAfterFunction != nullptr)
+            setAfterFunction (frameworkDisplay(), previous);
+        current = nullptr;
+    }
+    bool isSet() const noexcept { return setAfterFunction != nullptr; }
+
+private:
+    using SetAfterFunction = AfterFunction (*) (::Display*, AfterFunction);
+    static int run (::Display*)
+    {
+        if (current)
+            current();
+        return 0;
+    }
+    static inline std::function<void()> current;
+    SetAfterFunction setAfterFunction = nullptr;
+    AfterFunction previous = nullptr;
+};
+
+struct GoneMeanwhileCase
+{
+    const char* what;
+    // Opens the other program's windows; the look at them, made while they may go.
+    std::function<std::function<void()> (OtherProgramsWindows&, juce::uint64 owner)> prepare;
+};
+
+// The other program's windows go after the look's first request to the server, then in a new round
+// after its second, and so on through every request it makes: whenever they go, the errors of the
+// requests that named them stay with the look, and the host's handler is in place once it returns.
+TEST_F (DesktopDialoguesOnScreen, WindowsGoneAtAnyMomentOfALookBringTheHostsErrorHandlerNothing)
+{
+    auto host = shownWindow ("Host");
+    const auto owner = windowIdOf (*host);
+    constexpr long dialogueProcess = 424242, anotherProcess = 434343;
+    const GoneMeanwhileCase cases[] = {
+        {"the look for the dialogue program's window to make transient",
+         [] (OtherProgramsWindows& others, juce::uint64 ownerWindow)
+         {
+             others.open (anotherProcess);
+             others.open (dialogueProcess);
+             return std::function<void()> ([ownerWindow]
+                                           { makeDialogueWindowTransientFor (dialogueProcess, ownerWindow); });
+         }},
+        {"the dialogue's window kept above its owner",
+         [] (OtherProgramsWindows& others, juce::uint64 ownerWindow)
+         {
+             const auto dialogue = others.open (dialogueProcess);
+             return std::function<void()> ([dialogue, ownerWindow]
+                                           { keepDialogueWindowAbove (dialogue, ownerWindow); });
+         }},
+    };
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Bounded above any look's requests: a look that never ends its requests fails here.
+        for (int goneAfter = 1; goneAfter <= 10000; ++goneAfter)
+        {
+            SCOPED_TRACE ("gone after request " + std::to_string (goneAfter));
+            OtherProgramsWindows others;
+            ASSERT_TRUE (others.isOpen());
+            const auto look = c.prepare (others, owner);
+            int requests = 0;
+            bool gone = false;
+            hostHandlerErrors = 0;
+            const auto previous = x11->xSetErrorHandler (countAsAHostDoes);
+            {
+                const AfterEachRequest counting (
+                    [&]
+                    {
+                        if (++requests == goneAfter)
+                        {
+                            others.closeAll();
+                            gone = true;
+                        }
+                    });
+                ASSERT_TRUE (counting.isSet());
+                look();
+            }
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                x11->xSync (frameworkDisplay(), False);
+            }
+            const auto inPlace = x11->xSetErrorHandler (previous);
+            EXPECT_EQ (hostHandlerErrors, 0);
+            EXPECT_EQ (inPlace, &countAsAHostDoes) << "the host's handler was not put back";
+            if (!gone || HasFailure())
+                break;
+        }
+    }
 }
 } // namespace
