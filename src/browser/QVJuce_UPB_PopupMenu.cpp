@@ -1,5 +1,7 @@
 #include "browser/QVJuce_UPB_PopupMenu.h"
 
+#include "widgets/InWindowMenus.h"
+
 namespace
 {
 bool hasItemThatIsNotASeparator (const juce::PopupMenu& menu)
@@ -30,7 +32,7 @@ void QVJuce_UPB_PopupMenu::show (std::function<void (int)> callback, juce::Compo
     menu.setLookAndFeel (&component.getLookAndFeel());
 
     const auto mouse = juce::Desktop::getMousePosition();
-    menu.showMenuAsync (juce::PopupMenu::Options()
+    menu.showMenuAsync (inWindowMenuOptions (component)
                             .withTargetScreenArea ({mouse.x, mouse.y, 0, 0})
                             .withStandardItemHeight (static_cast<int> (itemHeight)),
                         [callback = std::move (callback)] (int chosen)

@@ -1,6 +1,7 @@
 // The browser's pop-up menu: a framework menu with a fixed item height and an optional ticked item,
-// shown at the mouse with the look of the component it belongs to. The sort menu, the lists' context
-// menus and the save form's drop-down are made of it. A plain member of its owner; message thread.
+// shown at the mouse with the look of the component it belongs to, inside that component's window
+// (widgets/InWindowMenus.h). The sort menu, the lists' context menus and the save form's drop-down
+// are made of it. A plain member of its owner; message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

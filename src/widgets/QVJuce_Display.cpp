@@ -1,6 +1,7 @@
 #include "widgets/QVJuce_Display.h"
 
 #include "widgets/ActionMessages.h"
+#include "widgets/InWindowMenus.h"
 #include "widgets/Palette.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ void QVJuce_Display::changeValueByUser (float newValue)
 
 void QVJuce_Display::showPopupMenu (juce::PopupMenu& menuToShow, const juce::MouseEvent& event, bool attachToDisplay)
 {
-    auto options = juce::PopupMenu::Options();
+    auto options = inWindowMenuOptions (*this);
     options = attachToDisplay
                   ? options.withTargetComponent (this)
                   : options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (event.getScreenPosition()));

@@ -5,6 +5,7 @@
 #include "patches/PatchTree.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/ActionMessages.h"
+#include "widgets/InWindowMenus.h"
 
 #include <utility>
 
@@ -141,7 +142,7 @@ juce::PopupMenu QVJuce_VORDA_PatchRecallButton::createSlotMenu()
 void QVJuce_VORDA_PatchRecallButton::showSlotMenu (juce::PopupMenu menu)
 {
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+    menu.showMenuAsync (inWindowMenuOptions (*this).withTargetComponent (this));
 }
 
 void QVJuce_VORDA_PatchRecallButton::storeCurrentPatch()

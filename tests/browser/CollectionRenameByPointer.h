@@ -1,10 +1,9 @@
 // The collection rename as a musician reaches it with the window system's own pointer and keys (the
-// server's XTEST extension): a right-click on the collection row "Motion" opens its menu in a window
-// of its own, "Rename" is clicked there or chosen with Up and Return, and once the question shows and
-// the window events it set off have been handled, letters are typed and Return pressed. The press on
-// the menu's window takes the window system's focus from the browser's window, which gets it back
-// when the menu has gone. Needs the framework's X11 declarations (support/HandledWindowEvents.h).
-// Message thread (the test's thread).
+// server's XTEST extension): a right-click on the collection row "Motion" opens its menu, and
+// "Rename" is clicked there or chosen with Up and Return; or the question shows while another
+// window has the window system's focus, which it takes back. Once the question shows and the window
+// events it set off have been handled, letters are typed and Return pressed. Needs the framework's
+// X11 declarations (support/HandledWindowEvents.h). Message thread (the test's thread).
 #pragma once
 
 #include "browser/VORDA_PatchBrowser.h"
@@ -39,10 +38,19 @@ public:
     int count = 0;
 };
 
+enum class QuestionOpening
+{
+    menuItemClicked,
+    menuItemChosenWithKeys,
+    // Another program's window (`elsewhere`) has the window system's focus as the question shows.
+    whileAnotherWindowHasTheFocus
+};
+
 // `settle` runs once the question shows, before the letters: the window manager's part.
 inline CollectionRenameHeard renameCollectionByPointer (juce::Component& window, VORDA_PatchBrowser& browser,
-                                                        ScreenPointer& pointer, bool clickTheMenuItem,
-                                                        const char* letters, const std::function<void()>& settle = {})
+                                                        ScreenPointer& pointer, QuestionOpening opening,
+                                                        const char* letters, unsigned long elsewhere = 0,
+                                                        const std::function<void()>& settle = {})
 {
     CollectionRenameHeard heard;
     auto& list = browser.library.collectionList;
@@ -73,25 +81,39 @@ inline CollectionRenameHeard renameCollectionByPointer (juce::Component& window,
     };
 
     EXPECT_TRUE (handleEveryWindowEvent());
-    pointer.rightClickAt (list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre());
-    if (!loopMessagesUntil ([] { return shownPopupMenuItems().size() == 2; }))
+    if (opening == QuestionOpening::whileAnotherWindowHasTheFocus)
     {
-        ADD_FAILURE() << "the collection's menu did not show its two items";
-        return finish();
-    }
-    // The menu lets no release choose an item in its first 250 ms (the release of the click that
-    // opened it), as no hand can.
-    const auto menuShown = juce::Time::getMillisecondCounter();
-    loopMessagesUntil ([menuShown] { return juce::Time::getMillisecondCounter() > menuShown + 400; });
-    EXPECT_TRUE (handleEveryWindowEvent());
-    if (clickTheMenuItem)
-    {
-        pointer.clickAt (shownPopupMenuItems()[1].getCentre());
+        // The row chosen and holding the keyboard, as a click leaves it, before the focus goes.
+        list.selectRowAndMark (row, true);
+        list.grabKeyboardFocus();
+        EXPECT_TRUE (handleEveryWindowEvent());
+        pointer.giveFocusTo (elsewhere);
+        EXPECT_TRUE (handleEveryWindowEvent());
+        EXPECT_FALSE (window.hasKeyboardFocus (true)) << "the window never heard that the focus went";
+        list.showRenameDialog();
     }
     else
     {
-        pointer.pressKey (ScreenPointer::upKey);
-        pointer.pressKey (ScreenPointer::returnKey);
+        pointer.rightClickAt (list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre());
+        if (!loopMessagesUntil ([] { return shownPopupMenuItems().size() == 2; }))
+        {
+            ADD_FAILURE() << "the collection's menu did not show its two items";
+            return finish();
+        }
+        // The menu lets no release choose an item in its first 250 ms (the release of the click that
+        // opened it), as no hand can.
+        const auto menuShown = juce::Time::getMillisecondCounter();
+        loopMessagesUntil ([menuShown] { return juce::Time::getMillisecondCounter() > menuShown + 400; });
+        EXPECT_TRUE (handleEveryWindowEvent());
+        if (opening == QuestionOpening::menuItemClicked)
+        {
+            pointer.clickAt (shownPopupMenuItems()[1].getCentre());
+        }
+        else
+        {
+            pointer.pressKey (ScreenPointer::upKey);
+            pointer.pressKey (ScreenPointer::returnKey);
+        }
     }
 
     auto& alerts = browser.alertManager;

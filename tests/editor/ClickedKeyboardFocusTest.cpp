@@ -165,10 +165,11 @@ TEST_F (KeyboardFocusOnScreen, SaveOpensTheFormWithTheTypedKeysInTheName)
     rig.close();
 }
 
-// The collection's rename question, its menu item clicked in the menu's own window or chosen with the
-// keys: the typed name lands in its field and Return answers it, whatever the window system's focus
-// did as the menu went; the window hears none of the letters. The editor's window as a host shows it.
-TEST_F (KeyboardFocusOnScreen, TheRenameQuestionTakesTheTypedNameAndReturnHoweverItsMenuItemWasChosen)
+// The collection's rename question, its menu item clicked or chosen with the keys, or shown while
+// another window has the window system's focus: the typed name lands in its field and Return answers
+// it, whatever the window system's focus did as it showed; the window hears none of the letters. The
+// editor's window as a host shows it.
+TEST_F (KeyboardFocusOnScreen, TheRenameQuestionTakesTheTypedNameAndReturnHoweverItOpened)
 {
     auto& editor = rig.open();
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
@@ -179,10 +180,17 @@ TEST_F (KeyboardFocusOnScreen, TheRenameQuestionTakesTheTypedNameAndReturnHoweve
     browser.showLibraryView();
     ASSERT_TRUE (vorda::test::deliverPostedMessages());
 
-    for (const bool clicked : {true, false})
+    using Opening = vorda::test::QuestionOpening;
+    const std::pair<Opening, const char*> openings[] = {
+        {Opening::menuItemClicked, "\"Rename\" clicked"},
+        {Opening::menuItemChosenWithKeys, "\"Rename\" chosen with Up and Return"},
+        {Opening::whileAnotherWindowHasTheFocus, "shown while another window has the focus"},
+    };
+    for (const auto& [opening, what] : openings)
     {
-        SCOPED_TRACE (clicked ? "\"Rename\" clicked" : "\"Rename\" chosen with Up and Return");
-        const auto heard = vorda::test::renameCollectionByPointer (editor, browser, pointer, clicked, "zzq");
+        SCOPED_TRACE (what);
+        const auto heard =
+            vorda::test::renameCollectionByPointer (editor, browser, pointer, opening, "zzq", otherWindow);
         EXPECT_TRUE (heard.fieldHeldTheKeyboard) << "no caret in the question's field";
         EXPECT_TRUE (heard.questionAnswered) << "Return did not answer the question";
         EXPECT_EQ (heard.newName.toStdString(), "zzq");

@@ -466,8 +466,8 @@ TEST_F (StandaloneFramedByTwm, TheRenameQuestionOpenedFromItsClickedMenuItemTake
         << "BROWSE did not show the library";
     ASSERT_TRUE (settle());
 
-    const auto heard =
-        vorda::test::renameCollectionByPointer (shown, *browser, pointer, true, "zzq", [this] { settle(); });
+    const auto heard = vorda::test::renameCollectionByPointer (
+        shown, *browser, pointer, vorda::test::QuestionOpening::menuItemClicked, "zzq", 0, [this] { settle(); });
     EXPECT_TRUE (heard.fieldHeldTheKeyboard) << "no caret in the question's field";
     EXPECT_TRUE (heard.questionAnswered) << "Return did not answer the question";
     EXPECT_EQ (heard.newName.toStdString(), "zzq");

@@ -1,11 +1,22 @@
-// The framework's pop-up menu as the pointer meets it: a window of its own on the desktop, named
-// "menu", which holds one component per item in the menu's order. Message thread (the test's thread).
+// The framework's pop-up menu as the pointer meets it: a component named "menu", shown in a window of
+// its own or inside the window it belongs to, which holds one component per item in the menu's order.
+// Message thread (the test's thread).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vorda::test
 {
+inline juce::Component* findShownPopupMenu (juce::Component& component)
+{
+    if (component.getName() == "menu" && component.isShowing())
+        return &component;
+    for (auto* child : component.getChildren())
+        if (auto* menu = findShownPopupMenu (*child))
+            return menu;
+    return nullptr;
+}
+
 // Where each item of the menu that shows lies on the screen; empty while no menu shows.
 inline juce::Array<juce::Rectangle<int>> shownPopupMenuItems()
 {
@@ -13,10 +24,11 @@ inline juce::Array<juce::Rectangle<int>> shownPopupMenuItems()
     for (int i = desktop.getNumComponents(); --i >= 0;)
     {
         auto* window = desktop.getComponent (i);
-        if (window == nullptr || window->getName() != "menu" || !window->isShowing())
+        auto* menu = window != nullptr ? findShownPopupMenu (*window) : nullptr;
+        if (menu == nullptr)
             continue;
         juce::Array<juce::Rectangle<int>> items;
-        for (auto* item : window->getChildren())
+        for (auto* item : menu->getChildren())
             if (item->isVisible())
                 items.add (item->getScreenBounds());
         return items;
