@@ -2,11 +2,11 @@
 // title bar (twm puts its own title bar above every window it manages), moved and pressed by the
 // window system's own pointer: a drag of the window's title bar lands where it is dropped and the
 // next start comes back there; after an idle spell a held press on the close button closes and
-// moves nothing; the minimise button minimises; the rename question opened from its menu's window
-// takes the typed name. Needs a display and twm: without a display these
-// skip, and CTest runs them on a virtual display of their own, where each test starts twm itself.
-// Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11
-// declarations. The test framework comes before the X11 headers, whose macros would meet its names.
+// moves nothing; the minimise button minimises; the rename question opened from its menu takes the
+// typed name. Needs a display and twm: without a display these skip, and CTest runs them on a
+// virtual display of their own, where each test starts twm itself. Compiled with
+// JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations. The
+// test framework comes before the X11 headers, whose macros would meet its names.
 #include <gtest/gtest.h>
 
 #include "browser/CollectionRenameByPointer.h"
@@ -222,9 +222,8 @@ TEST_F (StandaloneFramedByTwm, AfterAnIdleSpellAHeldPressOnCloseClosesAndMovesNo
     EXPECT_TRUE (waitOnMessageLoopUntil ([&shown] { return shown.isMinimised(); }, 10000))
         << "the window was not minimised " << shown.minimises;
 }
-// BROWSE, a right-click on a collection, a click on "Rename" in the menu's window: the question takes
-// the typed name and Return at once, though twm gives the window system's focus back to the program's
-// window only after the menu has gone.
+// BROWSE, a right-click on a collection, a click on "Rename" in its menu: the question takes the typed
+// name and Return at once, with twm moving the window system's focus as the pointer goes.
 TEST_F (StandaloneFramedByTwm, TheRenameQuestionOpenedFromItsClickedMenuItemTakesTheTypedNameAndReturn)
 {
     vorda::test::ScreenPointer pointer;
