@@ -100,6 +100,9 @@ inline CollectionRenameHeard renameCollectionByPointer (juce::Component& window,
             ADD_FAILURE() << "the collection's menu did not show its two items";
             return finish();
         }
+        // A menu in a window of its own takes the window system's focus for the click on its item,
+        // and the window manager gives it back to a window of its choice: in a host, the host's.
+        EXPECT_NE (findShownPopupMenu (window), nullptr) << "the menu opened in a window of its own";
         // The menu lets no release choose an item in its first 250 ms (the release of the click that
         // opened it), as no hand can.
         const auto menuShown = juce::Time::getMillisecondCounter();

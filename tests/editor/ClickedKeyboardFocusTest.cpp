@@ -4,11 +4,11 @@
 // server's own pointer clicks a field and its own keys type, so the window events come in the
 // server's order. The typed letters must land in what was clicked (or where its click hands the
 // keyboard: SAVE to the save form's name, a tag adder's + to its field), and the focus given to
-// another window stays there. A question opened from a menu's own window, which took the window
-// system's focus for the click, takes the typed letters in its field. Needs a display; without one these skip, and
-// CTest runs them again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
-// (tests/CMakeLists.txt): the framework's X11 declarations. The test framework comes before the X11 headers, whose
-// macros (None, Bool) would meet its names.
+// another window stays there. The rename question takes the typed letters in its field however it
+// opened. Needs a display; without one these skip, and CTest runs them again under a virtual X
+// server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's
+// X11 declarations. The test framework comes before the X11 headers, whose macros (None, Bool)
+// would meet its names.
 #include <gtest/gtest.h>
 
 #include "EditorShellRig.h"

@@ -3,14 +3,13 @@
 // the window system's own pointer: a drag of the window's title bar lands where it is dropped and
 // the next start comes back there; a window left at an edge comes back with twm's frame on the
 // screen; after an idle spell a held press on the close button closes and moves nothing; the
-// minimise button minimises; the rename question opened from its menu's window takes the typed
-// name. Under a manager of the test's own that counts the window's requests and answers them as
-// icewm and fluxbox do: once shown, the window asks for no place it already has, after idle spells
-// and the manager's own moves alike; a window left near the top comes back there. Needs a display
-// (and twm): without one these skip, and CTest runs them on a virtual display of their own, where
-// each test starts its window manager itself.
-// Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11
-// declarations. The test framework comes before the X11 headers, whose macros would meet its names.
+// minimise button minimises; the rename question opened from its menu takes the typed name. Under a manager of the
+// test's own that counts the window's requests and answers them as icewm and fluxbox do: once shown, the window asks
+// for no place it already has, after idle spells and the manager's own moves alike; a window left near the top comes
+// back there. Needs a display (and twm): without one these skip, and CTest runs them on a virtual display of their own,
+// where each test starts its window manager itself. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
+// (tests/CMakeLists.txt): the framework's X11 declarations. The test framework comes before the X11 headers, whose
+// macros would meet its names.
 #include <gtest/gtest.h>
 
 #include "browser/CollectionRenameByPointer.h"
@@ -449,9 +448,8 @@ TEST_F (StandaloneUnderACountingManager, AWindowLeftNearTheTopComesBackThereUnde
     }
 }
 
-// BROWSE, a right-click on a collection, a click on "Rename" in the menu's window: the question takes
-// the typed name and Return at once, though twm gives the window system's focus back to the program's
-// window only after the menu has gone.
+// BROWSE, a right-click on a collection, a click on "Rename" in its menu: the question takes the typed
+// name and Return at once, with twm moving the window system's focus as the pointer goes.
 TEST_F (StandaloneFramedByTwm, TheRenameQuestionOpenedFromItsClickedMenuItemTakesTheTypedNameAndReturn)
 {
     vorda::test::ScreenPointer pointer;

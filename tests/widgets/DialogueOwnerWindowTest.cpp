@@ -3,9 +3,10 @@
 // window manager the window it manages (not the frame around it). The dialogue program is told that
 // window, the process's environment never, and the desktop's zenity, whose file dialogue ignores
 // what it is told, finds its window made transient for it all the same, and for the window a host
-// makes anew around the editor while the dialogue is open. Needs a display; without one these skip,
-// and the test command runs them on a virtual display of their own. Compiled with
-// JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations.
+// makes anew around the editor while the dialogue is open. Windows another program's connection
+// destroys at any moment of a look bring the host's X error handler nothing. Needs a display;
+// without one these skip, and the test command runs them on a virtual display of their own. Compiled
+// with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations.
 // The test framework comes before the X11 headers, whose macros (None, Bool) would meet its names.
 #include <gtest/gtest.h>
 
@@ -424,8 +425,10 @@ TEST_F (DesktopDialoguesOnScreen, WindowsGoneAtAnyMomentOfALookBringTheHostsErro
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        // Bounded above any look's requests: a look that never ends its requests fails here.
-        for (int goneAfter = 1; goneAfter <= 10000; ++goneAfter)
+        // A look reads a few hundred windows at most: one that makes more requests fails here.
+        constexpr int mostRequests = 10000;
+        bool everyMomentTried = false;
+        for (int goneAfter = 1; goneAfter <= mostRequests && !everyMomentTried && !HasFailure(); ++goneAfter)
         {
             SCOPED_TRACE ("gone after request " + std::to_string (goneAfter));
             OtherProgramsWindows others;
@@ -455,9 +458,10 @@ TEST_F (DesktopDialoguesOnScreen, WindowsGoneAtAnyMomentOfALookBringTheHostsErro
             const auto inPlace = x11->xSetErrorHandler (previous);
             EXPECT_EQ (hostHandlerErrors, 0);
             EXPECT_EQ (inPlace, &countAsAHostDoes) << "the host's handler was not put back";
-            if (!gone || HasFailure())
-                break;
+            // The look ended before its request of that number: every moment has been tried.
+            everyMomentTried = !gone;
         }
+        EXPECT_TRUE (everyMomentTried || HasFailure()) << "the look made more than " << mostRequests << " requests";
     }
 }
 } // namespace
