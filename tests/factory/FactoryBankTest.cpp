@@ -12,6 +12,7 @@
 #include "patches/VORDA_PatchManager.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
+#include "support/PatchFileRefusals.h"
 #include "support/SignalAnalysis.h"
 
 #include "engine/MatrixReverb.h"
@@ -142,17 +143,7 @@ TEST (FactoryBank, MonoAndPolyPlayTheirBuiltInCopiesWhenTheirFilesAreDeletedWhil
     juce::ScopedJuceInitialiser_GUI framework;
     auto processor = makeProcessor (48000.0, 256);
     auto& manager = processor->getPatchManager();
-    struct Refusals : QVJuce_UniversalPatchManager::Listener
-    {
-        explicit Refusals (QVJuce_UniversalPatchManager& heard) : manager (heard) { manager.addListener (this); }
-        ~Refusals() override { manager.removeListener (this); }
-        void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override
-        {
-            said.add (message);
-        }
-        QVJuce_UniversalPatchManager& manager;
-        juce::StringArray said;
-    } refusals (manager);
+    const vorda::test::PatchFileRefusals refusals (manager);
 
     for (const auto& [name, voiceMode] : {std::pair{"Mono", 1.0f}, std::pair{"Poly", 0.0f}})
     {

@@ -11,6 +11,7 @@
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/ComponentSearch.h"
+#include "support/PatchFileRefusals.h"
 #include "support/ScreenPointer.h"
 #include "support/WindowEvents.h"
 #include "views/QVJuce_VORDA_KeyPatchView.h"
@@ -257,17 +258,7 @@ TEST_F (PatchBrowserOnScreen, MonoAndPolyPlayTheirFactoryPatchesAlsoWhenTheirFil
                          .getChildFile (juce::String (name) + ".xml")
                          .deleteFile());
 
-    struct Refusals : QVJuce_UniversalPatchManager::Listener
-    {
-        explicit Refusals (QVJuce_UniversalPatchManager& heard) : manager (heard) { manager.addListener (this); }
-        ~Refusals() override { manager.removeListener (this); }
-        void patchFileRefused (QVJuce_UniversalPatchManager&, const juce::String& message) override
-        {
-            said.add (message);
-        }
-        QVJuce_UniversalPatchManager& manager;
-        juce::StringArray said;
-    } refusals (manager);
+    const vorda::test::PatchFileRefusals refusals (manager);
 
     auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
     ASSERT_NE (strip, nullptr);
