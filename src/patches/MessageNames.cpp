@@ -81,4 +81,9 @@ juce::String counted (int count, const juce::String& singular, const juce::Strin
 {
     return juce::String (count) + " " + (count == 1 ? singular : plural);
 }
+
+juce::String agreeing (int count, const juce::String& ofOne, const juce::String& ofSeveral)
+{
+    return count == 1 ? ofOne : ofSeveral;
+}
 } // namespace MessageNames

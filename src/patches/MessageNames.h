@@ -42,4 +42,8 @@ juce::String quotedPath (const juce::File& file);
 
 // A count and its noun, the noun agreeing with it: "1 patch", "0 patches", "3 patches".
 juce::String counted (int count, const juce::String& singular, const juce::String& plural);
+
+// The words said of one thing or of several, as the count is: a sentence that names its things in a
+// list after it ("This patch is ...:" or "These patches are ...:").
+juce::String agreeing (int count, const juce::String& ofOne, const juce::String& ofSeveral);
 } // namespace MessageNames

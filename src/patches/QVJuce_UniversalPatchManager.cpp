@@ -54,17 +54,24 @@ juce::String describeStartRescan (const QVJuce_UPB_MDL_Manager& library)
     if (noLongerListed.isEmpty() && kept.isEmpty() && leftOut.isEmpty())
         return {};
 
+    using MessageNames::agreeing;
     juce::StringArray paragraphs;
     if (!noLongerListed.isEmpty())
-        paragraphs.add ("These patches are no longer listed, though their files are still there:" +
+        paragraphs.add (agreeing (noLongerListed.size(),
+                                  "This patch is no longer listed, though its file is still there:",
+                                  "These patches are no longer listed, though their files are still there:") +
                         listOf (noLongerListed));
     if (!leftOut.isEmpty())
-        paragraphs.add ("These patch files are not listed, as the library already lists a patch of the same name "
-                        "(rename the patch in one of them to list both):" +
+        paragraphs.add (agreeing (leftOut.size(), "This patch file is not listed", "These patch files are not listed") +
+                        ", as the library already lists a patch of the same name (rename the patch in one of them "
+                        "to list both):" +
                         listOf (leftOut));
     if (!kept.isEmpty())
-        paragraphs.add ("These patches stay listed, though their files cannot be looked at now (a folder on "
-                        "their path may not be read); they load again once it can:" +
+        paragraphs.add (agreeing (kept.size(),
+                                  "This patch stays listed, though its file cannot be looked at now (a folder on its "
+                                  "path may not be read); it loads again once it can:",
+                                  "These patches stay listed, though their files cannot be looked at now (a folder on "
+                                  "their path may not be read); they load again once it can:") +
                         listOf (kept));
     return "When the program started, the patch folders had changed since the library file was written, so the "
            "library rescanned them. " +
@@ -91,13 +98,17 @@ juce::String describeMissingFolders (const juce::Array<juce::File>& folders, con
     if (missing.isEmpty())
         return {};
 
-    return "When the program started, these folders of the directory menu were not there, so none of their "
-           "patches is listed:\n" +
+    const auto one = missing.size() == 1;
+    return juce::String ("When the program started, ") +
+           (one ? "this folder of the directory menu was not there, so none of its patches is listed:\n"
+                : "these folders of the directory menu were not there, so none of their patches is listed:\n") +
            missing.joinIntoString ("\n") +
-           "\nTo list them again, put each folder back where it was (from your backup, or with its drive "
-           "connected) and press the rescan button. Restored to another place, or no longer wanted: open the "
-           "directory menu (the folder button left of \"Collection\"), right-click its row and choose "
-           "\"Remove\"; the + button adds a folder where it is now" +
+           (one ? "\nTo list it again, put the folder back where it was"
+                : "\nTo list them again, put each folder "
+                  "back where it was") +
+           " (from your backup, or with its drive connected) and press the rescan button. Restored to another "
+           "place, or no longer wanted: open the directory menu (the folder button left of \"Collection\"), "
+           "right-click its row and choose \"Remove\"; the + button adds a folder where it is now" +
            (defaultRowMissing ? juce::String ("; \"RESET\" there puts this computer's factory and user folders "
                                               "back in their rows")
                               : juce::String()) +

@@ -435,10 +435,13 @@ juce::Result VORDA_PatchManager::importPresetFiles (BackgroundTask* task, const 
 
     juce::String problems;
     if (!failures.isEmpty())
-        problems << "These presets could not be imported:\n" << failures.joinIntoString ("\n");
+        problems << MessageNames::agreeing (failures.size(), "This preset", "These presets")
+                 << " could not be imported:\n"
+                 << failures.joinIntoString ("\n");
     if (!leftOut.isEmpty())
-        problems << (problems.isEmpty() ? "" : "\n") << LibraryBudget::describeBounds()
-                 << "\nThese presets were not imported:\n"
+        problems << (problems.isEmpty() ? "" : "\n") << LibraryBudget::describeBounds() << "\n"
+                 << MessageNames::agreeing (leftOut.size(), "This preset was", "These presets were")
+                 << " not imported:\n"
                  << leftOut.joinIntoString ("\n");
     return problems.isEmpty() ? juce::Result::ok() : juce::Result::fail (problems);
 }

@@ -1766,8 +1766,8 @@ TEST_F (PatchBrowserTest, AStartsNoteReachesTheFirstBrowserShownInALaterRun)
     };
     const auto said = show();
     EXPECT_TRUE (said.contains ("When the program started, the patch folders had changed since the library file was "
-                                "written, so the library rescanned them. These patches are no longer listed, though "
-                                "their files are still there:\n\"Pad D\" in " +
+                                "written, so the library rescanned them. This patch is no longer listed, though "
+                                "its file is still there:\n\"Pad D\" in " +
                                 MessageNames::quotedPath (rig.user.getChildFile ("Pad D.xml"))))
         << said;
     EXPECT_EQ (show(), "") << "said once taken in";

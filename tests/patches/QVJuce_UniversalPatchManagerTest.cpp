@@ -883,13 +883,13 @@ TEST_F (UniversalPatchManager, APatchTheStartsRescanNoLongerListsIsNamedWithItsR
     ASSERT_EQ (restarted.getStartNotes().size(), 1);
     const auto note = restarted.getStartNotes()[0];
     EXPECT_TRUE (note.startsWith ("When the program started, the patch folders had changed since the library file "
-                                  "was written, so the library rescanned them. These patches are no longer listed, "
-                                  "though their files are still there:\n"))
+                                  "was written, so the library rescanned them. This patch is no longer listed, "
+                                  "though its file is still there:\n"))
         << note;
     EXPECT_TRUE (note.contains ("\"Pluck\" in " + MessageNames::quotedPath (pluck) +
                                 ": its file no longer holds a patch the library takes: "))
         << note;
-    EXPECT_TRUE (note.contains ("\n\nThese patch files are not listed, as the library already lists a patch of the "
+    EXPECT_TRUE (note.contains ("\n\nThis patch file is not listed, as the library already lists a patch of the "
                                 "same name (rename the patch in one of them to list both):\n\"Outside Save\" in " +
                                 MessageNames::quotedPath (sameName) + ": the patch of that name in " +
                                 MessageNames::quotedPath (outsideSave) + " keeps its place."))
@@ -1093,8 +1093,8 @@ TEST_F (UniversalPatchManager, AnOutsidePatchInAFolderThatCannotBeLookedIntoIsKe
         EXPECT_TRUE (restarted.getLibrary().findRecord ("Outside Save").isValid());
         ASSERT_EQ (restarted.getStartNotes().size(), 1);
         EXPECT_TRUE (restarted.getStartNotes()[0].contains (
-            "These patches stay listed, though their files cannot be looked at now (a folder on their path may not "
-            "be read); they load again once it can:\n\"Outside Save\" in " +
+            "This patch stays listed, though its file cannot be looked at now (a folder on its path may not be "
+            "read); it loads again once it can:\n\"Outside Save\" in " +
             MessageNames::quotedPath (elsewhere.getChildFile ("Outside Save.xml"))))
             << restarted.getStartNotes()[0];
         EXPECT_FALSE (restarted.getStartNotes()[0].contains ("no longer listed"))
@@ -1353,44 +1353,61 @@ TEST_F (UniversalPatchManager, APatchAnotherProgramCopiesInWhileThisInstanceWrit
 TEST_F (UniversalPatchManager, AListedFolderThatIsGoneIsNamedOnceWithWhatToDo)
 {
     const auto added = folders.root.getChildFile ("Added");
+    const auto another = folders.root.getChildFile ("Another");
     const auto chosen = folders.root.getChildFile ("Chosen User");
     struct Case
     {
         const char* what;
         juce::Array<juce::File> listed;
-        juce::File gone;
-        juce::String row;
+        juce::Array<juce::File> gone;
+        juce::StringArray rows;
         bool resetHelps;
     };
-    const Case cases[] = {{"an added folder", {factory, user, added}, added, "Extra Directory 1", false},
-                          {"a user folder the musician chose", {factory, chosen}, chosen, "User Directory", true}};
+    const Case cases[] = {{"an added folder", {factory, user, added}, {added}, {"Extra Directory 1"}, false},
+                          {"a user folder the musician chose", {factory, chosen}, {chosen}, {"User Directory"}, true},
+                          {"two added folders",
+                           {factory, user, added, another},
+                           {added, another},
+                           {"Extra Directory 1", "Extra Directory 2"},
+                           false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (user.createDirectory().wasOk());
-        writePatch (c.gone, "Far Away.xml", "Far Away");
+        for (const auto& folder : c.gone)
+            writePatch (folder, folder.getFileName() + ".xml", folder.getFileName());
         const auto start = [&]
         {
             return std::make_unique<QVJuce_UniversalPatchManager> (
                 host.state, c.listed, juce::Array<juce::File>{factory, user}, dataFile, libraryFile);
         };
-        EXPECT_TRUE (start()->getLibrary().findRecord ("Far Away").isValid());
+        EXPECT_TRUE (start()->getLibrary().findRecord (c.gone[0].getFileName()).isValid());
 
-        ASSERT_TRUE (c.gone.deleteRecursively());
+        juce::StringArray named;
+        for (int i = 0; i < c.gone.size(); ++i)
+        {
+            ASSERT_TRUE (c.gone[i].deleteRecursively());
+            named.add (c.rows[i] + ": " + MessageNames::quotedPath (c.gone[i]));
+        }
         ASSERT_TRUE (user.deleteRecursively());
+        const bool one = c.gone.size() == 1;
         const auto notes = start()->getStartNotes();
         ASSERT_EQ (notes.size(), 1) << notes.joinIntoString ("\n\n");
-        EXPECT_EQ (notes[0],
-                   "When the program started, these folders of the directory menu were not there, so none of their "
-                   "patches is listed:\n" +
-                       c.row + ": " + MessageNames::quotedPath (c.gone) +
-                       "\nTo list them again, put each folder back where it was (from your backup, or with its "
-                       "drive connected) and press the rescan button. Restored to another place, or no longer wanted: "
-                       "open the directory menu (the folder button left of \"Collection\"), right-click its row "
-                       "and choose \"Remove\"; the + button adds a folder where it is now" +
-                       (c.resetHelps ? "; \"RESET\" there puts this computer's factory and user folders back in "
-                                       "their rows."
-                                     : "."));
+        EXPECT_EQ (
+            notes[0],
+            juce::String ("When the program started, ") +
+                (one ? "this folder of the directory menu was not there, so none of its patches is listed:\n"
+                     : "these folders of the directory menu were not there, so none of their patches is "
+                       "listed:\n") +
+                named.joinIntoString ("\n") +
+                (one ? "\nTo list it again, put the folder back" : "\nTo list them again, put each folder back") +
+                " where it was (from your backup, or with its drive connected) and press the rescan button. "
+                "Restored to another place, or no longer wanted: open the directory menu (the folder button "
+                "left of \"Collection\"), right-click its row and choose \"Remove\"; the + button adds a "
+                "folder where it is now" +
+                (c.resetHelps ? "; \"RESET\" there puts this computer's factory and user folders back in "
+                                "their rows."
+                              : "."));
         EXPECT_TRUE (start()->getStartNotes().isEmpty()) << "said once";
 
         libraryFile.deleteFile();
