@@ -56,15 +56,17 @@ PatchFileTarget targetOf (const juce::File& presetsRoot, const juce::String& rel
     return makePatchFileTarget (folder.getFullPathName(), parts[parts.size() - 1].dropLastCharacters (4));
 }
 
-// How long a start waits for another instance's writing of the bank: far longer than writing it
-// takes, so only a stopped holder is gone past.
-const juce::RelativeTime bankWritePatience = juce::RelativeTime::seconds (30);
-
 // The bank folders the record names. A record that is there but cannot be read or names none of
 // them (another program damaged or emptied it, a folder or an unreadable file stands in its place)
-// still says that a start was ended while writing folders the note keeps out, only not which:
-// every one of them counts as unfinished.
-juce::StringArray unfinishedFoldersIn (const juce::File& record, const juce::StringArray& bankFolders)
+// still says that a start was ended while writing folders the note keeps out, only not which: every
+// one of them counts as unfinished, and `unreadable` says so.
+struct UnfinishedFolders
+{
+    juce::StringArray folders;
+    bool unreadable = false;
+};
+
+UnfinishedFolders unfinishedFoldersIn (const juce::File& record, const juce::StringArray& bankFolders)
 {
     struct stat status = {};
     if (::lstat (record.getFullPathName().toRawUTF8(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR))
@@ -76,10 +78,65 @@ juce::StringArray unfinishedFoldersIn (const juce::File& record, const juce::Str
             if (bankFolders.contains (line))
                 named.addIfNotAlreadyThere (line);
     if (named.isEmpty())
-        juce::Logger::writeToLog (
-            MessageNames::quotedPath (record) +
-            " cannot be read or names no folder of the factory bank: every folder of the bank is completed.");
-    return named.isEmpty() ? bankFolders : named;
+        return {bankFolders, true};
+    return {named, false};
+}
+
+// What a start finds of the bank below the root: whether its note is there, the folders it must
+// write (missing, or left unfinished), and whether the record of unfinished folders could be read.
+struct BankOnDisk
+{
+    bool noted = false;
+    juce::StringArray foldersToWrite;
+    bool recordUnreadable = false;
+
+    bool isWhole() const { return noted && foldersToWrite.isEmpty(); }
+};
+
+// Looked at in this order, a bank being written by another start is never taken for whole: that
+// start writes the record before it makes or fills a folder the note keeps out and takes it away only
+// once they are whole, and writes a missing note only once every file is in place. A folder seen
+// there, then the note, then no record: no start was writing meanwhile.
+BankOnDisk lookAtBank (const juce::StringArray& bankFolders, const juce::File& presetsRoot,
+                       const juce::Array<juce::File>& noteFiles, const juce::String& fingerprint)
+{
+    BankOnDisk found;
+    for (const auto& folder : bankFolders)
+        if (!presetsRoot.getChildFile (folder).isDirectory())
+            found.foldersToWrite.add (folder);
+
+    for (const auto& file : noteFiles)
+        if (const auto note = readRegularFile (file, 1024);
+            note.wasRead() && note.bytes.toString().trim() == fingerprint)
+            found.noted = true;
+
+    const auto unfinished = unfinishedFoldersIn (FactoryPatches::getUnfinishedFoldersRecord (presetsRoot), bankFolders);
+    found.recordUnreadable = unfinished.unreadable;
+    for (const auto& folder : unfinished.folders)
+        found.foldersToWrite.addIfNotAlreadyThere (folder);
+    // In the bank's order, as the files are written.
+    juce::StringArray ordered;
+    for (const auto& folder : bankFolders)
+        if (found.foldersToWrite.contains (folder))
+            ordered.add (folder);
+    found.foldersToWrite = ordered;
+    return found;
+}
+
+// What the start says of a record it could not read: it completed every factory folder, so files
+// the musician deleted may be back; and, where the record is still there, that every start does so.
+juce::String describeUnreadableRecord (const juce::File& record, const juce::Array<juce::File>& written,
+                                       bool recordStays)
+{
+    auto note = "When the program started, its record of the factory folders an earlier start left unfinished, " +
+                MessageNames::quotedPath (record) + ", could not be read, so it completed every factory folder: " +
+                (written.isEmpty() ? juce::String ("none of their files was missing.")
+                                   : MessageNames::counted (written.size(), "file was", "files were") +
+                                         " put back, so factory patches and reverb presets you deleted earlier may "
+                                         "be back.");
+    if (recordStays)
+        note << " The record could not be moved out of the way, so every start does the same until it is removed.";
+    return note;
 }
 } // namespace
 
@@ -127,10 +184,31 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
             steps.changed();
     };
 
+    const auto fingerprint = fingerprintOf (bank);
+    const auto besideBank = getExtractedBankNoteBesideBank (presetsRoot);
+    // The note speaks of the bank's folders below this root ("Presets", "ReverbPresets"): restored
+    // from a backup of the data folder into a home without them, it would count every bank file as
+    // one the musician deleted. Where a folder of the bank is missing, or a start that wrote it was
+    // ended before it was whole (killed, a crash, a power cut: its record is still there), its files
+    // are written whatever the note says; in a folder that is there, a file the musician deleted
+    // stays deleted.
+    juce::StringArray bankFolders;
+    for (const auto& file : bank)
+        if (const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath)); folder.isNotEmpty())
+            bankFolders.addIfNotAlreadyThere (folder);
+    const auto look = [&] {
+        return lookAtBank (bankFolders, presetsRoot, {extractedBankNote, besideBank}, fingerprint);
+    };
+
+    // A bank found whole has nothing to write: the start goes on at once, whoever holds the lock (an
+    // instance stopped while it held it among them).
+    if (look().isWhole())
+        return extraction;
+
     // One start at a time writes the bank: an instance starting meanwhile (a host loading several)
     // waits for it and then finds the bank whole. One that is gone past (a stopped process) still
     // leaves its record below, so the start that goes on without the lock completes what it writes.
-    const auto patience = steps.patience.value_or (bankWritePatience);
+    const auto patience = steps.patience.value_or (juce::RelativeTime::seconds (bankWritePatienceSeconds));
     const InterProcessFileLock exclusive (presetsRoot.getChildFile ("factory-bank"), patience,
                                           [&steps, patience]
                                           {
@@ -138,36 +216,27 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
                                                   steps.waiting (patience);
                                           });
 
-    const auto fingerprint = fingerprintOf (bank);
-    const auto notes = [&fingerprint] (const juce::File& file)
-    {
-        const auto note = readRegularFile (file, 1024);
-        return note.wasRead() && note.bytes.toString().trim() == fingerprint;
-    };
-    const auto besideBank = getExtractedBankNoteBesideBank (presetsRoot);
-    const bool noted = notes (extractedBankNote) || notes (besideBank);
-
-    // The note speaks of the bank's folders below this root ("Presets", "ReverbPresets"): restored
-    // from a backup of the data folder into a home without them, it would count every bank file as
-    // one the musician deleted. Where a folder of the bank is missing, or a start that wrote it was
-    // ended before it was whole (killed, a crash, a power cut: its record is still there), its files
-    // are written whatever the note says; in a folder that is there, a file the musician deleted
-    // stays deleted.
-    juce::StringArray bankFolders, foldersToWrite;
-    for (const auto& file : bank)
-        if (const auto folder = bankFolderOf (juce::CharPointer_UTF8 (file.relativePath)); folder.isNotEmpty())
-            bankFolders.addIfNotAlreadyThere (folder);
+    const auto found = look();
+    const bool noted = found.noted;
+    const auto& foldersToWrite = found.foldersToWrite;
     const auto record = getUnfinishedFoldersRecord (presetsRoot);
-    const auto unfinished = unfinishedFoldersIn (record, bankFolders);
+    if (found.recordUnreadable)
+        juce::Logger::writeToLog (
+            MessageNames::quotedPath (record) +
+            " cannot be read or names no folder of the factory bank: every folder of the bank is completed.");
     // A folder in the record's place would refuse the record written over it and stay, counting
     // every bank folder as unfinished at every start: it is set aside, never deleted with what it holds.
     if (record.isDirectory())
-        juce::Logger::writeToLog (MessageNames::quotedPath (record) + " is a folder; it was kept as " +
-                                  MessageNames::quotedPath (keepFileAside (record)) + ".");
-    for (const auto& folder : bankFolders)
-        if (!presetsRoot.getChildFile (folder).isDirectory() || unfinished.contains (folder))
-            foldersToWrite.add (folder);
-    if (noted && foldersToWrite.isEmpty())
+    {
+        if (const auto aside = keepFileAside (record); aside != juce::File())
+            juce::Logger::writeToLog (MessageNames::quotedPath (record) + " is a folder; it was kept as " +
+                                      MessageNames::quotedPath (aside) + ".");
+        else
+            juce::Logger::writeToLog (MessageNames::quotedPath (record) +
+                                      " is a folder and could not be moved aside: every start completes every "
+                                      "folder of the factory bank until it is removed.");
+    }
+    if (found.isWhole())
         return extraction;
 
     const auto writeNote = [&fingerprint, &steps] (const juce::File& file, int& error)
@@ -241,9 +310,10 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     }
 
     if (!failures.isEmpty())
-        extraction.startNotes.add ("When the program started, these factory patches could not be written, and the "
-                                   "next start tries again:\n" +
-                                   failures.joinIntoString ("\n"));
+        extraction.startNotes.add (
+            "When the program started, " +
+            MessageNames::agreeing (failures.size(), "this factory patch", "these factory patches") +
+            " could not be written, and the next start tries again:\n" + failures.joinIntoString ("\n"));
 
     // A bank folder put back only in part: with the note in place the next start would take the folder
     // for the musician's and write nothing into it, so the note goes, and that start tries again.
@@ -276,6 +346,11 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     // Every file of the folders recorded is in place: the record goes.
     if (failures.isEmpty() && record.existsAsFile() && record.deleteFile())
         changed();
+    // A record that could not be read made this start put back files the note kept out: the musician
+    // hears of it. Without the note every missing file is written anyway, and the record changes nothing.
+    if (noted && found.recordUnreadable)
+        extraction.startNotes.add (describeUnreadableRecord (record, extraction.writtenFiles,
+                                                             unfinishedFoldersIn (record, bankFolders).unreadable));
 
     if (!failures.isEmpty())
         extraction.result = juce::Result::fail (failures.joinIntoString ("\n"));
@@ -283,15 +358,26 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     return extraction;
 }
 
-juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name)
+namespace
+{
+// The bank's file of the patch of that name, or nullptr.
+const FactoryPatchFile* findPatchFile (const std::vector<FactoryPatchFile>& bank, const juce::String& name)
 {
     for (const auto& file : bank)
     {
         const juce::String path (juce::CharPointer_UTF8 (file.relativePath));
         if (path.startsWith ("Presets/") && path.fromLastOccurrenceOf ("/", false, false) == name + ".xml")
-            if (auto xml = parseXmlWithinDepth (juce::String::fromUTF8 (file.data, static_cast<int> (file.size))))
-                return juce::ValueTree::fromXml (*xml);
+            return &file;
     }
+    return nullptr;
+}
+} // namespace
+
+juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce::String& name)
+{
+    if (const auto* file = findPatchFile (bank, name))
+        if (auto xml = parseXmlWithinDepth (juce::String::fromUTF8 (file->data, static_cast<int> (file->size))))
+            return juce::ValueTree::fromXml (*xml);
     return {};
 }
 

@@ -54,6 +54,11 @@ struct FactoryExtractionSteps
 
 namespace FactoryPatches
 {
+// How long a start that must write the bank waits for another instance's writing of it: far longer
+// than writing it takes, so only a stopped holder is gone past. A start that finds the bank whole
+// does not wait.
+constexpr double bankWritePatienceSeconds = 30.0;
+
 // The factory bank built into this program (generated from the recipes in resources/patches by the
 // patch generator; a program that builds the bank itself links an empty one).
 const std::vector<FactoryPatchFile>& getCompiledInBank();

@@ -3,7 +3,29 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+// The lock file itself, never what a link in its place points to: a link left there (another
+// program's, a backup restored with one) would have this create or lock a file anywhere. A link is
+// taken away and the lock file made in its place; -1 when neither can be opened.
+int openLockFile (const juce::File& lockFile)
+{
+    const auto path = lockFile.getFullPathName();
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    const int opened = ::open (path.toRawUTF8(), flags, 0600);
+    if (opened >= 0 || errno != ELOOP)
+        return opened;
+
+    // Another instance may take the link away at the same moment: the open after it counts.
+    struct stat status = {};
+    if (::lstat (path.toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode) && ::unlink (path.toRawUTF8()) == 0)
+        juce::Logger::writeToLog ("\"" + path + "\" was a link; it was removed and the lock file made in its place.");
+    return ::open (path.toRawUTF8(), flags, 0600);
+}
+} // namespace
 
 InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::RelativeTime patience,
                                             const std::function<void()>& beforeWaiting)
@@ -12,7 +34,7 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::
         return;
 
     const auto lockFile = sharedFile.getSiblingFile ("." + sharedFile.getFileName() + ".lock");
-    descriptor = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    descriptor = openLockFile (lockFile);
     if (descriptor < 0)
         return;
 

@@ -119,6 +119,19 @@ protected:
     vorda::test::PatchTestHost host;
 };
 
+// What a start says of a record it could not read, having put back that many files.
+juce::String unreadableRecordNote (const juce::String& putBack, bool recordStays = false)
+{
+    return "When the program started, its record of the factory folders an earlier start left unfinished, " +
+           MessageNames::quotedPath (
+               FactoryPatches::getUnfinishedFoldersRecord (juce::File (getPresetsRootDirectory()))) +
+           ", could not be read, so it completed every factory folder: " + putBack +
+           " put back, so factory patches and reverb presets you deleted earlier may be back." +
+           (recordStays ? " The record could not be moved out of the way, so every start does the same until it "
+                          "is removed."
+                        : "");
+}
+
 TEST_F (FactoryExtraction, AFirstStartWritesEveryFileAndASecondStartNone)
 {
     const auto first = extract();
@@ -274,6 +287,7 @@ TEST_F (FactoryExtraction, ADamagedRecordCountsAsEveryBankFolderUnfinished)
             EXPECT_TRUE (next.result.wasOk()) << next.result.getErrorMessage();
             EXPECT_EQ (namesOf (next.writtenFiles).joinIntoString (", "), "Pluck.xml, Brass.xml");
             EXPECT_FALSE (record.exists());
+            EXPECT_EQ (next.startNotes, juce::StringArray (unreadableRecordNote ("2 files were")));
         }
         EXPECT_EQ (root.getChildFile (".factory-bank-unfinished.bad").isDirectory(), damage == Damage::folder)
             << "a folder in its place is set aside, with what it holds";
@@ -281,6 +295,26 @@ TEST_F (FactoryExtraction, ADamagedRecordCountsAsEveryBankFolderUnfinished)
         // Whole again: a patch deleted now stays deleted.
         ASSERT_TRUE (factory.getChildFile ("Init.xml").deleteFile());
         EXPECT_EQ (namesOf (extract().writtenFiles).joinIntoString (", "), "");
+    }
+}
+
+// A folder in the record's place that cannot be moved aside (marked unchangeable) makes every start
+// complete every bank folder: each start that puts files back says so, and that it will do so again.
+TEST_F (FactoryExtraction, ARecordThatCannotBeMovedAsideIsSaidAtEveryStartThatPutsFilesBack)
+{
+    ASSERT_TRUE (extract().result.wasOk());
+    ASSERT_TRUE (record.getChildFile ("something").createDirectory().wasOk());
+    const vorda::test::ImmutableFile unmovable (record);
+    ASSERT_TRUE (unmovable.isActive()) << "the tests run as root";
+
+    for (const auto& deleted : {"Pluck.xml", "Brass.xml"})
+    {
+        SCOPED_TRACE (deleted);
+        ASSERT_TRUE (factory.getChildFile (deleted).deleteFile());
+        const auto next = extract();
+        EXPECT_TRUE (next.result.wasOk()) << next.result.getErrorMessage();
+        EXPECT_EQ (namesOf (next.writtenFiles), juce::StringArray (deleted));
+        EXPECT_EQ (next.startNotes, juce::StringArray (unreadableRecordNote ("1 file was", true)));
     }
 }
 
@@ -400,18 +434,71 @@ TEST_F (FactoryExtraction, AStartBesideAStoppedInstanceGoesOnAfterItsBound)
     vorda::test::HeldFileLock stopped (bankLock);
     ASSERT_TRUE (stopped.isHeld());
     int waits = 0;
+    juce::RelativeTime told;
+    FactoryExtractionSteps beside;
+    beside.waiting = [&] (juce::RelativeTime longest)
+    {
+        ++waits;
+        told = longest;
+    };
+    beside.patience = juce::RelativeTime::milliseconds (20);
+    std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+    {
+        // Half the bank's own bound: a start that waits that out instead of the bound it was given
+        // meets the watchdog first, which lets go of the lock and fails the test.
+        vorda::test::WaitWatchdog watchdog (
+            "a start beside a stopped holder of the bank's lock to go on", [&stopped] { stopped.release(); },
+            static_cast<int> (FactoryPatches::bankWritePatienceSeconds * 500));
+        manager = startInstrument (host, beside);
+        EXPECT_FALSE (watchdog.hasExpired()) << "the start waited on past its bound";
+    }
+    EXPECT_TRUE (stopped.isHeld()) << "the start went on only once the lock was let go";
+    EXPECT_EQ (waits, 1);
+    EXPECT_EQ (told.inMilliseconds(), 20) << "told of another bound than the one it was given";
+    EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+}
+
+// A start that finds the bank whole has nothing to write: beside an instance stopped while it holds
+// the bank's lock, it neither waits for the lock nor writes anything. One whose bank folder is missing
+// still waits for it.
+TEST_F (FactoryExtraction, AStartThatFindsTheBankWholeDoesNotWaitForAStoppedInstance)
+{
+    ASSERT_TRUE (extract().result.wasOk());
+    vorda::test::HeldFileLock stopped (bankLock);
+    ASSERT_TRUE (stopped.isHeld());
+    int waits = 0;
     FactoryExtractionSteps beside;
     beside.waiting = [&waits] (juce::RelativeTime) { ++waits; };
-    beside.patience = juce::RelativeTime::milliseconds (20);
+    juce::StringArray steps;
+    beside.fileWrites = recordingFileWrites (steps).fileWrites;
     std::unique_ptr<QVJuce_UniversalPatchManager> manager;
     {
         vorda::test::WaitWatchdog watchdog ("a start beside a stopped holder of the bank's lock to go on",
                                             [&stopped] { stopped.release(); });
         manager = startInstrument (host, beside);
-        EXPECT_FALSE (watchdog.hasExpired()) << "the start waited on past its bound";
     }
-    EXPECT_EQ (waits, 1);
+    EXPECT_EQ (waits, 0) << "a start with nothing to write waited for the lock";
+    EXPECT_TRUE (steps.isEmpty()) << steps.joinIntoString ("\n");
     EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+
+    ASSERT_TRUE (factory.deleteRecursively());
+    beside.patience = juce::RelativeTime::milliseconds (20);
+    startInstrument (host, beside).reset();
+    EXPECT_EQ (waits, 1) << "a start with a folder to write went on without waiting";
+}
+
+// A link in place of the bank's lock file (left by another program, or restored from a backup) is not
+// followed: no file is made where it points, outside the presets root; the lock is made in its place.
+TEST_F (FactoryExtraction, ALinkInPlaceOfTheLockIsNotFollowed)
+{
+    const auto outside = folders.root.getChildFile ("outside the presets root");
+    ASSERT_TRUE (root.createDirectory().wasOk());
+    ASSERT_TRUE (outside.createSymbolicLink (bankLock, true)); // dangling: nothing is there yet
+
+    ASSERT_TRUE (extract().result.wasOk());
+    EXPECT_FALSE (outside.exists()) << "the lock followed the link out of the presets root";
+    EXPECT_FALSE (bankLock.isSymbolicLink());
+    EXPECT_TRUE (bankLock.existsAsFile());
 }
 
 class FactoryExtractionConcurrency : public FactoryExtraction
@@ -513,7 +600,7 @@ TEST_F (FactoryExtraction, AFactoryPatchTheStartCouldNotWriteIsNamedInItsNote)
         const auto first = startInstrument();
         EXPECT_EQ (
             first->getStartNotes(),
-            juce::StringArray ("When the program started, these factory patches could not be written, and the "
+            juce::StringArray ("When the program started, this factory patch could not be written, and the "
                                "next start tries again:\n" +
                                MessageNames::quotedPath (roundSub) +
                                " could not be written: its folder is not there, or a file stands in its place."));
