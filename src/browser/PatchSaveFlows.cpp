@@ -17,6 +17,17 @@ const juce::String overwriteQuestion{
 const juce::String addFolderQuestion{"Could not find the directory for your newly saved patch. Would you like to "
                                      "add this directory now?\n This process will rescan all patches."};
 
+// What a quick save says when the patch's file is gone, or it has none: nothing was written, and the
+// sound is kept by a save as a new patch. The same sentence for a file gone before the press and one
+// gone while the question waited.
+juce::String describeNothingToOverwrite (const juce::String& name, const juce::String& path)
+{
+    const auto what = name.isEmpty() ? juce::String ("The sound") : "The patch " + MessageNames::quoted (name);
+    const auto why = path.isEmpty() ? juce::String ("it has no patch file of its own")
+                                    : "its file " + MessageNames::quotedPath (path) + " is not there any more";
+    return what + " was not saved: " + why + ".\nTo keep the sound, save it as a new patch with Save.";
+}
+
 // The name a chosen file gives the patch: its file name up to the last dot, whatever extension was
 // typed (".xml" alone leaves nothing).
 juce::String patchNameFromChosenFile (const juce::File& chosen)
@@ -78,7 +89,7 @@ std::optional<juce::File> PatchSaveFlows::checkQuickSaveTarget()
     const juce::File current (path.startsWithChar ('/') ? path : juce::String());
     if (path.isEmpty() || !current.existsAsFile())
     {
-        warn (MessageNames::quotedPath (path) + "\nFile not found");
+        warn (describeNothingToOverwrite (patchManager.getCurrentPatchName(), path));
         return std::nullopt;
     }
 
@@ -138,9 +149,7 @@ void PatchSaveFlows::handleQuickSaveConfirmation (int buttonIndex, const juce::F
     // taken away.
     if (!pressedFile.existsAsFile())
     {
-        warn ("The patch " + MessageNames::quoted (pressedPatch.form[PatchIds::name].toString()) +
-              " was not saved: its file " + MessageNames::quotedPath (pressedFile) +
-              " is not there any more.\nTo keep the sound, save it as a new patch with Save.");
+        warn (describeNothingToOverwrite (pressedPatch.form[PatchIds::name].toString(), pressedFile.getFullPathName()));
         return;
     }
     saveToFile (pressedFile.getParentDirectory(), pressedPatch);

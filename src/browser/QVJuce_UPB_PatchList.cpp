@@ -492,7 +492,14 @@ void QVJuce_UPB_PatchList::patchSelected (const juce::ValueTree& record)
         return;
 
     currentRecord = record;
+    unlistedPatchPlays = false;
     showPatch ({});
+}
+
+void QVJuce_UPB_PatchList::showUnlistedPatch()
+{
+    unlistedPatchPlays = true;
+    refreshSelection (true);
 }
 
 //==============================================================================
@@ -543,7 +550,9 @@ void QVJuce_UPB_PatchList::showPatch (const juce::String& name)
     if (!currentRecord.isValid())
         return;
 
-    const auto target = name.isNotEmpty() ? name : currentRecord[PatchIds::name].toString();
+    const auto target = name.isNotEmpty()    ? name
+                        : unlistedPatchPlays ? juce::String()
+                                             : currentRecord[PatchIds::name].toString();
     const int row = target.isEmpty() ? -1 : rows.indexOf (rows.getChildWithName (target));
 
     takeRowCount();

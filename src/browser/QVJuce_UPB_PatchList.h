@@ -115,6 +115,9 @@ public:
     void showPatchFile();
     // true: deselects the selected row without loading anything; false: shows the current patch.
     void refreshSelection (bool deselect);
+    // A patch the library does not list plays: no row looks chosen until the library selects a record
+    // again. PREV and NEXT still step from the row that was chosen.
+    void showUnlistedPatch();
     // Switched by the library panel with the Program Change column; the rows follow at once.
     void setProgramChangeMode (bool on);
 
@@ -137,6 +140,7 @@ public:
     bool programChangeMode = false;
     int lastClickedRow = -1;
     juce::ValueTree currentRecord;
+    bool unlistedPatchPlays = false;
     // Shows a file's folder in the desktop's file manager (fileOpener) unless a test replaces it.
     std::function<void (const juce::File&)> revealFile;
     FileManagerReveal::Opener fileOpener;

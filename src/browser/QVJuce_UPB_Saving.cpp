@@ -447,6 +447,11 @@ void QVJuce_UPB_Saving::fillFromRecord (const juce::ValueTree& record)
                 list.collectAttributeValues (library.getLibrary(), column.property, column.numbered, tags);
                 break;
             }
+        // One no record holds (a patch the library does not list brings it) gets its row as a typed
+        // tag would.
+        for (const auto& tag : tags)
+            if (list.indexOfRow (tag) < 0)
+                list.addTypedRow (tag);
 
         const auto selectNamed = [&list] (const juce::String& name)
         {

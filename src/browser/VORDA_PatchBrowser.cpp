@@ -343,11 +343,17 @@ void QVJuce_UniversalPatchBrowser::toggleProgramChangeColumn()
 void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
 {
     // The record of the patch that is current already: nothing the user could undo.
-    if (const auto name = patchManager.getCurrentPatchName(); name.isNotEmpty())
+    // A name the library lacks leaves no record selected.
+    const auto name = patchManager.getCurrentPatchName();
+    if (name.isNotEmpty())
         metadataLibrary.selectPatch (name, false, false);
     const auto record = metadataLibrary.adoptMarkedSelection();
     if (!record.isValid())
+    {
+        if (name.isNotEmpty())
+            showUnlistedPatch (fillSaveForm);
         return;
+    }
     // As after a load of the record: its file is the current patch's, the one quick save writes.
     patchManager.takeFileOfRecord (record);
     patchList.patchSelected (record);
@@ -357,9 +363,21 @@ void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
     infoPanel.patchSelected (record);
 }
 
+void QVJuce_UniversalPatchBrowser::showUnlistedPatch (bool fillSaveForm)
+{
+    auto record = createLibraryRecord (patchManager.getCurrentPatch(), patchManager.getCurrentPatchFile());
+    record.setProperty (PatchIds::selected, true, nullptr);
+    patchList.showUnlistedPatch();
+    if (fillSaveForm)
+        saveForm.patchSelected (record);
+    macroSection.patchSelected (record);
+    infoPanel.patchSelected (record);
+}
+
 void QVJuce_UniversalPatchBrowser::patchChanged (QVJuce_UniversalPatchManager&)
 {
     // Looked at once the message loop comes round: a save's own selection of its record is done by then.
+    patchChangeToFollow = true;
     triggerAsyncUpdate();
 }
 
@@ -391,9 +409,17 @@ void QVJuce_UniversalPatchBrowser::handleAsyncUpdate()
 
     // The selected record first: after a load by click it is the one, and the search ends there.
     const auto selected = metadataLibrary.getSelectedRecord();
-    if (name.isEmpty() || (selected.getParent() == metadataLibrary.getLibrary() && isCurrentAndMarked (selected)) ||
-        !metadataLibrary.findRecord (name).isValid())
+    const bool changed = std::exchange (patchChangeToFollow, false);
+    if (name.isEmpty() || (selected.getParent() == metadataLibrary.getLibrary() && isCurrentAndMarked (selected)))
         return;
+    // A patch the library does not list: described once as it comes in, not at a refusal since, which
+    // would take what was typed into the form meanwhile.
+    if (!metadataLibrary.findRecord (name).isValid())
+    {
+        if (changed)
+            selectCurrentPatchRecord (true);
+        return;
+    }
     for (const auto& record : metadataLibrary.getLibrary())
         if (isCurrentAndMarked (record))
             return;

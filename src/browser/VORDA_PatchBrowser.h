@@ -84,6 +84,9 @@ public:
     // The library's record of the current patch becomes its selected record, without loading it, and
     // the record views show it; the save form too when asked (a reopened editor's form keeps what the
     // user typed).
+    // A current patch the library has no record of (the program's own copy of a factory patch whose
+    // file is gone, a project's patch) is described from its own metadata, and no record looks chosen:
+    // the form and the views never show, nor a save offer, another patch's.
     void selectCurrentPatchRecord (bool fillSaveForm);
     // A patch the manager loaded without the library (a restored project) is followed by its record.
     void patchChanged (QVJuce_UniversalPatchManager&) override;
@@ -187,6 +190,11 @@ private:
     // Refused loads not said yet: they may come from the loading thread.
     std::mutex refusalsLock;
     juce::StringArray refusalsToSay;
+    // A patch change not yet followed (message thread).
+    bool patchChangeToFollow = false;
+
+    // The views and, when asked, the save form describe the current patch from its own metadata.
+    void showUnlistedPatch (bool fillSaveForm);
 
     // After a patch change or a refused load, once the message loop comes round: the refusals are
     // said and the current patch's record is followed.

@@ -386,10 +386,23 @@ bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::Stri
     // The library lists a file until it is scanned again: one deleted by hand while the program runs
     // would be refused as gone, so the copy built in plays at once, as it does after a restart.
     const auto record = manager.getLibrary().findRecord (name);
-    if (const auto path = record[PatchIds::path].toString();
-        path.startsWithChar ('/') && juce::File (path).existsAsFile())
+    const auto path = record[PatchIds::path].toString();
+    if (path.startsWithChar ('/') && juce::File (path).existsAsFile())
         return manager.selectPatchByName (name);
-    return manager.loadPatch (findPatch (getCompiledInBank(), name)) || manager.selectPatchByName (name);
+
+    // The copy stands in for the file that is gone, the library's or the bank's own place for it: a
+    // quick save then says that file is not there, before a restart and after it alike.
+    const auto& bank = getCompiledInBank();
+    auto goneFile = path.startsWithChar ('/') ? path : juce::String();
+    const auto* file = findPatchFile (bank, name);
+    if (const auto root = getPresetsRootDirectory(); goneFile.isEmpty() && file != nullptr && root.isNotEmpty())
+        if (const auto target = targetOf (juce::File (root), juce::CharPointer_UTF8 (file->relativePath));
+            target.result.wasOk())
+            goneFile = target.file.getFullPathName();
+    // A file put there meanwhile, unlisted, holds another sound than the copy: it is not this one's.
+    if (goneFile.isNotEmpty() && juce::File (goneFile).exists())
+        goneFile.clear();
+    return manager.loadPatchInPlaceOfFile (findPatch (bank, name), goneFile) || manager.selectPatchByName (name);
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>

@@ -1352,7 +1352,7 @@ juce::ValueTree QVJuce_UPB_MDL_Manager::adoptMarkedSelection()
     for (const auto& record : library)
         if (static_cast<bool> (record[PatchIds::selected]))
             return selectedRecord = record;
-    return {};
+    return selectedRecord = {};
 }
 
 bool QVJuce_UPB_MDL_Manager::containsPatchName (const juce::ValueTree& treeWithName) const

@@ -317,7 +317,7 @@ public:
     juce::ValueTree getSelectedRecord() const { return selectedRecord; }
     // The record marked "selected" becomes the selected record, with no word to the listeners: what a
     // silent selection (selectPatch without notify) leaves its caller to do. Returns it, or an invalid
-    // tree when no record is marked.
+    // tree (and no selected record) when none is marked.
     juce::ValueTree adoptMarkedSelection();
     const juce::File& getLibraryFile() const noexcept { return libraryFile; }
     const juce::Array<juce::File>& getInvalidFiles() const noexcept { return invalidFiles; }

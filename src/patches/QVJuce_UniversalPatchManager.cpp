@@ -312,6 +312,11 @@ bool QVJuce_UniversalPatchManager::loadPatch (const juce::ValueTree& patch)
     return loadWithFile (patch, {});
 }
 
+bool QVJuce_UniversalPatchManager::loadPatchInPlaceOfFile (const juce::ValueTree& patch, const juce::String& goneFile)
+{
+    return loadWithFile (patch, goneFile);
+}
+
 bool QVJuce_UniversalPatchManager::loadWithFile (const juce::ValueTree& patch, const juce::String& file)
 {
     // Whatever enters as the current patch is written again by every save and every host's save.

@@ -104,6 +104,10 @@ public:
     // whose texts pass the patch text bounds (checkPatchTexts), loads nothing, tells no listener and
     // returns false.
     virtual bool loadPatch (const juce::ValueTree& patch);
+    // Applies a copy of a patch whose file is gone (the program's own copy of a factory patch the
+    // musician deleted) as loadPatch does, with that file as the current patch file: a quick save or
+    // a quick slot then says the patch's file is not there, and never takes another file for it.
+    bool loadPatchInPlaceOfFile (const juce::ValueTree& patch, const juce::String& goneFile);
     // Writes the current sound with the metadata as folder + "/" + name + ".xml", makes it the
     // current patch and updates the library. On failure (a refused name, a text past the patch text
     // bounds, an unwritable file) the current patch, its file, the library and any old file are as

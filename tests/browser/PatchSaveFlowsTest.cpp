@@ -222,10 +222,26 @@ INSTANTIATE_TEST_SUITE_P (
                           test.load ("Bass One");
                           test.rig.factory.getChildFile ("Bass One.xml").deleteFile();
                       },
-                      "%PATH%\nFile not found",
+                      "The patch \"Bass One\" was not saved: its file %PATH% is not there any more.\nTo keep the "
+                      "sound, save it as a new patch with Save.",
                       {"OK"}},
-        QuickSaveCase{
-            "nothing loaded yet", [] (PatchSaveFlowsTest&, juce::ValueTree&) {}, "\"\"\nFile not found", {"OK"}}),
+        QuickSaveCase{"a patch that came without its file",
+                      [] (PatchSaveFlowsTest& test, juce::ValueTree& form)
+                      {
+                          auto patch = readPatchFile (test.rig.factory.getChildFile ("Bass One.xml"));
+                          patch.getChildWithName (PatchIds::metadata).setProperty (PatchIds::name, "Kept", nullptr);
+                          ASSERT_TRUE (test.rig.manager->loadPatch (patch));
+                          runMessageLoop();
+                          form.setProperty (PatchIds::name, "Kept", nullptr);
+                      },
+                      "The patch \"Kept\" was not saved: it has no patch file of its own.\nTo keep the sound, save "
+                      "it as a new patch with Save.",
+                      {"OK"}},
+        QuickSaveCase{"nothing loaded yet",
+                      [] (PatchSaveFlowsTest&, juce::ValueTree&) {},
+                      "The sound was not saved: it has no patch file of its own.\nTo keep the sound, save it as a new "
+                      "patch with Save.",
+                      {"OK"}}),
     [] (const auto& testInfo) { return vorda::test::caseNameOf (testInfo.param.situation); });
 
 TEST_F (PatchSaveFlowsTest, QuickSaveOverwritesAfterOkAndAsksAgainNextTime)

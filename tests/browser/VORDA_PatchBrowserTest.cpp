@@ -1368,6 +1368,46 @@ TEST_F (PatchBrowserTest, APatchRestoredAroundTheLibraryBecomesTheBrowsersCurren
     EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 19");
 }
 
+// A patch the library does not list (the program's own copy of a factory patch whose file is gone,
+// a project's patch from another computer) is what the browser describes while it plays: its name
+// and tags in the header and the save form, no row chosen, so a save never offers the file of the
+// patch that played before. NEXT steps on from the row that was chosen.
+TEST_F (PatchBrowserTest, APatchTheLibraryDoesNotListIsDescribedAsItPlaysWithNoRowChosen)
+{
+    auto patch = readPatchFile (rig.factory.getChildFile ("Patch 05.xml"));
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    metadata.setProperty (PatchIds::name, "Unlisted", nullptr);
+    metadata.setProperty (PatchIds::collection, "Elsewhere", nullptr);
+    const auto expectDescribed = [this] (VORDA_PatchBrowser& browser)
+    {
+        EXPECT_EQ (browser.infoPanel.nameLabel.getText(), "Unlisted");
+        EXPECT_EQ (browser.saveForm.formTree[PatchIds::name].toString(), "Unlisted");
+        EXPECT_EQ (browser.saveForm.formTree[PatchIds::collection].toString(), "Elsewhere");
+        EXPECT_EQ (browser.saveForm.nameField.getText(), "Unlisted");
+        EXPECT_EQ (selectedTextsOf (browser.patchList), juce::StringArray());
+        EXPECT_FALSE (rig.library().getSelectedRecord().isValid());
+    };
+
+    {
+        auto browser = open();
+        ASSERT_TRUE (rig.manager->loadPatch (patch));
+        runMessageLoop();
+        expectDescribed (*browser);
+        browser->patchList.showPatch ({});
+        EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray()) << "shown again after a sort";
+        browser->bottomBar.nextButton.onClick();
+        EXPECT_EQ (rig.manager->getCurrentPatchName(), "Patch 06");
+        EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray ("Patch 06"));
+    }
+
+    // Loaded with no editor open, into a manager whose browser state is new.
+    rig.manager->setBrowserViewState (nullptr);
+    ASSERT_TRUE (rig.manager->loadPatch (patch));
+    runMessageLoop();
+    auto browser = open();
+    expectDescribed (*browser);
+}
+
 // A collection of 10,000 ordinary patches (657 parameters each, some 30 KB) that one profile's
 // browser exports imports whole into a fresh profile through that profile's browser: every patch,
 // under its own name, as it was, and the library lists them all after the summary's rescan. Long,

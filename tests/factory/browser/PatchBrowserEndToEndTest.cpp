@@ -8,6 +8,7 @@
 #include "browser/VORDA_PatchBrowser.h"
 #include "editor/VordaAudioProcessorEditor.h"
 #include "patches/FolderScheme.h"
+#include "patches/MessageNames.h"
 #include "processor/ProcessorTestHost.h"
 #include "support/AllocationGuard.h"
 #include "support/ComponentSearch.h"
@@ -85,6 +86,15 @@ double patchFileValue (const juce::String& path, const juce::String& parameterId
                 if (parameter->getStringAttribute ("id") == parameterId)
                     return parameter->getDoubleAttribute ("value");
     return std::nan ("");
+}
+
+// The browser's newest alert still waiting for an answer, or null.
+QVJuce_UPB_Alert* openAlertOf (VORDA_PatchBrowser& browser)
+{
+    for (auto it = browser.alertManager.getAlerts().rbegin(); it != browser.alertManager.getAlerts().rend(); ++it)
+        if (!(*it)->isDismissed())
+            return it->get();
+    return nullptr;
 }
 
 // Counts the patch manager's loads as it announces them.
@@ -279,5 +289,65 @@ TEST_F (PatchBrowserOnScreen, MonoAndPolyPlayTheirFactoryPatchesAlsoWhenTheirFil
         }
     }
     EXPECT_EQ (refusals.said.joinIntoString ("\n"), "") << "nothing says a file is missing";
+}
+// MONO and POLY with their files gone: the browser describes the copy that plays (its name, its
+// tags), never the patch that played before it, so a save is never offered that patch's file; a
+// quick save says which file is not there, what was not saved and how to keep the sound, before a
+// rescan (the library still lists the file) and after it (as after a restart) alike.
+TEST_F (PatchBrowserOnScreen, MonoAndPolyWithTheirFilesGoneAreDescribedAsTheyPlayAndAQuickSaveSaysWhy)
+{
+    auto& manager = processor->getPatchManager();
+    const auto init = juce::File (getFactoryPresetsDirectory()).getChildFile ("Init");
+    for (const char* name : {"Mono", "Poly"})
+        ASSERT_TRUE (init.getChildFile (juce::String (name) + ".xml").deleteFile());
+    ASSERT_NO_FATAL_FAILURE (openBrowser());
+    auto* strip = findFirstOfClass<QVJuce_VORDA_KeyPatchView> (*editor);
+    ASSERT_NE (strip, nullptr);
+    const juce::String before = "Organ Drawn";
+    const auto beforeCollection = manager.getLibrary().findRecord (before)["collection"].toString();
+    manager.getQuickSaveConfirmationState().setProperty ("state", false, nullptr);
+
+    for (const bool rescanned : {false, true})
+    {
+        SCOPED_TRACE (rescanned ? "after a rescan" : "before a rescan");
+        if (rescanned)
+        {
+            manager.rescanDirectories (nullptr);
+            ASSERT_TRUE (waitUntil ([&] { return !manager.getLibrary().findRecord ("Mono").isValid(); }));
+        }
+        for (auto [button, name] : {std::pair{&strip->monoButton, "Mono"}, std::pair{&strip->polyButton, "Poly"}})
+        {
+            SCOPED_TRACE (name);
+            ASSERT_TRUE (manager.selectPatchByName (before));
+            ASSERT_TRUE (waitUntil ([&] { return display->getPatchNameText() == before; }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            ASSERT_EQ (browser->saveForm.formTree["name"].toString(), before);
+            const auto organFile = juce::File (manager.getLibrary().findRecord (before)["path"].toString());
+            const auto organText = organFile.loadFileAsString();
+            button->onClick (1.0f);
+            ASSERT_EQ (manager.getCurrentPatchName(), name);
+            // The browser follows the change once the message loop comes round.
+            EXPECT_TRUE (waitUntil ([&] { return display->getPatchNameText() == name; }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            EXPECT_EQ (browser->infoPanel.nameLabel.getText(), name) << "the header shows another patch";
+            const auto form = browser->saveForm.formTree;
+            EXPECT_EQ (form["name"].toString(), name);
+            EXPECT_NE (form["collection"].toString(), beforeCollection) << "the form holds the tags of " << before;
+            EXPECT_NE (browser->saveForm.nameField.getText(), before);
+            if (rescanned)
+                EXPECT_LT (list->getSelectedRow(), 0) << "a row looks chosen though its patch does not play";
+
+            browser->saveFlows.quickSave();
+            auto* alert = openAlertOf (*browser);
+            ASSERT_NE (alert, nullptr) << "the quick save said nothing";
+            EXPECT_EQ (alert->getMessage(),
+                       "The patch \"" + juce::String (name) + "\" was not saved: its file " +
+                           MessageNames::quotedPath (init.getChildFile (juce::String (name) + ".xml")) +
+                           " is not there any more.\nTo keep the sound, save it as a new patch with Save.");
+            alert->getButton (0).onClick();
+            EXPECT_FALSE (init.getChildFile (juce::String (name) + ".xml").exists());
+            EXPECT_EQ (organFile.loadFileAsString(), organText) << "the patch played before was written";
+        }
+    }
 }
 } // namespace
