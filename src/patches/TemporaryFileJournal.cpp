@@ -151,7 +151,11 @@ bool replaceFile (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     const auto replacement = target.getSiblingFile (target.getFileName() + replacementSuffix);
     const auto replacementPath = replacement.getFullPathName().toRawUTF8();
-    const int descriptor = ::open (replacementPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The replacement's name is fixed, so whatever stands there (one a killed write left, or a link
+    // to a file elsewhere) goes first: the record is written into a file of its own, never through a
+    // link.
+    ::unlink (replacementPath);
+    const int descriptor = ::open (replacementPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
     const auto* data = static_cast<const char*> (bytes.getData());

@@ -327,6 +327,45 @@ TEST (TemporaryFileJournalTest, AWritesTemporaryFileIsInTheRecordForAsLongAsItSt
     ::close (watch);
 }
 
+// The record is replaced through a file of a fixed name: a link standing there (to a file outside
+// the data folder) is replaced, never written through.
+TEST (TemporaryFileJournalTest, ALinkInPlaceOfTheRecordsReplacementIsNotFollowed)
+{
+    vorda::test::TemporaryXdgFolders folders;
+    const juce::File data (getDataDirectory());
+    ASSERT_TRUE (data.createDirectory().wasOk());
+    const auto elsewhere = folders.root.getChildFile ("Elsewhere.txt");
+    const auto first = folders.root.getChildFile ("First.tmp");
+    const TemporaryFileJournal::Entry firstEntry (first);
+    ASSERT_TRUE (firstEntry.isRecorded());
+    const auto records = recordsIn (data);
+    ASSERT_EQ (records.size(), 1);
+    ASSERT_TRUE (elsewhere.replaceWithText ("not the record"));
+    ASSERT_EQ (
+        ::symlink (elsewhere.getFullPathName().toRawUTF8(), replacementOf (records[0]).getFullPathName().toRawUTF8()),
+        0);
+
+    const auto second = folders.root.getChildFile ("Second.tmp");
+    const TemporaryFileJournal::Entry secondEntry (second);
+
+    EXPECT_TRUE (secondEntry.isRecorded());
+    EXPECT_EQ (elsewhere.loadFileAsString(), "not the record");
+    EXPECT_FALSE (replacementOf (records[0]).exists());
+    EXPECT_FALSE (records[0].isSymbolicLink());
+    juce::MemoryBlock content;
+    ASSERT_TRUE (records[0].loadFileAsData (content));
+    juce::StringArray listed;
+    const auto* bytes = static_cast<const char*> (content.getData());
+    for (size_t start = 0, end = 0; end < content.getSize(); ++end)
+        if (bytes[end] == 0)
+        {
+            listed.add (juce::String::fromUTF8 (bytes + start, static_cast<int> (end - start)));
+            start = end + 1;
+        }
+    EXPECT_TRUE (listed.contains (first.getFullPathName()));
+    EXPECT_TRUE (listed.contains (second.getFullPathName()));
+}
+
 // A scan's workers, a host's save and an export write at once: each thread's temporary files come and
 // go in the one record of the process, every target is whole afterwards, and no temporary file and
 // no record is left.
