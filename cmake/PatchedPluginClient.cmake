@@ -6,7 +6,8 @@
 #
 # VORDA_PATCH_VST3_WRAPPER=OFF builds the wrapper unpatched. It exists only to show what the patches
 # prevent: with it off, Plugin.Vst3SurvivesCorruptedStatesAndStillPlays crashes and
-# Plugin.Vst3RestoreUnderAHostLockTellsTheHostAfterwards fails.
+# Plugin.Vst3RestoreUnderAHostLockTellsTheHostAfterwards and
+# Plugin.Vst3EditorsLeftOpenKeepTheirRunLoopWhenOthersGo fail.
 
 option(VORDA_PATCH_VST3_WRAPPER "Build the VST3 wrapper from the patched copy of the plug-in client" ON)
 
@@ -20,7 +21,8 @@ function(vorda_build_vst3_wrapper_from_patched_copy)
     set(client_patches
         "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-state-bounds.patch"
         "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-private-section-check.patch"
-        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-values-changed-after-restore.patch")
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-values-changed-after-restore.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper-one-run-loop-entry-per-view.patch")
 
     find_program(VORDA_PATCH_PROGRAM patch REQUIRED)
 

@@ -6,11 +6,14 @@
 // --deep-state it restores states nested tens of thousands of levels deep and then plays; with
 // --restore-under-host-lock it restores states into an instance of its own under a lock the host
 // takes again when told that values changed, before and with the editor attached (see
-// Vst3LockedRestore.h; this needs a display); with --stress N it runs N cycles of a busy host (see
+// Vst3LockedRestore.h; this needs a display); with --editors-sharing-a-run-loop it attaches editors
+// of several instances to the host's run loops and takes them away one at a time in the ways hosts
+// do (see Vst3EditorsSharingARunLoop.h; this needs a display); with --stress N it runs N cycles of a busy host (see
 // Vst3Stress.h), for long runs by hand; with --parameter-queries N it times a validating host's
 // queries of every parameter on N instances (see Vst3ParameterQueries.h; with a display, after
 // showing each instance's editor), for measurements by hand.
 // Exit code 0 on success.
+#include "Vst3EditorsSharingARunLoop.h"
 #include "Vst3LockedRestore.h"
 #include "Vst3ParameterQueries.h"
 #include "Vst3StateFuzz.h"
@@ -105,14 +108,18 @@ int main (int argc, char* argv[])
     const bool roundTrip = argc == 3 && juce::String (argv[2]) == "--state-round-trip";
     const bool deepState = argc == 3 && juce::String (argv[2]) == "--deep-state";
     const bool lockedRestore = argc == 3 && juce::String (argv[2]) == "--restore-under-host-lock";
+    const bool sharedRunLoop = argc == 3 && juce::String (argv[2]) == "--editors-sharing-a-run-loop";
     const int stressCycles =
         argc == 4 && juce::String (argv[2]) == "--stress" ? juce::String (argv[3]).getIntValue() : 0;
     const int queryInstances =
         argc == 4 && juce::String (argv[2]) == "--parameter-queries" ? juce::String (argv[3]).getIntValue() : 0;
-    if (argc < 2 || (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState && !lockedRestore) ||
+    if (argc < 2 ||
+        (argc == 3 && !corruptedStates && !editorCheck && !roundTrip && !deepState && !lockedRestore &&
+         !sharedRunLoop) ||
         (argc == 4 && stressCycles <= 0 && queryInstances <= 0) || argc > 4)
         return fail ("usage: vorda_vst3_host_check <path to Vorda.vst3> [--corrupted-states | --editor | "
-                     "--state-round-trip | --deep-state | --restore-under-host-lock | --stress <cycles> | "
+                     "--state-round-trip | --deep-state | --restore-under-host-lock | --editors-sharing-a-run-loop | "
+                     "--stress <cycles> | "
                      "--parameter-queries <instances>]");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -127,6 +134,13 @@ int main (int argc, char* argv[])
 
     if (stressCycles > 0)
         return vorda::plugincheck::runStress (format, description, stressCycles);
+    if (sharedRunLoop)
+    {
+        // Asking for the display loads the X library, whose errors are then ignored.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            ignoreXErrors();
+        return vorda::plugincheck::runEditorsSharingARunLoopCheck (description);
+    }
     if (queryInstances > 0)
     {
         const bool display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;

@@ -1,22 +1,15 @@
 #include "Vst3LockedRestore.h"
 
+#include "Vst3DirectHost.h"
 #include "Vst3TestHost.h"
 #include "support/WaitLimits.h"
 
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
-
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
-#include <dlfcn.h>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -184,256 +177,6 @@ private:
     int noticesHeard = 0;
 };
 
-// The host as the plug-in's component and controller meet it when they are initialised: a name,
-// and no objects of the host's (the two are connected directly, so they send no messages).
-class HostApplication final : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const juce::String ours ("Vorda check host");
-        for (int i = 0; i <= ours.length(); ++i)
-            name[i] = static_cast<Vst::TChar> (ours[i]);
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
-    {
-        *object = nullptr;
-        return kResultFalse;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, Vst::IHostApplication::iid) ||
-            FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
-// The host's run loop as the plug-in's editor meets it on Linux: the plug-in's file descriptors are
-// watched by the check program's message loop, so that the plug-in's messages arrive on this thread.
-class HostRunLoop final : public Linux::IRunLoop
-{
-public:
-    ~HostRunLoop()
-    {
-        for (const auto& watched : handlers)
-            juce::LinuxEventLoop::unregisterFdCallback (watched.first);
-    }
-
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        auto& forDescriptor = handlers[fd];
-        if (forDescriptor.empty())
-            juce::LinuxEventLoop::registerFdCallback (fd,
-                                                      [this] (int ready)
-                                                      {
-                                                          // The plug-in may change its registrations from here.
-                                                          const auto called = handlers[ready];
-                                                          for (auto* each : called)
-                                                              each->onFDIsSet (ready);
-                                                      });
-        forDescriptor.push_back (handler);
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        for (auto watched = handlers.begin(); watched != handlers.end();)
-        {
-            auto& forDescriptor = watched->second;
-            forDescriptor.erase (std::remove (forDescriptor.begin(), forDescriptor.end(), handler),
-                                 forDescriptor.end());
-            if (forDescriptor.empty())
-            {
-                juce::LinuxEventLoop::unregisterFdCallback (watched->first);
-                watched = handlers.erase (watched);
-            }
-            else
-                ++watched;
-        }
-        return kResultTrue;
-    }
-
-    // The framework's editor runs its timers itself.
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    std::map<Linux::FileDescriptor, std::vector<Linux::IEventHandler*>> handlers;
-};
-
-class HostPlugFrame final : public IPlugFrame
-{
-public:
-    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
-    {
-        return view != nullptr && newSize != nullptr ? view->onSize (newSize) : kInvalidArgument;
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-        {
-            *object = &runLoop;
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    HostRunLoop runLoop;
-};
-
-// The plug-in's module, entered as a host enters it (the check program's own hosting has it open
-// already; the module counts its entries).
-class Module
-{
-public:
-    explicit Module (const juce::File& bundle)
-    {
-        const auto library =
-            bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-        handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        using Entry = bool (*) (void*);
-        using GetFactory = IPluginFactory* (*)();
-        auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        entered = entry != nullptr && entry (handle);
-        if (entered && getFactory != nullptr)
-            factory = IPtr<IPluginFactory> (getFactory(), false);
-    }
-
-    ~Module()
-    {
-        factory = nullptr;
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    IPtr<IPluginFactory> factory;
-
-private:
-    void* handle = nullptr;
-    bool entered = false;
-};
-
-// One instance set up as a host sets it up: component and controller initialised, connected to
-// each other, processing prepared and active.
-struct DirectInstance
-{
-    HostApplication host;
-    IPtr<Vst::IComponent> component;
-    IPtr<Vst::IEditController> controller;
-    bool connected = false, active = false;
-
-    juce::String create (IPluginFactory& factory)
-    {
-        for (int32 i = 0; i < factory.countClasses(); ++i)
-        {
-            PClassInfo info;
-            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            {
-                Vst::IComponent* made = nullptr;
-                if (factory.createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&made)) ==
-                    kResultOk)
-                    component = IPtr<Vst::IComponent> (made, false);
-                break;
-            }
-        }
-        if (component == nullptr || component->initialize (&host) != kResultOk)
-            return "no component could be made";
-
-        TUID controllerClass;
-        Vst::IEditController* made = nullptr;
-        if (component->getControllerClassId (controllerClass) != kResultOk ||
-            factory.createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&made)) !=
-                kResultOk)
-            return "no controller could be made";
-        controller = IPtr<Vst::IEditController> (made, false);
-        if (controller->initialize (&host) != kResultOk)
-            return "the controller did not initialise";
-
-        FUnknownPtr<Vst::IConnectionPoint> componentPoint (component), controllerPoint (controller);
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return "component and controller cannot be connected";
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-        connected = true;
-
-        FUnknownPtr<Vst::IAudioProcessor> processor (component);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, blockSize, sampleRate};
-        if (processor == nullptr || processor->setupProcessing (setup) != kResultOk ||
-            component->setActive (true) != kResultOk)
-            return "processing could not be prepared";
-        active = true;
-        return {};
-    }
-
-    // As a host restores a project or a preset: the component's state, then the same bytes to the
-    // controller.
-    void restore (const juce::MemoryBlock& state)
-    {
-        IPtr<MemoryStream> forComponent (new MemoryStream(), false), forController (new MemoryStream(), false);
-        for (auto* stream : {forComponent.get(), forController.get()})
-        {
-            stream->write (const_cast<void*> (state.getData()), static_cast<int32> (state.getSize()), nullptr);
-            stream->seek (0, IBStream::kIBSeekSet, nullptr);
-        }
-        component->setState (forComponent);
-        controller->setComponentState (forController);
-    }
-
-    ~DirectInstance()
-    {
-        if (active)
-            component->setActive (false);
-        if (controller != nullptr)
-            controller->setComponentHandler (nullptr);
-        if (connected)
-        {
-            FUnknownPtr<Vst::IConnectionPoint> componentPoint (component), controllerPoint (controller);
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        if (controller != nullptr)
-            controller->terminate();
-        if (component != nullptr)
-            component->terminate();
-    }
-};
-
 // The component state of the JUCE-hosted `source` once its processor has taken `values` through
 // host automation (delivered with its next blocks).
 juce::MemoryBlock componentStateWith (juce::AudioPluginInstance& source, const float (&values)[watchedCount])
@@ -493,7 +236,8 @@ public:
     bool attached = false;
 
 private:
-    HostPlugFrame frame;
+    HostRunLoop runLoop;
+    HostPlugFrame frame{runLoop};
     juce::Component window;
     IPtr<IPlugView> view;
 };
