@@ -158,9 +158,9 @@ void WindowPlacement::componentMovedOrResized (juce::Component&, bool wasMoved, 
 
 void WindowPlacement::componentBroughtToFront (juce::Component&)
 {
-    // The framework brings the window to the front when the window system has mapped it.
-    if (!placed)
-        triggerAsyncUpdate();
+    // The framework brings the window to the front as it shows it and when the window system has
+    // mapped it: where no manager frames it, it is placed at once.
+    placeOnceTheManagerHas();
 }
 
 void WindowPlacement::windowSystemEventArrived (unsigned long nativeWindow)
