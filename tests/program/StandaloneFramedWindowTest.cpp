@@ -4,12 +4,14 @@
 // the next start comes back there; a window left at an edge comes back with twm's frame on the
 // screen; after an idle spell a held press on the close button closes and moves nothing; the
 // minimise button minimises; the rename question opened from its menu takes the typed name. Under a manager of the
-// test's own that counts the window's requests and answers them as icewm and fluxbox do: once shown, the window asks
-// for no place it already has, after idle spells and the manager's own moves alike; a window left near the top comes
-// back there. Needs a display (and twm): without one these skip, and CTest runs them on a virtual display of their own,
-// where each test starts its window manager itself. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
-// (tests/CMakeLists.txt): the framework's X11 declarations. The test framework comes before the X11 headers, whose
-// macros would meet its names.
+// test's own that counts the window's requests and answers them as icewm, fluxbox and kwin do: once shown, the window
+// asks for no place it already has, after idle spells and the manager's own moves alike; a window left near the top
+// comes back there; a window shown in a frame placed only later comes back where it was left, or centred; the place
+// kept is the one asked for while the manager has not answered yet. Each test waits for the window's place to settle
+// (the manager's answer to a request heard), not for a quiet spell. Needs a display (and twm): without one these skip,
+// and CTest runs them on a virtual display of their own, where each test starts its window manager itself. Compiled
+// with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations. The test framework
+// comes before the X11 headers, whose macros would meet its names.
 #include <gtest/gtest.h>
 
 #include "browser/CollectionRenameByPointer.h"
