@@ -15,6 +15,7 @@ juce::Array<WindowPlacement*>& placements()
 // The framework's own calls, which the ones below wrap.
 juce::X11Symbols::XSetWMNormalHints frameworkSetNormalHints = nullptr;
 juce::X11Symbols::XMoveResizeWindow frameworkMoveResizeWindow = nullptr;
+juce::X11Symbols::XNextEvent frameworkNextEvent = nullptr;
 
 juce::ComponentPeer* findPeer (::Window window)
 {
@@ -63,6 +64,17 @@ void moveResizeUnlessAlreadyThere (::Display* display, ::Window window, int x, i
     frameworkMoveResizeWindow (display, window, x, y, width, height);
 }
 
+// Every event the framework reads from its connection is shown to the kept windows that are not yet
+// placed, after the framework's own handling (their checks come later, on the message loop).
+int nextEventShownToPlacements (::Display* display, XEvent* event)
+{
+    const auto result = frameworkNextEvent (display, event);
+    if (event != nullptr)
+        for (auto* placement : placements())
+            placement->windowSystemEventArrived (event->xany.window);
+    return result;
+}
+
 std::optional<::Window> nativeWindowOf (juce::Component& topLevel)
 {
     if (auto* peer = topLevel.getPeer())
@@ -85,6 +97,8 @@ void placeOwnTitledWindowsByTheirOwnCorner()
     x11->xSetWMNormalHints = setNormalHintsWithStaticGravity;
     frameworkMoveResizeWindow = x11->xMoveResizeWindow;
     x11->xMoveResizeWindow = moveResizeUnlessAlreadyThere;
+    frameworkNextEvent = x11->xNextEvent;
+    x11->xNextEvent = nextEventShownToPlacements;
 #endif
 }
 
@@ -100,6 +114,8 @@ WindowPlacement::WindowPlacement (juce::Component& windowToKeep, PlaceFor whereF
 
 WindowPlacement::~WindowPlacement()
 {
+    cancelPendingUpdate();
+    watchFrame (0);
     window.removeComponentListener (this);
     placements().removeFirstMatchingValue (this);
 }
@@ -142,33 +158,78 @@ void WindowPlacement::componentMovedOrResized (juce::Component&, bool wasMoved, 
 
 void WindowPlacement::componentBroughtToFront (juce::Component&)
 {
-    // The framework brings the window to the front when the window system has mapped it, that is
-    // when the manager has placed it (and put it into its frame).
-    if (placed)
+    // The framework brings the window to the front as it shows it and when the window system has
+    // mapped it: where no manager frames it, it is placed at once.
+    placeOnceTheManagerHas();
+}
+
+void WindowPlacement::windowSystemEventArrived (unsigned long nativeWindow)
+{
+    if (placed || nativeWindow == 0)
         return;
-#if JUCE_LINUX || JUCE_BSD
-    const auto handle = nativeWindowOf (window);
-    if (!handle.has_value())
-        return;
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    XWindowAttributes attributes{};
+    if (nativeWindow == watchedFrame)
     {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, *handle, &attributes) == 0 ||
-            attributes.map_state == IsUnmapped)
-            return;
+        triggerAsyncUpdate();
+        return;
     }
-    placeInFrame();
+#if JUCE_LINUX || JUCE_BSD
+    if (auto* peer = window.getPeer();
+        peer != nullptr && reinterpret_cast<unsigned long> (peer->getNativeHandle()) == nativeWindow)
+        triggerAsyncUpdate();
 #endif
 }
 
-void WindowPlacement::placeInFrame()
+void WindowPlacement::handleAsyncUpdate()
 {
-    placed = true;
+    placeOnceTheManagerHas();
+}
+
+void WindowPlacement::watchFrame (unsigned long frameWindow)
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (frameWindow == watchedFrame)
+        return;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x11 = juce::X11Symbols::getInstance();
+    if (display == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Only this connection's interest in the manager's window: the manager's own is its own.
+    if (watchedFrame != 0)
+        x11->xSelectInput (display, static_cast<::Window> (watchedFrame), NoEventMask);
+    watchedFrame = frameWindow;
+    if (watchedFrame != 0)
+        x11->xSelectInput (display, static_cast<::Window> (watchedFrame), StructureNotifyMask);
+    x11->xFlush (display);
+#else
+    juce::ignoreUnused (frameWindow);
+#endif
+}
+
+void WindowPlacement::placeOnceTheManagerHas()
+{
+    if (placed)
+        return;
 #if JUCE_LINUX || JUCE_BSD
     const auto onScreen = getWindowOnScreen (window);
     const auto handle = nativeWindowOf (window);
-    if (!onScreen.has_value() || !handle.has_value() || frameworkMoveResizeWindow == nullptr)
+    if (!onScreen.has_value() || !handle.has_value())
+        return;
+    // Until the manager has shown the window inside its frame, the frame's moves and its showing are
+    // what comes next: a frame watched from now on is looked at once more, for what it did between.
+    if (!onScreen->placedByTheManager)
+    {
+        const auto frameWindow = onScreen->frameWindow != *handle ? onScreen->frameWindow : 0;
+        if (frameWindow != watchedFrame)
+        {
+            watchFrame (frameWindow);
+            triggerAsyncUpdate();
+        }
+        return;
+    }
+    watchFrame (0);
+    placed = true;
+    if (frameworkMoveResizeWindow == nullptr)
         return;
 
     // The frame's corner, not the window's, is compared: a manager that changes its frame just after
@@ -225,11 +286,26 @@ std::optional<WindowOnScreen> getWindowOnScreen (juce::Component& topLevel)
     auto* x11 = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
 
+    // The window and its frame in one piece: no manager's move between reading the one and the other.
+    struct HeldServer
+    {
+        ::Display* display;
+        juce::X11Symbols* x11;
+        HeldServer (::Display* d, juce::X11Symbols* x) : display (d), x11 (x) { x11->xGrabServer (display); }
+        ~HeldServer()
+        {
+            x11->xUngrabServer (display);
+            x11->xFlush (display);
+        }
+    } held (display, x11);
+
     // Our window on the screen.
     ::Window root = 0, child = 0;
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (x11->xGetGeometry (display, *window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+    XWindowAttributes attributes{};
+    if (x11->xGetWindowAttributes (display, *window, &attributes) == 0 ||
+        x11->xGetGeometry (display, *window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
         x11->xTranslateCoordinates (display, *window, root, 0, 0, &x, &y, &child) == 0)
         return std::nullopt;
     const juce::Rectangle<int> inner (x, y, static_cast<int> (width), static_cast<int> (height));
@@ -257,12 +333,13 @@ std::optional<WindowOnScreen> getWindowOnScreen (juce::Component& topLevel)
         if (x11->xGetGeometry (display, outermost, &root, &frameX, &frameY, &width, &height, &border, &depth) == 0)
             return std::nullopt;
         outer = juce::Rectangle<int> (frameX, frameY, static_cast<int> (width + 2 * border),
-                                      static_cast<int> (height + 2 * border))
-                    .getUnion (inner);
+                                      static_cast<int> (height + 2 * border));
     }
 
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    return WindowOnScreen{displays.physicalToLogical (inner), displays.physicalToLogical (outer)};
+    return WindowOnScreen{displays.physicalToLogical (inner), displays.physicalToLogical (outer),
+                          static_cast<unsigned long> (outermost),
+                          attributes.map_state == IsViewable && outer.contains (inner)};
 #else
     juce::ignoreUnused (topLevel);
     return std::nullopt;

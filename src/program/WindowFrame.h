@@ -27,10 +27,14 @@ void placeOwnTitledWindowsByTheirOwnCorner();
 // system for nothing it has already: the framework's requests for the bounds the window has are
 // dropped. The window is first shown with the default gravity, so that every manager puts the
 // window, or the frame it draws around it, where the window is asked to be: the place kept is that
-// of the frame's corner (the window's own where there is no frame). Once shown the frame is known,
-// and the window is asked once more for the place it wants with that frame (the whole frame on the
-// screen), if the manager put the frame elsewhere.
-class WindowPlacement : private juce::ComponentListener
+// of the frame's corner (the window's own where there is no frame). Once the manager has placed the
+// window the frame is known, and the window is asked once more for the place it wants with that
+// frame (the whole frame on the screen), if the manager put the frame elsewhere. The manager has
+// placed the window when the window is shown inside a frame that holds it: a manager may show the
+// window in a frame still at the screen's corner and place that frame later (kwin puts it into a
+// frame of one pixel there first), and every event of the window or of its frame until then looks
+// again.
+class WindowPlacement : private juce::ComponentListener, private juce::AsyncUpdater
 {
 public:
     // Where the window's own corner goes with a frame of the given size around it (none known
@@ -50,19 +54,28 @@ public:
     // is unanswered.
     juce::Point<int> getPositionToKeep() const;
 
-    // Whether the window has been shown in its frame (and has the static gravity from then on).
+    // Whether the manager has placed the window in its frame (and the window has the static gravity
+    // from then on).
     bool isPlaced() const noexcept { return placed; }
+    // Whether the window is placed and the window system has answered the request that put its frame
+    // where it wants it, if one was needed.
+    bool isSettled() const noexcept { return placed && !unansweredRequest.has_value(); }
 
     // For the window system's calls: the placement keeping `window`, or null.
     static WindowPlacement* find (juce::Component& window);
     // Whether these bounds, in physical pixels, are those the framework last asked for or learnt
     // from the window system: asking for them again changes nothing.
     bool alreadyHas (juce::Rectangle<int> physicalBounds) const;
+    // The framework has read an event of this native window: one of the window or of its frame may
+    // tell that the manager has placed it.
+    void windowSystemEventArrived (unsigned long nativeWindow);
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBroughtToFront (juce::Component&) override;
-    void placeInFrame();
+    void handleAsyncUpdate() override;
+    void placeOnceTheManagerHas();
+    void watchFrame (unsigned long frameWindow);
 
     juce::Component& window;
     PlaceFor placeFor;
@@ -71,6 +84,8 @@ private:
     std::optional<juce::Point<int>> unansweredRequest;
     juce::Point<int> positionBeforeRequest;
     bool placed = false;
+    // The manager's frame around the window, whose moves are watched until the window is placed.
+    unsigned long watchedFrame = 0;
 
     JUCE_DECLARE_NON_COPYABLE (WindowPlacement)
 };
@@ -78,11 +93,17 @@ private:
 // The component's native window on the screen as the window system has it now (the framework's
 // record follows the manager's moves only as their events arrive), and the frame the window manager
 // put it into: the manager's window that holds ours, a child of the root window, with its border
-// (the window itself where it has no frame). In logical pixels; nothing without a native window or
+// (the window itself where it has no frame). Read in one piece, with the server held, so that a
+// manager's move cannot fall between the two. In logical pixels; nothing without a native window or
 // a window system.
 struct WindowOnScreen
 {
     juce::Rectangle<int> window, frame;
+    // The manager's window holding ours (ours where it has none).
+    unsigned long frameWindow = 0;
+    // Whether the manager has placed the window: ours and every window holding it are mapped, and the
+    // frame holds ours (in the server's pixels).
+    bool placedByTheManager = false;
 
     juce::BorderSize<int> getFrameSize() const;
 };

@@ -4,18 +4,21 @@
 // the next start comes back there; a window left at an edge comes back with twm's frame on the
 // screen; after an idle spell a held press on the close button closes and moves nothing; the
 // minimise button minimises; the rename question opened from its menu takes the typed name. Under a manager of the
-// test's own that counts the window's requests and answers them as icewm and fluxbox do: once shown, the window asks
-// for no place it already has, after idle spells and the manager's own moves alike; a window left near the top comes
-// back there. Needs a display (and twm): without one these skip, and CTest runs them on a virtual display of their own,
-// where each test starts its window manager itself. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
-// (tests/CMakeLists.txt): the framework's X11 declarations. The test framework comes before the X11 headers, whose
-// macros would meet its names.
+// test's own that counts the window's requests and answers them as icewm, fluxbox and kwin do: once shown, the window
+// asks for no place it already has, after idle spells and the manager's own moves alike; a window left near the top
+// comes back there; a window shown in a frame placed only later comes back where it was left, or centred; the place
+// kept is the one asked for while the manager has not answered yet. Each test waits for the window's place to settle
+// (the manager's answer to a request heard), not for a quiet spell. Needs a display (and twm): without one these skip,
+// and CTest runs them on a virtual display of their own, where each test starts its window manager itself. Compiled
+// with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations. The test framework
+// comes before the X11 headers, whose macros would meet its names.
 #include <gtest/gtest.h>
 
 #include "browser/CollectionRenameByPointer.h"
 #include "program/PluginStandalone.h"
 #include "program/StandaloneFilterWindow.h"
 #include "support/ComponentSearch.h"
+#include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
 #include "support/ScriptedWindowManager.h"
 #include "support/WaitLimits.h"
@@ -24,6 +27,7 @@
 
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -182,15 +186,27 @@ protected:
             juce::JUCEApplicationBase::createInstance = previousCreate;
     }
 
-    // Where the last run left the window, as its settings keep it.
+    // Where the last run left the window, as its settings keep it (nowhere: the first start).
     void leaveWindowAt (juce::Point<int> position)
     {
         settings->setValue ("windowX", position.x);
         settings->setValue ("windowY", position.y);
     }
+    void leaveWindowAt (std::optional<juce::Point<int>> position)
+    {
+        if (position.has_value())
+            return leaveWindowAt (*position);
+        settings->removeValue ("windowX");
+        settings->removeValue ("windowY");
+    }
 
-    // The window as the program opens it, once the manager shows it (in its frame if `framed`) and it
-    // has settled.
+    juce::Point<int> keptPosition() const
+    {
+        return {settings->getIntValue ("windowX", -1000), settings->getIntValue ("windowY", -1000)};
+    }
+
+    // The window as the program opens it, once the manager shows it (in its frame if `framed`), its
+    // place has settled and it has painted.
     WatchedWindow& open (bool framed)
     {
         window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
@@ -202,8 +218,23 @@ protected:
                 return placement.shown && (placement.framed || !framed);
             }))
             << "the window manager did not show the window";
+        EXPECT_TRUE (waitUntilPlaced());
         EXPECT_TRUE (settle());
         return *window;
+    }
+
+    // Runs the message loop until the manager has placed the window, the window system has answered
+    // the request that put its frame wholly on the screen (where one was needed), and the framework
+    // has learnt where the window is: the place a click is aimed from.
+    bool waitUntilPlaced()
+    {
+        return waitOnMessageLoopUntil (
+            [this]
+            {
+                const auto* placement = tavrin::WindowPlacement::find (*window);
+                return placement != nullptr && placement->isSettled() &&
+                       window->getScreenPosition() == placementOf (*window).corner;
+            });
     }
 
     // Runs the message loop until the window has neither painted nor moved for a quiet spell.
@@ -398,7 +429,7 @@ TEST_F (StandaloneUnderACountingManager, OnceShownTheWindowAsksForNoPlaceItHasAf
     ASSERT_TRUE (pointer.isUsable()) << "the display offers no pointer of its own (XTEST)";
     // As icewm does: a request to move is answered with the window pulled above the taskbar.
     constexpr int taskbar = 40;
-    startManager ({false, taskbar});
+    startManager ({false, taskbar, std::nullopt, false, false});
     ASSERT_FALSE (HasFailure());
     leaveWindowAt ({300, 150});
     auto& shown = open (false);
@@ -436,7 +467,7 @@ TEST_F (StandaloneUnderACountingManager, OnceShownTheWindowAsksForNoPlaceItHasAf
 
 TEST_F (StandaloneUnderACountingManager, AWindowLeftNearTheTopComesBackThereUnderAManagerPlacingAsFluxboxDoes)
 {
-    startManager ({true, 0});
+    startManager ({true, 0, std::nullopt, false, false});
     ASSERT_FALSE (HasFailure());
     for (const int top : {0, 10, 17, 18})
     {
@@ -446,6 +477,77 @@ TEST_F (StandaloneUnderACountingManager, AWindowLeftNearTheTopComesBackThereUnde
         EXPECT_EQ (manager->requestsSinceShown (handleOf (shown)), 0) << "left at " << top;
         window.reset();
     }
+}
+
+// As kwin does: the window is shown in a frame of one pixel at the screen's corner, the window in it
+// where it asked to be, and the frame is placed later. The window comes back where it was left, or
+// centred at the first start, with the frame wholly on the screen, and the next start keeps that.
+TEST_F (StandaloneUnderACountingManager, AWindowComesBackWhereItWasLeftUnderAManagerPlacingItsFrameLate)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<juce::Point<int>> left;
+        int titleBar;
+    } cases[] = {
+        {"left at 500, 200", juce::Point<int> (500, 200), 0},
+        {"at the first start", std::nullopt, 0},
+        {"left at 500, 200, in a frame with a title bar", juce::Point<int> (500, 200), 20},
+        {"left past the bottom right corner, in a frame with a title bar", juce::Point<int> (5000, 5000), 20},
+    };
+    for (const auto& c : cases)
+    {
+        window.reset();
+        manager.reset();
+        startManager ({false, 0, c.titleBar, true, false});
+        ASSERT_TRUE (manager->isRunning());
+        leaveWindowAt (c.left);
+        window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+        window->setVisible (true);
+        // The program has seen its window shown, in the frame still at the corner.
+        ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return manager->hasShown (handleOf (*window)); })) << c.what;
+        ASSERT_TRUE (vorda::test::handleEveryWindowEvent()) << c.what;
+        manager->placeFrames();
+        ASSERT_TRUE (waitUntilPlaced()) << c.what;
+
+        const auto frame = placementOf (*window).frame;
+        const auto screen = manager->screen();
+        if (c.left.has_value())
+        {
+            const juce::Point<int> nearest (juce::jlimit (0, screen.getWidth() - frame.getWidth(), c.left->x),
+                                            juce::jlimit (0, screen.getHeight() - frame.getHeight(), c.left->y));
+            EXPECT_EQ (frame.getPosition().toString(), nearest.toString()) << c.what;
+        }
+        else
+        {
+            EXPECT_LE (std::abs (frame.getCentreX() - screen.getCentreX()), 1) << c.what << ": " << frame.toString();
+            EXPECT_LE (std::abs (frame.getCentreY() - screen.getCentreY()), 1) << c.what << ": " << frame.toString();
+        }
+        window.reset();
+        EXPECT_EQ (keptPosition().toString(), frame.getPosition().toString()) << c.what << ": the place kept";
+    }
+}
+
+// The place kept for the next start is the one the window asked for its frame, also while the manager
+// has not answered that request yet.
+TEST_F (StandaloneUnderACountingManager, ThePlaceKeptIsTheOneAskedForWhileTheManagerHasNotAnswered)
+{
+    constexpr int titleBar = 20;
+    startManager ({false, 0, titleBar, false, true});
+    ASSERT_FALSE (HasFailure());
+    leaveWindowAt (juce::Point<int> (5000, 5000));
+    window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+    window->setVisible (true);
+    // The frame was put where the window asked to be, its bottom off the screen: the window asks for a
+    // place higher up, and the manager holds that request.
+    ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return manager->heldRequests() > 0; }))
+        << "the window asked for no other place";
+    const auto screen = manager->screen();
+    EXPECT_GT (placementOf (*window).frame.getBottom(), screen.getBottom());
+    const juce::Point<int> wholeFrameOnTheScreen (screen.getWidth() - window->getWidth(),
+                                                  screen.getHeight() - window->getHeight() - titleBar);
+    window.reset();
+    EXPECT_EQ (keptPosition().toString(), wholeFrameOnTheScreen.toString());
 }
 
 // BROWSE, a right-click on a collection, a click on "Rename" in its menu: the question takes the typed

@@ -6,7 +6,13 @@
 //   the screen's corner (fluxbox counts its title bar above such a window even where it draws none);
 // - icewm: a window's request to be moved is answered with the window pulled above the taskbar's
 //   strip at the bottom, while a move of the manager's own (a drag with Alt) may leave it over the
-//   strip.
+//   strip;
+// - twm and kwin: every window goes into a frame of the manager's (here with a title bar of a given
+//   height above it, or none), whose corner goes where the window asks for its own unless the
+//   window's gravity is static;
+// - kwin: the frame is first one pixel at the screen's corner with the window in it where it asked
+//   to be, and is shown so; the manager places it later (here when the test says so).
+// Requests to move or resize a window may also wait until the test lets them be answered.
 // Its events are handled on the message loop (the test's thread). Uses its own connection to the
 // server and its own copy of the X functions, apart from the framework's. Needs the framework's
 // X11 declarations (JUCE_GUI_BASICS_INCLUDE_XHEADERS), included after the test framework.
@@ -16,6 +22,8 @@
 
 #include <dlfcn.h>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace vorda::test
 {
@@ -28,6 +36,12 @@ public:
         // The height of a taskbar at the bottom of the screen that requests to move are kept above; 0
         // for none.
         int taskbarHeight = 0;
+        // The height of the title bar of the frame every window is put into; none without a frame.
+        std::optional<int> frameTitleBarHeight;
+        // Each frame is shown at the screen's corner, one pixel large, and placed at placeFrames().
+        bool placesFramesWhenTold = false;
+        // Requests to move or resize a shown window wait for answerHeldRequests().
+        bool holdsRequests = false;
     };
 
     explicit ScriptedWindowManager (Rules rulesToFollow) : rules (rulesToFollow)
@@ -95,11 +109,44 @@ public:
 
     juce::Rectangle<int> screen() const noexcept { return screenArea; }
 
+    // Places every frame still at the screen's corner where its window asked to be, with the window in
+    // it, and answers the requests its window sent meanwhile.
+    void placeFrames()
+    {
+        for (auto& [window, state] : managed)
+            if (state.frame != 0 && !state.framePlaced)
+            {
+                state.framePlaced = true;
+                int x = 0, y = 0;
+                unsigned int width = 0, height = 0;
+                if (geometryOf (window, x, y, width, height))
+                    frameWindowAt (window, state, state.frameCorner, width, height);
+            }
+        answerHeldRequests();
+    }
+
+    // Answers the requests held so far, in the order they came.
+    void answerHeldRequests()
+    {
+        auto requests = std::move (held);
+        held.clear();
+        for (const auto& request : requests)
+            answer (request);
+        handleEvents();
+    }
+
+    // How many requests wait for an answer.
+    size_t heldRequests() const noexcept { return held.size(); }
+
 private:
     struct Managed
     {
         bool shown = false;
         int requestsSinceShown = 0;
+        // The manager's frame around the window, and where its corner goes.
+        ::Window frame = 0;
+        bool framePlaced = false;
+        juce::Point<int> frameCorner;
     };
 
     // Every event there is, also those that the manager's own round trips have read meanwhile (they
@@ -116,6 +163,8 @@ private:
                     show (event.xmaprequest.window);
                 else if (event.type == ConfigureRequest)
                     configure (event.xconfigurerequest);
+                else if (event.type == DestroyNotify)
+                    forget (event.xdestroywindow.window);
             }
             sync (display, False);
         } while (pending (display) > 0);
@@ -124,6 +173,12 @@ private:
     void show (::Window window)
     {
         auto& state = managed[window];
+        if (rules.frameTitleBarHeight.has_value() && state.frame == 0)
+        {
+            frame (window, state);
+            state.shown = true;
+            return;
+        }
         if (rules.placesStaticGravityNearTheTopInTheCorner && hasStaticGravity (window))
         {
             int x = 0, y = 0;
@@ -135,27 +190,108 @@ private:
         state.shown = true;
     }
 
+    // Puts the window into a frame of the manager's: where it asks to be, or first at the screen's corner.
+    void frame (::Window window, Managed& state)
+    {
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0;
+        if (!geometryOf (window, x, y, width, height))
+            return;
+        const auto title = *rules.frameTitleBarHeight;
+        state.frameCorner = {x, hasStaticGravity (window) ? y - title : y};
+        state.framePlaced = !rules.placesFramesWhenTold;
+        const auto corner = state.framePlaced ? state.frameCorner : juce::Point<int>();
+        state.frame = createSimpleWindow (display, root, corner.x, corner.y, state.framePlaced ? width : 1,
+                                          state.framePlaced ? height + static_cast<unsigned int> (title) : 1, 0, 0, 0);
+        // The window's own requests come to the manager from inside the frame too.
+        selectInput (display, state.frame, SubstructureRedirectMask | SubstructureNotifyMask);
+        addToSaveSet (display, window);
+        // Before the frame is placed the window stays where it asked to be on the screen.
+        const auto inFrame =
+            state.framePlaced ? juce::Point<int> (0, title) : state.frameCorner + juce::Point<int> (0, title);
+        reparentWindow (display, window, state.frame, inFrame.x, inFrame.y);
+        mapWindow (display, state.frame);
+        mapWindow (display, window);
+        if (state.framePlaced)
+            tellWhereItIs (window, state.frameCorner + juce::Point<int> (0, title), width, height);
+    }
+
+    void frameWindowAt (::Window window, Managed& state, juce::Point<int> corner, unsigned int width,
+                        unsigned int height)
+    {
+        const auto title = *rules.frameTitleBarHeight;
+        state.frameCorner = corner;
+        moveResize (display, state.frame, corner.x, corner.y, width, height + static_cast<unsigned int> (title));
+        moveResize (display, window, 0, title, width, height);
+        tellWhereItIs (window, corner + juce::Point<int> (0, title), width, height);
+    }
+
+    // As a manager must when it moves a window in its frame: the window hears where it is on the screen.
+    void tellWhereItIs (::Window window, juce::Point<int> position, unsigned int width, unsigned int height)
+    {
+        XEvent event{};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = window;
+        event.xconfigure.window = window;
+        event.xconfigure.x = position.x;
+        event.xconfigure.y = position.y;
+        event.xconfigure.width = static_cast<int> (width);
+        event.xconfigure.height = static_cast<int> (height);
+        sendEvent (display, window, False, StructureNotifyMask, &event);
+    }
+
+    void forget (::Window window)
+    {
+        const auto found = managed.find (window);
+        if (found == managed.end())
+            return;
+        if (found->second.frame != 0)
+            destroyWindow (display, found->second.frame);
+        managed.erase (found);
+    }
+
     void configure (const XConfigureRequestEvent& request)
+    {
+        auto& state = managed[request.window];
+        if (state.shown)
+            ++state.requestsSinceShown;
+        if ((state.frame != 0 && !state.framePlaced) || (rules.holdsRequests && state.shown))
+        {
+            held.push_back (request);
+            return;
+        }
+        answer (request);
+    }
+
+    void answer (const XConfigureRequestEvent& request)
     {
         auto& state = managed[request.window];
         int x = 0, y = 0;
         unsigned int width = 0, height = 0;
         if (!geometryOf (request.window, x, y, width, height))
             return;
-        if (request.value_mask & CWX)
-            x = request.x;
-        if (request.value_mask & CWY)
-            y = request.y;
         if (request.value_mask & CWWidth)
             width = static_cast<unsigned int> (request.width);
         if (request.value_mask & CWHeight)
             height = static_cast<unsigned int> (request.height);
-        if (state.shown)
+        if (state.frame != 0)
         {
-            ++state.requestsSinceShown;
-            if (rules.taskbarHeight > 0)
-                y = std::min (y, screen().getHeight() - rules.taskbarHeight - static_cast<int> (height));
+            // Asked for by the window's corner: the frame's goes there, unless the gravity is static.
+            auto corner = state.frameCorner;
+            const auto title = hasStaticGravity (request.window) ? *rules.frameTitleBarHeight : 0;
+            if (request.value_mask & CWX)
+                corner.x = request.x;
+            if (request.value_mask & CWY)
+                corner.y = request.y - title;
+            frameWindowAt (request.window, state, corner, width, height);
+            return;
         }
+        if (request.value_mask & CWX)
+            x = request.x;
+        if (request.value_mask & CWY)
+            y = request.y;
+        if (state.shown && rules.taskbarHeight > 0)
+            y = std::min (y, screen().getHeight() - rules.taskbarHeight - static_cast<int> (height));
         moveResize (display, request.window, x, y, width, height);
     }
 
@@ -206,7 +342,9 @@ private:
                bindOne (mapWindow, "XMapWindow") && bindOne (moveResize, "XMoveResizeWindow") &&
                bindOne (getGeometry, "XGetGeometry") && bindOne (getWindowProperty, "XGetWindowProperty") &&
                bindOne (xFree, "XFree") && bindOne (connectionNumber, "XConnectionNumber") &&
-               bindOne (setErrorHandler, "XSetErrorHandler");
+               bindOne (setErrorHandler, "XSetErrorHandler") && bindOne (createSimpleWindow, "XCreateSimpleWindow") &&
+               bindOne (destroyWindow, "XDestroyWindow") && bindOne (reparentWindow, "XReparentWindow") &&
+               bindOne (addToSaveSet, "XAddToSaveSet") && bindOne (sendEvent, "XSendEvent");
     }
 
     using ErrorHandler = int (*) (::Display*, XErrorEvent*);
@@ -226,6 +364,12 @@ private:
     int (*xFree) (void*) = nullptr;
     int (*connectionNumber) (::Display*) = nullptr;
     ErrorHandler (*setErrorHandler) (ErrorHandler) = nullptr;
+    ::Window (*createSimpleWindow) (::Display*, ::Window, int, int, unsigned int, unsigned int, unsigned int,
+                                    unsigned long, unsigned long) = nullptr;
+    int (*destroyWindow) (::Display*, ::Window) = nullptr;
+    int (*reparentWindow) (::Display*, ::Window, ::Window, int, int) = nullptr;
+    int (*addToSaveSet) (::Display*, ::Window) = nullptr;
+    Status (*sendEvent) (::Display*, ::Window, Bool, long, XEvent*) = nullptr;
 
     Rules rules;
     void* x11 = nullptr;
@@ -236,5 +380,6 @@ private:
     static inline bool refused = false;
     bool running = false;
     std::map<unsigned long, Managed> managed;
+    std::vector<XConfigureRequestEvent> held;
 };
 } // namespace vorda::test
