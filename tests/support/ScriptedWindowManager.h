@@ -7,6 +7,9 @@
 // - icewm: a window's request to be moved is answered with the window pulled above the taskbar's
 //   strip at the bottom, while a move of the manager's own (a drag with Alt) may leave it over the
 //   strip.
+// - openbox, metacity, xfwm4 (click to focus): a press in a window gives that window the focus
+//   before the window hears the press, and a window's request to be made active (the framework's
+//   `toFront`) gives it the focus.
 // Its events are handled on the message loop (the test's thread). Uses its own connection to the
 // server and its own copy of the X functions, apart from the framework's. Needs the framework's
 // X11 declarations (JUCE_GUI_BASICS_INCLUDE_XHEADERS), included after the test framework.
@@ -28,6 +31,7 @@ public:
         // The height of a taskbar at the bottom of the screen that requests to move are kept above; 0
         // for none.
         int taskbarHeight = 0;
+        bool givesTheFocusOnPress = false;
     };
 
     explicit ScriptedWindowManager (Rules rulesToFollow) : rules (rulesToFollow)
@@ -51,6 +55,7 @@ public:
         setErrorHandler (previousHandler);
         if (refused)
             return;
+        activeWindowAtom = internAtom (display, "_NET_ACTIVE_WINDOW", False);
         running = true;
         juce::LinuxEventLoop::registerFdCallback (connectionNumber (display), [this] (int) { handleEvents(); });
     }
@@ -77,6 +82,13 @@ public:
         return found != managed.end() ? found->second.requestsSinceShown : 0;
     }
 
+    // How many times the window has asked to be made the active window (the framework's `toFront`).
+    int requestsToBeActive (unsigned long window) const
+    {
+        const auto found = managed.find (window);
+        return found != managed.end() ? found->second.requestsToBeActive : 0;
+    }
+
     bool hasShown (unsigned long window) const
     {
         const auto found = managed.find (window);
@@ -100,6 +112,7 @@ private:
     {
         bool shown = false;
         int requestsSinceShown = 0;
+        int requestsToBeActive = 0;
     };
 
     // Every event there is, also those that the manager's own round trips have read meanwhile (they
@@ -116,6 +129,10 @@ private:
                     show (event.xmaprequest.window);
                 else if (event.type == ConfigureRequest)
                     configure (event.xconfigurerequest);
+                else if (event.type == ButtonPress)
+                    focusPressed (event.xbutton);
+                else if (event.type == ClientMessage && event.xclient.message_type == activeWindowAtom)
+                    activate (event.xclient.window);
             }
             sync (display, False);
         } while (pending (display) > 0);
@@ -131,8 +148,32 @@ private:
             if (geometryOf (window, x, y, width, height) && y >= 0 && y < 18)
                 moveResize (display, window, 0, 0, width, height);
         }
+        if (rules.givesTheFocusOnPress)
+            grabButton (display, AnyButton, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                        None, None);
         mapWindow (display, window);
         state.shown = true;
+    }
+
+    // The press waits (the grab froze the pointer) until the window has the focus, then goes on to
+    // the window.
+    void focusPressed (const XButtonEvent& press)
+    {
+        setInputFocus (display, press.window, RevertToParent, press.time);
+        raiseWindow (display, press.window);
+        allowEvents (display, ReplayPointer, press.time);
+    }
+
+    void activate (::Window window)
+    {
+        const auto found = managed.find (window);
+        if (found == managed.end())
+            return;
+        ++found->second.requestsToBeActive;
+        if (!rules.givesTheFocusOnPress)
+            return;
+        setInputFocus (display, window, RevertToParent, CurrentTime);
+        raiseWindow (display, window);
     }
 
     void configure (const XConfigureRequestEvent& request)
@@ -206,7 +247,9 @@ private:
                bindOne (mapWindow, "XMapWindow") && bindOne (moveResize, "XMoveResizeWindow") &&
                bindOne (getGeometry, "XGetGeometry") && bindOne (getWindowProperty, "XGetWindowProperty") &&
                bindOne (xFree, "XFree") && bindOne (connectionNumber, "XConnectionNumber") &&
-               bindOne (setErrorHandler, "XSetErrorHandler");
+               bindOne (setErrorHandler, "XSetErrorHandler") && bindOne (grabButton, "XGrabButton") &&
+               bindOne (allowEvents, "XAllowEvents") && bindOne (setInputFocus, "XSetInputFocus") &&
+               bindOne (raiseWindow, "XRaiseWindow") && bindOne (internAtom, "XInternAtom");
     }
 
     using ErrorHandler = int (*) (::Display*, XErrorEvent*);
@@ -226,6 +269,13 @@ private:
     int (*xFree) (void*) = nullptr;
     int (*connectionNumber) (::Display*) = nullptr;
     ErrorHandler (*setErrorHandler) (ErrorHandler) = nullptr;
+    int (*grabButton) (::Display*, unsigned int, unsigned int, ::Window, Bool, unsigned int, int, int, ::Window,
+                       ::Cursor) = nullptr;
+    int (*allowEvents) (::Display*, int, ::Time) = nullptr;
+    int (*setInputFocus) (::Display*, ::Window, int, ::Time) = nullptr;
+    int (*raiseWindow) (::Display*, ::Window) = nullptr;
+    Atom (*internAtom) (::Display*, const char*, Bool) = nullptr;
+    Atom activeWindowAtom = 0;
 
     Rules rules;
     void* x11 = nullptr;
