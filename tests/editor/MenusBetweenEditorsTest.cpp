@@ -64,6 +64,8 @@ protected:
             editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor.setTopLeftPosition (rig == &rigA ? juce::Point<int> (0, 0) : juce::Point<int> (960, 40));
             editor.setVisible (true);
+            // The root view takes the keyboard as the window shows: one window after the other.
+            ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
             showBrowser (editor);
         }
         ASSERT_TRUE (
@@ -114,18 +116,20 @@ protected:
     }
     static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
 
-    // Every window event and every posted message that they set off, twice over.
-    static void settle()
+    // Every window event (the manager's first: it holds a press until it has given the focus) and
+    // every posted message that they set off, twice over.
+    void settle()
     {
         for (int round = 0; round < 2; ++round)
         {
+            manager.handlePendingEvents();
             EXPECT_TRUE (handleEveryWindowEvent());
             EXPECT_TRUE (vorda::test::deliverPostedMessages());
         }
     }
 
     // Waits until a menu shows, inside the editor's window.
-    static void waitForTheMenuIn (juce::Component& window)
+    void waitForTheMenuIn (juce::Component& window)
     {
         if (!loopMessagesUntil ([] { return !shownPopupMenuItems().isEmpty(); }, 10000))
         {

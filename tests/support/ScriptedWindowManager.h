@@ -105,6 +105,14 @@ public:
         handleEvents();
     }
 
+    // Handles what the server has sent the manager by now (a press it holds until the pressed window
+    // has the focus), without waiting for the message loop to come to it.
+    void handlePendingEvents()
+    {
+        if (running)
+            handleEvents();
+    }
+
     juce::Rectangle<int> screen() const noexcept { return screenArea; }
 
 private:
