@@ -32,12 +32,9 @@ void QVJuce_UPB_PopupMenu::show (std::function<void (int)> callback, juce::Compo
     menu.setLookAndFeel (&component.getLookAndFeel());
 
     const auto mouse = juce::Desktop::getMousePosition();
-    menu.showMenuAsync (inWindowMenuOptions (component)
-                            .withTargetScreenArea ({mouse.x, mouse.y, 0, 0})
-                            .withStandardItemHeight (static_cast<int> (itemHeight)),
-                        [callback = std::move (callback)] (int chosen)
-                        {
-                            if (callback)
-                                callback (chosen);
-                        });
+    showInWindowMenu (menu, component,
+                      juce::PopupMenu::Options()
+                          .withTargetScreenArea ({mouse.x, mouse.y, 0, 0})
+                          .withStandardItemHeight (static_cast<int> (itemHeight)),
+                      std::move (callback));
 }

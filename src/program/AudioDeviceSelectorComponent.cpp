@@ -1,6 +1,7 @@
 #include "program/AudioDeviceSelectorComponent.h"
 
 #include "program/JackAudioIODeviceType.h"
+#include "widgets/InWindowMenus.h"
 
 namespace tavrin::gui
 {
@@ -115,7 +116,7 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverC
 //==============================================================================
 AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceManager& manager, int minimumInputs,
                                                             int maximumInputs, int minimumOutputs, int maximumOutputs)
-    : deviceManager (manager), midiChannelSelector (std::make_shared<juce::ComboBox>()),
+    : deviceManager (manager), midiChannelSelector (std::make_shared<InWindowComboBox>()),
       minimumOutputChannels (minimumOutputs), maximumOutputChannels (maximumOutputs),
       minimumInputChannels (minimumInputs), maximumInputChannels (maximumInputs),
       midiInputsList (*this, "(" + TRANS ("No MIDI inputs available") + ")")
@@ -123,7 +124,7 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
     const auto& types = deviceManager.getAvailableDeviceTypes();
     if (types.size() > 1)
     {
-        deviceTypeBox = std::make_unique<juce::ComboBox>();
+        deviceTypeBox = std::make_unique<InWindowComboBox>();
         for (int i = 0; i < types.size(); ++i)
             deviceTypeBox->addItem (types.getUnchecked (i)->getTypeName(), i + 1);
         addAndMakeVisible (*deviceTypeBox);

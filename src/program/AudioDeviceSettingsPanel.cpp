@@ -1,5 +1,6 @@
 #include "program/AudioDeviceSettingsPanel.h"
 
+#include "widgets/InWindowMenus.h"
 #include "widgets/QVDialogLF.h"
 
 namespace tavrin::gui
@@ -172,7 +173,7 @@ void AudioDeviceSettingsPanel::updateOutputsBox()
 {
     if (outputDeviceBox == nullptr)
     {
-        outputDeviceBox = std::make_unique<juce::ComboBox>();
+        outputDeviceBox = std::make_unique<InWindowComboBox>();
         outputDeviceBox->onChange = [this] { updateConfig (true, false, false); };
         addAndMakeVisible (*outputDeviceBox);
         outputDeviceLabel = std::make_unique<juce::Label> (
@@ -200,7 +201,7 @@ void AudioDeviceSettingsPanel::updateSampleRateBox (juce::AudioIODevice& device)
 {
     if (sampleRateBox == nullptr)
     {
-        sampleRateBox = std::make_unique<juce::ComboBox>();
+        sampleRateBox = std::make_unique<InWindowComboBox>();
         addAndMakeVisible (*sampleRateBox);
         sampleRateLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Sample rate:"));
         sampleRateLabel->setJustificationType (juce::Justification::centredRight);
@@ -219,7 +220,7 @@ void AudioDeviceSettingsPanel::updateBufferSizeBox (juce::AudioIODevice& device)
 {
     if (bufferSizeBox == nullptr)
     {
-        bufferSizeBox = std::make_unique<juce::ComboBox>();
+        bufferSizeBox = std::make_unique<InWindowComboBox>();
         addAndMakeVisible (*bufferSizeBox);
         bufferSizeLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Audio buffer size:"));
         bufferSizeLabel->setJustificationType (juce::Justification::centredRight);

@@ -8,6 +8,7 @@
 
 #include "standalone/AudioMidiSettingsSource.h"
 #include "standalone/UserManual.h"
+#include "widgets/InWindowMenus.h"
 #include "widgets/QVDialogLF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,7 +44,7 @@ public:
 private:
     struct SettingRow
     {
-        juce::ComboBox choice;
+        InWindowComboBox choice;
         int storedIndex = 0;
         juce::Label label;
     };

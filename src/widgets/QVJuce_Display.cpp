@@ -127,18 +127,17 @@ void QVJuce_Display::changeValueByUser (float newValue)
 
 void QVJuce_Display::showPopupMenu (juce::PopupMenu& menuToShow, const juce::MouseEvent& event, bool attachToDisplay)
 {
-    auto options = inWindowMenuOptions (*this);
-    options = attachToDisplay
-                  ? options.withTargetComponent (this)
-                  : options.withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (event.getScreenPosition()));
+    const auto options = attachToDisplay ? juce::PopupMenu::Options().withTargetComponent (this)
+                                         : juce::PopupMenu::Options().withTargetScreenArea (
+                                               juce::Rectangle<int> (1, 1).withPosition (event.getScreenPosition()));
 
     juce::Component::SafePointer<QVJuce_Display> display (this);
-    menuToShow.showMenuAsync (options,
-                              [display] (int result)
-                              {
-                                  if (display != nullptr && result > 0)
-                                      display->menuItemChosen (result);
-                              });
+    showInWindowMenu (menuToShow, *this, options,
+                      [display] (int result)
+                      {
+                          if (display != nullptr && result > 0)
+                              display->menuItemChosen (result);
+                      });
 }
 
 juce::String QVJuce_Display::textForValue() const

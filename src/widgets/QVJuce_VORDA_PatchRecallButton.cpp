@@ -142,7 +142,7 @@ juce::PopupMenu QVJuce_VORDA_PatchRecallButton::createSlotMenu()
 void QVJuce_VORDA_PatchRecallButton::showSlotMenu (juce::PopupMenu menu)
 {
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (inWindowMenuOptions (*this).withTargetComponent (this));
+    showInWindowMenu (menu, *this, juce::PopupMenu::Options().withTargetComponent (this));
 }
 
 void QVJuce_VORDA_PatchRecallButton::storeCurrentPatch()

@@ -122,6 +122,20 @@ public:
         sync (display, 0);
     }
 
+    // A left click at a point with a key held down through it (0xffe3: the left Control key).
+    void clickWithKeyHeld (juce::Point<int> screenPosition, unsigned long keySymbol)
+    {
+        constexpr unsigned long now = 0;
+        const auto key = keysymToKeycode (display, keySymbol);
+        fakeKey (display, key, 1, now);
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, now);
+        fakeButton (display, leftButton, 1, now);
+        fakeButton (display, leftButton, 0, now);
+        fakeKey (display, key, 0, now);
+        sync (display, 0);
+    }
+    static constexpr unsigned long controlKey = 0xffe3;
+
     // Presses and lets go of the keys that type the text: lower-case letters, whose keys are named by
     // the letters themselves.
     void typeLetters (const char* letters)
@@ -145,7 +159,7 @@ public:
         fakeKey (display, key, 0, now);
         sync (display, 0);
     }
-    static constexpr unsigned long returnKey = 0xff0d, upKey = 0xff52;
+    static constexpr unsigned long returnKey = 0xff0d, upKey = 0xff52, escapeKey = 0xff1b;
 
     // Another program's window, shown at the place of the screen: somewhere for the focus to go.
     unsigned long openWindow (juce::Rectangle<int> place)

@@ -12,6 +12,9 @@
 //   window's gravity is static;
 // - kwin: the frame is first one pixel at the screen's corner with the window in it where it asked
 //   to be, and is shown so; the manager places it later (here when the test says so).
+// - openbox, metacity, xfwm4 (click to focus): a press in a window gives that window the focus
+//   before the window hears the press, and a window's request to be made active (the framework's
+//   `toFront`) gives it the focus.
 // Requests to move or resize a window may also wait until the test lets them be answered.
 // Its events are handled on the message loop (the test's thread). Uses its own connection to the
 // server and its own copy of the X functions, apart from the framework's. Needs the framework's
@@ -42,6 +45,8 @@ public:
         bool placesFramesWhenTold = false;
         // Requests to move or resize a shown window wait for answerHeldRequests().
         bool holdsRequests = false;
+        // A press in a window gives it the focus first; a request to be made active gives it too.
+        bool givesTheFocusOnPress = false;
     };
 
     explicit ScriptedWindowManager (Rules rulesToFollow) : rules (rulesToFollow)
@@ -65,6 +70,7 @@ public:
         setErrorHandler (previousHandler);
         if (refused)
             return;
+        activeWindowAtom = internAtom (display, "_NET_ACTIVE_WINDOW", False);
         running = true;
         juce::LinuxEventLoop::registerFdCallback (connectionNumber (display), [this] (int) { handleEvents(); });
     }
@@ -91,6 +97,13 @@ public:
         return found != managed.end() ? found->second.requestsSinceShown : 0;
     }
 
+    // How many times the window has asked to be made the active window (the framework's `toFront`).
+    int requestsToBeActive (unsigned long window) const
+    {
+        const auto found = managed.find (window);
+        return found != managed.end() ? found->second.requestsToBeActive : 0;
+    }
+
     bool hasShown (unsigned long window) const
     {
         const auto found = managed.find (window);
@@ -105,6 +118,14 @@ public:
         if (geometryOf (window, x, y, width, height))
             moveResize (display, window, position.x, position.y, width, height);
         handleEvents();
+    }
+
+    // Handles what the server has sent the manager by now (a press it holds until the pressed window
+    // has the focus), without waiting for the message loop to come to it.
+    void handlePendingEvents()
+    {
+        if (running)
+            handleEvents();
     }
 
     juce::Rectangle<int> screen() const noexcept { return screenArea; }
@@ -147,6 +168,7 @@ private:
         ::Window frame = 0;
         bool framePlaced = false;
         juce::Point<int> frameCorner;
+        int requestsToBeActive = 0;
     };
 
     // Every event there is, also those that the manager's own round trips have read meanwhile (they
@@ -165,6 +187,10 @@ private:
                     configure (event.xconfigurerequest);
                 else if (event.type == DestroyNotify)
                     forget (event.xdestroywindow.window);
+                else if (event.type == ButtonPress)
+                    focusPressed (event.xbutton);
+                else if (event.type == ClientMessage && event.xclient.message_type == activeWindowAtom)
+                    activate (event.xclient.window);
             }
             sync (display, False);
         } while (pending (display) > 0);
@@ -186,6 +212,9 @@ private:
             if (geometryOf (window, x, y, width, height) && y >= 0 && y < 18)
                 moveResize (display, window, 0, 0, width, height);
         }
+        if (rules.givesTheFocusOnPress)
+            grabButton (display, AnyButton, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                        None, None);
         mapWindow (display, window);
         state.shown = true;
     }
@@ -248,6 +277,27 @@ private:
         if (found->second.frame != 0)
             destroyWindow (display, found->second.frame);
         managed.erase (found);
+    }
+
+    // The press waits (the grab froze the pointer) until the window has the focus, then goes on to
+    // the window.
+    void focusPressed (const XButtonEvent& press)
+    {
+        setInputFocus (display, press.window, RevertToParent, press.time);
+        raiseWindow (display, press.window);
+        allowEvents (display, ReplayPointer, press.time);
+    }
+
+    void activate (::Window window)
+    {
+        const auto found = managed.find (window);
+        if (found == managed.end())
+            return;
+        ++found->second.requestsToBeActive;
+        if (!rules.givesTheFocusOnPress)
+            return;
+        setInputFocus (display, window, RevertToParent, CurrentTime);
+        raiseWindow (display, window);
     }
 
     void configure (const XConfigureRequestEvent& request)
@@ -344,7 +394,10 @@ private:
                bindOne (xFree, "XFree") && bindOne (connectionNumber, "XConnectionNumber") &&
                bindOne (setErrorHandler, "XSetErrorHandler") && bindOne (createSimpleWindow, "XCreateSimpleWindow") &&
                bindOne (destroyWindow, "XDestroyWindow") && bindOne (reparentWindow, "XReparentWindow") &&
-               bindOne (addToSaveSet, "XAddToSaveSet") && bindOne (sendEvent, "XSendEvent");
+               bindOne (addToSaveSet, "XAddToSaveSet") && bindOne (sendEvent, "XSendEvent") &&
+               bindOne (grabButton, "XGrabButton") && bindOne (allowEvents, "XAllowEvents") &&
+               bindOne (setInputFocus, "XSetInputFocus") && bindOne (raiseWindow, "XRaiseWindow") &&
+               bindOne (internAtom, "XInternAtom");
     }
 
     using ErrorHandler = int (*) (::Display*, XErrorEvent*);
@@ -370,6 +423,14 @@ private:
     int (*reparentWindow) (::Display*, ::Window, ::Window, int, int) = nullptr;
     int (*addToSaveSet) (::Display*, ::Window) = nullptr;
     Status (*sendEvent) (::Display*, ::Window, Bool, long, XEvent*) = nullptr;
+
+    int (*grabButton) (::Display*, unsigned int, unsigned int, ::Window, Bool, unsigned int, int, int, ::Window,
+                       ::Cursor) = nullptr;
+    int (*allowEvents) (::Display*, int, ::Time) = nullptr;
+    int (*setInputFocus) (::Display*, ::Window, int, ::Time) = nullptr;
+    int (*raiseWindow) (::Display*, ::Window) = nullptr;
+    Atom (*internAtom) (::Display*, const char*, Bool) = nullptr;
+    Atom activeWindowAtom = 0;
 
     Rules rules;
     void* x11 = nullptr;

@@ -1,0 +1,183 @@
+#include "widgets/InWindowMenus.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The framework names the component that draws a menu (and each submenu) "menu".
+bool isOverAMenu (juce::Component& window, juce::Point<int> screenPosition)
+{
+    const auto* hit = window.getComponentAt (window.getLocalPoint (nullptr, screenPosition));
+    for (auto* c = hit; c != nullptr; c = c->getParentComponent())
+        if (c->getName() == "menu")
+            return true;
+    return window.getName() == "menu" && window.getScreenBounds().contains (screenPosition);
+}
+
+// Takes the press that closed a menu, over the whole window it landed in, and its drag and release:
+// it only hands the keyboard to what lies under the press, as the press would have. It goes as the
+// press ends (or as the pointer moves over it with no button down, should the press have missed it).
+class ClosingPressCatcher : public juce::Component
+{
+public:
+    explicit ClosingPressCatcher (juce::Component& window) : placeShown (juce::Desktop::getMousePosition())
+    {
+        setAlwaysOnTop (true);
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+        setBounds (window.getLocalBounds());
+        window.addAndMakeVisible (this);
+    }
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        auto* window = getParentComponent();
+        if (window == nullptr || pressed)
+            return;
+        pressed = true;
+        setInterceptsMouseClicks (false, false);
+        auto* under = window->getComponentAt (event.getEventRelativeTo (window).getPosition());
+        setInterceptsMouseClicks (true, true);
+        if (under != nullptr && under->getMouseClickGrabsKeyboardFocus())
+            under->grabKeyboardFocus();
+
+        // Wherever the keyboard is now, it is not left with a component of another window: the
+        // framework, as the menu ends, would bring that window back to the front with it. That
+        // window keeps it as the one it gives back when it regains the window system's focus.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            if (focused->getTopLevelComponent() != window->getTopLevelComponent())
+                if (auto* peer = focused->getPeer())
+                    peer->handleFocusLoss();
+    }
+
+    void mouseUp (const juce::MouseEvent&) override { leave(); }
+    // A move of the pointer itself: the framework also sends one where the pointer rests.
+    void mouseMove (const juce::MouseEvent& event) override
+    {
+        if (event.getScreenPosition() != placeShown)
+            leave();
+    }
+
+    void parentHierarchyChanged() override
+    {
+        if (getParentComponent() == nullptr)
+            leave();
+    }
+
+private:
+    void leave()
+    {
+        if (leaving)
+            return;
+        leaving = true;
+        setVisible (false);
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
+                                         { delete self.getComponent(); });
+    }
+
+    const juce::Point<int> placeShown;
+    bool pressed = false, leaving = false;
+};
+
+// One menu while it shows: it hears every window of the process brought to the front, which a press
+// in a window does before the framework handles the press, and a window manager does as it gives a
+// window pressed the focus, before the press reaches the window.
+class InWindowMenuSession : private juce::ComponentListener
+{
+public:
+    explicit InWindowMenuSession (juce::Component& menuWindow) : windowOfTheMenu (&menuWindow)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i))
+            {
+                window->addComponentListener (this);
+                windows.emplace_back (window);
+            }
+    }
+
+    ~InWindowMenuSession() override
+    {
+        for (auto& window : windows)
+            if (auto* w = window.getComponent())
+                w->removeComponentListener (this);
+    }
+
+    void menuEnded() { open = false; }
+
+private:
+    void componentBroughtToFront (juce::Component& window) override
+    {
+        // Another window: whatever brought it to the front (a press there, the window manager for a
+        // press there, a switch of windows), the menu is not to bring its own window back over it.
+        // The menu's window: only a press (the button held as it comes to the front) outside the
+        // menu.
+        if (!open)
+            return;
+        if (&window == windowOfTheMenu.getComponent() &&
+            (!juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() ||
+             isOverAMenu (window, juce::Desktop::getMousePosition())))
+            return;
+        open = false;
+        new ClosingPressCatcher (window);
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    void componentBeingDeleted (juce::Component& window) override { window.removeComponentListener (this); }
+
+    juce::Component::SafePointer<juce::Component> windowOfTheMenu;
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+    bool open = true;
+};
+} // namespace
+
+void showInWindowMenu (juce::PopupMenu menu, juce::Component& owner, juce::PopupMenu::Options options,
+                       std::function<void (int)> onClosed)
+{
+    if (menu.getNumItems() == 0)
+        return;
+    auto& window = *owner.getTopLevelComponent();
+    auto session = std::make_shared<InWindowMenuSession> (window);
+    menu.showMenuAsync (options.withParentComponent (&window),
+                        [session, onClosed = std::move (onClosed)] (int chosen)
+                        {
+                            session->menuEnded();
+                            if (onClosed)
+                                onClosed (chosen);
+                        });
+}
+
+void InWindowComboBox::showPopup()
+{
+    auto menu = *getRootMenu();
+    if (menu.getNumItems() > 0)
+    {
+        const auto selected = getSelectedId();
+        for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+            if (items.getItem().itemID != 0)
+                items.getItem().isTicked = items.getItem().itemID == selected;
+    }
+    else
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+    }
+
+    auto& look = getLookAndFeel();
+    menu.setLookAndFeel (&look);
+    juce::Label* label = nullptr;
+    for (auto* child : getChildren())
+        if (auto* found = dynamic_cast<juce::Label*> (child))
+            label = found;
+    auto options = label != nullptr ? look.getOptionsForComboBoxPopupMenu (*this, *label)
+                                    : juce::PopupMenu::Options().withTargetComponent (this);
+    showInWindowMenu (menu, *this, options,
+                      [box = juce::Component::SafePointer<juce::ComboBox> (this)] (int chosen)
+                      {
+                          if (box == nullptr)
+                              return;
+                          box->hidePopup();
+                          if (chosen != 0)
+                              box->setSelectedId (chosen);
+                      });
+}

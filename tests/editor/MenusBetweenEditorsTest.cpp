@@ -1,0 +1,370 @@
+// Two editors of two processor instances in one process, as a host shows two Vorda instances, each
+// in a window of its own, under a window manager that gives the focus to a window pressed (as
+// openbox, metacity and xfwm4 do); the server's own pointer and keys (XTEST). A press outside an
+// open menu only closes it, in its window or in the other editor's, and the keyboard follows the
+// press: letters typed then land in the field pressed. The menus open inside their editor's
+// window. A question of one editor takes no key typed in the other's window and keeps the keyboard
+// in its field; the keyboard handed to a field while the window lacks the window system's focus
+// stays there as the focus comes back. Needs a display; without one these skip, and CTest runs them
+// again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
+// (tests/CMakeLists.txt); the test framework comes before the X11 headers.
+#include <gtest/gtest.h>
+
+#include "EditorShellRig.h"
+
+#include "browser/VORDA_PatchBrowser.h"
+#include "support/HandledWindowEvents.h"
+#include "support/ScreenPointer.h"
+#include "support/ScriptedWindowManager.h"
+#include "support/ShownPopupMenu.h"
+#include "support/WaitLimits.h"
+#include "support/WindowEvents.h"
+#include "widgets/QVJuce_Display.h"
+#include "widgets/RememberedKeyboardHolder.h"
+
+#include <functional>
+
+namespace
+{
+using vorda::test::EditorShellRig;
+using vorda::test::handleEveryWindowEvent;
+using vorda::test::loopMessagesUntil;
+using vorda::test::ScreenPointer;
+using vorda::test::shownPopupMenuItems;
+
+vorda::test::ScriptedWindowManager::Rules clickToFocus()
+{
+    vorda::test::ScriptedWindowManager::Rules rules;
+    rules.givesTheFocusOnPress = true;
+    return rules;
+}
+
+// No window of the process is a menu's own.
+bool noMenuHasAWindowOfItsOwn()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent (i)->getName() == "menu")
+            return false;
+    return true;
+}
+
+class TwoEditorsOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || !pointer.isUsable())
+            GTEST_SKIP() << "no display";
+        vorda::test::ignoreXErrors();
+        ASSERT_TRUE (manager.isRunning()) << "another window manager runs on the display";
+        for (auto* rig : {&rigA, &rigB})
+        {
+            auto& editor = rig->open();
+            editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor.setTopLeftPosition (rig == &rigA ? juce::Point<int> (0, 0) : juce::Point<int> (960, 40));
+            editor.setVisible (true);
+            // The root view takes the keyboard as the window shows: one window after the other.
+            ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+            showBrowser (editor);
+        }
+        ASSERT_TRUE (
+            loopMessagesUntil ([&] { return manager.hasShown (handle (a())) && manager.hasShown (handle (b())); }));
+        settle();
+        for (auto* rig : {&rigA, &rigB})
+            ASSERT_EQ (library (*rig->editor).patchList.getNumRows(), 3);
+    }
+
+    void TearDown() override
+    {
+        for (auto* rig : {&rigA, &rigB})
+            if (rig->editor != nullptr)
+            {
+                rig->editor->removeFromDesktop();
+                rig->close();
+            }
+    }
+
+    // A patch played by a click closes the browser.
+    static void showBrowser (VordaAudioProcessorEditor& editor)
+    {
+        auto& browser = editor.getRootView().patchBrowser;
+        browser.setVisible (true);
+        browser.showLibraryView();
+    }
+
+    VordaAudioProcessorEditor& a() { return *rigA.editor; }
+    VordaAudioProcessorEditor& b() { return *rigB.editor; }
+    static unsigned long handle (juce::Component& window)
+    {
+        return reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
+    }
+    static QVJuce_UPB_PatchLibrary& library (VordaAudioProcessorEditor& editor)
+    {
+        return editor.getRootView().patchBrowser.library;
+    }
+    static TextBar& search (VordaAudioProcessorEditor& editor) { return library (editor).patchHeader.searchBar; }
+    static juce::Point<int> centreOf (juce::Component& component) { return component.getScreenBounds().getCentre(); }
+    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
+    {
+        auto& list = library (editor).patchList;
+        for (int row = 0; row < list.getNumRows(); ++row)
+            if (list.getRowTree().getChild (row).getType().toString() == name)
+                return list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre();
+        ADD_FAILURE() << "no row " << name;
+        return {};
+    }
+    static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
+
+    // Every window event (the manager's first: it holds a press until it has given the focus) and
+    // every posted message that they set off, twice over.
+    void settle()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            manager.handlePendingEvents();
+            EXPECT_TRUE (handleEveryWindowEvent());
+            EXPECT_TRUE (vorda::test::deliverPostedMessages());
+        }
+    }
+
+    // Waits until a menu shows, inside the editor's window.
+    void waitForTheMenuIn (juce::Component& window)
+    {
+        if (!loopMessagesUntil ([] { return !shownPopupMenuItems().isEmpty(); }, 10000))
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+            auto* under = juce::Desktop::getInstance().findComponentAt (juce::Desktop::getMousePosition());
+            FAIL() << "no menu showed; modal " << (modal ? modal->getName().toStdString() : "none")
+                   << ", under the pointer " << (under ? under->getName().toStdString() : "nothing");
+        }
+        EXPECT_NE (vorda::test::findShownPopupMenu (window), nullptr) << "the menu is not in the editor's window";
+        EXPECT_TRUE (noMenuHasAWindowOfItsOwn()) << "the menu opened in a window of its own";
+        settle();
+    }
+
+    // A patch row's menu and a quick slot's menu, opened by the pointer in editor A.
+    struct MenuOpening
+    {
+        const char* what;
+        std::function<void (TwoEditorsOnScreen&)> open;
+    };
+    static std::vector<MenuOpening> menuOpenings()
+    {
+        return {{"a patch row's menu",
+                 [] (TwoEditorsOnScreen& t) { t.pointer.rightClickAt (patchRow (t.a(), "Bell Two")); }},
+                {"a quick slot's menu", [] (TwoEditorsOnScreen& t)
+                 {
+                     auto& slot = *t.a().getRootView().keyPatchView.quickSlotButtons[0];
+                     t.pointer.clickWithKeyHeld (centreOf (slot), ScreenPointer::controlKey);
+                 }}};
+    }
+
+    // The rigs first: they start the framework, which opens the display; then the manager, before
+    // any window shows.
+    EditorShellRig rigA{vorda::test::addLibraryPatches ({"Bell One", "Bell Two", "Bell Three"}),
+                        juce::Rectangle<int> (0, 0, 950, 1000)};
+    EditorShellRig rigB{vorda::test::addLibraryPatches ({"Bell One", "Bell Two", "Bell Three"}),
+                        juce::Rectangle<int> (0, 0, 950, 1000)};
+    ScreenPointer pointer;
+    vorda::test::ScriptedWindowManager manager{clickToFocus()};
+};
+
+// A menu of one editor closed by a press into the other's search field: the letters typed then land
+// in that field, and the other editor's window keeps the window system's focus. Escape closes it
+// with the keyboard back in the field that held it as the menu opened.
+TEST_F (TwoEditorsOnScreen, TheKeyboardFollowsThePressThatClosesAMenu)
+{
+    for (const auto& opening : menuOpenings())
+    {
+        for (const bool byEscape : {false, true})
+        {
+            SCOPED_TRACE (std::string (opening.what) + (byEscape ? ", closed with Escape" : ", closed by a press"));
+            for (auto* field : {&search (a()), &search (b())})
+                field->setText ({}, false);
+            pointer.clickAt (centreOf (search (a())));
+            settle();
+            ASSERT_TRUE (search (a()).hasKeyboardFocus (false));
+
+            opening.open (*this);
+            waitForTheMenuIn (a());
+            const auto requestsOfA = manager.requestsToBeActive (handle (a()));
+            if (byEscape)
+                pointer.pressKey (ScreenPointer::escapeKey);
+            else
+                pointer.clickAt (centreOf (search (b())));
+            settle();
+            EXPECT_TRUE (shownPopupMenuItems().isEmpty()) << "the menu stayed";
+            // A window manager answers such a request by giving the window the focus; one in a
+            // process of its own (openbox, metacity, xfwm4) may do so after the letters came.
+            if (!byEscape)
+            {
+                EXPECT_EQ (manager.requestsToBeActive (handle (a())), requestsOfA)
+                    << "the menu's window asked to be brought to the front over the window pressed";
+            }
+            pointer.typeLetters ("ab");
+            settle();
+
+            // Escape: the keyboard back with what the menu's opening click left it to, in A.
+            auto& keptTheKeys = byEscape ? a() : b();
+            EXPECT_EQ (pointer.focusedWindow(), handle (keptTheKeys)) << "the window system's focus";
+            EXPECT_TRUE (keptTheKeys.hasKeyboardFocus (true));
+            EXPECT_EQ (search (b()).getText().toStdString(), byEscape ? "" : "ab");
+            EXPECT_EQ (search (a()).getText().toStdString(), "");
+        }
+    }
+}
+
+// The press that closes a menu works nothing it lands on, in the menu's editor or in the other one;
+// the same press then, with no menu open, does.
+TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
+{
+    struct Case
+    {
+        const char* what;
+        EditorShellRig& pressedRig;
+        std::function<juce::Point<int>()> place;
+    };
+    const Case cases[] = {
+        {"another patch row", rigA, [this] { return patchRow (a(), "Bell One"); }},
+        {"PREV", rigA, [this] { return centreOf (a().getRootView().keyPatchView.prevButton); }},
+        {"a patch row of the other editor", rigB, [this] { return patchRow (b(), "Bell One"); }},
+    };
+    for (const auto& opening : menuOpenings())
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (opening.what) + ", then a press on " + c.what);
+            for (auto* rig : {&rigA, &rigB})
+            {
+                showBrowser (*rig->editor);
+                rig->processor->getPatchManager().selectPatchByName ("Bell Two");
+                ASSERT_TRUE (loopMessagesUntil ([&] { return playing (*rig) == "Bell Two"; }));
+            }
+            settle();
+
+            opening.open (*this);
+            waitForTheMenuIn (a());
+            pointer.clickAt (c.place());
+            settle();
+            EXPECT_TRUE (shownPopupMenuItems().isEmpty()) << "the menu stayed";
+            EXPECT_EQ (playing (c.pressedRig).toStdString(), "Bell Two") << "the press that closed the menu worked";
+            EXPECT_EQ (playing (&c.pressedRig == &rigA ? rigB : rigA).toStdString(), "Bell Two");
+            EXPECT_EQ (pointer.focusedWindow(), handle (*c.pressedRig.editor)) << "the window system's focus";
+
+            pointer.clickAt (c.place());
+            settle();
+            EXPECT_TRUE (loopMessagesUntil ([&] { return playing (c.pressedRig) != "Bell Two"; }))
+                << "the same press with no menu open did nothing";
+        }
+    }
+}
+
+// A display's menu opens inside the window of the display, through the display's own showing.
+TEST_F (TwoEditorsOnScreen, ADisplaysMenuOpensInsideItsWindow)
+{
+    QVJuce_ScaleDisplay display;
+    juce::Component window;
+    window.setBounds (200, 700, 300, 200);
+    window.addAndMakeVisible (display);
+    display.setBounds (20, 20, 120, 40);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    ASSERT_TRUE (loopMessagesUntil ([&] { return manager.hasShown (handle (window)); }));
+    settle();
+    pointer.rightClickAt (centreOf (display));
+    waitForTheMenuIn (window);
+    pointer.pressKey (ScreenPointer::escapeKey);
+    settle();
+    EXPECT_TRUE (shownPopupMenuItems().isEmpty());
+    window.removeFromDesktop();
+}
+
+// A question of editor A with a text field: keys typed in editor B's window (its search field
+// holding the keyboard there) never reach the question's field; and the question takes the
+// keyboard back to its field from a component it holds and from itself.
+TEST_F (TwoEditorsOnScreen, AQuestionKeepsItsFieldAndTakesNoKeyOfAnotherEditor)
+{
+    search (b()).setText ({}, false);
+    pointer.clickAt (centreOf (search (b())));
+    settle();
+    ASSERT_TRUE (search (b()).hasKeyboardFocus (false));
+
+    auto& alerts = a().getRootView().patchBrowser.alertManager;
+    alerts.presentAlert ([] (int) {}, "RENAME COLLECTION", "Enter a new name.", "Confirm", "Cancel", {}, false, true);
+    auto& question = *alerts.getAlerts().back();
+    question.addTextEntry ("User");
+    ASSERT_TRUE (loopMessagesUntil ([&] { return question.isCurrentlyModal (false); }));
+    settle();
+    auto& field = *question.getTextEntry();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+
+    struct Taker
+    {
+        const char* what;
+        juce::Component& taker;
+    };
+    for (const auto& [what, taker] :
+         {Taker{"a field the question holds", search (a())}, Taker{"the question", question}})
+    {
+        SCOPED_TRACE (what);
+        taker.grabKeyboardFocus();
+        settle();
+        EXPECT_TRUE (field.hasKeyboardFocus (false)) << "the keyboard left the question's field";
+    }
+
+    // The window manager gives editor B the focus (as Alt+Tab does): B's search holds the keyboard.
+    field.setText ({}, false);
+    pointer.giveFocusTo (handle (b()));
+    settle();
+    pointer.typeLetters ("ab");
+    settle();
+    EXPECT_EQ (field.getText().toStdString(), "") << "keys typed in the other editor reached the question";
+    question.dismiss();
+    settle();
+}
+
+// The keyboard handed to a field while its window lacks the window system's focus, which the
+// handing brings back: the window's gain of the focus leaves it there, and typed letters land in it.
+// The general helper and the save form's name as SAVE opens the form.
+TEST_F (TwoEditorsOnScreen, TheKeyboardHandedOverWhileTheWindowLacksTheFocusStaysWhereItWasHanded)
+{
+    auto& browser = a().getRootView().patchBrowser;
+    struct Case
+    {
+        const char* what;
+        std::function<TextBar&()> hand;
+    };
+    const Case cases[] = {
+        {"the general helper",
+         [this]() -> TextBar&
+         {
+             RememberedKeyboardHolder::giveKeyboardTo (search (a()));
+             return search (a());
+         }},
+        {"SAVE's name",
+         [&browser]() -> TextBar&
+         {
+             browser.showSaveView();
+             return browser.saveForm.nameField;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        browser.showLibraryView();
+        a().getRootView().grabKeyboardFocus();
+        settle();
+        pointer.giveFocusTo (handle (b()));
+        settle();
+        ASSERT_FALSE (a().hasKeyboardFocus (true));
+
+        auto& field = c.hand();
+        field.setText ({}, false);
+        settle();
+        pointer.typeLetters ("ab");
+        settle();
+        EXPECT_EQ (field.getText().toStdString(), "ab");
+    }
+}
+} // namespace
