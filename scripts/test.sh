@@ -94,6 +94,8 @@ if [ "$run_tsan" -eq 1 ]; then
     # race inside the framework is suppressed; see the file for what it is.
     # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
     # them.
+    # CTest's list of the tests there, the discovered ones among them, has a limit on each.
+    "$root/scripts/check-test-time-limits.sh" "$tsan"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-framework.supp" \
         ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error --timeout 900
     pass_done "ThreadSanitizer tests"
@@ -205,5 +207,5 @@ cmake --build "$build" -j "$jobs"
 pass_done "full build"
 # CTest prints its own time; its summary closes the output.
 # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
-# them.
+# them; the test Tests.EveryTestHasATimeLimit among them checks that each has one.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error --timeout 900
