@@ -3,8 +3,8 @@
 # there is no main to compare with), builds everything (library, standalone program, VST3 plug-in,
 # tests, benchmarks) and runs the tests with CTest. Before that it builds the tests with
 # ThreadSanitizer and runs the threaded ones, and builds the editor-side tests with AddressSanitizer
-# (leak check on) and runs them. Each pass's build after the first runs at the lowest priority
-# beside the tests before it. --no-tsan and --no-asan skip those passes.
+# (leak check on) and runs them; the full build runs at the lowest priority beside those. --no-tsan
+# and --no-asan skip those passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -78,11 +78,12 @@ pass_done() {
     pass_started=$SECONDS
 }
 
-# The tests of a pass spend much of their time waiting (on timers, message loops, child processes
-# and virtual displays), so the cores stand partly idle while they run. The next pass's build runs
-# beside them at the lowest priority (nice 19): it takes only the time the tests leave, and a test
-# that wakes takes its core back at once, so the tests run as they would alone. Its output goes to
-# a log, shown when it fails; its time and the tests' are each told.
+# The AddressSanitizer tests spend much of their time waiting (on timers, message loops, child
+# processes and virtual displays), so the cores stand partly idle while they run. The full build
+# runs beside them at the lowest priority (nice 19): it takes only the time the tests leave, and a
+# test that wakes takes its core back at once, so the tests run as they would alone. (The threaded
+# tests keep the cores busy: a build beside them slowed them and itself.) Its output goes to a log,
+# shown when it fails; its time and the tests' are each told.
 background_build_pid=""
 background_build_log=""
 background_build_started=0
@@ -119,11 +120,6 @@ finish_background_build() {
     pass_started=$SECONDS
 }
 
-asan="$root/build-asan"
-configure_asan() {
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=address \
-        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF -DVORDA_UNITY_BUILD=ON
-}
 build="$root/build"
 # The editor tests that ran under AddressSanitizer do not run again in CTest (see
 # VORDA_EDITOR_TESTS_RUN_UNDER_ASAN in tests/CMakeLists.txt): only those whose checks need this
@@ -148,10 +144,6 @@ if [ "$run_tsan" -eq 1 ]; then
         -DVORDA_TEST_SOURCES_MATCHING="$threaded"
     cmake --build "$tsan" --target vorda_test_programs -j "$jobs"
     pass_done "ThreadSanitizer build"
-    if [ "$run_asan" -eq 1 ]; then
-        configure_asan
-        start_background_build "AddressSanitizer build" "$root/build-asan" --target vorda_editor_tests -j "$jobs"
-    fi
     # A renamed suite must not silently drop the threaded tests: finding none is an error. One data
     # race inside the framework is suppressed; see the file for what it is.
     # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
@@ -166,13 +158,11 @@ fi
 # The editor side under AddressSanitizer with its leak check: the whole editor test program
 # (widgets, editor, views, browser, standalone).
 if [ "$run_asan" -eq 1 ]; then
-    if [ -n "$background_build_pid" ]; then
-        finish_background_build
-    else
-        configure_asan
-        cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
-        pass_done "AddressSanitizer build"
-    fi
+    asan="$root/build-asan"
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_SANITIZE=address \
+        -DVORDA_BUILD_PLUGINS=OFF -DVORDA_BUILD_BENCHMARKS=OFF -DVORDA_UNITY_BUILD=ON
+    cmake --build "$asan" --target vorda_editor_tests -j "$jobs"
+    pass_done "AddressSanitizer build"
     # The editor tests spend most of their time waiting on timers and message loops, so the program
     # runs as several shards side by side, each taking every shards-th test (each test has user
     # folders of its own). Dealt out test by test, not suite by suite: the long suites (the editor's,
