@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache patch clang-format git
+    build-essential cmake ninja-build pkg-config ccache patch clang-format git jq
     juce-modules-source
     libasound2-dev libjack-jackd2-dev jackd2
     libfreetype-dev libfontconfig1-dev

@@ -3,7 +3,8 @@
 # there is no main to compare with), builds everything (library, standalone program, VST3 plug-in,
 # tests, benchmarks) and runs the tests with CTest. Before that it builds the tests with
 # ThreadSanitizer and runs the threaded ones, and builds the editor-side tests with AddressSanitizer
-# (leak check on) and runs them. --no-tsan and --no-asan skip those passes.
+# (leak check on) and runs them; the full build runs at the lowest priority beside those. --no-tsan
+# and --no-asan skip those passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -77,6 +78,59 @@ pass_done() {
     pass_started=$SECONDS
 }
 
+# The AddressSanitizer tests spend much of their time waiting (on timers, message loops, child
+# processes and virtual displays), so the cores stand partly idle while they run. The full build
+# runs beside them at the lowest priority (nice 19): it takes only the time the tests leave, and a
+# test that wakes takes its core back at once, so the tests run as they would alone. (The threaded
+# tests keep the cores busy: a build beside them slowed them and itself.) Its output goes to a log,
+# shown when it fails; its time and the tests' are each told.
+background_build_pid=""
+background_build_log=""
+background_build_started=0
+start_background_build() {
+    local name=$1
+    shift
+    background_build_log="$1/background-build.log"
+    background_build_started=$SECONDS
+    # A process group of its own (job control on for the start), so that a failed run stops the
+    # compilers with it. It stays in this session: where the kernel shares the cores between
+    # sessions first (autogroups), a session of its own would take half the cores whatever its
+    # priority.
+    set -m
+    nice -n 19 cmake --build "$@" >"$background_build_log" 2>&1 &
+    background_build_pid=$!
+    set +m
+    background_build_name=$name
+}
+stop_background_build() {
+    [ -z "$background_build_pid" ] || kill -- "-$background_build_pid" 2>/dev/null || true
+}
+cleanups+=(stop_background_build)
+finish_background_build() {
+    local status=0
+    wait "$background_build_pid" || status=$?
+    background_build_pid=""
+    if [ "$status" -ne 0 ]; then
+        cat "$background_build_log" >&2
+        echo "test.sh: the $background_build_name failed" >&2
+        exit 1
+    fi
+    tail -n 1 "$background_build_log"
+    echo "test.sh: $background_build_name took $((SECONDS - background_build_started)) s (beside the tests before it)"
+    pass_started=$SECONDS
+}
+
+build="$root/build"
+# The editor tests that ran under AddressSanitizer do not run again in CTest (see
+# VORDA_EDITOR_TESTS_RUN_UNDER_ASAN in tests/CMakeLists.txt): only those whose checks need this
+# build, and those the pass left to it.
+configure_full() {
+    local editor_tests_ran_under_asan
+    editor_tests_ran_under_asan=$([ "$run_asan" -eq 1 ] && echo ON || echo OFF)
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=ON \
+        -DVORDA_TEST_SOURCES_MATCHING= -DVORDA_EDITOR_TESTS_RUN_UNDER_ASAN="$editor_tests_ran_under_asan"
+}
+
 # Every pass compiles the libraries and the two large test programs in unity batches
 # (VORDA_UNITY_BUILD). The sanitizer passes build only the programs they run; they run first so that
 # the full suite's summary closes the output.
@@ -94,6 +148,8 @@ if [ "$run_tsan" -eq 1 ]; then
     # race inside the framework is suppressed; see the file for what it is.
     # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
     # them.
+    # CTest's list of the tests there, the discovered ones among them, has a limit on each.
+    "$root/scripts/check-test-time-limits.sh" "$tsan"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-framework.supp" \
         ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -R "$threaded" --no-tests=error --timeout 900
     pass_done "ThreadSanitizer tests"
@@ -125,6 +181,9 @@ if [ "$run_asan" -eq 1 ]; then
     for index in "${!tests[@]}"; do
         filters[index % shards]+="${tests[index]}:"
     done
+    # The full build runs beside the shards (see start_background_build).
+    configure_full
+    start_background_build "full build" "$build" -j "$jobs"
     # Each shard has a virtual display of its own, so the tests of windows on screen run here too
     # (side by side on one display, their windows would take each other's keyboard focus). The
     # server picks a free display number and writes it to the file. It starts without GLX: setting
@@ -194,16 +253,14 @@ if [ "$run_asan" -eq 1 ]; then
     pass_done "AddressSanitizer tests"
 fi
 
-build="$root/build"
-# The editor tests that ran under AddressSanitizer above do not run again in CTest (see
-# VORDA_EDITOR_TESTS_RUN_UNDER_ASAN in tests/CMakeLists.txt): only those whose checks need this
-# build, and those the pass left to it.
-editor_tests_ran_under_asan=$([ "$run_asan" -eq 1 ] && echo ON || echo OFF)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDA_UNITY_BUILD=ON \
-    -DVORDA_TEST_SOURCES_MATCHING= -DVORDA_EDITOR_TESTS_RUN_UNDER_ASAN="$editor_tests_ran_under_asan"
-cmake --build "$build" -j "$jobs"
-pass_done "full build"
+if [ -n "$background_build_pid" ]; then
+    finish_background_build
+else
+    configure_full
+    cmake --build "$build" -j "$jobs"
+    pass_done "full build"
+fi
 # CTest prints its own time; its summary closes the output.
 # Every test has a time limit of its own (cmake/TestTimeLimits.cmake); --timeout only stands behind
-# them.
+# them; the test Tests.EveryTestHasATimeLimit among them checks that each has one.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error --timeout 900

@@ -2,11 +2,20 @@
 
 #include <jack/midiport.h>
 
+#include <mutex>
+#include <thread>
+#include <utility>
+
 namespace tavrin
 {
 namespace
 {
 constexpr const char* scanClientName = "Vorda-scan";
+
+juce::String boundText (std::chrono::milliseconds bound)
+{
+    return juce::String (static_cast<double> (bound.count()) / 1000.0, 1) + " s";
+}
 
 // The library prints every failed connection attempt; a program that looks for a server once a
 // second while its settings are open would fill the terminal.
@@ -39,22 +48,50 @@ struct JackPortList
 } // namespace
 
 //==============================================================================
+struct JackAudioIODevice::CallbackLink
+{
+    explicit CallbackLink (JackAudioIODevice& owner) : device (&owner) {}
+
+    // The library's threads: the device, or nullptr once it is detached.
+    template <typename Call> void withDevice (Call&& call)
+    {
+        inside.fetch_add (1);
+        if (auto* reached = device.load())
+            call (*reached);
+        inside.fetch_sub (1);
+    }
+
+    // Message thread: after this no call reaches the device. A call already inside ends within a
+    // cycle, never waiting on anything.
+    void detach()
+    {
+        device.store (nullptr);
+        while (inside.load() != 0)
+            std::this_thread::yield();
+    }
+
+    std::atomic<JackAudioIODevice*> device;
+    std::atomic<int> inside{0};
+};
+
 JackAudioIODevice::JackAudioIODevice (JackAudioIODeviceType& owner, const juce::String& outputClient,
                                       const juce::String& inputClient)
     : juce::AudioIODevice (outputClient.isNotEmpty() ? outputClient : inputClient, "JACK"),
-      outputClientName (outputClient), inputClientName (inputClient), type (owner)
+      outputClientName (outputClient), inputClientName (inputClient), type (owner),
+      link (std::make_shared<CallbackLink> (*this))
 {
-    jack_status_t status{};
-    client = jack_client_open (JackAudioIODeviceType::clientName, JackNoStartServer, &status);
+    bool gaveUp = false;
+    client = type.openClient (JackAudioIODeviceType::clientName, gaveUp);
     if (client == nullptr)
     {
-        lastError = "Cannot connect to the JACK server";
+        lastError = gaveUp ? "The JACK server did not answer within " + boundText (type.calls.openBound)
+                           : juce::String ("Cannot connect to the JACK server");
         return;
     }
 
-    jack_set_process_callback (client, processCallback, this);
-    jack_set_xrun_callback (client, xrunCallback, this);
-    jack_on_info_shutdown (client, shutdownCallback, this);
+    jack_set_process_callback (client, processCallback, link.get());
+    jack_set_xrun_callback (client, xrunCallback, link.get());
+    jack_on_info_shutdown (client, shutdownCallback, link.get());
     midiPort = jack_port_register (client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     cycleMidi.ensureSize (midiBytesPerCycle);
     type.deviceCreated (this);
@@ -63,10 +100,28 @@ JackAudioIODevice::JackAudioIODevice (JackAudioIODeviceType& owner, const juce::
 JackAudioIODevice::~JackAudioIODevice()
 {
     cancelPendingUpdate();
-    close();
-    if (client != nullptr)
-        jack_client_close (client);
+    stop();
+    // Closing the client deactivates it and drops its ports.
+    outputPorts.clear();
+    inputPorts.clear();
+    deviceIsOpen = false;
+    closeClient();
+    link->detach();
     type.deviceDeleted (this);
+}
+
+void JackAudioIODevice::closeClient()
+{
+    if (client == nullptr)
+        return;
+    // The thread holds the link, so a client whose close never ends keeps it, detached.
+    const auto calls = type.calls;
+    auto* closing = std::exchange (client, nullptr);
+    midiPort = nullptr;
+    if (!JackClientCalls::runWithinBound (calls.closeBound, [calls, closing, holder = link] { calls.close (closing); }))
+        juce::Logger::writeToLog ("JACK: the server did not let the client " + outputClientName.quoted() +
+                                  " go within " + boundText (calls.closeBound) +
+                                  "; the program went on without waiting");
 }
 
 juce::StringArray JackAudioIODevice::portsOf (const juce::String& clientName, bool wantInputs) const
@@ -301,25 +356,30 @@ void JackAudioIODevice::process (int frames)
         juce::FloatVectorOperations::clear (out, frames);
 }
 
-int JackAudioIODevice::processCallback (jack_nframes_t frames, void* device)
+int JackAudioIODevice::processCallback (jack_nframes_t frames, void* link)
 {
-    static_cast<JackAudioIODevice*> (device)->process (static_cast<int> (frames));
+    static_cast<CallbackLink*> (link)->withDevice ([frames] (JackAudioIODevice& device)
+                                                   { device.process (static_cast<int> (frames)); });
     return 0;
 }
 
-int JackAudioIODevice::xrunCallback (void* device)
+int JackAudioIODevice::xrunCallback (void* link)
 {
-    static_cast<JackAudioIODevice*> (device)->xruns.fetch_add (1, std::memory_order_relaxed);
+    static_cast<CallbackLink*> (link)->withDevice ([] (JackAudioIODevice& device)
+                                                   { device.xruns.fetch_add (1, std::memory_order_relaxed); });
     return 0;
 }
 
 // A thread of the library, after the server went away (or dropped this client): the process
 // thread has stopped. The rest happens on the message thread.
-void JackAudioIODevice::shutdownCallback (jack_status_t, const char*, void* device)
+void JackAudioIODevice::shutdownCallback (jack_status_t, const char*, void* link)
 {
-    auto* self = static_cast<JackAudioIODevice*> (device);
-    self->serverGone.store (true);
-    self->triggerAsyncUpdate();
+    static_cast<CallbackLink*> (link)->withDevice (
+        [] (JackAudioIODevice& device)
+        {
+            device.serverGone.store (true);
+            device.triggerAsyncUpdate();
+        });
 }
 
 void JackAudioIODevice::handleAsyncUpdate()
@@ -331,16 +391,15 @@ void JackAudioIODevice::handleAsyncUpdate()
     // The ports went with the server; the client handle is only freed.
     outputPorts.clear();
     inputPorts.clear();
-    midiPort = nullptr;
-    jack_client_close (client);
-    client = nullptr;
+    closeClient();
     deviceIsOpen = false;
     lastError = "The JACK server has stopped";
     type.serverStopped();
 }
 
 //==============================================================================
-JackAudioIODeviceType::JackAudioIODeviceType() : juce::AudioIODeviceType ("JACK")
+JackAudioIODeviceType::JackAudioIODeviceType (JackClientCalls clientCalls)
+    : juce::AudioIODeviceType ("JACK"), calls (std::move (clientCalls))
 {
     jack_set_error_function (ignoreJackMessage);
     jack_set_info_function (ignoreJackMessage);
@@ -357,37 +416,123 @@ void JackAudioIODeviceType::deviceDeleted (JackAudioIODevice* device) noexcept
         openDevice = nullptr;
 }
 
+jack_client_t* JackAudioIODeviceType::openClient (const char* name, bool& gaveUp) const
+{
+    // The thread keeps the client when the caller has given up, and closes it.
+    struct Opening
+    {
+        std::mutex lock;
+        jack_client_t* client = nullptr;
+        bool givenUp = false;
+    };
+    auto opening = std::make_shared<Opening>();
+    const bool ended = JackClientCalls::runWithinBound (calls.openBound,
+                                                        [opening, clientCalls = calls, clientName = std::string (name)]
+                                                        {
+                                                            auto* opened = clientCalls.open (clientName.c_str());
+                                                            std::unique_lock<std::mutex> hold (opening->lock);
+                                                            if (!opening->givenUp)
+                                                            {
+                                                                opening->client = opened;
+                                                                return;
+                                                            }
+                                                            hold.unlock();
+                                                            if (opened != nullptr)
+                                                                clientCalls.close (opened);
+                                                        });
+
+    const std::lock_guard<std::mutex> hold (opening->lock);
+    // A client that came just as the bound passed is taken all the same.
+    gaveUp = !ended && opening->client == nullptr;
+    opening->givenUp = gaveUp;
+    if (gaveUp)
+        juce::Logger::writeToLog ("JACK: the server did not answer within " + boundText (calls.openBound) +
+                                  "; the program went on without a JACK client");
+    return opening->client;
+}
+
+// What a scan found: filled by the scan's thread, read once it ended. Its client is closed after
+// the list is taken, so a close that never returns keeps nobody waiting.
+struct JackAudioIODeviceType::Scan
+{
+    std::mutex lock;
+    juce::StringArray inputNames, outputNames;
+    jack_client_t* scanner = nullptr;
+    bool ended = false;
+};
+
 void JackAudioIODeviceType::scanForDevices()
 {
     hasScanned = true;
     inputNames.clear();
     outputNames.clear();
 
-    // The open device's client can list the ports itself; otherwise a short-lived client looks,
-    // and never starts a server of its own.
-    const bool useOpenClient = openDevice != nullptr && openDevice->client != nullptr;
-    jack_status_t status{};
-    jack_client_t* scanner =
-        useOpenClient ? openDevice->client : jack_client_open (scanClientName, JackNoStartServer, &status);
-    if (scanner == nullptr)
-        return;
-
-    const juce::StringArray ownClients{clientName, scanClientName,
-                                       juce::String::fromUTF8 (jack_get_client_name (scanner))};
-    auto collect = [&ownClients] (juce::StringArray& names, const JackPortList& ports)
+    const juce::StringArray ownClients{clientName, scanClientName};
+    auto collect = [ownClients] (juce::StringArray& names, const JackPortList& ports, const juce::String& self)
     {
         ports.forEach (
             [&] (const juce::String& owner, const juce::String&)
             {
-                if (!ownClients.contains (owner))
+                if (!ownClients.contains (owner) && owner != self)
                     names.addIfNotAlreadyThere (owner);
             });
     };
-    collect (inputNames, JackPortList (scanner, JackPortIsOutput));
-    collect (outputNames, JackPortList (scanner, JackPortIsInput));
 
-    if (!useOpenClient)
-        jack_client_close (scanner);
+    // The open device's client can list the ports itself.
+    if (openDevice != nullptr && openDevice->client != nullptr)
+    {
+        const auto self = juce::String::fromUTF8 (jack_get_client_name (openDevice->client));
+        collect (inputNames, JackPortList (openDevice->client, JackPortIsOutput), self);
+        collect (outputNames, JackPortList (openDevice->client, JackPortIsInput), self);
+        scanGaveUp = false;
+        return;
+    }
+
+    // Otherwise a short-lived client of a thread of its own looks, never starting a server. While a
+    // scan given up on still waits in the library, no other joins it there.
+    if (unfinishedScan != nullptr)
+    {
+        const std::lock_guard<std::mutex> hold (unfinishedScan->lock);
+        if (!unfinishedScan->ended)
+            return;
+    }
+    auto scan = std::make_shared<Scan>();
+    const bool ended = JackClientCalls::runWithinBound (
+        calls.openBound,
+        [scan, clientCalls = calls, collect]
+        {
+            juce::StringArray inputs, outputs;
+            auto* scanner = clientCalls.open (scanClientName);
+            if (scanner != nullptr)
+            {
+                const auto self = juce::String::fromUTF8 (jack_get_client_name (scanner));
+                collect (inputs, JackPortList (scanner, JackPortIsOutput), self);
+                collect (outputs, JackPortList (scanner, JackPortIsInput), self);
+            }
+            const std::lock_guard<std::mutex> hold (scan->lock);
+            scan->inputNames = inputs;
+            scan->outputNames = outputs;
+            scan->scanner = scanner;
+            scan->ended = true;
+        },
+        [scan, clientCalls = calls]
+        {
+            if (scan->scanner != nullptr)
+                clientCalls.close (scan->scanner);
+        });
+
+    scanGaveUp = !ended;
+    if (scanGaveUp)
+    {
+        unfinishedScan = scan;
+        juce::Logger::writeToLog ("JACK: the server did not answer the scan for its clients within " +
+                                  boundText (calls.openBound) + "; none are listed");
+        return;
+    }
+    unfinishedScan = nullptr;
+    const std::lock_guard<std::mutex> hold (scan->lock);
+    inputNames = scan->inputNames;
+    outputNames = scan->outputNames;
 }
 
 juce::StringArray JackAudioIODeviceType::getDeviceNames (bool wantInputNames) const

@@ -3,14 +3,18 @@
 // arrive in, at their frame offsets. The device type lists the JACK clients as devices (as the
 // framework's JACK type does) and keeps the choice of the MIDI port across devices. Everything
 // here runs on the message thread except JackAudioIODevice::process and the shutdown notice,
-// which the JACK server's threads call.
+// which the JACK server's threads call. Clients are opened and closed through JackClientCalls, so a
+// start, a scan and a quit wait a bounded time for a server that does not answer.
 #pragma once
+
+#include "program/JackClientCalls.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <jack/jack.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace tavrin
@@ -64,6 +68,9 @@ public:
 
 private:
     friend class JackAudioIODeviceType;
+    // What the library's threads call the device through: detached before the device goes, so a
+    // client whose close was given up on never reaches a device that is no more.
+    struct CallbackLink;
     static int processCallback (jack_nframes_t frames, void* device);
     static int xrunCallback (void* device);
     static void shutdownCallback (jack_status_t, const char*, void* device);
@@ -73,9 +80,12 @@ private:
     void registerPorts (std::vector<jack_port_t*>& ports, const juce::BigInteger& channels, const char* prefix,
                         unsigned long flags);
     void unregisterPorts();
+    // Closes the client within the type's bound; says so when it gave up.
+    void closeClient();
     juce::StringArray portsOf (const juce::String& clientName, bool wantInputs) const;
 
     JackAudioIODeviceType& type;
+    std::shared_ptr<CallbackLink> link;
     jack_client_t* client = nullptr;
     jack_port_t* midiPort = nullptr;
     std::vector<jack_port_t*> outputPorts, inputPorts;
@@ -103,7 +113,7 @@ public:
     // The name the program's client asks for; the devices list every other client.
     static constexpr const char* clientName = "Vorda";
 
-    JackAudioIODeviceType();
+    explicit JackAudioIODeviceType (JackClientCalls calls = JackClientCalls::library());
     ~JackAudioIODeviceType() override;
 
     void scanForDevices() override;
@@ -127,6 +137,10 @@ public:
     // The open device of this type, if any (message thread).
     JackAudioIODevice* getOpenDevice() const noexcept { return openDevice; }
 
+    // Whether the last scan gave up on a server that did not answer within the bound (message
+    // thread); the lists are empty then.
+    bool lastScanGaveUp() const noexcept { return scanGaveUp; }
+
 private:
     friend class JackAudioIODevice;
     void deviceCreated (JackAudioIODevice* device) noexcept { openDevice = device; }
@@ -135,7 +149,14 @@ private:
     // the device, which the device manager may delete in answer.
     void serverStopped() { triggerAsyncUpdate(); }
     void handleAsyncUpdate() override { refreshDevices(); }
+    // Opens a client within the bound: nullptr when none answered or the bound passed (gaveUp).
+    jack_client_t* openClient (const char* name, bool& gaveUp) const;
 
+    struct Scan;
+    const JackClientCalls calls;
+    // A scan that was given up on and has not ended: no other starts beside it.
+    std::shared_ptr<Scan> unfinishedScan;
+    bool scanGaveUp = false;
     juce::StringArray inputNames, outputNames;
     bool hasScanned = false;
     std::atomic<bool> midiInputEnabled{true};

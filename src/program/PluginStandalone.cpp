@@ -1,10 +1,13 @@
 #include "program/PluginStandalone.h"
 
 #include "patches/FolderScheme.h"
+#include "program/JackClientCalls.h"
 #include "program/SettingsFileCheck.h"
 #include "widgets/ProductInfo.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,6 +82,18 @@ void PluginStandalone::shutdown()
     mainWindow = nullptr;
     settings->saveIfNeeded();
     removeQuitSignals();
+
+    // A JACK client's open or close that has not ended may wait inside the library for ever: with
+    // everything saved, the process ends without waiting for it in the library's own clean-up.
+    if (const int waiting = JackClientCalls::unfinishedCalls(); waiting > 0)
+    {
+        juce::Logger::writeToLog (
+            "JACK: " + juce::String (waiting) +
+            (waiting == 1 ? " call into the JACK library did" : " calls into the JACK library did") +
+            " not end; the program ends without waiting for " + (waiting == 1 ? "it" : "them"));
+        std::fflush (nullptr);
+        std::_Exit (0);
+    }
 }
 
 void PluginStandalone::systemRequestedQuit()
