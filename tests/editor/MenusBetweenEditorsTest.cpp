@@ -64,6 +64,10 @@ protected:
             editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor.setTopLeftPosition (rig == &rigA ? juce::Point<int> (0, 0) : juce::Point<int> (960, 40));
             editor.setVisible (true);
+            // Asked to be the active window, as a host shows a plug-in's window: the manager gives it
+            // the focus (the framework's own request, made with the time of its last event, may come
+            // after the manager gave the other window the focus and be ignored by the server).
+            editor.toFront (true);
             // The root view takes the keyboard as the window shows: one window after the other.
             ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
             showBrowser (editor);
