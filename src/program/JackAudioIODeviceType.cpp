@@ -2,6 +2,7 @@
 
 #include <jack/midiport.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -459,6 +460,10 @@ struct JackAudioIODeviceType::Scan
     juce::StringArray inputNames, outputNames;
     jack_client_t* scanner = nullptr;
     bool ended = false;
+    // The scanner's close: the scan waits for it within its bound, so that no close of the library's
+    // is left running as the program (or a test) goes on to end the process.
+    std::condition_variable closedSignal;
+    bool closed = false;
 };
 
 void JackAudioIODeviceType::scanForDevices()
@@ -519,6 +524,9 @@ void JackAudioIODeviceType::scanForDevices()
         {
             if (scan->scanner != nullptr)
                 clientCalls.close (scan->scanner);
+            const std::lock_guard<std::mutex> hold (scan->lock);
+            scan->closed = true;
+            scan->closedSignal.notify_all();
         });
 
     scanGaveUp = !ended;
@@ -530,9 +538,15 @@ void JackAudioIODeviceType::scanForDevices()
         return;
     }
     unfinishedScan = nullptr;
-    const std::lock_guard<std::mutex> hold (scan->lock);
+    std::unique_lock<std::mutex> hold (scan->lock);
     inputNames = scan->inputNames;
     outputNames = scan->outputNames;
+    // The list is taken; a close that does not end within its bound keeps it all the same.
+    if (!scan->closedSignal.wait_for (hold, calls.closeBound, [&scan] { return scan->closed; }))
+    {
+        juce::Logger::writeToLog ("JACK: the server did not let the scan's client go within " +
+                                  boundText (calls.closeBound) + "; the program went on without waiting");
+    }
 }
 
 juce::StringArray JackAudioIODeviceType::getDeviceNames (bool wantInputNames) const
