@@ -102,12 +102,13 @@ JackAudioIODevice::~JackAudioIODevice()
 {
     cancelPendingUpdate();
     stop();
-    // Closing the client deactivates it and drops its ports.
+    // The client is still active: the library's process thread reads the ports until the link lets
+    // no call reach the device any more. Closing the client then deactivates it and drops its ports.
+    link->detach();
     outputPorts.clear();
     inputPorts.clear();
     deviceIsOpen = false;
     closeClient();
-    link->detach();
     type.deviceDeleted (this);
 }
 
