@@ -77,13 +77,13 @@ juce::String quotedPath (const juce::File& file)
     return quotedPath (file.getFullPathName());
 }
 
-juce::String counted (int count, const juce::String& singular, const juce::String& plural)
-{
-    return juce::String (count) + " " + (count == 1 ? singular : plural);
-}
-
 juce::String agreeing (int count, const juce::String& ofOne, const juce::String& ofSeveral)
 {
     return count == 1 ? ofOne : ofSeveral;
+}
+
+juce::String counted (int count, const juce::String& singular, const juce::String& plural)
+{
+    return juce::String (count) + " " + agreeing (count, singular, plural);
 }
 } // namespace MessageNames
