@@ -3,8 +3,9 @@
 # there is no main to compare with), builds everything (library, standalone program, VST3 plug-in,
 # tests, benchmarks) and runs the tests with CTest. Before that it builds the tests with
 # ThreadSanitizer and runs the threaded ones, and builds the editor-side tests with AddressSanitizer
-# (leak check on) and runs them; the full build runs at the lowest priority beside those. --no-tsan
-# and --no-asan skip those passes.
+# (leak check on) and runs them; the full build runs at the lowest priority beside those. Its CTest
+# run takes the editor tests' on-screen suites again, at full speed. --no-tsan and --no-asan skip
+# those passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -123,7 +124,8 @@ finish_background_build() {
 build="$root/build"
 # The editor tests that ran under AddressSanitizer do not run again in CTest (see
 # VORDA_EDITOR_TESTS_RUN_UNDER_ASAN in tests/CMakeLists.txt): only those whose checks need this
-# build, and those the pass left to it.
+# build, those the pass left to it, and the on-screen suites, each under a virtual display of its
+# own, which the sanitizer's slowness would otherwise keep from ever running at full speed.
 configure_full() {
     local editor_tests_ran_under_asan
     editor_tests_ran_under_asan=$([ "$run_asan" -eq 1 ] && echo ON || echo OFF)
