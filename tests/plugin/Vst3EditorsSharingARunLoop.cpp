@@ -85,6 +85,13 @@ public:
         return attached;
     }
 
+    // As a host that shows the view again (a plug-in window reopened) without taking it away first.
+    void attachAgain()
+    {
+        if (view != nullptr && attached)
+            view->attached (window.getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID);
+    }
+
     void remove()
     {
         if (view != nullptr)
@@ -114,6 +121,7 @@ private:
 // What the host does to the view that goes.
 enum class Step
 {
+    attachAgain,
     remove,
     clearFrame,
     releaseWithoutRemoved
@@ -142,6 +150,18 @@ const Case cases[] = {
      {Step::clearFrame, Step::remove}},
     {"one run loop, the first editor released without removed()", false, 0, {Step::releaseWithoutRemoved}},
     {"a run loop per editor, the first editor released without removed()", true, 0, {Step::releaseWithoutRemoved}},
+    {"one run loop, the first editor attached again without removed(), then removed",
+     false,
+     0,
+     {Step::attachAgain, Step::remove}},
+    {"a run loop per editor, the second editor attached again without removed(), then removed",
+     true,
+     1,
+     {Step::attachAgain, Step::remove}},
+    {"one run loop, the second editor attached again without removed(), then released without removed()",
+     false,
+     1,
+     {Step::attachAgain, Step::releaseWithoutRemoved}},
 };
 
 juce::String describe (const std::set<Linux::FileDescriptor>& descriptors)
@@ -193,6 +213,9 @@ juce::String runCase (const Case& each, DirectInstance (&instances)[3], NoticeCo
         auto& going = *views[each.goingView];
         switch (step)
         {
+        case Step::attachAgain:
+            going.attachAgain();
+            break;
         case Step::remove:
             going.remove();
             break;
