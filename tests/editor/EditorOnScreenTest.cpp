@@ -7,6 +7,7 @@
 #include "browser/VORDA_PatchBrowser.h"
 #include "processor/VordaAudioProcessor.h"
 #include "support/WindowEvents.h"
+#include "support/WindowEventsHandled.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,15 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
     // The first paints, then the focus poll's first tick after the window shows.
     EXPECT_TRUE (
         waitOnMessageLoopUntil ([&] { return holder.paints > 0 && editor.getRootView().hasKeyboardFocus (false); }));
+    // The window's first paint asks the server to place it again: what the server answers to that,
+    // and to the showing and the focus, is handled (a busy server answers late, after any quiet
+    // spell), and so is what those answers post; then every repaint they asked for is painted (one
+    // asked for now comes after them).
+    ASSERT_TRUE (vorda::test::handleEveryWindowEventSentSoFar());
+    ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    const auto paintedBefore = holder.paints;
+    holder.repaint();
+    ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return holder.paints > paintedBefore; }));
     ASSERT_TRUE (vorda::test::waitUntilQuiet ([&] { return holder.paints; }));
 
     holder.paints = 0;
