@@ -167,11 +167,6 @@ EmbeddedWindowFocusWatch::~EmbeddedWindowFocusWatch()
     x11->xCloseDisplay (connection->display);
 }
 
-bool EmbeddedWindowFocusWatch::isWatching() const noexcept
-{
-    return connection != nullptr;
-}
-
 void EmbeddedWindowFocusWatch::takeTheFocusBack()
 {
     auto* peer = component.getPeer();
@@ -189,11 +184,6 @@ EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowCompo
 }
 
 EmbeddedWindowFocusWatch::~EmbeddedWindowFocusWatch() = default;
-
-bool EmbeddedWindowFocusWatch::isWatching() const noexcept
-{
-    return false;
-}
 
 void EmbeddedWindowFocusWatch::takeTheFocusBack() {}
 #endif

@@ -33,8 +33,6 @@ public:
     EmbeddedWindowFocusWatch (juce::Component& windowComponent, std::function<void (Loss)> onLoss);
     ~EmbeddedWindowFocusWatch();
 
-    bool isWatching() const noexcept;
-
     // Asks the window system to give the watched window the focus (through the framework, which asks
     // with the server's current time, so no earlier request of another program's overrides it).
     void takeTheFocusBack();
