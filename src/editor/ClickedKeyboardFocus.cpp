@@ -6,6 +6,7 @@ ClickedKeyboardFocus::ClickedKeyboardFocus (juce::Component& componentInWindow)
     : juce::ComponentMovementWatcher (&componentInWindow), component (componentInWindow)
 {
     watchWindow();
+    watchFocus();
 }
 
 ClickedKeyboardFocus::~ClickedKeyboardFocus()
@@ -17,6 +18,7 @@ ClickedKeyboardFocus::~ClickedKeyboardFocus()
 void ClickedKeyboardFocus::componentPeerChanged()
 {
     watchWindow();
+    watchFocus();
 }
 
 void ClickedKeyboardFocus::watchWindow()
@@ -31,11 +33,40 @@ void ClickedKeyboardFocus::watchWindow()
     topLevel->addMouseListener (this, true);
 }
 
+void ClickedKeyboardFocus::watchFocus()
+{
+    auto* watched = window.getComponent();
+    auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
+    const auto peerNow = peer != nullptr ? peer->getUniqueID() : 0;
+    if (peerNow == watchedPeer && (focusWatch != nullptr || peer == nullptr))
+        return;
+    focusWatch.reset();
+    pressedSinceTheFocusLeft = false;
+    watchedPeer = peerNow;
+    if (peer != nullptr)
+        focusWatch = std::make_unique<EmbeddedWindowFocusWatch> (*watched, [this] (EmbeddedWindowFocusWatch::Loss loss)
+                                                                 { focusLeft (loss); });
+}
+
+// The window manager first gives the host's top-level the focus, which passes the keys on to the
+// window under the pointer: the host's answer may still come.
+void ClickedKeyboardFocus::focusLeft (EmbeddedWindowFocusWatch::Loss loss)
+{
+    using Loss = EmbeddedWindowFocusWatch::Loss;
+    if (loss == Loss::toAWindowAround)
+        return;
+    const auto takeBack = pressedSinceTheFocusLeft && loss == Loss::toTheHostWithThePointerInTheWindow;
+    pressedSinceTheFocusLeft = false;
+    if (takeBack && focusWatch != nullptr)
+        focusWatch->takeTheFocusBack();
+}
+
 // Listeners hear a press after the component pressed has taken the keyboard, and a release after the
 // button's click has run (which may hand the keyboard on, as SAVE does to the save form's name and a
 // tag adder's + to its field).
 void ClickedKeyboardFocus::mouseDown (const juce::MouseEvent&)
 {
+    pressedSinceTheFocusLeft = true;
     if (auto* watched = window.getComponent())
         RememberedKeyboardHolder::keepWithFocusedComponent (*watched);
 }

@@ -1,6 +1,8 @@
 // Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (CMakeLists.txt): the framework's X11 declarations.
 #include "widgets/DialogueOwnerWindow.h"
 
+#include "widgets/XErrorTrap.h"
+
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -18,35 +20,6 @@ constexpr std::size_t mostWindowsRead = 4096;
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
-
-// Errors of the requests made while it lives go nowhere; the handler in place before is put back once
-// the server has answered them all. The handler is the whole process's: in a host it is the host's,
-// and GTK's (Ardour's) ends the process at any error, while the windows looked at here are other
-// programs' and may go at any moment (a dialogue answered, a window of the host's closed).
-class XErrorTrap
-{
-public:
-    explicit XErrorTrap (::Display* displayToTrap)
-        : display (displayToTrap), previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignore))
-    {
-    }
-
-    ~XErrorTrap()
-    {
-        auto* x11 = juce::X11Symbols::getInstance();
-        x11->xSync (display, False);
-        x11->xSetErrorHandler (previous);
-    }
-
-    XErrorTrap (const XErrorTrap&) = delete;
-    XErrorTrap& operator= (const XErrorTrap&) = delete;
-
-private:
-    static int ignore (::Display*, XErrorEvent*) { return 0; }
-
-    ::Display* display;
-    XErrorHandler previous;
-};
 
 struct TreePlace
 {

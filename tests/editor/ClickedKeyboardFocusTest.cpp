@@ -5,7 +5,11 @@
 // server's order. The typed letters must land in what was clicked (or where its click hands the
 // keyboard: SAVE to the save form's name, a tag adder's + to its field), and the focus given to
 // another window stays there. The rename question takes the typed letters in its field however it
-// opened. Needs a display; without one these skip, and CTest runs them again under a virtual X
+// opened. In a host's window, under a window manager that focuses the host's window on every press
+// and a host that then puts the focus on a window of its own, sometimes after the editor took it for
+// the press: the typed letters land in the field clicked after every press, the rename question
+// takes its name and Escape, and a click on the host's own part of its window leaves the keys to the
+// host. Needs a display; without one these skip, and CTest runs them again under a virtual X
 // server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's
 // X11 declarations. The test framework comes before the X11 headers, whose macros (None, Bool)
 // would meet its names.
@@ -18,12 +22,16 @@
 #include "support/ComponentSearch.h"
 #include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
+#include "support/ScriptedWindowManager.h"
+#include "support/ShownPopupMenu.h"
+#include "support/StandInHostWindow.h"
 #include "support/TemporaryXdgFolders.h"
 #include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 #include "widgets/PresetChooser.h"
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -233,5 +241,231 @@ TEST_F (KeyboardFocusOnScreen, TheDrawnFileDialoguesNameTakesTheTypedKeysInThePr
     comeBackWithAClickAndType (window, *name, "bell");
     EXPECT_EQ (name->getText().toStdString(), "bell");
     window.clearContentComponent();
+}
+
+// How long the window system's focus may take to come back into the editor's window: a round trip
+// to the server and a turn of the message loop, milliseconds even under a sanitizer on a loaded
+// machine. Where it never comes back the wait ends well before the suite's time limit.
+constexpr int focusComingBackMilliseconds = 20000;
+
+// The editor in a host's window, as a VST3 host shows it, under a window manager that focuses the
+// host's window on every press and asks it to take the focus (openbox's way with a window that takes
+// the focus itself, as GTK's do).
+class KeyboardFocusInAHostOnScreen : public ::testing::Test
+{
+protected:
+    static constexpr int stripHeight = 40;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || !pointer.isUsable())
+            GTEST_SKIP() << "no display";
+        vorda::test::ignoreXErrors();
+        ASSERT_TRUE (manager.isRunning()) << "another window manager runs on the display";
+        auto& editor = rig.open (juce::AudioProcessor::wrapperType_VST3);
+        // At the screen's corner, where the framework places the window inside it on the screen.
+        host = std::make_unique<vorda::test::StandInHostWindow> (
+            juce::Rectangle<int> (0, 0, editor.getWidth(), editor.getHeight() + stripHeight), stripHeight);
+        ASSERT_TRUE (host->isOpen());
+        ASSERT_TRUE (loopMessagesUntil ([&] { return manager.hasShown (host->window()); }));
+        editor.setTopLeftPosition (0, stripHeight);
+        editor.addToDesktop (0, reinterpret_cast<void*> (host->window()));
+        editor.setVisible (true);
+        ASSERT_TRUE (loopMessagesUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
+        auto& browser = editor.getRootView().patchBrowser;
+        browser.setVisible (true);
+        browser.showLibraryView();
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
+        ASSERT_TRUE (handleEveryWindowEvent());
+    }
+
+    void TearDown() override
+    {
+        if (rig.editor != nullptr)
+        {
+            rig.editor->removeFromDesktop();
+            rig.close();
+        }
+        host.reset();
+    }
+
+    VordaAudioProcessorEditor& editor() { return *rig.editor; }
+    QVJuce_UPB_PatchLibrary& library() { return editor().getRootView().patchBrowser.library; }
+    TextBar& search() { return library().patchHeader.searchBar; }
+    unsigned long editorWindow() { return reinterpret_cast<unsigned long> (editor().getPeer()->getNativeHandle()); }
+    bool editorHasTheFocus() { return pointer.focusedWindow() == editorWindow(); }
+
+    // The rig first: it starts the framework, which opens the display; then the manager, before any
+    // window shows.
+    EditorShellRig rig{vorda::test::addLibraryPatches ({"Bell One", "Bell Two"}),
+                       juce::Rectangle<int> (0, 0, 950, 1000)};
+    vorda::test::ScriptedWindowManager manager{[]
+                                               {
+                                                   vorda::test::ScriptedWindowManager::Rules rules;
+                                                   rules.givesTheFocusOnPress = true;
+                                                   rules.asksTheWindowToTakeTheFocus = true;
+                                                   return rules;
+                                               }()};
+    ScreenPointer pointer;
+    std::unique_ptr<vorda::test::StandInHostWindow> host;
+};
+
+// Press after press, into the search field or onto the host's strip above the editor, the host
+// answering at once, after the editor took the focus for the press, or not at all: letters typed
+// after a press into the field land there, and after a press on the strip they reach the host, also
+// when the press into the field before it left the editor's window holding the focus.
+TEST_F (KeyboardFocusInAHostOnScreen, EachPressIntoAFieldKeepsTheTypedLettersAndThoseOnTheHostGoToTheHost)
+{
+    enum class Answer
+    {
+        atOnce,
+        late,
+        never
+    };
+    struct Press
+    {
+        const char* what;
+        bool intoTheField;
+        Answer answer;
+    };
+    const Press presses[] = {
+        {"into the field, the host answering late", true, Answer::late},
+        {"into the field, the host answering at once", true, Answer::atOnce},
+        {"into the field, the host not answering", true, Answer::never},
+        {"onto the host's strip, the host answering at once", false, Answer::atOnce},
+        {"into the field again, the host answering late", true, Answer::late},
+        {"onto the host's strip, the host answering late", false, Answer::late},
+    };
+    constexpr int rounds = 10;
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (const auto& press : presses)
+        {
+            SCOPED_TRACE (std::string (press.what) + ", round " + std::to_string (round + 1));
+            search().setText ({}, false);
+            host->answerAtOnce (press.answer == Answer::atOnce);
+            const auto requests = host->requestsHeard();
+            const auto keys = host->keysReachingItsFocusWindow();
+            const auto place = press.intoTheField ? search().getScreenBounds().getCentre()
+                                                  : juce::Point<int> (editor().getWidth() / 2, stripHeight / 2);
+            pointer.clickAt (place);
+            if (press.intoTheField)
+            {
+                // The host asked, and the editor's window holding the focus with the field the keyboard.
+                ASSERT_TRUE (loopMessagesUntil (
+                    [&] {
+                        return host->requestsHeard() > requests && editorHasTheFocus() &&
+                               search().hasKeyboardFocus (false);
+                    }))
+                    << "the press gave the field no keyboard";
+                if (press.answer == Answer::never)
+                    host->forgetHeldRequests();
+                host->answerHeldRequests();
+                ASSERT_TRUE (loopMessagesUntil ([&]
+                                                { return editorHasTheFocus() && search().hasKeyboardFocus (false); },
+                                                focusComingBackMilliseconds))
+                    << "the focus stayed with the host's window";
+            }
+            else
+            {
+                ASSERT_TRUE (loopMessagesUntil (
+                    [&] { return host->requestsHeard() > requests && !editor().hasKeyboardFocus (true); }))
+                    << "the editor never heard the focus go";
+                host->answerHeldRequests();
+                ASSERT_EQ (pointer.focusedWindow(), host->focusWindow());
+            }
+
+            pointer.typeLetters ("ab");
+            ASSERT_TRUE (loopMessagesUntil (
+                [&] { return search().getText().length() >= 2 || host->keysReachingItsFocusWindow() >= keys + 2; }))
+                << "the letters went nowhere";
+            EXPECT_EQ (search().getText().toStdString(), press.intoTheField ? "ab" : "");
+            EXPECT_EQ (host->keysReachingItsFocusWindow() - keys, press.intoTheField ? 0 : 2);
+            if (!press.intoTheField)
+            {
+                ASSERT_TRUE (handleEveryWindowEvent());
+                EXPECT_EQ (pointer.focusedWindow(), host->focusWindow()) << "the editor took the host's focus";
+            }
+        }
+    }
+}
+
+// The collection's rename question, its menu item clicked or chosen with the keys, while the host
+// answers the presses after the editor took the focus for them: the typed name lands in its field
+// and Escape closes it unanswered.
+TEST_F (KeyboardFocusInAHostOnScreen, ARenameQuestionOpenedFromAMenuTakesItsNameAndEscape)
+{
+    host->answerAtOnce (false);
+    auto& list = library().collectionList;
+    auto& alerts = editor().getRootView().patchBrowser.alertManager;
+    const auto question = [&alerts]() -> QVJuce_UPB_Alert*
+    {
+        if (alerts.getAlerts().empty())
+            return nullptr;
+        auto* shown = alerts.getAlerts().back().get();
+        return shown->isShowing() && shown->getTextEntry() != nullptr && !shown->isDismissed() ? shown : nullptr;
+    };
+    for (const bool clicked : {true, false})
+    {
+        SCOPED_TRACE (clicked ? "\"Rename\" clicked" : "\"Rename\" chosen with Up and Return");
+        list.setRows ({"Motion"});
+        list.flushPendingUpdate();
+        bool renamed = false;
+        list.onRename = [&renamed] (const juce::Identifier&, const juce::Identifier&) { renamed = true; };
+        int row = -1;
+        for (int r = 0; r < list.getNumRows(); ++r)
+            if (list.getRowTree().getChild (r).getType().toString() == "Motion")
+                row = r;
+        ASSERT_GE (row, 0) << "the collection list shows no row \"Motion\"";
+        ASSERT_TRUE (handleEveryWindowEvent());
+        const auto requests = host->requestsHeard();
+        const auto keys = host->keysReachingItsFocusWindow();
+
+        pointer.rightClickAt (list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre());
+        ASSERT_TRUE (loopMessagesUntil ([] { return vorda::test::shownPopupMenuItems().size() == 2; }))
+            << "the collection's menu did not show its two items";
+        if (clicked)
+        {
+            // The menu lets no release choose an item in its first 250 ms (the release of the click
+            // that opened it), as no hand can.
+            const auto menuShown = juce::Time::getMillisecondCounter();
+            loopMessagesUntil ([menuShown] { return juce::Time::getMillisecondCounter() > menuShown + 400; });
+            pointer.clickAt (vorda::test::shownPopupMenuItems()[1].getCentre());
+        }
+        else
+        {
+            pointer.pressKey (ScreenPointer::upKey);
+            pointer.pressKey (ScreenPointer::returnKey);
+        }
+        ASSERT_TRUE (loopMessagesUntil (
+            [&]
+            {
+                return host->requestsHeard() == requests + (clicked ? 2 : 1) && question() != nullptr &&
+                       question()->getTextEntry()->hasKeyboardFocus (false) && editorHasTheFocus();
+            }))
+            << "the question did not show with the keyboard in its field";
+        auto* field = question()->getTextEntry();
+        juce::Component::SafePointer<QVJuce_UPB_Alert> asked (question());
+
+        host->answerHeldRequests();
+        ASSERT_TRUE (loopMessagesUntil ([&] { return editorHasTheFocus() && field->hasKeyboardFocus (false); },
+                                        focusComingBackMilliseconds))
+            << "the focus stayed with the host's window";
+        pointer.typeLetters ("zzq");
+        ASSERT_TRUE (
+            loopMessagesUntil ([&] { return field->getText() == "zzq" || host->keysReachingItsFocusWindow() > keys; }))
+            << "the letters went nowhere";
+        EXPECT_EQ (field->getText().toStdString(), "zzq");
+        pointer.pressKey (ScreenPointer::escapeKey);
+        ASSERT_TRUE (loopMessagesUntil (
+            [&] { return asked == nullptr || asked->isDismissed() || host->keysReachingItsFocusWindow() > keys; }))
+            << "Escape went nowhere";
+        EXPECT_TRUE (asked == nullptr || asked->isDismissed()) << "Escape did not close the question";
+        EXPECT_EQ (host->keysReachingItsFocusWindow(), keys) << "keys went to the host's window";
+        EXPECT_FALSE (renamed);
+        if (asked != nullptr && !asked->isDismissed())
+            asked->cancel();
+        ASSERT_TRUE (vorda::test::deliverPostedMessages());
+    }
 }
 } // namespace

@@ -14,7 +14,10 @@
 //   to be, and is shown so; the manager places it later (here when the test says so).
 // - openbox, metacity, xfwm4 (click to focus): a press in a window gives that window the focus
 //   before the window hears the press, and a window's request to be made active (the framework's
-//   `toFront`) gives it the focus.
+//   `toFront`) gives it the focus;
+// - openbox: on every press, also in a window that has the focus, the window is given the focus
+//   again and, where it takes the focus itself (WM_TAKE_FOCUS among its WM_PROTOCOLS), is asked to
+//   take it with the press's time: a host's window then puts the focus on a window of its own.
 // Requests to move or resize a window may also wait until the test lets them be answered.
 // Its events are handled on the message loop (the test's thread). Uses its own connection to the
 // server and its own copy of the X functions, apart from the framework's. Needs the framework's
@@ -23,6 +26,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <map>
 #include <optional>
@@ -47,6 +51,8 @@ public:
         bool holdsRequests = false;
         // A press in a window gives it the focus first; a request to be made active gives it too.
         bool givesTheFocusOnPress = false;
+        // With givesTheFocusOnPress: a window that takes the focus itself is asked to, on every press.
+        bool asksTheWindowToTakeTheFocus = false;
     };
 
     explicit ScriptedWindowManager (Rules rulesToFollow) : rules (rulesToFollow)
@@ -71,6 +77,8 @@ public:
         if (refused)
             return;
         activeWindowAtom = internAtom (display, "_NET_ACTIVE_WINDOW", False);
+        protocolsAtom = internAtom (display, "WM_PROTOCOLS", False);
+        takeFocusAtom = internAtom (display, "WM_TAKE_FOCUS", False);
         running = true;
         juce::LinuxEventLoop::registerFdCallback (connectionNumber (display), [this] (int) { handleEvents(); });
     }
@@ -284,8 +292,38 @@ private:
     void focusPressed (const XButtonEvent& press)
     {
         setInputFocus (display, press.window, RevertToParent, press.time);
+        if (rules.asksTheWindowToTakeTheFocus && takesTheFocusItself (press.window))
+        {
+            XEvent offer{};
+            offer.xclient.type = ClientMessage;
+            offer.xclient.window = press.window;
+            offer.xclient.message_type = protocolsAtom;
+            offer.xclient.format = 32;
+            offer.xclient.data.l[0] = static_cast<long> (takeFocusAtom);
+            offer.xclient.data.l[1] = static_cast<long> (press.time);
+            sendEvent (display, press.window, False, NoEventMask, &offer);
+        }
         raiseWindow (display, press.window);
         allowEvents (display, ReplayPointer, press.time);
+    }
+
+    bool takesTheFocusItself (::Window window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const auto read = getWindowProperty (display, window, protocolsAtom, 0, 32, False, XA_ATOM, &type, &format,
+                                             &count, &left, &data);
+        bool takes = false;
+        if (read == Success && data != nullptr && format == 32)
+        {
+            const auto* protocols = reinterpret_cast<const Atom*> (data);
+            takes = std::find (protocols, protocols + count, takeFocusAtom) != protocols + count;
+        }
+        if (data != nullptr)
+            xFree (data);
+        return takes;
     }
 
     void activate (::Window window)
@@ -430,7 +468,7 @@ private:
     int (*setInputFocus) (::Display*, ::Window, int, ::Time) = nullptr;
     int (*raiseWindow) (::Display*, ::Window) = nullptr;
     Atom (*internAtom) (::Display*, const char*, Bool) = nullptr;
-    Atom activeWindowAtom = 0;
+    Atom activeWindowAtom = 0, protocolsAtom = 0, takeFocusAtom = 0;
 
     Rules rules;
     void* x11 = nullptr;
