@@ -51,15 +51,20 @@ struct JackPortList
 //==============================================================================
 struct JackAudioIODevice::CallbackLink
 {
-    explicit CallbackLink (JackAudioIODevice& owner) : device (&owner) {}
+    explicit CallbackLink (JackAudioIODevice& linked) : owner (&linked), device (&linked) {}
 
-    // The library's threads: the device, or nullptr once it is detached.
+    // The library's threads: the device, or nullptr while it is detached.
     template <typename Call> void withDevice (Call&& call)
     {
-        inside.fetch_add (1);
+        // Counted out however the call ends, also where the library ends its thread by force.
+        struct Inside
+        {
+            explicit Inside (std::atomic<int>& count) : counted (count) { counted.fetch_add (1); }
+            ~Inside() { counted.fetch_sub (1); }
+            std::atomic<int>& counted;
+        } inThisCall (inside);
         if (auto* reached = device.load())
             call (*reached);
-        inside.fetch_sub (1);
     }
 
     // Message thread: after this no call reaches the device. A call already inside ends within a
@@ -71,6 +76,10 @@ struct JackAudioIODevice::CallbackLink
             std::this_thread::yield();
     }
 
+    // Message thread: calls reach the device again (an open after a close).
+    void attach() { device.store (owner); }
+
+    JackAudioIODevice* const owner;
     std::atomic<JackAudioIODevice*> device;
     std::atomic<int> inside{0};
 };
@@ -102,18 +111,21 @@ JackAudioIODevice::~JackAudioIODevice()
 {
     cancelPendingUpdate();
     stop();
-    // The client is still active: the library's process thread reads the ports until the link lets
-    // no call reach the device any more. Closing the client then deactivates it and drops its ports.
-    link->detach();
-    outputPorts.clear();
-    inputPorts.clear();
+    releaseClient();
     deviceIsOpen = false;
-    closeClient();
     type.deviceDeleted (this);
 }
 
-void JackAudioIODevice::closeClient()
+bool JackAudioIODevice::isReachableFromTheLibrary() const noexcept
 {
+    return link->device.load() != nullptr;
+}
+
+void JackAudioIODevice::releaseClient()
+{
+    // The client may still be active, its process thread inside process() walking the port lists:
+    // the link lets that call end, and no other begin, before the close frees the ports.
+    link->detach();
     if (client == nullptr)
         return;
     // The thread holds the link, so a client whose close never ends keeps it, detached.
@@ -254,6 +266,7 @@ juce::String JackAudioIODevice::open (const juce::BigInteger& inputChannels, con
     outputPointers.assign (outputPorts.size(), nullptr);
     inputPointers.assign (inputPorts.size(), nullptr);
 
+    link->attach();
     if (jack_activate (client) != 0)
     {
         unregisterPorts();
@@ -277,6 +290,9 @@ juce::String JackAudioIODevice::open (const juce::BigInteger& inputChannels, con
 void JackAudioIODevice::close()
 {
     stop();
+    // The library's deactivation ends a process thread it finds inside a callback, and unregistering
+    // frees the ports that thread walks: it is kept out of the device first.
+    link->detach();
     if (deviceIsOpen && client != nullptr)
         jack_deactivate (client);
     unregisterPorts();
@@ -313,7 +329,7 @@ void JackAudioIODevice::readMidi (int frames)
     if (midiPort == nullptr)
         return;
 
-    void* buffer = jack_port_get_buffer (midiPort, static_cast<jack_nframes_t> (frames));
+    void* buffer = type.calls.portBuffer (midiPort, static_cast<jack_nframes_t> (frames));
     if (buffer == nullptr || !type.midiInputChoice().load (std::memory_order_relaxed))
         return;
 
@@ -338,12 +354,11 @@ void JackAudioIODevice::process (int frames)
 {
     readMidi (frames);
 
+    const auto portBuffer = type.calls.portBuffer;
     for (std::size_t i = 0; i < outputPorts.size(); ++i)
-        outputPointers[i] =
-            static_cast<float*> (jack_port_get_buffer (outputPorts[i], static_cast<jack_nframes_t> (frames)));
+        outputPointers[i] = static_cast<float*> (portBuffer (outputPorts[i], static_cast<jack_nframes_t> (frames)));
     for (std::size_t i = 0; i < inputPorts.size(); ++i)
-        inputPointers[i] =
-            static_cast<const float*> (jack_port_get_buffer (inputPorts[i], static_cast<jack_nframes_t> (frames)));
+        inputPointers[i] = static_cast<const float*> (portBuffer (inputPorts[i], static_cast<jack_nframes_t> (frames)));
 
     const juce::ScopedTryLock lock (callbackLock);
     if (lock.isLocked() && callback != nullptr)
@@ -391,9 +406,9 @@ void JackAudioIODevice::handleAsyncUpdate()
 
     stop();
     // The ports went with the server; the client handle is only freed.
+    releaseClient();
     outputPorts.clear();
     inputPorts.clear();
-    closeClient();
     deviceIsOpen = false;
     lastError = "The JACK server has stopped";
     type.serverStopped();

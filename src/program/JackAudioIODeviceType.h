@@ -63,6 +63,9 @@ public:
     juce::String getClientName() const;
     // Whether the client lives: false once the server has gone away.
     bool hasClient() const noexcept { return client != nullptr; }
+    // Whether the library's threads still reach the device: false from the moment it lets its client
+    // go (any thread).
+    bool isReachableFromTheLibrary() const noexcept;
 
     const juce::String outputClientName, inputClientName;
 
@@ -80,8 +83,9 @@ private:
     void registerPorts (std::vector<jack_port_t*>& ports, const juce::BigInteger& channels, const char* prefix,
                         unsigned long flags);
     void unregisterPorts();
-    // Closes the client within the type's bound; says so when it gave up.
-    void closeClient();
+    // Lets the client go: first no call of the library's threads reaches the device any more, then
+    // the client is closed within the type's bound (which drops its ports), saying so when it gave up.
+    void releaseClient();
     juce::StringArray portsOf (const juce::String& clientName, bool wantInputs) const;
 
     JackAudioIODeviceType& type;

@@ -19,6 +19,9 @@ struct JackClientCalls
     std::function<jack_client_t*(const char* name)> open;
     // Closes the client (which deactivates it and drops its ports).
     std::function<void (jack_client_t*)> close;
+    // A port's buffer for this cycle, asked by the process thread for each port in each cycle: a plain
+    // function, so that thread calls nothing that could allocate or lock on its way to the library.
+    void* (*portBuffer) (jack_port_t* port, jack_nframes_t frames) = jack_port_get_buffer;
     // How long a caller waits for an open (with a scan's listing of the ports) and for a close.
     std::chrono::milliseconds openBound{10000}, closeBound{10000};
 
