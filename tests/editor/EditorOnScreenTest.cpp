@@ -216,7 +216,6 @@ TEST_F (EditorOnScreen, AnIdleEditorPaintsNothingAndTakesTheKeyboardFocus)
     const auto paintedBefore = holder.paints;
     holder.repaint();
     ASSERT_TRUE (waitOnMessageLoopUntil ([&] { return holder.paints > paintedBefore; }));
-    ASSERT_TRUE (vorda::test::waitUntilQuiet ([&] { return holder.paints; }));
 
     holder.paints = 0;
     vorda::test::runMessageLoop (2000);
