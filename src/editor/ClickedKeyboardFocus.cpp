@@ -48,8 +48,9 @@ void ClickedKeyboardFocus::watchFocus()
                                                                  { focusLeft (loss); });
 }
 
-// The window manager first gives the host's top-level the focus, which passes the keys on to the
-// window under the pointer: the host's answer may still come.
+// A loss to a window around the editor's decides nothing yet: the window manager gives the host's
+// top-level the focus first, which passes the keys on to the window under the pointer, and the host's
+// answer may still come. Any other loss ends what the last press may take back.
 void ClickedKeyboardFocus::focusLeft (EmbeddedWindowFocusWatch::Loss loss)
 {
     using Loss = EmbeddedWindowFocusWatch::Loss;
