@@ -420,26 +420,30 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
 {
-    // The library lists a file until it is scanned again: one deleted by hand while the program runs
-    // would be refused as gone, so the copy built in plays at once, as it does after a restart.
-    const auto record = manager.getLibrary().findRecord (name);
-    const auto path = record[PatchIds::path].toString();
-    if (path.startsWithChar ('/') && juce::File (path).existsAsFile())
+    // The factory patch is the file in the bank's own place for it. A program without the bank in it
+    // knows no place, and plays what the library lists under the name.
+    const auto& bank = getCompiledInBank();
+    const auto* bankFile = findPatchFile (bank, name);
+    const auto root = getPresetsRootDirectory();
+    const auto place = bankFile == nullptr || root.isEmpty()
+                           ? PatchFileTarget{{}, juce::Result::fail ("no place")}
+                           : targetOf (juce::File (root), juce::CharPointer_UTF8 (bankFile->relativePath));
+    if (place.result.failed())
         return manager.selectPatchByName (name);
 
-    // The copy stands in for the file that is gone, the library's or the bank's own place for it: a
-    // quick save then says that file is not there, before a restart and after it alike.
-    const auto& bank = getCompiledInBank();
-    auto goneFile = path.startsWithChar ('/') ? path : juce::String();
-    const auto* file = findPatchFile (bank, name);
-    if (const auto root = getPresetsRootDirectory(); goneFile.isEmpty() && file != nullptr && root.isNotEmpty())
-        if (const auto target = targetOf (juce::File (root), juce::CharPointer_UTF8 (file->relativePath));
-            target.result.wasOk())
-            goneFile = target.file.getFullPathName();
-    // A file put there meanwhile, unlisted, holds another sound than the copy: it is not this one's.
-    if (goneFile.isNotEmpty() && juce::File (goneFile).exists())
-        goneFile.clear();
-    return manager.loadPatchInPlaceOfFile (findPatch (bank, name), goneFile) || manager.selectPatchByName (name);
+    // A patch of the musician's saved under the name (the message of a quick save of the copy
+    // advises that) is never the factory patch: its record is left alone, and the factory file, where
+    // it is there, loads without it.
+    const auto path = place.file.getFullPathName();
+    if (place.file.existsAsFile())
+        return manager.getLibrary().findRecord (name)[PatchIds::path].toString() == path
+                   ? manager.selectPatchByName (name)
+                   : manager.loadPatchFile (path);
+
+    // The library lists a file until it is scanned again: one deleted by hand while the program runs
+    // would be refused as gone, so the copy built in plays at once, as it does after a restart. It
+    // stands in for the file that is gone: a quick save then says that file is not there.
+    return manager.loadPatchInPlaceOfFile (findPatch (bank, name), place.file.exists() ? juce::String() : path);
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>
