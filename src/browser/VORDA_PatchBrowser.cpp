@@ -42,6 +42,7 @@ QVJuce_UniversalPatchBrowser::QVJuce_UniversalPatchBrowser (QVJuce_UniversalPatc
     addAndMakeVisible (infoPanel);
     infoPanel.setOpaque (true);
     patchManager.addListener (this);
+    metadataLibrary.addListener (&recordRemovals);
     addAndMakeVisible (library);
     library.saveForm = &saveForm;
     library.directoryMenu = &directoryMenu;
@@ -97,6 +98,7 @@ QVJuce_UniversalPatchBrowser::~QVJuce_UniversalPatchBrowser()
     guiProperties->setProperty (BrowserIds::patchListScroll, patchList.getVerticalPosition(), nullptr);
     // Questions still open answer nothing once the lists they would act on are going.
     alertManager.clear();
+    metadataLibrary.removeListener (&recordRemovals);
     patchManager.removeListener (this);
     cancelPendingUpdate();
     setLookAndFeel (nullptr);
@@ -340,13 +342,36 @@ void QVJuce_UniversalPatchBrowser::toggleProgramChangeColumn()
     guiProperties->setProperty (BrowserIds::showProgChange, show, nullptr);
 }
 
+juce::ValueTree QVJuce_UniversalPatchBrowser::findCurrentPatchRecord() const
+{
+    const auto record = metadataLibrary.findRecord (patchManager.getCurrentPatchName());
+    const auto file = patchManager.getCurrentPatchFile();
+    if (file.isNotEmpty() && record[PatchIds::path].toString() != file)
+        return {};
+    return record;
+}
+
+void QVJuce_UniversalPatchBrowser::RecordRemovals::patchSelected (const juce::ValueTree& record)
+{
+    if (static_cast<bool> (record[PatchIds::selected]))
+        unlistedPatchShown = false;
+}
+
+void QVJuce_UniversalPatchBrowser::RecordRemovals::patchRecordRemoved (const juce::ValueTree&)
+{
+    if (!unlistedPatchShown)
+        return;
+    toFollow = true;
+    browser.triggerAsyncUpdate();
+}
+
 void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
 {
     // The record of the patch that is current already: nothing the user could undo.
-    // A name the library lacks leaves no record selected.
+    // A name the library lacks, or lists with another file, leaves no record selected.
     const auto name = patchManager.getCurrentPatchName();
     if (name.isNotEmpty())
-        metadataLibrary.selectPatch (name, false, false);
+        metadataLibrary.selectPatch (findCurrentPatchRecord().isValid() ? name : juce::String(), false, false);
     const auto record = metadataLibrary.adoptMarkedSelection();
     if (!record.isValid())
     {
@@ -355,6 +380,7 @@ void QVJuce_UniversalPatchBrowser::selectCurrentPatchRecord (bool fillSaveForm)
         return;
     }
     // As after a load of the record: its file is the current patch's, the one quick save writes.
+    recordRemovals.unlistedPatchShown = false;
     patchManager.takeFileOfRecord (record);
     patchList.patchSelected (record);
     if (fillSaveForm)
@@ -367,6 +393,7 @@ void QVJuce_UniversalPatchBrowser::showUnlistedPatch (bool fillSaveForm)
 {
     auto record = createLibraryRecord (patchManager.getCurrentPatch(), patchManager.getCurrentPatchFile());
     record.setProperty (PatchIds::selected, true, nullptr);
+    recordRemovals.unlistedPatchShown = true;
     patchList.showUnlistedPatch();
     if (fillSaveForm)
         saveForm.patchSelected (record);
@@ -404,25 +431,19 @@ void QVJuce_UniversalPatchBrowser::handleAsyncUpdate()
     // A patch loaded around the library (a host restoring its project while the editor is open)
     // leaves another record selected: the current patch's record takes its place, as after a click.
     const auto name = patchManager.getCurrentPatchName();
-    const auto isCurrentAndMarked = [&name] (const juce::ValueTree& record)
-    { return static_cast<bool> (record[PatchIds::selected]) && record[PatchIds::name].toString() == name; };
-
-    // The selected record first: after a load by click it is the one, and the search ends there.
-    const auto selected = metadataLibrary.getSelectedRecord();
+    const auto record = findCurrentPatchRecord();
     const bool changed = std::exchange (patchChangeToFollow, false);
-    if (name.isEmpty() || (selected.getParent() == metadataLibrary.getLibrary() && isCurrentAndMarked (selected)))
+    const bool recordRemoved = std::exchange (recordRemovals.toFollow, false);
+    if (name.isEmpty() || static_cast<bool> (record[PatchIds::selected]))
         return;
-    // A patch the library does not list: described once as it comes in, not at a refusal since, which
-    // would take what was typed into the form meanwhile.
-    if (!metadataLibrary.findRecord (name).isValid())
+    // A patch the library does not list: described once as it comes in, and again after a deletion
+    // emptied the views, not at a refusal since, which would take what was typed into the form meanwhile.
+    if (!record.isValid())
     {
-        if (changed)
+        if (changed || recordRemoved)
             selectCurrentPatchRecord (true);
         return;
     }
-    for (const auto& record : metadataLibrary.getLibrary())
-        if (isCurrentAndMarked (record))
-            return;
     selectCurrentPatchRecord (true);
 }
 

@@ -85,8 +85,9 @@ public:
     // the record views show it; the save form too when asked (a reopened editor's form keeps what the
     // user typed).
     // A current patch the library has no record of (the program's own copy of a factory patch whose
-    // file is gone, a project's patch) is described from its own metadata, and no record looks chosen:
-    // the form and the views never show, nor a save offer, another patch's.
+    // file is gone, a project's patch), or whose name's record is another file's (a musician's patch
+    // saved under the name of the factory patch that plays), is described from its own metadata, and
+    // no record looks chosen: the form and the views never show, nor a save offer, another patch's.
     void selectCurrentPatchRecord (bool fillSaveForm);
     // A patch the manager loaded without the library (a restored project) is followed by its record.
     void patchChanged (QVJuce_UniversalPatchManager&) override;
@@ -192,6 +193,23 @@ private:
     juce::StringArray refusalsToSay;
     // A patch change not yet followed (message thread).
     bool patchChangeToFollow = false;
+    // A deletion empties the header and the save form of what they showed; while they describe a
+    // patch that has no record of its own, nothing else fills them again. A deletion of the playing
+    // patch's own record leaves them empty (message thread).
+    struct RecordRemovals : QVJuce_UPB_MDL_Manager::Listener
+    {
+        explicit RecordRemovals (QVJuce_UniversalPatchBrowser& owner) : browser (owner) {}
+        void patchSelected (const juce::ValueTree& record) override;
+        void patchRecordRemoved (const juce::ValueTree&) override;
+        QVJuce_UniversalPatchBrowser& browser;
+        bool unlistedPatchShown = false;
+        bool toFollow = false;
+    };
+    RecordRemovals recordRemovals{*this};
+
+    // The library's record of the patch that plays: the record of its name, unless the patch plays
+    // from a file of its own that is not that record's. Invalid when there is none.
+    juce::ValueTree findCurrentPatchRecord() const;
 
     // The views and, when asked, the save form describe the current patch from its own metadata.
     void showUnlistedPatch (bool fillSaveForm);

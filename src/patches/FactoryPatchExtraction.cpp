@@ -123,17 +123,23 @@ BankOnDisk lookAtBank (const juce::StringArray& bankFolders, const juce::File& p
     return found;
 }
 
-// What the start says of a record it could not read: it completed every factory folder, so files
-// the musician deleted may be back; and, where the record is still there, that every start does so.
-juce::String describeUnreadableRecord (const juce::File& record, const juce::Array<juce::File>& written,
+// What the start says of a record it could not read: it completed every factory folder, or set out to
+// and could not write some of their files (named in the note before this one), so files the musician
+// deleted may be back; and, where the record is still there, that every start does so.
+juce::String describeUnreadableRecord (const juce::File& record, const juce::Array<juce::File>& written, int unwritten,
                                        bool recordStays)
 {
+    const auto putBack = MessageNames::counted (written.size(), "file was", "files were") +
+                         " put back, so factory patches and reverb presets you deleted earlier may be back.";
     auto note = "When the program started, its record of the factory folders an earlier start left unfinished, " +
-                MessageNames::quotedPath (record) + ", could not be read, so it completed every factory folder: " +
-                (written.isEmpty() ? juce::String ("none of their files was missing.")
-                                   : MessageNames::counted (written.size(), "file was", "files were") +
-                                         " put back, so factory patches and reverb presets you deleted earlier may "
-                                         "be back.");
+                MessageNames::quotedPath (record) + ", could not be read, so it ";
+    if (unwritten == 0)
+        note << "completed every factory folder: "
+             << (written.isEmpty() ? juce::String ("none of their files was missing.") : putBack);
+    else
+        note << "set out to complete every factory folder, but could not write "
+             << MessageNames::counted (unwritten, "file", "files") << " of them (named above); "
+             << (written.isEmpty() ? juce::String ("none was put back.") : putBack);
     if (recordStays)
         note << " The record could not be moved out of the way, so every start does the same until it is removed.";
     return note;
@@ -209,12 +215,14 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     // waits for it and then finds the bank whole. One that is gone past (a stopped process) still
     // leaves its record below, so the start that goes on without the lock completes what it writes.
     const auto patience = steps.patience.value_or (juce::RelativeTime::seconds (bankWritePatienceSeconds));
-    const InterProcessFileLock exclusive (presetsRoot.getChildFile ("factory-bank"), patience,
-                                          [&steps, patience]
-                                          {
-                                              if (steps.waiting)
-                                                  steps.waiting (patience);
-                                          });
+    const InterProcessFileLock exclusive (
+        presetsRoot.getChildFile ("factory-bank"), patience,
+        [&steps, patience]
+        {
+            if (steps.waiting)
+                steps.waiting (patience);
+        },
+        "The factory bank below " + MessageNames::quotedPath (presetsRoot));
 
     const auto found = look();
     const bool noted = found.noted;
@@ -275,6 +283,17 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
         changed();
     }
 
+    // A start stopped while it writes (a host's process suspended) is gone past by the next, which then
+    // writes the bank itself; resumed after that one completed it, this start finds the bank whole
+    // (noted, no record): what it lacks by then the musician deleted since, and is no longer this
+    // start's to write. Asked before each file and after each write that failed.
+    bool completedByAnother = false;
+    const auto completedMeanwhile = [&]
+    {
+        completedByAnother = completedByAnother || look().isWhole();
+        return completedByAnother;
+    };
+
     juce::StringArray failures;
     for (const auto& file : bank)
     {
@@ -293,6 +312,8 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
             extraction.bankFiles.add (target.file);
             continue;
         }
+        if (completedMeanwhile())
+            continue;
 
         int error = 0;
         const bool written = writeFileAtomically (
@@ -304,11 +325,27 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
             extraction.bankFiles.add (target.file);
             changed();
         }
-        else
+        // Put in place meanwhile by another start (its temporary file's folder may have been removed
+        // and made again while this one was stopped): no failure of this start's.
+        else if (target.file.existsAsFile())
+            extraction.bankFiles.add (target.file);
+        else if (!completedMeanwhile())
             failures.add (MessageNames::quotedPath (target.file) +
                           " could not be written: " + describeWriteError (error) + ".");
     }
 
+    // The start that completed the bank wrote its note, took the record away and said what it could
+    // not write: this one changes and says nothing more, and lists what is in place.
+    if (completedByAnother)
+    {
+        for (const auto& file : bank)
+            if (const auto target = targetOf (presetsRoot, juce::CharPointer_UTF8 (file.relativePath));
+                target.result.wasOk() && target.file.existsAsFile())
+                extraction.bankFiles.addIfNotAlreadyThere (target.file);
+        return extraction;
+    }
+
+    const int unwrittenBankFiles = failures.size();
     if (!failures.isEmpty())
         extraction.startNotes.add (
             "When the program started, " +
@@ -349,7 +386,7 @@ FactoryPatchExtraction extract (const std::vector<FactoryPatchFile>& bank, const
     // A record that could not be read made this start put back files the note kept out: the musician
     // hears of it. Without the note every missing file is written anyway, and the record changes nothing.
     if (noted && found.recordUnreadable)
-        extraction.startNotes.add (describeUnreadableRecord (record, extraction.writtenFiles,
+        extraction.startNotes.add (describeUnreadableRecord (record, extraction.writtenFiles, unwrittenBankFiles,
                                                              unfinishedFoldersIn (record, bankFolders).unreadable));
 
     if (!failures.isEmpty())
@@ -383,26 +420,30 @@ juce::ValueTree findPatch (const std::vector<FactoryPatchFile>& bank, const juce
 
 bool selectFactoryPatch (QVJuce_UniversalPatchManager& manager, const juce::String& name)
 {
-    // The library lists a file until it is scanned again: one deleted by hand while the program runs
-    // would be refused as gone, so the copy built in plays at once, as it does after a restart.
-    const auto record = manager.getLibrary().findRecord (name);
-    const auto path = record[PatchIds::path].toString();
-    if (path.startsWithChar ('/') && juce::File (path).existsAsFile())
+    // The factory patch is the file in the bank's own place for it. A program without the bank in it
+    // knows no place, and plays what the library lists under the name.
+    const auto& bank = getCompiledInBank();
+    const auto* bankFile = findPatchFile (bank, name);
+    const auto root = getPresetsRootDirectory();
+    const auto place = bankFile == nullptr || root.isEmpty()
+                           ? PatchFileTarget{{}, juce::Result::fail ("no place")}
+                           : targetOf (juce::File (root), juce::CharPointer_UTF8 (bankFile->relativePath));
+    if (place.result.failed())
         return manager.selectPatchByName (name);
 
-    // The copy stands in for the file that is gone, the library's or the bank's own place for it: a
-    // quick save then says that file is not there, before a restart and after it alike.
-    const auto& bank = getCompiledInBank();
-    auto goneFile = path.startsWithChar ('/') ? path : juce::String();
-    const auto* file = findPatchFile (bank, name);
-    if (const auto root = getPresetsRootDirectory(); goneFile.isEmpty() && file != nullptr && root.isNotEmpty())
-        if (const auto target = targetOf (juce::File (root), juce::CharPointer_UTF8 (file->relativePath));
-            target.result.wasOk())
-            goneFile = target.file.getFullPathName();
-    // A file put there meanwhile, unlisted, holds another sound than the copy: it is not this one's.
-    if (goneFile.isNotEmpty() && juce::File (goneFile).exists())
-        goneFile.clear();
-    return manager.loadPatchInPlaceOfFile (findPatch (bank, name), goneFile) || manager.selectPatchByName (name);
+    // A patch of the musician's saved under the name (the message of a quick save of the copy
+    // advises that) is never the factory patch: its record is left alone, and the factory file, where
+    // it is there, loads without it.
+    const auto path = place.file.getFullPathName();
+    if (place.file.existsAsFile())
+        return manager.getLibrary().findRecord (name)[PatchIds::path].toString() == path
+                   ? manager.selectPatchByName (name)
+                   : manager.loadPatchFile (path);
+
+    // The library lists a file until it is scanned again: one deleted by hand while the program runs
+    // would be refused as gone, so the copy built in plays at once, as it does after a restart. It
+    // stands in for the file that is gone: a quick save then says that file is not there.
+    return manager.loadPatchInPlaceOfFile (findPatch (bank, name), place.file.exists() ? juce::String() : path);
 }
 
 std::unique_ptr<QVJuce_UniversalPatchManager>

@@ -28,7 +28,7 @@ int openLockFile (const juce::File& lockFile)
 } // namespace
 
 InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::RelativeTime patience,
-                                            const std::function<void()>& beforeWaiting)
+                                            const std::function<void()>& beforeWaiting, const juce::String& subject)
 {
     if (sharedFile == juce::File() || !sharedFile.getParentDirectory().createDirectory().wasOk())
         return;
@@ -56,8 +56,8 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& sharedFile, juce::
             beforeWaiting();
         if (!heldByAnother || juce::Time::getMillisecondCounter() >= giveUpAt)
         {
-            juce::Logger::writeToLog ("\"" + sharedFile.getFullPathName() +
-                                      "\" is written without waiting any longer for another instance.");
+            juce::Logger::writeToLog ((subject.isNotEmpty() ? subject : "\"" + sharedFile.getFullPathName() + "\"") +
+                                      " is written without waiting any longer for another instance.");
             return;
         }
         juce::Thread::sleep (1);

@@ -12,10 +12,12 @@ class InterProcessFileLock
 public:
     // Takes the lock on ".<name>.lock" beside `sharedFile`, creating it (and its folder) when needed.
     // `beforeWaiting` is called once, on this thread, when another holds the lock and the wait begins
-    // (also when the patience is too short to wait at all).
+    // (also when the patience is too short to wait at all). The log line of a wait given up names
+    // `subject` as what is written, or the shared file where none is given: a lock that guards no
+    // file of that name (a whole folder's writing) says what it does guard.
     explicit InterProcessFileLock (const juce::File& sharedFile,
                                    juce::RelativeTime patience = juce::RelativeTime::seconds (5),
-                                   const std::function<void()>& beforeWaiting = {});
+                                   const std::function<void()>& beforeWaiting = {}, const juce::String& subject = {});
     ~InterProcessFileLock();
 
     bool isHeld() const noexcept { return held; }

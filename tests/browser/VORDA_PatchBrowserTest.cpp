@@ -1408,6 +1408,82 @@ TEST_F (PatchBrowserTest, APatchTheLibraryDoesNotListIsDescribedAsItPlaysWithNoR
     expectDescribed (*browser);
 }
 
+// A patch the library does not list plays while another patch is deleted: the header and the save
+// form still describe it, its name, author, notes and tags, so Save proposes its name, and no row
+// is chosen.
+TEST_F (PatchBrowserTest, APatchTheLibraryDoesNotListStaysDescribedWhenAnotherPatchIsDeleted)
+{
+    auto patch = readPatchFile (rig.factory.getChildFile ("Patch 05.xml"));
+    auto metadata = patch.getChildWithName (PatchIds::metadata);
+    metadata.setProperty (PatchIds::name, "Unlisted", nullptr);
+    metadata.setProperty (PatchIds::author, "Someone Else", nullptr);
+    metadata.setProperty (PatchIds::notes, "Its own notes", nullptr);
+    auto browser = open();
+    ASSERT_TRUE (rig.manager->loadPatch (patch));
+    runMessageLoop();
+    ASSERT_EQ (browser->infoPanel.nameLabel.getText(), "Unlisted");
+
+    ASSERT_TRUE (rig.library().deletePatch ("Patch 07").wasOk());
+    runMessageLoop();
+    const auto& info = browser->infoPanel;
+    const auto& form = browser->saveForm;
+    const std::pair<juce::String, juce::String> shown[]{{info.nameLabel.getText(), "Unlisted"},
+                                                        {info.authorLabel.getText(), "Someone Else"},
+                                                        {info.notesLabel.getText(), "Its own notes"},
+                                                        {info.tagLabels[0].getText(), "Basses"},
+                                                        {info.tagLabels[1].getText(), "Bass"},
+                                                        {form.nameField.getText(), "Unlisted"},
+                                                        {form.authorField.getText(), "Someone Else"},
+                                                        {form.notesField.getText(), "Its own notes"},
+                                                        {form.formTree[PatchIds::name].toString(), "Unlisted"},
+                                                        {form.formTree[PatchIds::category].toString(), "Basses"}};
+    for (const auto& [text, expected] : shown)
+        EXPECT_EQ (text, expected);
+    EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray());
+}
+
+// A patch plays that shares its name with a listed patch of another file (the program's copy of a
+// factory patch standing in for its gone file, or a file the library does not list, beside the
+// musician's own patch saved under that name): the browser describes the patch that plays, chooses
+// no row, and a quick save never writes the listed patch's file.
+TEST_F (PatchBrowserTest, APatchSharingItsNameWithAListedPatchOfAnotherFileIsNeverSavedOverIt)
+{
+    const auto padD = rig.user.getChildFile ("Pad D.xml");
+    const auto padDText = padD.loadFileAsString();
+    const auto outside = writePatchFile (rig.user.getParentDirectory().getChildFile ("Elsewhere"), "Pad D", "Other");
+    const auto gone = rig.factory.getChildFile ("Init/Pad D.xml");
+    auto copy = readPatchFile (outside);
+    rig.manager->getQuickSaveConfirmationState().setProperty ("state", false, nullptr);
+
+    const std::pair<const char*, std::function<bool()>> loads[]{
+        {"a copy standing in for a file that is gone",
+         [&] { return rig.manager->loadPatchInPlaceOfFile (copy, gone.getFullPathName()); }},
+        {"a file the library does not list", [&] { return rig.manager->loadPatchFile (outside.getFullPathName()); }}};
+    auto browser = open();
+    for (const auto& [name, load] : loads)
+    {
+        SCOPED_TRACE (name);
+        rig.manager->selectPatchByName ("Patch 05");
+        runMessageLoop();
+        ASSERT_TRUE (load());
+        const auto playsFrom = rig.manager->getCurrentPatchFile();
+        runMessageLoop();
+
+        EXPECT_EQ (rig.manager->getCurrentPatchFile(), playsFrom) << "took the listed patch's file";
+        EXPECT_EQ (selectedTextsOf (browser->patchList), juce::StringArray());
+        EXPECT_FALSE (rig.library().getSelectedRecord().isValid());
+        EXPECT_EQ (browser->infoPanel.nameLabel.getText(), "Pad D");
+        EXPECT_EQ (browser->saveForm.formTree[PatchIds::collection].toString(), "Other");
+
+        browser->quickSave();
+        runMessageLoop();
+        if (auto* alert = openAlertOf (*browser))
+            alert->getButton (0).onClick();
+        runMessageLoop();
+        EXPECT_EQ (padD.loadFileAsString(), padDText) << "the listed patch's file was written";
+    }
+}
+
 // A collection of 10,000 ordinary patches (657 parameters each, some 30 KB) that one profile's
 // browser exports imports whole into a fresh profile through that profile's browser: every patch,
 // under its own name, as it was, and the library lists them all after the summary's rescan. Long,

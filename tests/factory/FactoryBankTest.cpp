@@ -160,6 +160,43 @@ TEST (FactoryBank, MonoAndPolyPlayTheirBuiltInCopiesWhenTheirFilesAreDeletedWhil
     EXPECT_EQ (refusals.said.joinIntoString ("\n"), "");
 }
 
+// The musician saves what MONO or POLY played as the built-in copy under its name in User (as the
+// message of a quick save of the copy advises), with the other voice mode: MONO and POLY never load
+// that patch. They play the built-in copy while the factory file is gone, standing in for that file,
+// and the factory file once it is put back, though the library lists the musician's under the name.
+TEST (FactoryBank, MonoAndPolyNeverLoadAPatchOfTheMusiciansThatSharesTheirName)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (48000.0, 256);
+    auto& manager = processor->getPatchManager();
+    const juce::File user (getUserPresetsDirectory());
+
+    for (const auto& [name, voiceMode] : {std::pair{"Mono", 1.0f}, std::pair{"Poly", 0.0f}})
+    {
+        SCOPED_TRACE (name);
+        const auto factoryPatch = factoryFile ("Init", name);
+        const auto bankText = factoryPatch.loadFileAsString();
+        ASSERT_TRUE (factoryPatch.deleteFile());
+        ASSERT_TRUE (FactoryPatches::selectFactoryPatch (manager, name));
+        vorda::test::setParameter (*processor, "KeyboardVoiceMode", 1.0f - voiceMode);
+        ASSERT_TRUE (manager.savePatch (manager.getCurrentMetadata().createCopy(), user.getFullPathName()).wasOk());
+        ASSERT_EQ (manager.getLibrary().findRecord (name)[PatchIds::path].toString(),
+                   user.getChildFile (juce::String (name) + ".xml").getFullPathName());
+
+        for (const bool putBack : {false, true})
+        {
+            SCOPED_TRACE (putBack ? "the factory file put back" : "the factory file gone");
+            if (putBack)
+                vorda::test::writeTextFile (factoryPatch, bankText);
+            ASSERT_TRUE (manager.selectPatchByName (defaultPatch));
+            EXPECT_TRUE (FactoryPatches::selectFactoryPatch (manager, name));
+            EXPECT_EQ (manager.getCurrentPatchName(), name);
+            EXPECT_EQ (manager.getCurrentPatchFile(), factoryPatch.getFullPathName());
+            EXPECT_EQ (vorda::test::plainValue (*processor, "KeyboardVoiceMode"), voiceMode);
+        }
+    }
+}
+
 TEST (FactoryBank, FactoryFilesNeverReplaceTheUsersAndTheBankScansCleanly)
 {
     juce::ScopedJuceInitialiser_GUI framework;

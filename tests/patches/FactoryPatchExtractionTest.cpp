@@ -298,6 +298,62 @@ TEST_F (FactoryExtraction, ADamagedRecordCountsAsEveryBankFolderUnfinished)
     }
 }
 
+// A record that cannot be read beside a factory folder that takes no writes (marked unchangeable):
+// the start says which files it could not write, and of the record what it did, never that it
+// completed the folders; the record stays for the next start, which tries again.
+TEST_F (FactoryExtraction, ADamagedRecordBesideAFolderThatTakesNoWritesSaysWhatTheStartDid)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray deleted; // below the presets root
+        juce::StringArray unwritten;
+        juce::String recordNote;
+    };
+    const auto begun =
+        "When the program started, its record of the factory folders an earlier start left unfinished, " +
+        MessageNames::quotedPath (record) +
+        ", could not be read, so it set out to complete every factory folder, but could not write ";
+    const Case cases[]{
+        {"two patches deleted",
+         {"Presets/Pluck.xml", "Presets/Brass.xml"},
+         {"Pluck.xml", "Brass.xml"},
+         begun + "2 files of them (named above); none was put back."},
+        {"a patch and a reverb preset deleted",
+         {"Presets/Brass.xml", "ReverbPresets/Hall.xml"},
+         {"Brass.xml"},
+         begun + "1 file of them (named above); 1 file was put back, so factory patches and reverb presets you "
+                 "deleted earlier may be back."}};
+
+    bank.add ("Hall", "ReverbPresets");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (root.deleteRecursively() && (note.deleteFile() || !note.exists()));
+        ASSERT_TRUE (extract().result.wasOk());
+        for (const auto& path : c.deleted)
+            ASSERT_TRUE (root.getChildFile (path).deleteFile());
+        ASSERT_TRUE (record.create().wasOk()); // emptied
+        juce::StringArray failures;
+        for (const auto& name : c.unwritten)
+            failures.add (MessageNames::quotedPath (factory.getChildFile (name)) +
+                          " could not be written: this program may not write in its folder.");
+
+        {
+            const vorda::test::ImmutableFile noWrites (factory);
+            ASSERT_TRUE (noWrites.isActive()) << "the tests run as root";
+            const auto next = extract();
+            EXPECT_EQ (next.startNotes.joinIntoString ("\n\n"),
+                       "When the program started, " +
+                           MessageNames::agreeing (failures.size(), "this factory patch", "these factory patches") +
+                           " could not be written, and the next start tries again:\n" + failures.joinIntoString ("\n") +
+                           "\n\n" + c.recordNote);
+        }
+        EXPECT_TRUE (record.existsAsFile()) << "the next start tries again";
+        EXPECT_EQ (namesOf (extract().writtenFiles), c.unwritten) << "and writes them";
+    }
+}
+
 // A folder in the record's place that cannot be moved aside (marked unchangeable) makes every start
 // complete every bank folder: each start that puts files back says so, and that it will do so again.
 TEST_F (FactoryExtraction, ARecordThatCannotBeMovedAsideIsSaidAtEveryStartThatPutsFilesBack)
@@ -443,6 +499,13 @@ TEST_F (FactoryExtraction, AStartBesideAStoppedInstanceGoesOnAfterItsBound)
     };
     beside.patience = juce::RelativeTime::milliseconds (20);
     std::unique_ptr<QVJuce_UniversalPatchManager> manager;
+    struct Log : juce::Logger
+    {
+        Log() { juce::Logger::setCurrentLogger (this); }
+        ~Log() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& line) override { lines.add (line); }
+        juce::StringArray lines;
+    } log;
     {
         // Half the bank's own bound: a start that waits that out instead of the bound it was given
         // meets the watchdog first, which lets go of the lock and fails the test.
@@ -456,6 +519,10 @@ TEST_F (FactoryExtraction, AStartBesideAStoppedInstanceGoesOnAfterItsBound)
     EXPECT_EQ (waits, 1);
     EXPECT_EQ (told.inMilliseconds(), 20) << "told of another bound than the one it was given";
     EXPECT_EQ (unlisted (*manager, {"Init", "Pluck", "Brass"}), "");
+    // The log names what was written, not a file that is not there.
+    EXPECT_TRUE (log.lines.contains ("The factory bank below " + MessageNames::quotedPath (root) +
+                                     " is written without waiting any longer for another instance."))
+        << log.lines.joinIntoString ("\n");
 }
 
 // A start that finds the bank whole has nothing to write: beside an instance stopped while it holds
@@ -499,6 +566,73 @@ TEST_F (FactoryExtraction, ALinkInPlaceOfTheLockIsNotFollowed)
     EXPECT_FALSE (outside.exists()) << "the lock followed the link out of the presets root";
     EXPECT_FALSE (bankLock.isSymbolicLink());
     EXPECT_TRUE (bankLock.existsAsFile());
+}
+
+// A start stopped while it writes the bank (its host's process suspended) is gone past by the next,
+// which completes the bank; the musician then deletes a factory patch, and the stopped start goes on:
+// after a file it wrote, or with a file whole in its temporary file, whose folder may have been
+// removed meanwhile (and written again by the start that went past). It writes nothing the bank
+// already holds, so the deleted patch stays deleted, says nothing, and leaves the bank's note, so
+// later starts keep it deleted too.
+TEST_F (FactoryExtraction, AStartResumedAfterAnotherCompletedTheBankWritesAndSaysNothingMore)
+{
+    enum class StoppedAt
+    {
+        afterAFile,
+        withATemporaryFile,
+        withATemporaryFileWhoseFolderWasRemoved
+    };
+    const std::pair<const char*, StoppedAt> stops[]{
+        {"after the first patch it wrote", StoppedAt::afterAFile},
+        {"with the second patch whole in its temporary file", StoppedAt::withATemporaryFile},
+        {"with the second patch in a temporary file whose folder was removed meanwhile",
+         StoppedAt::withATemporaryFileWhoseFolderWasRemoved}};
+
+    for (const auto& [name, stop] : stops)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (root.deleteRecursively() && (note.deleteFile() || !note.exists()));
+        ASSERT_TRUE (extract().result.wasOk());
+        ASSERT_TRUE (factory.deleteRecursively()); // the stopped start writes the folder again
+
+        bool wentPast = false;
+        const auto goPastAndDelete = [&]
+        {
+            if (std::exchange (wentPast, true))
+                return;
+            if (stop == StoppedAt::withATemporaryFileWhoseFolderWasRemoved)
+                ASSERT_TRUE (factory.deleteRecursively());
+            FactoryExtractionSteps past;
+            past.patience = juce::RelativeTime::milliseconds (20);
+            const auto completed = FactoryPatches::extract (bank.files(), root, note, past);
+            ASSERT_TRUE (completed.result.wasOk()) << completed.result.getErrorMessage();
+            ASSERT_TRUE (factory.getChildFile ("Brass.xml").deleteFile()); // by the musician
+        };
+        FactoryExtractionSteps stopped;
+        int changes = 0;
+        if (stop == StoppedAt::afterAFile)
+            stopped.changed = [&]
+            {
+                if (++changes == 2) // the record, then the first patch
+                    goPastAndDelete();
+            };
+        else
+            stopped.fileWrites = [&] (FileWriteStep step, const juce::File& file)
+            {
+                if (step == FileWriteStep::temporarySynced && file == factory.getChildFile ("Pluck.xml"))
+                    goPastAndDelete();
+            };
+
+        const auto resumed = FactoryPatches::extract (bank.files(), root, note, stopped);
+        ASSERT_TRUE (wentPast);
+        EXPECT_TRUE (resumed.result.wasOk()) << resumed.result.getErrorMessage();
+        EXPECT_EQ (resumed.startNotes.joinIntoString ("\n\n"), "");
+        EXPECT_FALSE (factory.getChildFile ("Brass.xml").exists()) << "a factory patch deleted meanwhile came back";
+        EXPECT_TRUE (factory.getChildFile ("Pluck.xml").existsAsFile());
+        EXPECT_EQ (note.loadFileAsString(), FactoryPatches::fingerprintOf (bank.files())) << "the note went";
+        EXPECT_FALSE (record.exists());
+        EXPECT_EQ (namesOf (extract().writtenFiles), juce::StringArray()) << "the next start put files back";
+    }
 }
 
 class FactoryExtractionConcurrency : public FactoryExtraction

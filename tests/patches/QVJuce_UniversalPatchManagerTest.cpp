@@ -863,37 +863,74 @@ TEST_F (UniversalPatchManager, APatchSavedOutsideTheListedFoldersStaysListedThro
 // What the start's own rescan can no longer list, though the file is still there, the musician is
 // told of, each patch with its reason: here another program rewrote a listed patch's file into one
 // the library does not take. Another put a patch of a name the library lists into a listed folder:
-// the musician's own patch keeps its place, and the newcomer is named as left out.
+// the musician's own patch keeps its place, and the newcomer is named as left out. Each paragraph's
+// words agree with its own count: one patch in one paragraph and two in the other, either way round.
 TEST_F (UniversalPatchManager, APatchTheStartsRescanNoLongerListsIsNamedWithItsReason)
 {
-    ASSERT_TRUE (user.createDirectory().wasOk());
+    struct Case
+    {
+        juce::StringArray damaged;   // factory patches another program rewrote into no patch
+        juce::StringArray newcomers; // listed names another program put into User, as "<name> Copy.xml"
+        const char* noLongerListed;
+        const char* leftOut;
+    };
+    const Case cases[]{{{"Pluck"},
+                        {"Outside Save", "Init"},
+                        "This patch is no longer listed, though its file is still there:\n",
+                        "These patch files are not listed"},
+                       {{"Pluck", "Init"},
+                        {"Outside Save"},
+                        "These patches are no longer listed, though their files are still there:\n",
+                        "This patch file is not listed"}};
+
     const auto elsewhere = folders.root.getChildFile ("Elsewhere");
-    ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
-    manager.reset();
-
-    const auto sameName = user.getChildFile ("Same Name.xml");
-    vorda::test::writeAsAnotherProgram (sameName, vorda::test::patchText (standardMetadata ("Outside Save")));
-    const auto pluck = factory.getChildFile ("Pluck.xml");
-    vorda::test::changeFolderAsAnotherProgram (factory, [&] { ASSERT_TRUE (pluck.replaceWithText ("not a patch")); });
-
-    auto& restarted = makeManager();
     const auto outsideSave = elsewhere.getChildFile ("Outside Save.xml");
-    EXPECT_EQ (restarted.getLibrary().findRecord ("Outside Save")[PatchIds::path].toString(),
-               outsideSave.getFullPathName());
-    ASSERT_EQ (restarted.getStartNotes().size(), 1);
-    const auto note = restarted.getStartNotes()[0];
-    EXPECT_TRUE (note.startsWith ("When the program started, the patch folders had changed since the library file "
-                                  "was written, so the library rescanned them. This patch is no longer listed, "
-                                  "though its file is still there:\n"))
-        << note;
-    EXPECT_TRUE (note.contains ("\"Pluck\" in " + MessageNames::quotedPath (pluck) +
-                                ": its file no longer holds a patch the library takes: "))
-        << note;
-    EXPECT_TRUE (note.contains ("\n\nThis patch file is not listed, as the library already lists a patch of the "
-                                "same name (rename the patch in one of them to list both):\n\"Outside Save\" in " +
-                                MessageNames::quotedPath (sameName) + ": the patch of that name in " +
-                                MessageNames::quotedPath (outsideSave) + " keeps its place."))
-        << note;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noLongerListed);
+        for (const auto& folder : {user, elsewhere, dataFile.getParentDirectory()})
+            ASSERT_TRUE (folder.deleteRecursively());
+        writePatch (factory, "Init.xml", "Init", "<PARAM id=\"level\" value=\"0.2\"/>");
+        writePatch (factory, "Pluck.xml", "Pluck", "<PARAM id=\"level\" value=\"0.9\"/>");
+        ASSERT_TRUE (user.createDirectory().wasOk());
+        ASSERT_TRUE (makeManager().savePatch (metadataNamed ("Outside Save"), elsewhere.getFullPathName()).wasOk());
+        manager.reset();
+
+        for (const auto& name : c.newcomers)
+            vorda::test::writeAsAnotherProgram (user.getChildFile (name + " Copy.xml"),
+                                                vorda::test::patchText (standardMetadata (name)));
+        vorda::test::changeFolderAsAnotherProgram (
+            factory,
+            [&]
+            {
+                for (const auto& name : c.damaged)
+                    ASSERT_TRUE (factory.getChildFile (name + ".xml").replaceWithText ("not a patch"));
+            });
+
+        auto& restarted = makeManager();
+        EXPECT_EQ (restarted.getLibrary().findRecord ("Outside Save")[PatchIds::path].toString(),
+                   outsideSave.getFullPathName());
+        ASSERT_EQ (restarted.getStartNotes().size(), 1);
+        const auto note = restarted.getStartNotes()[0];
+        EXPECT_TRUE (note.startsWith ("When the program started, the patch folders had changed since the library "
+                                      "file was written, so the library rescanned them. " +
+                                      juce::String (c.noLongerListed)))
+            << note;
+        for (const auto& name : c.damaged)
+            EXPECT_TRUE (note.contains ("\"" + name + "\" in " +
+                                        MessageNames::quotedPath (factory.getChildFile (name + ".xml")) +
+                                        ": its file no longer holds a patch the library takes: "))
+                << note;
+        EXPECT_TRUE (note.contains ("\n\n" + juce::String (c.leftOut) +
+                                    ", as the library already lists a patch of the same name (rename the patch in "
+                                    "one of them to list both):\n"))
+            << note;
+        EXPECT_TRUE (note.contains (
+            "\"Outside Save\" in " + MessageNames::quotedPath (user.getChildFile ("Outside Save Copy.xml")) +
+            ": the patch of that name in " + MessageNames::quotedPath (outsideSave) + " keeps its place."))
+            << note;
+        manager.reset();
+    }
 }
 
 // A patch another program copies into a listed folder, or into a new sub-folder of one, while this
