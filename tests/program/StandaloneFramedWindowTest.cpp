@@ -7,7 +7,10 @@
 // test's own that counts the window's requests and answers them as icewm, fluxbox and kwin do: once shown, the window
 // asks for no place it already has, after idle spells and the manager's own moves alike; a window left near the top
 // comes back there; a window shown in a frame placed only later comes back where it was left, or centred; the place
-// kept is the one asked for while the manager has not answered yet. Each test waits for the window's place to settle
+// kept is the one asked for while the manager has not answered yet; under a manager answering every
+// request late, one at a time, the window opens where and as large as it was left, a resize of the
+// manager's before it has answered is not taken, and a frame grown in place under a covering window
+// places the window. Each test waits for the window's place to settle
 // (the manager's answer to a request heard), not for a quiet spell. Needs a display (and twm): without one these skip,
 // and CTest runs them on a virtual display of their own, where each test starts its window manager itself. Compiled
 // with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations. The test framework
