@@ -104,6 +104,23 @@ void StandaloneFilterWindow::closeButtonPressed()
 
 void StandaloneFilterWindow::resized()
 {
+    // Until the window is settled where it is wanted, a size the window system reports is not the
+    // musician's: the answer to an earlier request while later ones wait at a manager that answers
+    // late (the window's first size, a raise), or a manager's own resize as it places the window. The
+    // editor keeps its size, which is the one kept for the next start, and the window asks again for
+    // the size around it.
+    if (placement != nullptr && !placement->isSettled())
+        if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+            content != nullptr && content->getEditor() != nullptr)
+        {
+            const auto around = getContentComponentBorder().addedTo (content->getSizeToContainEverything());
+            if (getWidth() != around.getWidth() || getHeight() != around.getHeight())
+            {
+                placement->learnt (getBounds());
+                setSize (around.getWidth(), around.getHeight());
+                return;
+            }
+        }
     juce::DocumentWindow::resized();
 }
 
@@ -274,6 +291,12 @@ void MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool
     const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
     const auto rect = getSizeToContainEditor();
     setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+}
+
+juce::Rectangle<int> MainContentComponent::getSizeToContainEverything() const
+{
+    const auto editorArea = getSizeToContainEditor();
+    return editorArea.withHeight (editorArea.getHeight() + (shouldShowNotification ? notificationHeight : 0));
 }
 
 juce::Rectangle<int> MainContentComponent::getSizeToContainEditor() const

@@ -90,6 +90,8 @@ public:
     void resized() override;
     void inputMutedChanged (bool newInputMutedValue);
     juce::Rectangle<int> getSizeToContainEditor() const;
+    // The editor's area with the notification bar where it shows.
+    juce::Rectangle<int> getSizeToContainEverything() const;
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     bool isShowingNotification() const noexcept { return shouldShowNotification; }

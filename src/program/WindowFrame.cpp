@@ -53,14 +53,25 @@ void setNormalHintsWithStaticGravity (::Display* display, ::Window window, XSize
 
 // The framework asks for a window's bounds again when nothing changed (its first paint after an idle
 // spell): a manager takes each request as a move of the program's, so a kept window asks for nothing
-// it already has.
+// it already has. A new size at the place the window has is asked for alone: before the window is
+// placed, a manager takes a position asked for as that of its frame's corner, and the window would
+// go down by the frame's title bar.
 void moveResizeUnlessAlreadyThere (::Display* display, ::Window window, int x, int y, unsigned int width,
                                    unsigned int height)
 {
     if (auto* peer = findPeer (window))
         if (auto* placement = WindowPlacement::find (peer->getComponent()))
-            if (placement->alreadyHas ({x, y, static_cast<int> (width), static_cast<int> (height)}))
+        {
+            const juce::Rectangle<int> asked (x, y, static_cast<int> (width), static_cast<int> (height));
+            if (placement->alreadyHas (asked))
                 return;
+            if (placement->alreadyHas (
+                    asked.withSize (placement->knownPhysicalSize().x, placement->knownPhysicalSize().y)))
+            {
+                juce::X11Symbols::getInstance()->xResizeWindow (display, window, width, height);
+                return;
+            }
+        }
     frameworkMoveResizeWindow (display, window, x, y, width, height);
 }
 
@@ -131,6 +142,12 @@ WindowPlacement* WindowPlacement::find (juce::Component& window)
 bool WindowPlacement::alreadyHas (juce::Rectangle<int> physicalBounds) const
 {
     return juce::Desktop::getInstance().getDisplays().logicalToPhysical (known) == physicalBounds;
+}
+
+juce::Point<int> WindowPlacement::knownPhysicalSize() const
+{
+    const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (known);
+    return {physical.getWidth(), physical.getHeight()};
 }
 
 juce::Point<int> WindowPlacement::getPositionToKeep() const

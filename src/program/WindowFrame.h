@@ -66,6 +66,11 @@ public:
     // Whether these bounds, in physical pixels, are those the framework last asked for or learnt
     // from the window system: asking for them again changes nothing.
     bool alreadyHas (juce::Rectangle<int> physicalBounds) const;
+    // The size, in physical pixels, the framework last asked for or learnt from the window system.
+    juce::Point<int> knownPhysicalSize() const;
+    // The window's resized() or moved() has learnt these bounds from the window system, before this
+    // placement hears of them: a request made from there is compared with them.
+    void learnt (juce::Rectangle<int> bounds) { known = bounds; }
     // The framework has read an event of this native window: one of the window or of its frame may
     // tell that the manager has placed it.
     void windowSystemEventArrived (unsigned long nativeWindow);

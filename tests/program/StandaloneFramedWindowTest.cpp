@@ -7,7 +7,10 @@
 // test's own that counts the window's requests and answers them as icewm, fluxbox and kwin do: once shown, the window
 // asks for no place it already has, after idle spells and the manager's own moves alike; a window left near the top
 // comes back there; a window shown in a frame placed only later comes back where it was left, or centred; the place
-// kept is the one asked for while the manager has not answered yet. Each test waits for the window's place to settle
+// kept is the one asked for while the manager has not answered yet; under a manager answering every
+// request late, one at a time, the window opens where and as large as it was left, a resize of the
+// manager's before it has answered is not taken, and a frame grown in place under a covering window
+// places the window. Each test waits for the window's place to settle
 // (the manager's answer to a request heard), not for a quiet spell. Needs a display (and twm): without one these skip,
 // and CTest runs them on a virtual display of their own, where each test starts its window manager itself. Compiled
 // with JUCE_GUI_BASICS_INCLUDE_XHEADERS (tests/CMakeLists.txt): the framework's X11 declarations. The test framework
@@ -154,6 +157,11 @@ private:
     decltype (&XGetWindowAttributes) getWindowAttributes = nullptr;
     Display* display = nullptr;
 };
+
+juce::Point<int> sizeOf (juce::Rectangle<int> area)
+{
+    return {area.getWidth(), area.getHeight()};
+}
 
 juce::JUCEApplicationBase* makeNoApplication()
 {
@@ -420,6 +428,30 @@ protected:
         return reinterpret_cast<unsigned long> (shown.getWindowHandle());
     }
 
+    // Answers the manager's late requests one at a time, each once the program has handled every event
+    // the one before set off and its own requests have reached the manager, until none waits and the
+    // window is settled where the framework knows it to be.
+    bool answerLateRequestsUntilSettled()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        return waitOnMessageLoopUntil (
+            [&]
+            {
+                if (!vorda::test::handleEveryWindowEvent())
+                    return false;
+                {
+                    const juce::XWindowSystemUtilities::ScopedXLock lock;
+                    x11->xSync (display, False);
+                }
+                if (manager->answerOneLateRequest())
+                    return false;
+                const auto* placement = tavrin::WindowPlacement::find (*window);
+                return placement != nullptr && placement->isSettled() &&
+                       window->getScreenPosition() == placementOf (*window).corner;
+            });
+    }
+
     std::unique_ptr<vorda::test::ScriptedWindowManager> manager;
 };
 
@@ -548,6 +580,132 @@ TEST_F (StandaloneUnderACountingManager, ThePlaceKeptIsTheOneAskedForWhileTheMan
                                                   screen.getHeight() - window->getHeight() - titleBar);
     window.reset();
     EXPECT_EQ (keptPosition().toString(), wholeFrameOnTheScreen.toString());
+}
+
+// A manager stopped or still starting answers the window's requests late, one at a time, each once the
+// program has handled what the one before set off: the window is told of sizes it asked for before its
+// last request (its first size, a raise answered at that size). It opens where it was left, or centred,
+// at the size of the editor, which keeps its first size for the next start.
+TEST_F (StandaloneUnderACountingManager, AWindowOpensWhereAndAsLargeAsItWasLeftUnderAManagerAnsweringLate)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<juce::Point<int>> left;
+        std::optional<int> titleBar;
+    } cases[] = {
+        {"at the first start", std::nullopt, std::nullopt},
+        {"left at 500, 200", juce::Point<int> (500, 200), std::nullopt},
+        {"left at 500, 200, in a frame with a title bar", juce::Point<int> (500, 200), 20},
+    };
+    for (const auto& c : cases)
+    {
+        window.reset();
+        manager.reset();
+        vorda::test::ScriptedWindowManager::Rules rules;
+        rules.frameTitleBarHeight = c.titleBar;
+        rules.answersOneAtATime = true;
+        startManager (rules);
+        ASSERT_TRUE (manager->isRunning());
+        leaveWindowAt (c.left);
+        window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+        const auto asked = sizeOf (window->getBounds());
+        auto* editor = window->getEditor();
+        ASSERT_NE (editor, nullptr);
+        const auto editorSize = sizeOf (editor->getBounds());
+        window->setVisible (true);
+        ASSERT_TRUE (answerLateRequestsUntilSettled()) << c.what;
+
+        const auto onScreen = tavrin::getWindowOnScreen (*window);
+        ASSERT_TRUE (onScreen.has_value()) << c.what;
+        EXPECT_EQ (sizeOf (onScreen->window).toString(), asked.toString()) << c.what << ": the window's size";
+        EXPECT_EQ (sizeOf (editor->getBounds()).toString(), editorSize.toString())
+            << c.what << ": the editor's size, kept for the next start";
+        const auto frame = onScreen->frame;
+        const auto screen = manager->screen();
+        if (c.left.has_value())
+            EXPECT_EQ (frame.getPosition().toString(), c.left->toString()) << c.what;
+        else
+        {
+            EXPECT_LE (std::abs (frame.getCentreX() - screen.getCentreX()), 1) << c.what << ": " << frame.toString();
+            EXPECT_LE (std::abs (frame.getCentreY() - screen.getCentreY()), 1) << c.what << ": " << frame.toString();
+        }
+        window.reset();
+        EXPECT_EQ (keptPosition().toString(), frame.getPosition().toString()) << c.what << ": the place kept";
+    }
+}
+
+// The window is shown in its frame, and the manager has not answered the request that puts the frame
+// wholly on the screen when it resizes the window itself, as one placing it does: the window takes
+// that size only once the manager has answered, and asks again for its own until then.
+TEST_F (StandaloneUnderACountingManager, AResizeOfTheManagersBeforeItAnswersTheWindowIsNotTaken)
+{
+    constexpr int titleBar = 20;
+    startManager ({false, 0, titleBar, false, true});
+    ASSERT_FALSE (HasFailure());
+    leaveWindowAt (juce::Point<int> (5000, 5000));
+    window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+    const auto asked = sizeOf (window->getBounds());
+    auto* editor = window->getEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto editorSize = sizeOf (editor->getBounds());
+    window->setVisible (true);
+    ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return manager->heldRequests() > 0; }))
+        << "the window asked for no other place";
+
+    manager->resizeWindow (handleOf (*window), asked / 2);
+    ASSERT_TRUE (vorda::test::handleEveryWindowEvent());
+    EXPECT_EQ (sizeOf (editor->getBounds()).toString(), editorSize.toString()) << "the editor took the manager's size";
+    manager->answerHeldRequests();
+    ASSERT_TRUE (waitUntilPlaced());
+    ASSERT_TRUE (waitOnMessageLoopUntil (
+        [this, asked]
+        {
+            manager->answerHeldRequests();
+            const auto onScreen = tavrin::getWindowOnScreen (*window);
+            return manager->heldRequests() == 0 && onScreen.has_value() && sizeOf (onScreen->window) == asked &&
+                   sizeOf (window->getBounds()) == asked;
+        }))
+        << "the window did not come back to its size: " << window->getBounds().toString();
+    EXPECT_EQ (sizeOf (editor->getBounds()).toString(), editorSize.toString());
+    const auto screen = manager->screen();
+    const juce::Point<int> wholeFrameOnTheScreen (screen.getWidth() - asked.x, screen.getHeight() - asked.y - titleBar);
+    EXPECT_EQ (placementOf (*window).frame.getPosition().toString(), wholeFrameOnTheScreen.toString());
+    window.reset();
+    EXPECT_EQ (keptPosition().toString(), wholeFrameOnTheScreen.toString());
+}
+
+// A manager shows the frame one pixel large at the corner it goes to and grows it there later, while
+// another program's window covers the screen: the window itself hears nothing (it neither moves nor
+// is drawn), and the frame's own change tells that the window is placed.
+TEST_F (StandaloneUnderACountingManager, AWindowIsPlacedWhenOnlyItsFrameChangesUnderACoveringWindow)
+{
+    vorda::test::ScriptedWindowManager::Rules rules;
+    rules.frameTitleBarHeight = 20;
+    rules.placesFramesWhenTold = true;
+    rules.growsFramesInPlace = true;
+    startManager (rules);
+    ASSERT_FALSE (HasFailure());
+    leaveWindowAt (juce::Point<int> (500, 200));
+    window = std::make_unique<WatchedWindow> ("Vorda", juce::Colours::black, settings.get(), false);
+    window->setVisible (true);
+    ASSERT_TRUE (waitOnMessageLoopUntil ([this] { return manager->isFrameWatched (handleOf (*window)); }))
+        << "the program does not watch the frame it was shown in";
+    manager->coverTheScreen (true);
+    ASSERT_TRUE (vorda::test::handleEveryWindowEvent());
+    manager->placeFrames();
+    EXPECT_TRUE (waitOnMessageLoopUntil (
+        [this]
+        {
+            const auto* placement = tavrin::WindowPlacement::find (*window);
+            return placement != nullptr && placement->isSettled();
+        }))
+        << "the window was never placed";
+    manager->coverTheScreen (false);
+    ASSERT_TRUE (waitUntilPlaced());
+    EXPECT_EQ (placementOf (*window).frame.getPosition().toString(), "500, 200");
+    window.reset();
+    EXPECT_EQ (keptPosition().toString(), "500, 200");
 }
 
 // BROWSE, a right-click on a collection, a click on "Rename" in its menu: the question takes the typed

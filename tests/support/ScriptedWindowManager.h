@@ -19,6 +19,9 @@
 //   again and, where it takes the focus itself (WM_TAKE_FOCUS among its WM_PROTOCOLS), is asked to
 //   take it with the press's time: a host's window then puts the focus on a window of its own.
 // Requests to move or resize a window may also wait until the test lets them be answered.
+// A manager stopped or still starting answers late: every request to show, move, resize or raise a
+// window may wait, and be answered one at a time when the test says so; a manager may also show a
+// frame of one pixel at its corner and grow it there later, which the window itself does not hear of.
 // Its events are handled on the message loop (the test's thread). Uses its own connection to the
 // server and its own copy of the X functions, apart from the framework's. Needs the framework's
 // X11 declarations (JUCE_GUI_BASICS_INCLUDE_XHEADERS), included after the test framework.
@@ -53,6 +56,13 @@ public:
         bool givesTheFocusOnPress = false;
         // With givesTheFocusOnPress: a window that takes the focus itself is asked to, on every press.
         bool asksTheWindowToTakeTheFocus = false;
+
+        // Answering late:
+        // Every request to show, move, resize or raise a window waits for answerOneLateRequest().
+        bool answersOneAtATime = false;
+        // With placesFramesWhenTold: each frame is shown one pixel large at the corner it goes to, and
+        // placeFrames() grows it there around the window, which moves nowhere and is told nothing.
+        bool growsFramesInPlace = false;
     };
 
     explicit ScriptedWindowManager (Rules rulesToFollow) : rules (rulesToFollow)
@@ -148,7 +158,12 @@ public:
                 state.framePlaced = true;
                 int x = 0, y = 0;
                 unsigned int width = 0, height = 0;
-                if (geometryOf (window, x, y, width, height))
+                if (!geometryOf (window, x, y, width, height))
+                    continue;
+                if (rules.growsFramesInPlace)
+                    moveResize (display, state.frame, state.frameCorner.x, state.frameCorner.y, width,
+                                height + static_cast<unsigned int> (*rules.frameTitleBarHeight));
+                else
                     frameWindowAt (window, state, state.frameCorner, width, height);
             }
         answerHeldRequests();
@@ -166,6 +181,67 @@ public:
 
     // How many requests wait for an answer.
     size_t heldRequests() const noexcept { return held.size(); }
+
+    // Answering late:
+    // Answers the oldest request that waits (answersOneAtATime), and handles what it sets off; false
+    // where none waits.
+    bool answerOneLateRequest()
+    {
+        handleEvents();
+        if (late.empty())
+            return false;
+        const auto request = late.front();
+        late.erase (late.begin());
+        if (request.type == MapRequest)
+            show (request.xmaprequest.window);
+        else
+            configure (request.xconfigurerequest);
+        handleEvents();
+        return true;
+    }
+
+    // The manager resizes the window itself, in its frame where it has one, and tells it so.
+    void resizeWindow (unsigned long window, juce::Point<int> size)
+    {
+        auto& state = managed[window];
+        const auto width = static_cast<unsigned int> (size.x), height = static_cast<unsigned int> (size.y);
+        int x = 0, y = 0;
+        unsigned int oldWidth = 0, oldHeight = 0;
+        if (state.frame != 0)
+            frameWindowAt (window, state, state.frameCorner, width, height);
+        else if (geometryOf (window, x, y, oldWidth, oldHeight))
+            moveResize (display, window, x, y, width, height);
+        handleEvents();
+    }
+
+    // Whether another client than the manager listens to the changes of the frame around the window.
+    bool isFrameWatched (unsigned long window) const
+    {
+        const auto found = managed.find (window);
+        XWindowAttributes attributes{};
+        return found != managed.end() && found->second.frame != 0 &&
+               getWindowAttributes (display, found->second.frame, &attributes) != 0 &&
+               (attributes.all_event_masks & StructureNotifyMask) != 0;
+    }
+
+    // Covers the whole screen with a window of another program (none false), or takes it away: what
+    // lies under it is not drawn, and its windows hear of nothing shown.
+    void coverTheScreen (bool covered)
+    {
+        if (covered && cover == 0)
+        {
+            cover = createSimpleWindow (display, root, 0, 0, static_cast<unsigned int> (screenArea.getWidth()),
+                                        static_cast<unsigned int> (screenArea.getHeight()), 0, 0, 0);
+            mapWindow (display, cover);
+            raiseWindow (display, cover);
+        }
+        else if (!covered && cover != 0)
+        {
+            destroyWindow (display, cover);
+            cover = 0;
+        }
+        sync (display, False);
+    }
 
 private:
     struct Managed
@@ -189,7 +265,9 @@ private:
             {
                 XEvent event{};
                 nextEvent (display, &event);
-                if (event.type == MapRequest)
+                if (rules.answersOneAtATime && (event.type == MapRequest || event.type == ConfigureRequest))
+                    late.push_back (event);
+                else if (event.type == MapRequest)
                     show (event.xmaprequest.window);
                 else if (event.type == ConfigureRequest)
                     configure (event.xconfigurerequest);
@@ -237,15 +315,16 @@ private:
         const auto title = *rules.frameTitleBarHeight;
         state.frameCorner = {x, hasStaticGravity (window) ? y - title : y};
         state.framePlaced = !rules.placesFramesWhenTold;
-        const auto corner = state.framePlaced ? state.frameCorner : juce::Point<int>();
+        const auto corner = state.framePlaced || rules.growsFramesInPlace ? state.frameCorner : juce::Point<int>();
         state.frame = createSimpleWindow (display, root, corner.x, corner.y, state.framePlaced ? width : 1,
                                           state.framePlaced ? height + static_cast<unsigned int> (title) : 1, 0, 0, 0);
         // The window's own requests come to the manager from inside the frame too.
         selectInput (display, state.frame, SubstructureRedirectMask | SubstructureNotifyMask);
         addToSaveSet (display, window);
         // Before the frame is placed the window stays where it asked to be on the screen.
-        const auto inFrame =
-            state.framePlaced ? juce::Point<int> (0, title) : state.frameCorner + juce::Point<int> (0, title);
+        const auto inFrame = state.framePlaced || rules.growsFramesInPlace
+                                 ? juce::Point<int> (0, title)
+                                 : state.frameCorner + juce::Point<int> (0, title);
         reparentWindow (display, window, state.frame, inFrame.x, inFrame.y);
         mapWindow (display, state.frame);
         mapWindow (display, window);
@@ -435,7 +514,7 @@ private:
                bindOne (addToSaveSet, "XAddToSaveSet") && bindOne (sendEvent, "XSendEvent") &&
                bindOne (grabButton, "XGrabButton") && bindOne (allowEvents, "XAllowEvents") &&
                bindOne (setInputFocus, "XSetInputFocus") && bindOne (raiseWindow, "XRaiseWindow") &&
-               bindOne (internAtom, "XInternAtom");
+               bindOne (internAtom, "XInternAtom") && bindOne (getWindowAttributes, "XGetWindowAttributes");
     }
 
     using ErrorHandler = int (*) (::Display*, XErrorEvent*);
@@ -469,6 +548,7 @@ private:
     int (*raiseWindow) (::Display*, ::Window) = nullptr;
     Atom (*internAtom) (::Display*, const char*, Bool) = nullptr;
     Atom activeWindowAtom = 0, protocolsAtom = 0, takeFocusAtom = 0;
+    Status (*getWindowAttributes) (::Display*, ::Window, XWindowAttributes*) = nullptr;
 
     Rules rules;
     void* x11 = nullptr;
@@ -480,5 +560,8 @@ private:
     bool running = false;
     std::map<unsigned long, Managed> managed;
     std::vector<XConfigureRequestEvent> held;
+    // Answering late: the requests that wait, oldest first, and the window covering the screen.
+    std::vector<XEvent> late;
+    ::Window cover = 0;
 };
 } // namespace vorda::test
