@@ -56,12 +56,11 @@ public:
     static juce::Component* frontModalOf (const juce::Component* root);
 
     // The framework brings the frontmost modal component's window to the front (and asks for it to
-    // be made active) whenever another window of the process comes to the front or ends a modal
-    // state of its own: a press in another instance's editor, or its menu closing, raised the
-    // editor whose question was open over it. Where the frontmost modal component belongs to
-    // another editor than the window's, this stands a modal component in the window, in front of
-    // it, that holds nothing the components behind it do not hold, until the next turn of the
-    // message loop. For a window brought to the front (called as it is, before the framework looks).
+    // be made active) whenever another window of the process comes to the front: a press in another
+    // instance's editor raised the editor whose question was open over it. Where the frontmost
+    // modal component belongs to another editor than the window's, this stands a modal component
+    // in the window, in front of it, that holds nothing the components behind it do not hold, until
+    // the next turn of the message loop. For a window brought to the front (called as it is, before
+    // the framework looks).
     static void standInFrontOfOtherEditors (juce::Component& window);
-
 };
