@@ -7,6 +7,7 @@
 #include "patches/FolderScheme.h"
 #include "processor/VordaAudioProcessor.h"
 #include "widgets/ActionMessages.h"
+#include "widgets/EditorModalScope.h"
 #include "widgets/ReplaceQuestion.h"
 
 namespace
@@ -431,7 +432,10 @@ void QVJuce_VORDA_GUI::openSettingsWindow()
     settingsWindow.reset();
     settingsWindow.reset (options.create());
     if (settingsWindow != nullptr)
+    {
+        EditorModalScope::tieWindow (*settingsWindow, *this);
         settingsWindow->setVisible (true);
+    }
 }
 
 void QVJuce_VORDA_GUI::setMidiLearnMode (bool on)

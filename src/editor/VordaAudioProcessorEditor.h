@@ -11,6 +11,7 @@
 #include "editor/EditorServices.h"
 #include "editor/QVJuce_VORDA_GUI.h"
 #include "editor/StrandedWindowEvents.h"
+#include "widgets/EditorModalScope.h"
 
 class VordaAudioProcessor;
 
@@ -65,6 +66,9 @@ private:
     StrandedWindowEvents strandedWindowEvents;
     // A field clicked keeps the keyboard when the click brings the window system's focus back.
     ClickedKeyboardFocus clickedKeyboardFocus{*this};
+    // This editor's questions hold this editor, not the other instances' editors in the host, and
+    // another editor's question stays behind this window as it comes to the front.
+    EditorModalScope::Root modalScope{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VordaAudioProcessorEditor)
 };

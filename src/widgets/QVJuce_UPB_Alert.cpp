@@ -1,5 +1,6 @@
 #include "widgets/QVJuce_UPB_Alert.h"
 
+#include "widgets/EditorModalScope.h"
 #include "widgets/RememberedKeyboardHolder.h"
 #include "widgets/UPB_StyleSheet.h"
 
@@ -102,8 +103,11 @@ void QVJuce_UPB_Alert::dismiss()
 
     cancelPendingUpdate();
     stopWatchingFocus();
-    exitModalState (1);
+    // Hidden first, which ends the modal state quietly: leaving it by exitModalState would bring
+    // the windows of the modal components left (another editor's question) to the front, with the
+    // keyboard, over the window this alert was answered in.
     setVisible (false);
+    exitModalState (1);
     if (auto* owner = ownerComponent.getComponent())
         owner->setVisible (!ownerWasHidden);
     dismissed = true;
@@ -163,9 +167,28 @@ bool QVJuce_UPB_Alert::keyPressed (const juce::KeyPress& key)
 
 bool QVJuce_UPB_Alert::canModalEventBeSentToComponent (const juce::Component* target)
 {
+    if (EditorModalScope::isFreeOfTheModalsEditor (*this, target))
+        return true;
     auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
     return window != nullptr && target != nullptr &&
            (target == window->getCloseButton() || target == window->getMinimiseButton());
+}
+
+void QVJuce_UPB_Alert::inputAttemptWhenModal()
+{
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (auto* root = EditorModalScope::rootOf (under); root != nullptr && root != EditorModalScope::rootOf (this))
+    {
+        // Another editor's, held by a modal component of its own: that one's to answer.
+        if (auto* modal = EditorModalScope::frontModalOf (root); modal != nullptr && modal != this)
+            modal->inputAttemptWhenModal();
+        return;
+    }
+    // Only this alert's window comes to the front, not every modal component's (the framework's
+    // way), which would raise another editor's question over it.
+    if (auto* peer = getPeer())
+        peer->toFront (true);
+    getLookAndFeel().playAlertSound();
 }
 
 void QVJuce_UPB_Alert::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -41,9 +41,15 @@ public:
     // A new look may draw a box of another size: the children follow it.
     void lookAndFeelChanged() override { resized(); }
     void parentHierarchyChanged() override { resized(); }
-    // The alert holds the editor, not the frame of the window it is shown in: the title bar's close
-    // and minimise buttons still answer (the standalone program's close quits without answering it).
+    // The alert holds its own editor, not the frame of the window it is shown in: the title bar's
+    // close and minimise buttons still answer (the standalone program's close quits without
+    // answering it). Another editor in the process (another instance in a host) takes its clicks
+    // and keys as if the alert were not there, unless a modal component of its own holds it
+    // (see EditorModalScope).
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    // A press on what the alert holds brings the alert's window to the front; one on another
+    // editor held by a modal component of its own goes to that component.
+    void inputAttemptWhenModal() override;
     // The wheel scrolls a message that scrolls, wherever over the alert the pointer is.
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     // Escape cancels (see cancel()). Return answers a message with a single button, as a click on it

@@ -3,8 +3,9 @@
 // openbox, metacity and xfwm4 do); the server's own pointer and keys (XTEST). A press outside an
 // open menu only closes it, in its window or in the other editor's, and the keyboard follows the
 // press: letters typed then land in the field pressed. The menus open inside their editor's
-// window. A question of one editor takes no key typed in the other's window and keeps the keyboard
-// in its field; the keyboard handed to a field while the window lacks the window system's focus
+// window. A question of one editor holds that editor alone: the other editor takes clicks and keys
+// as if it were not there, while the question keeps its field and its answers; a combo box closed
+// without a choice opens again; the keyboard handed to a field while the window lacks the window system's focus
 // stays there as the focus comes back. Needs a display; without one these skip, and CTest runs them
 // again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
 // (tests/CMakeLists.txt); the test framework comes before the X11 headers.
@@ -19,6 +20,7 @@
 #include "support/ShownPopupMenu.h"
 #include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
+#include "widgets/InWindowMenus.h"
 #include "widgets/QVJuce_Display.h"
 #include "widgets/RememberedKeyboardHolder.h"
 
@@ -132,6 +134,54 @@ protected:
         }
     }
 
+    // Waits until the condition holds, handling the manager's events as they come (it holds a press
+    // until it has given the focus) and the framework's.
+    bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds = awaitedMilliseconds)
+    {
+        return loopMessagesUntil (
+            [&]
+            {
+                manager.handlePendingEvents();
+                return condition();
+            },
+            limitMilliseconds);
+    }
+
+    // Everything the program has asked of the server by now has reached the manager and been
+    // handled, and every event the server has sent the program by now too: what did not happen by
+    // then was not set off by what came before.
+    void handleEverythingSent()
+    {
+        EXPECT_TRUE (handleEveryWindowEvent());
+        manager.handlePendingEvents();
+        EXPECT_TRUE (handleEveryWindowEvent());
+        EXPECT_TRUE (vorda::test::deliverPostedMessages());
+    }
+
+    // A press and the keyboard it hands over, awaited.
+    void clickAndWaitForTheKeyboard (juce::Component& field)
+    {
+        pointer.clickAt (centreOf (field));
+        EXPECT_TRUE (waitUntil ([&] { return field.hasKeyboardFocus (false); }))
+            << "the field pressed never took the keyboard";
+    }
+
+    // A question with a text field over editor A's browser, shown and holding the keyboard in its
+    // field; `answers` hears its answer.
+    QVJuce_UPB_Alert& openQuestion (
+        VordaAudioProcessorEditor& editor, const juce::String& text, std::function<void (int)> answers = [] (int) {})
+    {
+        auto& alerts = editor.getRootView().patchBrowser.alertManager;
+        alerts.presentAlert (std::move (answers), "RENAME COLLECTION", "Enter a new name.", "Confirm", "Cancel", {},
+                             false, true);
+        auto& question = *alerts.getAlerts().back();
+        question.addTextEntry (text);
+        EXPECT_TRUE (waitUntil (
+            [&] { return question.isCurrentlyModal (false) && question.getTextEntry()->hasKeyboardFocus (false); }))
+            << "the question's field without the keyboard once it showed";
+        return question;
+    }
+
     // Waits until a menu shows, inside the editor's window.
     void waitForTheMenuIn (juce::Component& window)
     {
@@ -145,6 +195,11 @@ protected:
         EXPECT_NE (vorda::test::findShownPopupMenu (window), nullptr) << "the menu is not in the editor's window";
         EXPECT_TRUE (noMenuHasAWindowOfItsOwn()) << "the menu opened in a window of its own";
         settle();
+    }
+
+    bool waitForNoMenu()
+    {
+        return waitUntil ([] { return shownPopupMenuItems().isEmpty(); });
     }
 
     // A patch row's menu and a quick slot's menu, opened by the pointer in editor A.
@@ -172,6 +227,9 @@ protected:
                         juce::Rectangle<int> (0, 0, 950, 1000)};
     ScreenPointer pointer;
     vorda::test::ScriptedWindowManager manager{clickToFocus()};
+    // A minute: what a step awaits comes within a second even in a sanitizer build on a loaded
+    // machine; one that never comes fails the test.
+    static constexpr int awaitedMilliseconds = 60000;
 };
 
 // A menu of one editor closed by a press into the other's search field: the letters typed then land
@@ -282,6 +340,103 @@ TEST_F (TwoEditorsOnScreen, ADisplaysMenuOpensInsideItsWindow)
     settle();
     EXPECT_TRUE (shownPopupMenuItems().isEmpty());
     window.removeFromDesktop();
+}
+
+// A combo box whose list was closed without a choice (Escape, a press outside it) opens it again,
+// as the settings window's sample-rate and buffer-size lists must.
+TEST_F (TwoEditorsOnScreen, AComboBoxClosedWithoutAChoiceOpensAgain)
+{
+    InWindowComboBox box;
+    box.addItemList ({"44100", "48000", "96000"}, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    juce::Component window;
+    window.setBounds (200, 700, 300, 200);
+    window.addAndMakeVisible (box);
+    box.setBounds (20, 20, 160, 30);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return manager.hasShown (handle (window)); }));
+    handleEverythingSent();
+
+    struct Closing
+    {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Closing closings[] = {
+        {"Escape", [this] { pointer.pressKey (ScreenPointer::escapeKey); }},
+        {"a press outside it",
+         [&] { pointer.clickAt (window.getScreenBounds().getBottomRight() - juce::Point<int> (20, 20)); }},
+    };
+    for (const auto& closing : closings)
+    {
+        SCOPED_TRACE (closing.what);
+        pointer.clickAt (centreOf (box));
+        ASSERT_TRUE (waitUntil ([] { return !shownPopupMenuItems().isEmpty(); })) << "the list did not open";
+        closing.close();
+        EXPECT_TRUE (waitForNoMenu());
+        EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); })) << "the box still counts its list as open";
+        EXPECT_EQ (box.getSelectedId(), 2);
+    }
+    pointer.clickAt (centreOf (box));
+    EXPECT_TRUE (waitUntil ([] { return !shownPopupMenuItems().isEmpty(); })) << "the list never opened again";
+    pointer.pressKey (ScreenPointer::escapeKey);
+    EXPECT_TRUE (waitForNoMenu());
+    window.removeFromDesktop();
+}
+
+// A question open in editor A holds A alone: editor B takes a press and typing in its search, and a
+// press on its patch row loads the patch there, as if the question were not there; the question's
+// field keeps its text, A stays held (a press on its patch row loads nothing and hands the keyboard
+// back to the question's field), and Return or Escape typed in A answer the question.
+TEST_F (TwoEditorsOnScreen, AQuestionHoldsItsOwnEditorAlone)
+{
+    struct Answer
+    {
+        const char* what;
+        unsigned long key;
+        int button;
+    };
+    for (const auto& answer :
+         {Answer{"Return", ScreenPointer::returnKey, 0}, Answer{"Escape", ScreenPointer::escapeKey, 1}})
+    {
+        SCOPED_TRACE (answer.what);
+        for (auto* rig : {&rigA, &rigB})
+        {
+            showBrowser (*rig->editor);
+            rig->processor->getPatchManager().selectPatchByName ("Bell Two");
+            ASSERT_TRUE (waitUntil ([&] { return playing (*rig) == "Bell Two"; }));
+        }
+        search (b()).setText ({}, true);
+        clickAndWaitForTheKeyboard (search (a()));
+        int answered = -2;
+        auto& question = openQuestion (a(), "User", [&answered] (int button) { answered = button; });
+        auto& field = *question.getTextEntry();
+
+        clickAndWaitForTheKeyboard (search (b()));
+        EXPECT_EQ (pointer.focusedWindow(), handle (b())) << "the window system's focus";
+        pointer.typeLetters ("be");
+        EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "be"; }))
+            << "B's search: \"" << search (b()).getText() << "\"";
+        pointer.clickAt (patchRow (b(), "Bell One"));
+        EXPECT_TRUE (waitUntil ([&] { return playing (rigB) == "Bell One"; })) << "B's patch row loaded nothing";
+        handleEverythingSent();
+        EXPECT_EQ (field.getText().toStdString(), "User") << "the question's field changed";
+        EXPECT_TRUE (question.isCurrentlyModal (false));
+
+        EXPECT_TRUE (search (a()).isCurrentlyBlockedByAnotherModalComponent()) << "A is no longer held";
+        pointer.clickAt (patchRow (a(), "Bell One"));
+        EXPECT_TRUE (
+            waitUntil ([&] { return pointer.focusedWindow() == handle (a()) && field.hasKeyboardFocus (false); }))
+            << "the question's field did not take the keyboard back";
+        handleEverythingSent();
+        EXPECT_EQ (playing (rigA).toStdString(), "Bell Two") << "a press on the editor the question holds worked";
+
+        pointer.pressKey (answer.key);
+        EXPECT_TRUE (waitUntil ([&] { return answered != -2; })) << "the question was not answered";
+        EXPECT_EQ (answered, answer.button);
+        EXPECT_EQ (playing (rigB).toStdString(), "Bell One");
+    }
 }
 
 // A question of editor A with a text field: keys typed in editor B's window (its search field
