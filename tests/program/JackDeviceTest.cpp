@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using tavrin::StandalonePluginHolder;
@@ -92,18 +94,32 @@ protected:
     }
 
     // Sends a note into the program's port and measures what its outputs play (RMS of the left).
+    // Where nothing could be measured the test fails, saying why, and the level is NaN: no
+    // comparison holds for it, so a missing measurement never passes for silence.
     double playNoteAndMeasure (StandalonePluginHolder& holder, juce::uint8 note = 69)
     {
-        auto* device = dynamic_cast<tavrin::JackAudioIODevice*> (holder.deviceManager.getCurrentAudioDevice());
+        const auto unmeasured = [] (const juce::String& why)
+        {
+            ADD_FAILURE() << "no measurement: " << why;
+            return std::numeric_limits<double>::quiet_NaN();
+        };
+        auto* current = holder.deviceManager.getCurrentAudioDevice();
+        auto* device = dynamic_cast<tavrin::JackAudioIODevice*> (current);
         if (device == nullptr)
-            return -1.0;
+            return unmeasured ((current == nullptr ? juce::String ("no device is open")
+                                                   : "the open device is " + current->getTypeName() + " " +
+                                                         current->getName().quoted()) +
+                               "; the program says: " + holder.getDeviceProblem().quoted());
         const auto client = device->getClientName();
         JackTestClient sender;
+        if (!sender.isOpen())
+            return unmeasured ("the test's own JACK client could not open");
         if (!sender.connect (device->getMidiPortName(), client + ":out_1", client + ":out_2"))
-            return -1.0;
+            return unmeasured ("the test's client could not connect to " + device->getMidiPortName() + ", " + client +
+                               ":out_1 and " + client + ":out_2");
         sender.sendAndRecord ({0x90, note, 110}, 64, JackTestServer::sampleRate / 2);
         if (!sender.waitForRecording())
-            return -1.0;
+            return unmeasured ("the recording did not fill: the server or the program stopped cycling");
         const auto& recording = sender.getRecording();
         vorda::test::Signal left (static_cast<std::size_t> (recording.getNumSamples()));
         for (std::size_t i = 0; i < left.size(); ++i)
