@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -174,10 +175,22 @@ juce::String describe (const std::set<Linux::FileDescriptor>& descriptors)
     return texts.joinIntoString (", ");
 }
 
+// What a run loop watched that is still open: an editor that goes may close a connection of its own
+// (an editor inside a host's window watches its focus on one), which no run loop is to watch then.
+std::set<Linux::FileDescriptor> stillOpen (const std::set<Linux::FileDescriptor>& descriptors)
+{
+    std::set<Linux::FileDescriptor> open;
+    for (const auto fd : descriptors)
+        if (fcntl (fd, F_GETFD) != -1)
+            open.insert (fd);
+    return open;
+}
+
 bool watchesAll (const HostRunLoop& loop, const std::set<Linux::FileDescriptor>& expected)
 {
     const auto watched = loop.watchedDescriptors();
-    return std::includes (watched.begin(), watched.end(), expected.begin(), expected.end());
+    const auto open = stillOpen (expected);
+    return std::includes (watched.begin(), watched.end(), open.begin(), open.end());
 }
 
 juce::MemoryBlock stateOf (DirectInstance& instance)
@@ -238,7 +251,8 @@ juce::String runCase (const Case& each, DirectInstance (&instances)[3], NoticeCo
         if (!watchesAll (loopOf (view), withBothOpen))
             return juce::String ("the run loop of the editor left open (") + (view == 0 ? "first" : "second") +
                    ") watches " + describe (loopOf (view).watchedDescriptors()) +
-                   " of the plug-in's descriptors, with both open " + describe (withBothOpen) +
+                   " of the plug-in's descriptors, with both open " + describe (withBothOpen) + " (" +
+                   describe (stillOpen (withBothOpen)) + " still open)" +
                    ": that editor no longer reads its window events or the plug-in's messages";
     if (each.runLoopPerView && each.goingView < 2 && !loopOf (each.goingView).watchedDescriptors().empty())
         return "the run loop of the editor that went still watches " +
