@@ -104,9 +104,37 @@ public:
                 w->removeComponentListener (this);
     }
 
-    void menuEnded() { open = false; }
+    // Runs after the framework's own end of the menu.
+    void menuEnded()
+    {
+        open = false;
+        // The keyboard set aside as another window came to the front goes back to what held it,
+        // where its window still has the window system's focus (the window was only raised, or the
+        // manager has not yet given the focus on): no request to the window system.
+        if (auto* window = keyboardSetAside.getComponent())
+            if (auto* peer = window->getPeer();
+                peer != nullptr && peer->isFocused() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                peer->handleFocusGain();
+    }
 
 private:
+    // As the menu ends, the framework brings the window of whatever holds the keyboard to the front
+    // and asks for it to be made active: it would take the window system's focus back from the
+    // window that came to the front. That window's peer remembers its holder instead, and nothing
+    // holds the keyboard until the menu has ended.
+    void setTheKeyboardAsideFrom (juce::Component& windowInFront)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        auto* window = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+        if (window == nullptr || window == &windowInFront)
+            return;
+        if (auto* peer = window->getPeer())
+        {
+            peer->handleFocusLoss();
+            keyboardSetAside = window;
+        }
+    }
+
     void componentBroughtToFront (juce::Component& window) override
     {
         // Another window: whatever brought it to the front (a press there, the window manager for a
@@ -121,12 +149,13 @@ private:
             return;
         open = false;
         new ClosingPressCatcher (window);
+        setTheKeyboardAsideFrom (window);
         juce::PopupMenu::dismissAllActiveMenus();
     }
 
     void componentBeingDeleted (juce::Component& window) override { window.removeComponentListener (this); }
 
-    juce::Component::SafePointer<juce::Component> windowOfTheMenu;
+    juce::Component::SafePointer<juce::Component> windowOfTheMenu, keyboardSetAside;
     std::vector<juce::Component::SafePointer<juce::Component>> windows;
     bool open = true;
 };

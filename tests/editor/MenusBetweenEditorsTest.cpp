@@ -111,14 +111,18 @@ protected:
     }
     static TextBar& search (VordaAudioProcessorEditor& editor) { return library (editor).patchHeader.searchBar; }
     static juce::Point<int> centreOf (juce::Component& component) { return component.getScreenBounds().getCentre(); }
-    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
+    static juce::Rectangle<int> patchRowArea (VordaAudioProcessorEditor& editor, const juce::String& name)
     {
         auto& list = library (editor).patchList;
         for (int row = 0; row < list.getNumRows(); ++row)
             if (list.getRowTree().getChild (row).getType().toString() == name)
-                return list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre();
+                return list.localAreaToGlobal (list.getRowPosition (row, true));
         ADD_FAILURE() << "no row " << name;
         return {};
+    }
+    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
+    {
+        return patchRowArea (editor, name).getCentre();
     }
     static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
 
@@ -162,8 +166,34 @@ protected:
     void clickAndWaitForTheKeyboard (juce::Component& field)
     {
         pointer.clickAt (centreOf (field));
-        EXPECT_TRUE (waitUntil ([&] { return field.hasKeyboardFocus (false); }))
-            << "the field pressed never took the keyboard";
+        expectTheKeyboardIn (field, "the field pressed");
+    }
+
+    // Waits until the component holds the keyboard; says who does where it never comes.
+    void expectTheKeyboardIn (juce::Component& component, const char* what)
+    {
+        if (waitUntil ([&] { return component.hasKeyboardFocus (false); }))
+            return;
+        auto* holder = juce::Component::getCurrentlyFocusedComponent();
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        const auto focusedWindow = pointer.focusedWindow();
+        ADD_FAILURE() << what << " never took the keyboard; it is held by "
+                      << (holder == nullptr ? "nothing"
+                                            : holder->getName().toStdString() + " of editor " + whichEditor (*holder))
+                      << ", the window system's focus is with "
+                      << (focusedWindow == handle (a())   ? "A"
+                          : focusedWindow == handle (b()) ? "B"
+                                                          : "another window")
+                      << ", the front modal component "
+                      << (modal == nullptr ? "none"
+                                           : modal->getName().toStdString() + " of editor " + whichEditor (*modal));
+    }
+
+    std::string whichEditor (juce::Component& component)
+    {
+        return a().isParentOf (&component) || &component == &a()   ? "A"
+               : b().isParentOf (&component) || &component == &b() ? "B"
+                                                                   : "none";
     }
 
     // A question with a text field over editor A's browser, shown and holding the keyboard in its
@@ -233,45 +263,80 @@ protected:
 };
 
 // A menu of one editor closed by a press into the other's search field: the letters typed then land
-// in that field, and the other editor's window keeps the window system's focus. Escape closes it
-// with the keyboard back in the field that held it as the menu opened.
+// in that field, and the other editor's window keeps the window system's focus, also where the
+// manager raises the window pressed before it gives it the focus. Escape closes it with the keyboard
+// back in the field that held it as the menu opened.
 TEST_F (TwoEditorsOnScreen, TheKeyboardFollowsThePressThatClosesAMenu)
 {
+    enum class Closing
+    {
+        escape,
+        press,
+        pressRaisedBeforeFocused
+    };
+    const std::pair<Closing, const char*> closings[] = {
+        {Closing::escape, "closed with Escape"},
+        {Closing::press, "closed by a press"},
+        {Closing::pressRaisedBeforeFocused, "closed by a press whose window is raised before it takes the focus"},
+    };
     for (const auto& opening : menuOpenings())
     {
-        for (const bool byEscape : {false, true})
+        for (const auto& [closing, what] : closings)
         {
-            SCOPED_TRACE (std::string (opening.what) + (byEscape ? ", closed with Escape" : ", closed by a press"));
+            SCOPED_TRACE (std::string (opening.what) + ", " + what);
             for (auto* field : {&search (a()), &search (b())})
                 field->setText ({}, false);
-            pointer.clickAt (centreOf (search (a())));
-            settle();
-            ASSERT_TRUE (search (a()).hasKeyboardFocus (false));
+            clickAndWaitForTheKeyboard (search (a()));
+            ASSERT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (a()); }));
 
             opening.open (*this);
             waitForTheMenuIn (a());
             const auto requestsOfA = manager.requestsToBeActive (handle (a()));
-            if (byEscape)
+            if (closing == Closing::escape)
+            {
                 pointer.pressKey (ScreenPointer::escapeKey);
+            }
             else
+            {
+                if (closing == Closing::pressRaisedBeforeFocused)
+                    manager.raiseAloneOnTheNextPress();
                 pointer.clickAt (centreOf (search (b())));
-            settle();
-            EXPECT_TRUE (shownPopupMenuItems().isEmpty()) << "the menu stayed";
+                if (closing == Closing::pressRaisedBeforeFocused)
+                {
+                    ASSERT_TRUE (waitUntil ([&] { return manager.holdsAPress(); }));
+                    // What the raise sets off, the end of the menu included, before the focus moves.
+                    handleEverythingSent();
+                    EXPECT_TRUE (shownPopupMenuItems().isEmpty()) << "the menu stayed as another window came up";
+                    manager.giveTheFocusForTheHeldPress();
+                }
+            }
+            EXPECT_TRUE (waitForNoMenu()) << "the menu stayed";
+            const bool byPress = closing != Closing::escape;
+            auto& keptTheKeys = byPress ? b() : a();
+            EXPECT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (keptTheKeys); }))
+                << "the window system's focus";
+            if (byPress)
+                expectTheKeyboardIn (search (b()), "B's search pressed");
+            handleEverythingSent();
             // A window manager answers such a request by giving the window the focus; one in a
             // process of its own (openbox, metacity, xfwm4) may do so after the letters came.
-            if (!byEscape)
+            if (byPress)
             {
                 EXPECT_EQ (manager.requestsToBeActive (handle (a())), requestsOfA)
                     << "the menu's window asked to be brought to the front over the window pressed";
             }
             pointer.typeLetters ("ab");
-            settle();
+            if (byPress)
+            {
+                EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "ab"; }))
+                    << "B's search has \"" << search (b()).getText() << "\"";
+            }
+            handleEverythingSent();
 
             // Escape: the keyboard back with what the menu's opening click left it to, in A.
-            auto& keptTheKeys = byEscape ? a() : b();
             EXPECT_EQ (pointer.focusedWindow(), handle (keptTheKeys)) << "the window system's focus";
             EXPECT_TRUE (keptTheKeys.hasKeyboardFocus (true));
-            EXPECT_EQ (search (b()).getText().toStdString(), byEscape ? "" : "ab");
+            EXPECT_EQ (search (b()).getText().toStdString(), byPress ? "ab" : "");
             EXPECT_EQ (search (a()).getText().toStdString(), "");
         }
     }
@@ -285,12 +350,12 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
     {
         const char* what;
         EditorShellRig& pressedRig;
-        std::function<juce::Point<int>()> place;
+        std::function<juce::Rectangle<int>()> area;
     };
     const Case cases[] = {
-        {"another patch row", rigA, [this] { return patchRow (a(), "Bell One"); }},
-        {"PREV", rigA, [this] { return centreOf (a().getRootView().keyPatchView.prevButton); }},
-        {"a patch row of the other editor", rigB, [this] { return patchRow (b(), "Bell One"); }},
+        {"another patch row", rigA, [this] { return patchRowArea (a(), "Bell One"); }},
+        {"PREV", rigA, [this] { return a().getRootView().keyPatchView.prevButton.getScreenBounds(); }},
+        {"a patch row of the other editor", rigB, [this] { return patchRowArea (b(), "Bell One"); }},
     };
     for (const auto& opening : menuOpenings())
     {
@@ -307,15 +372,22 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
 
             opening.open (*this);
             waitForTheMenuIn (a());
-            pointer.clickAt (c.place());
-            settle();
-            EXPECT_TRUE (shownPopupMenuItems().isEmpty()) << "the menu stayed";
+            // Near its left edge, and the press with no menu open near its right edge: the framework
+            // would count two presses in one place as a double click (which closes the browser as it
+            // loads a patch).
+            const auto area = c.area();
+            const juce::Point<int> nearLeft{area.getX() + 2, area.getCentreY()},
+                nearRight{area.getRight() - 3, area.getCentreY()};
+            ASSERT_GE (nearRight.x - nearLeft.x, 8) << "too narrow to press twice out of a double click's reach";
+            pointer.clickAt (nearLeft);
+            EXPECT_TRUE (waitForNoMenu()) << "the menu stayed";
+            EXPECT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (*c.pressedRig.editor); }))
+                << "the window system's focus";
+            handleEverythingSent();
             EXPECT_EQ (playing (c.pressedRig).toStdString(), "Bell Two") << "the press that closed the menu worked";
             EXPECT_EQ (playing (&c.pressedRig == &rigA ? rigB : rigA).toStdString(), "Bell Two");
-            EXPECT_EQ (pointer.focusedWindow(), handle (*c.pressedRig.editor)) << "the window system's focus";
 
-            pointer.clickAt (c.place());
-            settle();
+            pointer.clickAt (nearRight);
             EXPECT_TRUE (loopMessagesUntil ([&] { return playing (c.pressedRig) != "Bell Two"; }))
                 << "the same press with no menu open did nothing";
         }
@@ -337,8 +409,7 @@ TEST_F (TwoEditorsOnScreen, ADisplaysMenuOpensInsideItsWindow)
     pointer.rightClickAt (centreOf (display));
     waitForTheMenuIn (window);
     pointer.pressKey (ScreenPointer::escapeKey);
-    settle();
-    EXPECT_TRUE (shownPopupMenuItems().isEmpty());
+    EXPECT_TRUE (waitForNoMenu());
     window.removeFromDesktop();
 }
 
@@ -445,18 +516,15 @@ TEST_F (TwoEditorsOnScreen, AQuestionHoldsItsOwnEditorAlone)
 TEST_F (TwoEditorsOnScreen, AQuestionKeepsItsFieldAndTakesNoKeyOfAnotherEditor)
 {
     search (b()).setText ({}, false);
-    pointer.clickAt (centreOf (search (b())));
-    settle();
-    ASSERT_TRUE (search (b()).hasKeyboardFocus (false));
+    clickAndWaitForTheKeyboard (search (b()));
 
     auto& alerts = a().getRootView().patchBrowser.alertManager;
     alerts.presentAlert ([] (int) {}, "RENAME COLLECTION", "Enter a new name.", "Confirm", "Cancel", {}, false, true);
     auto& question = *alerts.getAlerts().back();
     question.addTextEntry ("User");
     ASSERT_TRUE (loopMessagesUntil ([&] { return question.isCurrentlyModal (false); }));
-    settle();
     auto& field = *question.getTextEntry();
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    expectTheKeyboardIn (field, "the question's field");
 
     struct Taker
     {
@@ -468,16 +536,17 @@ TEST_F (TwoEditorsOnScreen, AQuestionKeepsItsFieldAndTakesNoKeyOfAnotherEditor)
     {
         SCOPED_TRACE (what);
         taker.grabKeyboardFocus();
-        settle();
-        EXPECT_TRUE (field.hasKeyboardFocus (false)) << "the keyboard left the question's field";
+        expectTheKeyboardIn (field, "the question's field, the keyboard taken from it,");
     }
 
     // The window manager gives editor B the focus (as Alt+Tab does): B's search holds the keyboard.
     field.setText ({}, false);
     pointer.giveFocusTo (handle (b()));
-    settle();
+    expectTheKeyboardIn (search (b()), "B's search, its window given the focus,");
     pointer.typeLetters ("ab");
-    settle();
+    EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "ab"; }))
+        << "B's search has \"" << search (b()).getText() << "\"";
+    handleEverythingSent();
     EXPECT_EQ (field.getText().toStdString(), "") << "keys typed in the other editor reached the question";
     question.dismiss();
     settle();
@@ -513,17 +582,17 @@ TEST_F (TwoEditorsOnScreen, TheKeyboardHandedOverWhileTheWindowLacksTheFocusStay
         SCOPED_TRACE (c.what);
         browser.showLibraryView();
         a().getRootView().grabKeyboardFocus();
-        settle();
+        ASSERT_TRUE (waitUntil ([&] { return a().getRootView().hasKeyboardFocus (false); }));
         pointer.giveFocusTo (handle (b()));
-        settle();
-        ASSERT_FALSE (a().hasKeyboardFocus (true));
+        ASSERT_TRUE (
+            waitUntil ([&] { return pointer.focusedWindow() == handle (b()) && !a().hasKeyboardFocus (true); }));
 
         auto& field = c.hand();
         field.setText ({}, false);
-        settle();
+        expectTheKeyboardIn (field, "the field handed the keyboard");
         pointer.typeLetters ("ab");
-        settle();
-        EXPECT_EQ (field.getText().toStdString(), "ab");
+        EXPECT_TRUE (waitUntil ([&] { return field.getText() == "ab"; }))
+            << "the field handed the keyboard has \"" << field.getText() << "\"";
     }
 }
 } // namespace

@@ -148,6 +148,22 @@ public:
 
     juce::Rectangle<int> screen() const noexcept { return screenArea; }
 
+    // A manager that raises a window pressed at once and gives it the focus a moment later
+    // (givesTheFocusOnPress): the next press raises its window alone and waits, held, for
+    // giveTheFocusForTheHeldPress().
+    void raiseAloneOnTheNextPress() noexcept { raisesAloneOnTheNextPress = true; }
+    bool holdsAPress() const noexcept { return heldPress.has_value(); }
+    void giveTheFocusForTheHeldPress()
+    {
+        if (!heldPress.has_value())
+            return;
+        const auto press = *heldPress;
+        heldPress.reset();
+        setInputFocus (display, press.window, RevertToParent, press.time);
+        allowEvents (display, ReplayPointer, press.time);
+        handleEvents();
+    }
+
     // Places every frame still at the screen's corner where its window asked to be, with the window in
     // it, and answers the requests its window sent meanwhile.
     void placeFrames()
@@ -370,6 +386,13 @@ private:
     // the window.
     void focusPressed (const XButtonEvent& press)
     {
+        if (raisesAloneOnTheNextPress)
+        {
+            raisesAloneOnTheNextPress = false;
+            heldPress = press;
+            raiseWindow (display, press.window);
+            return;
+        }
         setInputFocus (display, press.window, RevertToParent, press.time);
         if (rules.asksTheWindowToTakeTheFocus && takesTheFocusItself (press.window))
         {
@@ -563,5 +586,8 @@ private:
     // Answering late: the requests that wait, oldest first, and the window covering the screen.
     std::vector<XEvent> late;
     ::Window cover = 0;
+    // Raising a window pressed before giving it the focus.
+    bool raisesAloneOnTheNextPress = false;
+    std::optional<XButtonEvent> heldPress;
 };
 } // namespace vorda::test
