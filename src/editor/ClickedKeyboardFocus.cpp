@@ -44,8 +44,8 @@ void ClickedKeyboardFocus::watchFocus()
     pressedSinceTheFocusLeft = false;
     watchedPeer = peerNow;
     if (peer != nullptr)
-        focusWatch = std::make_unique<EmbeddedWindowFocusWatch> (*watched, [this] (EmbeddedWindowFocusWatch::Loss loss)
-                                                                 { focusLeft (loss); });
+        focusWatch = std::make_unique<EmbeddedWindowFocusWatch> (
+            *watched, [this] (EmbeddedWindowFocusWatch::Loss loss) { focusLeft (loss); }, [this] { focusCame(); });
 }
 
 // A loss to a window around the editor's decides nothing yet: the window manager gives the host's
@@ -60,6 +60,27 @@ void ClickedKeyboardFocus::focusLeft (EmbeddedWindowFocusWatch::Loss loss)
     pressedSinceTheFocusLeft = false;
     if (takeBack && focusWatch != nullptr)
         focusWatch->takeTheFocusBack();
+}
+
+// The framework hears of the focus only where, as it reads the event, the window system's focus is
+// still where the event says and its own idea of the window differs: a gain and a loss read late
+// (the focus taken by a question of another window, and given back before the framework read of
+// it) leave the keyboard with a component of another window while the keys come to this one, and
+// go there. As the focus comes to this window and stays, the keyboard comes to it too.
+void ClickedKeyboardFocus::focusCame()
+{
+    auto* watched = window.getComponent();
+    auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
+    if (peer == nullptr || !peer->isFocused())
+        return;
+    auto* holder = juce::Component::getCurrentlyFocusedComponent();
+    if (holder != nullptr && (holder == watched || watched->isParentOf (holder)))
+        return;
+    if (holder == nullptr && peer->getLastFocusedSubcomponent() == nullptr)
+        return;
+    if (auto* holdersPeer = holder != nullptr ? holder->getPeer() : nullptr)
+        holdersPeer->handleFocusLoss();
+    peer->handleFocusGain();
 }
 
 // Listeners hear a press after the component pressed has taken the keyboard, and a release after the

@@ -11,7 +11,9 @@
 // host puts it on a window of its own, which may come after the editor took the focus for the press.
 // The editor's window then takes the focus back, once for each press in it, where the focus went to
 // another window of the same top-level while the pointer is over the editor. A click on the host's
-// window, or on another program's, leaves the keyboard there. Message thread.
+// window, or on another program's, leaves the keyboard there. And where the framework missed the
+// focus coming back to the window (it reads each focus event only as it comes to it, and then looks
+// where the focus is now), the keyboard comes back to the window as the focus does. Message thread.
 #pragma once
 
 #include "editor/EmbeddedWindowFocusWatch.h"
@@ -39,6 +41,7 @@ private:
     void watchWindow();
     void watchFocus();
     void focusLeft (EmbeddedWindowFocusWatch::Loss loss);
+    void focusCame();
 
     juce::Component& component;
     juce::Component::SafePointer<juce::Component> window;

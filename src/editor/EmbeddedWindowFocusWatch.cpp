@@ -58,17 +58,16 @@ struct EmbeddedWindowFocusWatch::Connection
         x11->xGetInputFocus (display, &focus, &revert);
         if (focus == None || focus == PointerRoot)
             return Loss::toAnotherTopLevel;
-        const auto around = windowsAround (display, window);
-        if (around.empty())
-            return Loss::toAnotherTopLevel;
-        if (std::find (around.begin(), around.end(), focus) != around.end())
-            return Loss::toAWindowAround;
-
         // From the focus up: through the watched window (it holds the focus again), or through the
         // top-level it sits in, or neither.
         const auto focusAround = windowsAround (display, focus);
         if (focus == window || std::find (focusAround.begin(), focusAround.end(), window) != focusAround.end())
             return std::nullopt;
+        const auto around = windowsAround (display, window);
+        if (around.empty())
+            return Loss::toAnotherTopLevel;
+        if (std::find (around.begin(), around.end(), focus) != around.end())
+            return Loss::toAWindowAround;
         if (std::find (focusAround.begin(), focusAround.end(), around.back()) == focusAround.end())
             return Loss::toAnotherTopLevel;
         return isThePointerInTheWindow() ? Loss::toTheHostWithThePointerInTheWindow
@@ -87,27 +86,36 @@ struct EmbeddedWindowFocusWatch::Connection
                x < attributes.width && y < attributes.height;
     }
 
-    // Whether the focus left the window among the events that have come, all of them read.
-    bool readFocusLoss()
+    struct Changes
+    {
+        bool gained = false, lost = false;
+    };
+
+    // Whether the focus came to the window, and whether it left it, among the events that have come,
+    // all of them read.
+    Changes readFocusChanges()
     {
         auto* x11 = juce::X11Symbols::getInstance();
-        bool lost = false;
+        Changes changes;
         while (x11->xPending (display) > 0)
         {
             XEvent event{};
             x11->xNextEvent (display, &event);
             // The focus given to a window inside the watched one is still the window's, and a
             // keyboard grab (a window manager's switcher) moves no focus.
-            if (event.type == FocusOut && event.xfocus.window == window && event.xfocus.detail != NotifyInferior &&
-                event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab)
-                lost = true;
+            if ((event.type != FocusOut && event.type != FocusIn) || event.xfocus.window != window ||
+                event.xfocus.detail == NotifyInferior || event.xfocus.mode == NotifyGrab ||
+                event.xfocus.mode == NotifyUngrab)
+                continue;
+            (event.type == FocusIn ? changes.gained : changes.lost) = true;
         }
-        return lost;
+        return changes;
     }
 };
 
-EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowComponent, std::function<void (Loss)> onLoss)
-    : component (windowComponent), tell (std::move (onLoss))
+EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowComponent, std::function<void (Loss)> onLoss,
+                                                    std::function<void()> onGain)
+    : component (windowComponent), tell (std::move (onLoss)), tellGain (std::move (onGain))
 {
     auto* peer = component.getPeer();
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -115,12 +123,6 @@ EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowCompo
     if (peer == nullptr || frameworkDisplay == nullptr)
         return;
     const auto window = windowOf (*peer);
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        const XErrorTrap trap (frameworkDisplay);
-        if (windowsAround (frameworkDisplay, window).empty())
-            return;
-    }
 
     auto* x11 = juce::X11Symbols::getInstance();
     auto* display = x11->xOpenDisplay (nullptr);
@@ -150,7 +152,10 @@ EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowCompo
             // connection.
             do
             {
-                if (!connection->readFocusLoss())
+                const auto changes = connection->readFocusChanges();
+                if (changes.gained && tellGain)
+                    tellGain();
+                if (!changes.lost)
                     continue;
                 if (const auto loss = connection->whereTheFocusWent())
                     tell (*loss);
@@ -178,8 +183,9 @@ struct EmbeddedWindowFocusWatch::Connection
 {
 };
 
-EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowComponent, std::function<void (Loss)> onLoss)
-    : component (windowComponent), tell (std::move (onLoss))
+EmbeddedWindowFocusWatch::EmbeddedWindowFocusWatch (juce::Component& windowComponent, std::function<void (Loss)> onLoss,
+                                                    std::function<void()> onGain)
+    : component (windowComponent), tell (std::move (onLoss)), tellGain (std::move (onGain))
 {
 }
 
