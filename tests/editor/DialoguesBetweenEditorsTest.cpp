@@ -163,7 +163,7 @@ protected:
         return std::shared_ptr<PresetChooser> (choosers->launch (request, [] (const juce::File&) {}));
     }
 
-    // A modal window of the framework's (a message box), answered with its last button and gone.
+    // Every message box of the framework's closed without an answer (each goes as it closes).
     static void answerMessageWindows()
     {
         auto& desktop = juce::Desktop::getInstance();
@@ -194,7 +194,7 @@ protected:
                  auto dialogue = t.openFileDialogue (saveFlags, existing);
                  auto* box = vorda::test::findFirstOfClass<juce::FileChooserDialogBox> (t.a());
                  EXPECT_NE (box, nullptr) << "no drawn dialogue in editor A";
-                 auto* answer = box != nullptr ? t.buttonSaying (*box, "Save") : nullptr;
+                 auto* answer = box != nullptr ? buttonSaying (*box, "Save") : nullptr;
                  EXPECT_NE (answer, nullptr) << "no Save button";
                  if (answer != nullptr)
                      answer->triggerClick();
@@ -226,7 +226,8 @@ protected:
                                                [] (void* shown)
                                                {
                                                    answerMessageWindows();
-                                                   static_cast<juce::DialogWindow*> (shown)->setVisible (false);
+                                                   if (shown != nullptr)
+                                                       static_cast<juce::DialogWindow*> (shown)->setVisible (false);
                                                });
              }},
             {"a job's progress",
@@ -245,7 +246,8 @@ protected:
         };
     }
 
-    juce::TextButton* buttonSaying (juce::Component& root, const juce::String& text)
+    // The first button below `root` that shows the text.
+    static juce::TextButton* buttonSaying (juce::Component& root, const juce::String& text)
     {
         for (auto* child : root.getChildren())
         {
