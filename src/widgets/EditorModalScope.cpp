@@ -86,7 +86,8 @@ void holdWindowOpenedOverAKeeper();
 // Stands in front of a modal component of the framework's that belongs to an editor, inside it and
 // of no size: lets through what that component lets through and what belongs to another editor
 // that no modal component of its own holds. Once it is no longer shown (the component hidden or
-// gone) its modal state ends and the framework deletes it.
+// gone) its modal state ends, and it goes: the framework deletes no modal component whose parent
+// went first.
 class ModalKeeper : public juce::Component, private juce::FocusChangeListener
 {
 public:
@@ -95,7 +96,10 @@ public:
         setInterceptsMouseClicks (false, false);
         setWantsKeyboardFocus (false);
         modal.addChildComponent (this);
-        enterModalState (false, nullptr, true);
+        enterModalState (false,
+                         juce::ModalCallbackFunction::create ([self = juce::Component::SafePointer<juce::Component> (
+                                                                   this)] (int) { delete self.getComponent(); }),
+                         false);
         juce::Desktop::getInstance().addFocusChangeListener (this);
     }
 
