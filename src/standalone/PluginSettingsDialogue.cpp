@@ -1,6 +1,7 @@
 #include "standalone/PluginSettingsDialogue.h"
 
 #include "standalone/UserManual.h"
+#include "widgets/EditorModalScope.h"
 #include "widgets/EmbeddedPictures.h"
 #include "widgets/ProductInfo.h"
 
@@ -207,6 +208,9 @@ void PluginSettingsDialogue::showManualNotOpened()
             .withButton ("OK")
             .withAssociatedComponent (this),
         nullptr);
+    // In a host, the message holds this instance's editor alone.
+    if (auto* message = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        EditorModalScope::holdItsEditorAlone (*message, *this);
 }
 
 void PluginSettingsDialogue::paint (juce::Graphics& g)

@@ -22,6 +22,16 @@ bool wouldBlock (juce::Component& modal, const juce::Component* target)
     return &modal != target && !modal.isParentOf (target) && !modal.canModalEventBeSentToComponent (target);
 }
 
+// The modal component right behind `modal`, or nullptr.
+juce::Component* modalBehind (const juce::Component& modal)
+{
+    auto& manager = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i + 1 < manager.getNumModalComponents(); ++i)
+        if (manager.getModalComponent (i) == &modal)
+            return manager.getModalComponent (i + 1);
+    return nullptr;
+}
+
 // A modal component of no size that holds what the modal component behind it holds, and hands it
 // the presses on what it holds.
 class ModalStandIn : public juce::Component
@@ -35,13 +45,13 @@ public:
 
     bool canModalEventBeSentToComponent (const juce::Component* target) override
     {
-        auto* behind = modalBehind();
+        auto* behind = modalBehind (*this);
         return behind == nullptr || !wouldBlock (*behind, target);
     }
 
     void inputAttemptWhenModal() override
     {
-        if (auto* behind = modalBehind())
+        if (auto* behind = modalBehind (*this))
             behind->inputAttemptWhenModal();
     }
 
@@ -68,17 +78,58 @@ public:
     }
 
 private:
-    juce::Component* modalBehind() const
-    {
-        auto& manager = *juce::ModalComponentManager::getInstance();
-        for (int i = 0; i + 1 < manager.getNumModalComponents(); ++i)
-            if (manager.getModalComponent (i) == this)
-                return manager.getModalComponent (i + 1);
-        return nullptr;
-    }
-
     bool leaving = false;
 };
+
+void holdWindowOpenedOverAKeeper();
+
+// Stands in front of a modal component of the framework's that belongs to an editor, inside it and
+// of no size: lets through what that component lets through and what belongs to another editor
+// that no modal component of its own holds. Once it is no longer shown (the component hidden or
+// gone) its modal state ends, and it goes: the framework deletes no modal component whose parent
+// went first.
+class ModalKeeper : public juce::Component, private juce::FocusChangeListener
+{
+public:
+    explicit ModalKeeper (juce::Component& modal)
+    {
+        setInterceptsMouseClicks (false, false);
+        setWantsKeyboardFocus (false);
+        modal.addChildComponent (this);
+        enterModalState (false,
+                         juce::ModalCallbackFunction::create ([self = juce::Component::SafePointer<juce::Component> (
+                                                                   this)] (int) { delete self.getComponent(); }),
+                         false);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~ModalKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        auto* behind = modalBehind (*this);
+        return behind == nullptr || !wouldBlock (*behind, target) ||
+               EditorModalScope::isFreeOfTheModalsEditor (*behind, target);
+    }
+
+    void inputAttemptWhenModal() override { EditorModalScope::answerInputAttempt (*this); }
+
+private:
+    // A window the framework opens over the component takes the keyboard as it shows.
+    void globalFocusChanged (juce::Component*) override { holdWindowOpenedOverAKeeper(); }
+};
+
+// A modal window of no editor, frontmost, opened right over a keeper (by the component the keeper
+// stands in front of): the keeper's editor's.
+void holdWindowOpenedOverAKeeper()
+{
+    auto* front = juce::Component::getCurrentlyModalComponent();
+    auto* keeper = front != nullptr ? dynamic_cast<ModalKeeper*> (modalBehind (*front)) : nullptr;
+    if (keeper == nullptr || !front->isOnDesktop() || EditorModalScope::rootOf (front) != nullptr)
+        return;
+    if (auto* root = EditorModalScope::rootOf (keeper))
+        EditorModalScope::holdItsEditorAlone (*front, *root);
+}
 
 // A stand-in in the window when the frontmost modal component belongs to another editor.
 ModalStandIn* standInIfNeeded (juce::Component& componentInWindow)
@@ -184,8 +235,36 @@ juce::Component* EditorModalScope::frontModalOf (const juce::Component* root)
     return nullptr;
 }
 
+void EditorModalScope::holdItsEditorAlone (juce::Component& modal, juce::Component& openedFrom)
+{
+    if (juce::Component::getCurrentlyModalComponent() != &modal)
+        return;
+    auto* root = rootOf (&openedFrom);
+    if (modal.isOnDesktop() && rootOf (&modal) == nullptr && root != nullptr)
+        tieWindow (modal, *root);
+    if (root != nullptr && rootOf (&modal) == root)
+        new ModalKeeper (modal);
+}
+
+void EditorModalScope::answerInputAttempt (juce::Component& modal)
+{
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (auto* root = rootOf (under); root != nullptr && root != rootOf (&modal))
+    {
+        // Another editor's, held by a modal component of its own: that one's to answer.
+        if (auto* front = frontModalOf (root); front != nullptr && front != &modal)
+            front->inputAttemptWhenModal();
+        return;
+    }
+    if (auto* peer = modal.getPeer())
+        peer->toFront (true);
+    modal.getLookAndFeel().playAlertSound();
+}
+
 void EditorModalScope::standInFrontOfOtherEditors (juce::Component& window)
 {
+    // A window the framework opened over a dialogue of an editor may not have taken the keyboard.
+    holdWindowOpenedOverAKeeper();
     if (auto* standIn = standInIfNeeded (window))
         juce::MessageManager::callAsync (
             [gone = juce::Component::SafePointer<ModalStandIn> (standIn)]

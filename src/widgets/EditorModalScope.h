@@ -55,6 +55,22 @@ public:
     // The frontmost modal component of the editor `root` heads, or nullptr.
     static juce::Component* frontModalOf (const juce::Component* root);
 
+    // A modal component of the framework's own (its drawn file dialogue, its message boxes), the
+    // frontmost, shown for the editor `openedFrom` belongs to: it holds that editor alone, as the
+    // editor's own questions do. A keeper of no size stands modal in front of it, inside it, letting
+    // through what it lets through and what belongs to another editor that no modal component of
+    // its own holds; a window of its own is tied to that editor. A modal window of the framework's
+    // that opens over it in turn (its question to overwrite a file) is held the same way once the
+    // keyboard moves or another editor's window comes to the front. A modal component of no editor
+    // (in the standalone program's own window) stays as the framework has it.
+    static void holdItsEditorAlone (juce::Component& modal, juce::Component& openedFrom);
+
+    // What a press on something the modal component holds does: one on another editor held by a
+    // modal component of its own goes to that component; otherwise only the modal component's
+    // window comes to the front, not every modal component's (the framework's way, which would
+    // raise another editor's question over it).
+    static void answerInputAttempt (juce::Component& modal);
+
     // The framework brings the frontmost modal component's window to the front (and asks for it to
     // be made active) whenever another window of the process comes to the front: a press in another
     // instance's editor raised the editor whose question was open over it. Where the frontmost

@@ -1,6 +1,7 @@
 #include "widgets/PresetChooser.h"
 
 #include "widgets/DesktopFileDialogue.h"
+#include "widgets/EditorModalScope.h"
 
 namespace
 {
@@ -8,7 +9,8 @@ namespace
 // could not show its dialogue. The framework's chooser is never asked for the desktop's dialogue: it
 // moves the whole process into the dialogue's folder (see DesktopFileDialogue). Drawn inside the
 // window of the component it was opened from, over everything there, and modal: it cannot be lost
-// behind that window, and nothing under it changes while it waits.
+// behind that window, and nothing under it changes while it waits. Another instance's editor in the
+// same host is not held by it.
 class DrawnPresetChooser : public PresetChooser
 {
 public:
@@ -18,6 +20,10 @@ public:
     {
         chooser.launchAsync (request.flags, [callback = std::move (onClosed)] (const juce::FileChooser& closed)
                              { callback (closed.getResult()); });
+        // Modal as it shows: in a host, only for the editor it was opened from.
+        if (request.owner != nullptr)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+                EditorModalScope::holdItsEditorAlone (*box, *request.owner);
     }
 
 private:

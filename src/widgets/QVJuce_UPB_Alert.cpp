@@ -176,19 +176,7 @@ bool QVJuce_UPB_Alert::canModalEventBeSentToComponent (const juce::Component* ta
 
 void QVJuce_UPB_Alert::inputAttemptWhenModal()
 {
-    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-    if (auto* root = EditorModalScope::rootOf (under); root != nullptr && root != EditorModalScope::rootOf (this))
-    {
-        // Another editor's, held by a modal component of its own: that one's to answer.
-        if (auto* modal = EditorModalScope::frontModalOf (root); modal != nullptr && modal != this)
-            modal->inputAttemptWhenModal();
-        return;
-    }
-    // Only this alert's window comes to the front, not every modal component's (the framework's
-    // way), which would raise another editor's question over it.
-    if (auto* peer = getPeer())
-        peer->toFront (true);
-    getLookAndFeel().playAlertSound();
+    EditorModalScope::answerInputAttempt (*this);
 }
 
 void QVJuce_UPB_Alert::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
