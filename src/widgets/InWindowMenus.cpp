@@ -194,12 +194,12 @@ void InWindowComboBox::showPopup()
 
     auto& look = getLookAndFeel();
     menu.setLookAndFeel (&look);
-    juce::Label* label = nullptr;
+    juce::Label* shownText = nullptr;
     for (auto* child : getChildren())
         if (auto* found = dynamic_cast<juce::Label*> (child))
-            label = found;
-    auto options = label != nullptr ? look.getOptionsForComboBoxPopupMenu (*this, *label)
-                                    : juce::PopupMenu::Options().withTargetComponent (this);
+            shownText = found;
+    auto options = shownText != nullptr ? look.getOptionsForComboBoxPopupMenu (*this, *shownText)
+                                        : juce::PopupMenu::Options().withTargetComponent (this);
     showInWindowMenu (menu, *this, options,
                       [box = juce::Component::SafePointer<juce::ComboBox> (this)] (int chosen)
                       {
