@@ -510,13 +510,16 @@ TEST_F (TwoEditorsOnScreen, AQuestionHoldsItsOwnEditorAlone)
     }
 }
 
-// A question of editor A with a text field: keys typed in editor B's window (its search field
-// holding the keyboard there) never reach the question's field; and the question takes the
-// keyboard back to its field from a component it holds and from itself.
+// A question of editor A with a text field, opened as A has the window system's focus (as from A's
+// menu): keys typed in editor B's window (its search field holding the keyboard there) never reach
+// the question's field; and the question takes the keyboard back to its field from a component it
+// holds and from itself.
 TEST_F (TwoEditorsOnScreen, AQuestionKeepsItsFieldAndTakesNoKeyOfAnotherEditor)
 {
     search (b()).setText ({}, false);
     clickAndWaitForTheKeyboard (search (b()));
+    clickAndWaitForTheKeyboard (search (a()));
+    ASSERT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (a()); }));
 
     auto& alerts = a().getRootView().patchBrowser.alertManager;
     alerts.presentAlert ([] (int) {}, "RENAME COLLECTION", "Enter a new name.", "Confirm", "Cancel", {}, false, true);

@@ -292,7 +292,7 @@ private:
                 else if (event.type == ButtonPress)
                     focusPressed (event.xbutton);
                 else if (event.type == ClientMessage && event.xclient.message_type == activeWindowAtom)
-                    activate (event.xclient.window);
+                    activate (event.xclient.window, static_cast<unsigned long> (event.xclient.data.l[1]));
             }
             sync (display, False);
         } while (pending (display) > 0);
@@ -386,6 +386,7 @@ private:
     // the window.
     void focusPressed (const XButtonEvent& press)
     {
+        lastPressTime = press.time;
         if (raisesAloneOnTheNextPress)
         {
             raisesAloneOnTheNextPress = false;
@@ -428,7 +429,9 @@ private:
         return takes;
     }
 
-    void activate (::Window window)
+    // With the request's time, or where it has none, the time of the last press the manager handled:
+    // a request handled late never takes the focus from a window pressed after it was sent.
+    void activate (::Window window, unsigned long time)
     {
         const auto found = managed.find (window);
         if (found == managed.end())
@@ -436,7 +439,7 @@ private:
         ++found->second.requestsToBeActive;
         if (!rules.givesTheFocusOnPress)
             return;
-        setInputFocus (display, window, RevertToParent, CurrentTime);
+        setInputFocus (display, window, RevertToParent, time != CurrentTime ? time : lastPressTime);
         raiseWindow (display, window);
     }
 
@@ -589,5 +592,6 @@ private:
     // Raising a window pressed before giving it the focus.
     bool raisesAloneOnTheNextPress = false;
     std::optional<XButtonEvent> heldPress;
+    unsigned long lastPressTime = CurrentTime;
 };
 } // namespace vorda::test
