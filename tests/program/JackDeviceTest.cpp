@@ -177,7 +177,8 @@ TEST_F (JackDevice, TheJackMidiPortsChoiceIsKeptWithTheDeviceSetup)
 {
     {
         StandalonePluginHolder holder (settings.get(), false);
-        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr)
+            << "the device did not open; the program says: " << holder.getDeviceProblem();
         EXPECT_TRUE (holder.isJackMidiInputEnabled()) << "on when nothing is stored";
         holder.setJackMidiInputEnabled (false);
     }
@@ -199,7 +200,8 @@ TEST_F (JackDevice, AJackMidiChoiceMadeBeforeAnySetupIsStoredIsKeptForTheNextRun
     settings->removeValue ("audioSetup");
     {
         StandalonePluginHolder holder (settings.get(), false);
-        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the default device opens";
+        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr)
+            << "the default device opens; the program says: " << holder.getDeviceProblem();
         ASSERT_EQ (holder.deviceManager.createStateXml(), nullptr) << "no setup chosen yet";
         holder.setJackMidiInputEnabled (false);
     }
@@ -299,7 +301,8 @@ TEST_F (JackDevice, TheProgramSurvivesTheServerStoppingAndPlaysAgainOnceItIsBack
 {
     StandalonePluginHolder holder (settings.get(), false);
     makeHolderAudible (holder);
-    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr)
+        << "the device did not open; the program says: " << holder.getDeviceProblem();
     ASSERT_GT (playNoteAndMeasure (holder), audible);
 
     server.stop();
@@ -317,7 +320,8 @@ TEST_F (JackDevice, TheProgramSurvivesTheServerStoppingAndPlaysAgainOnceItIsBack
     auto setup = holder.deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = "system";
     EXPECT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), "");
-    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr)
+        << "the device did not open; the program says: " << holder.getDeviceProblem();
     EXPECT_TRUE (runLoopUntil ([&] { return holder.getDeviceProblem().isEmpty(); })) << holder.getDeviceProblem();
     auto* reopened = dynamic_cast<tavrin::JackAudioIODevice*> (holder.deviceManager.getCurrentAudioDevice());
     ASSERT_NE (reopened, nullptr);
