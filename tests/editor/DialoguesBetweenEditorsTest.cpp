@@ -9,18 +9,13 @@
 // headers.
 #include <gtest/gtest.h>
 
-#include "EditorShellRig.h"
+#include "BrowserOnScreenSteps.h"
 
 #include "browser/ThreadTasks.h"
-#include "browser/VORDA_PatchBrowser.h"
 #include "standalone/PluginSettingsDialogue.h"
 #include "support/ComponentSearch.h"
-#include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
-#include "support/ScriptedWindowManager.h"
 #include "support/TemporaryXdgFolders.h"
-#include "support/WaitLimits.h"
-#include "support/WindowEvents.h"
 
 #include <functional>
 #include <map>
@@ -32,6 +27,7 @@ using vorda::test::EditorShellRig;
 using vorda::test::handleEveryWindowEvent;
 using vorda::test::loopMessagesUntil;
 using vorda::test::ScreenPointer;
+using namespace vorda::test::browser_on_screen;
 
 vorda::test::ScriptedWindowManager::Rules clickToFocus()
 {
@@ -99,57 +95,17 @@ protected:
         emptyFolder.deleteRecursively();
     }
 
-    static void showBrowser (VordaAudioProcessorEditor& editor)
-    {
-        auto& browser = editor.getRootView().patchBrowser;
-        browser.setVisible (true);
-        browser.showLibraryView();
-    }
-
     VordaAudioProcessorEditor& a() { return *rigA.editor; }
     VordaAudioProcessorEditor& b() { return *rigB.editor; }
     static unsigned long handle (juce::Component& window)
     {
         return reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
     }
-    static TextBar& search (VordaAudioProcessorEditor& editor)
-    {
-        return editor.getRootView().patchBrowser.library.patchHeader.searchBar;
-    }
-    static juce::Point<int> centreOf (juce::Component& component) { return component.getScreenBounds().getCentre(); }
-    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
-    {
-        auto& list = editor.getRootView().patchBrowser.library.patchList;
-        for (int row = 0; row < list.getNumRows(); ++row)
-            if (list.getRowTree().getChild (row).getType().toString() == name)
-                return list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre();
-        ADD_FAILURE() << "no row " << name;
-        return {};
-    }
-    static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
-
-    // Waits until the condition holds, handling the manager's events as they come (it holds a press
-    // until it has given the focus) and the framework's.
     bool waitUntil (const std::function<bool()>& condition)
     {
-        return loopMessagesUntil (
-            [&]
-            {
-                manager.handlePendingEvents();
-                return condition();
-            },
-            awaitedMilliseconds);
+        return vorda::test::browser_on_screen::waitUntil (manager, condition);
     }
-
-    // Everything the program has asked of the server by now has reached the manager and been
-    // handled, and every event the server has sent the program by now too.
-    void handleEverythingSent()
-    {
-        EXPECT_TRUE (handleEveryWindowEvent());
-        manager.handlePendingEvents();
-        EXPECT_TRUE (handleEveryWindowEvent());
-        EXPECT_TRUE (vorda::test::deliverPostedMessages());
-    }
+    void handleEverythingSent() { vorda::test::browser_on_screen::handleEverythingSent (manager); }
 
     // The drawn file dialogue opened from editor A's browser; closed as the result goes.
     std::shared_ptr<void> openFileDialogue (int flags, const juce::File& start)
@@ -272,9 +228,6 @@ protected:
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dialogues", "");
     vorda::test::ScopedEnvironmentVariable path{"PATH"};
     std::unique_ptr<PresetChooserFactory> choosers = PresetChooserFactory::createNative();
-    // A minute: what a step awaits comes within a second even in a sanitizer build on a loaded
-    // machine; one that never comes fails the test.
-    static constexpr int awaitedMilliseconds = 60000;
 };
 
 // A dialogue or message open in editor A holds A alone: editor B takes a press and typing in its

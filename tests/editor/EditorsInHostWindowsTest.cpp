@@ -8,25 +8,21 @@
 // headers.
 #include <gtest/gtest.h>
 
-#include "EditorShellRig.h"
+#include "BrowserOnScreenSteps.h"
 
-#include "browser/VORDA_PatchBrowser.h"
-#include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
-#include "support/ScriptedWindowManager.h"
 #include "support/StandInHostWindow.h"
-#include "support/WaitLimits.h"
-#include "support/WindowEvents.h"
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace
 {
 using vorda::test::EditorShellRig;
-using vorda::test::loopMessagesUntil;
 using vorda::test::ScreenPointer;
 using vorda::test::StandInHostWindow;
+using namespace vorda::test::browser_on_screen;
 
 class EditorsInHostWindowsOnScreen : public ::testing::Test
 {
@@ -69,49 +65,19 @@ protected:
             editor.addToDesktop (0, reinterpret_cast<void*> ((*host)->window()));
             editor.setVisible (true);
             ASSERT_TRUE (waitUntil ([&] { return editor.getRootView().hasKeyboardFocus (false); }));
-            auto& browser = editor.getRootView().patchBrowser;
-            browser.setVisible (true);
-            browser.showLibraryView();
+            showBrowser (editor);
         }
         handleEverythingSent();
     }
 
     bool waitUntil (const std::function<bool()>& condition)
     {
-        return loopMessagesUntil (
-            [&]
-            {
-                manager.handlePendingEvents();
-                return condition();
-            },
-            awaitedMilliseconds);
+        return vorda::test::browser_on_screen::waitUntil (manager, condition);
     }
-
-    void handleEverythingSent()
-    {
-        EXPECT_TRUE (vorda::test::handleEveryWindowEvent());
-        manager.handlePendingEvents();
-        EXPECT_TRUE (vorda::test::handleEveryWindowEvent());
-        EXPECT_TRUE (vorda::test::deliverPostedMessages());
-    }
+    void handleEverythingSent() { vorda::test::browser_on_screen::handleEverythingSent (manager); }
 
     VordaAudioProcessorEditor& a() { return *rigA.editor; }
     VordaAudioProcessorEditor& b() { return *rigB.editor; }
-    static QVJuce_UPB_PatchLibrary& library (VordaAudioProcessorEditor& editor)
-    {
-        return editor.getRootView().patchBrowser.library;
-    }
-    static TextBar& search (VordaAudioProcessorEditor& editor) { return library (editor).patchHeader.searchBar; }
-    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
-    {
-        auto& list = library (editor).patchList;
-        for (int row = 0; row < list.getNumRows(); ++row)
-            if (list.getRowTree().getChild (row).getType().toString() == name)
-                return list.localAreaToGlobal (list.getRowPosition (row, true)).getCentre();
-        ADD_FAILURE() << "no row " << name;
-        return {};
-    }
-    static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
 
     // The rigs first: they start the framework, which opens the display; then the manager, before
     // any window shows.
@@ -128,9 +94,6 @@ protected:
                                                    rules.asksTheWindowToTakeTheFocus = true;
                                                    return rules;
                                                }()};
-    // A minute: what a step awaits comes within a second even in a sanitizer build on a loaded
-    // machine; one that never comes fails the test.
-    static constexpr int awaitedMilliseconds = 60000;
 };
 
 // A's question open, A last brought to the front in the process (as a press in A does): a press into
@@ -177,7 +140,7 @@ TEST_F (EditorsInHostWindowsOnScreen, AQuestionInOneLeavesTheOtherItsPressesAndK
             }))
             << "the pointer over B's patch row is over nothing of B's";
 
-        pointer.clickAt (search (b()).getScreenBounds().getCentre());
+        pointer.clickAt (centreOf (search (b())));
         EXPECT_TRUE (waitUntil ([&] { return search (b()).hasKeyboardFocus (false); }))
             << "B's search never took the keyboard";
         pointer.typeLetters ("be");
