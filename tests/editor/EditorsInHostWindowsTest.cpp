@@ -76,6 +76,20 @@ protected:
     }
     void handleEverythingSent() { vorda::test::browser_on_screen::handleEverythingSent (manager); }
 
+    std::string whereTheFocusIs()
+    {
+        const auto focused = pointer.focusedWindow();
+        const auto handle = [] (juce::Component& window)
+        { return reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle()); };
+        return focused == handle (a())           ? "editor A"
+               : focused == handle (b())         ? "editor B"
+               : focused == hostA->focusWindow() ? "A's host's focus window"
+               : focused == hostB->focusWindow() ? "B's host's focus window"
+               : focused == hostA->window()      ? "A's host window"
+               : focused == hostB->window()      ? "B's host window"
+                                                 : "another window";
+    }
+
     VordaAudioProcessorEditor& a() { return *rigA.editor; }
     VordaAudioProcessorEditor& b() { return *rigB.editor; }
 
@@ -140,12 +154,22 @@ TEST_F (EditorsInHostWindowsOnScreen, AQuestionInOneLeavesTheOtherItsPressesAndK
             }))
             << "the pointer over B's patch row is over nothing of B's";
 
+        // The press is over once B's host has been asked to take the focus (and has put it on its own
+        // focus window) and B's window has the focus back with the keyboard in its search field.
+        const auto askedBefore = hostB->requestsHeard();
         pointer.clickAt (centreOf (search (b())));
-        EXPECT_TRUE (waitUntil ([&] { return search (b()).hasKeyboardFocus (false); }))
-            << "B's search never took the keyboard";
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                return hostB->requestsHeard() > askedBefore && whereTheFocusIs() == "editor B" &&
+                       search (b()).hasKeyboardFocus (false);
+            }))
+            << "B's search never took the keyboard; the window system's focus is with " << whereTheFocusIs();
         pointer.typeLetters ("be");
         EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "be"; }))
-            << "B's search has \"" << search (b()).getText() << "\"";
+            << "B's search has \"" << search (b()).getText() << "\"; the window system's focus is with "
+            << whereTheFocusIs() << "; B's host's own focus window took " << hostB->keysReachingItsFocusWindow()
+            << " keys";
         pointer.clickAt (patchRow (b(), "Bell Two"));
         EXPECT_TRUE (waitUntil ([&] { return playing (rigB) == "Bell Two"; })) << "B's patch row loaded nothing";
         handleEverythingSent();
