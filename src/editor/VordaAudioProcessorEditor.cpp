@@ -128,9 +128,16 @@ void VordaAudioProcessorEditor::resized()
 
 void VordaAudioProcessorEditor::timerCallback()
 {
-    if (rootView.isShowing())
-    {
-        stopTimer();
-        rootView.grabKeyboardFocus();
-    }
+    if (!rootView.isShowing())
+        return;
+    stopTimer();
+    // Only where the keyboard has not been anywhere yet: the window may have shown long before this
+    // tick, and taken the keyboard with the focus as it showed, or the musician may have clicked
+    // another instance's editor since. The root view's grab asks the window system for the focus,
+    // and would take it back from the window pressed.
+    auto* peer = getPeer();
+    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr ||
+        peer->getLastFocusedSubcomponent() != &peer->getComponent())
+        return;
+    rootView.grabKeyboardFocus();
 }

@@ -6,7 +6,8 @@
 // window. A question of one editor holds that editor alone: the other editor takes clicks and keys
 // as if it were not there, while the question keeps its field and its answers; a combo box closed
 // without a choice opens again; the keyboard handed to a field while the window lacks the window system's focus
-// stays there as the focus comes back. Needs a display; without one these skip, and CTest runs them
+// stays there as the focus comes back; an editor shown after a click in another leaves the keyboard
+// with the field clicked. Needs a display; without one these skip, and CTest runs them
 // again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
 // (tests/CMakeLists.txt); the test framework comes before the X11 headers.
 #include <gtest/gtest.h>
@@ -340,6 +341,33 @@ TEST_F (TwoEditorsOnScreen, TheKeyboardFollowsThePressThatClosesAMenu)
             EXPECT_EQ (search (a()).getText().toStdString(), "");
         }
     }
+}
+
+// An editor whose window shows after the musician clicked a field of another instance's editor
+// leaves the window system's focus and the keyboard with that field, also once it has looked for
+// the keyboard as it first showed: letters typed then land in the field clicked.
+TEST_F (TwoEditorsOnScreen, AnEditorShownAfterAClickElsewhereLeavesTheKeyboardThere)
+{
+    EditorShellRig rigShownLater{vorda::test::addLibraryPatches ({"Bell One"}), juce::Rectangle<int> (0, 0, 950, 1000)};
+    auto& shownLater = rigShownLater.open();
+    search (a()).setText ({}, false);
+    clickAndWaitForTheKeyboard (search (a()));
+    ASSERT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (a()); }));
+
+    // Until its window shows, the editor still waits to give its root view the keyboard.
+    ASSERT_TRUE (shownLater.isTimerRunning());
+    shownLater.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    shownLater.setTopLeftPosition (480, 20);
+    shownLater.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return manager.hasShown (handle (shownLater)) && !shownLater.isTimerRunning(); }));
+    handleEverythingSent();
+    EXPECT_EQ (pointer.focusedWindow(), handle (a())) << "the window system's focus left the window clicked";
+    EXPECT_TRUE (search (a()).hasKeyboardFocus (false)) << "the field clicked lost the keyboard";
+    pointer.typeLetters ("ab");
+    EXPECT_TRUE (waitUntil ([&] { return search (a()).getText() == "ab"; }))
+        << "A's search has \"" << search (a()).getText() << "\"";
+    shownLater.removeFromDesktop();
+    rigShownLater.close();
 }
 
 // The press that closes a menu works nothing it lands on, in the menu's editor or in the other one;
