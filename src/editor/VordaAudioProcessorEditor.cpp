@@ -131,13 +131,16 @@ void VordaAudioProcessorEditor::timerCallback()
     if (!rootView.isShowing())
         return;
     stopTimer();
-    // Only where the keyboard has not been anywhere yet: the window may have shown long before this
-    // tick, and taken the keyboard with the focus as it showed, or the musician may have clicked
-    // another instance's editor since. The root view's grab asks the window system for the focus,
-    // and would take it back from the window pressed.
+    // The window may have shown long before this tick: the keyboard is taken only where nobody has
+    // put it since. The root view's grab asks the window system for the focus, and would take it
+    // back from another instance's editor clicked meanwhile, or from the program the musician went
+    // to after the window had the keyboard.
     auto* peer = getPeer();
-    if (peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr ||
-        peer->getLastFocusedSubcomponent() != &peer->getComponent())
+    auto* holder = juce::Component::getCurrentlyFocusedComponent();
+    if (peer == nullptr || hasKeyboardFocus (true))
+        return;
+    if (holder != nullptr ? holder->getTopLevelComponent() != getTopLevelComponent()
+                          : peer->getLastFocusedSubcomponent() != &peer->getComponent())
         return;
     rootView.grabKeyboardFocus();
 }
