@@ -23,11 +23,14 @@ class ClosingPressCatcher : public juce::Component
 public:
     explicit ClosingPressCatcher (juce::Component& window) : placeShown (juce::Desktop::getMousePosition())
     {
-        setAlwaysOnTop (true);
         setWantsKeyboardFocus (false);
         setMouseClickGrabsKeyboardFocus (false);
         setBounds (window.getLocalBounds());
         window.addAndMakeVisible (this);
+        // Only once in the window: the change tells the catcher that its parents changed, and with
+        // none yet it would leave at once, before a press that comes after the window came to the
+        // front (a manager raises a window pressed before it gives it the focus).
+        setAlwaysOnTop (true);
     }
 
     void mouseDown (const juce::MouseEvent& event) override

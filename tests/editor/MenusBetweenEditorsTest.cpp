@@ -379,11 +379,16 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
         const char* what;
         EditorShellRig& pressedRig;
         std::function<juce::Rectangle<int>()> area;
+        // The manager raises the window pressed, and the program hears of it, before the press
+        // reaches the window.
+        bool raisedBeforeFocused = false;
     };
     const Case cases[] = {
         {"another patch row", rigA, [this] { return patchRowArea (a(), "Bell One"); }},
         {"PREV", rigA, [this] { return a().getRootView().keyPatchView.prevButton.getScreenBounds(); }},
         {"a patch row of the other editor", rigB, [this] { return patchRowArea (b(), "Bell One"); }},
+        {"a patch row of the other editor, its window raised before it takes the focus", rigB,
+         [this] { return patchRowArea (b(), "Bell One"); }, true},
     };
     for (const auto& opening : menuOpenings())
     {
@@ -407,7 +412,15 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
             const juce::Point<int> nearLeft{area.getX() + 2, area.getCentreY()},
                 nearRight{area.getRight() - 3, area.getCentreY()};
             ASSERT_GE (nearRight.x - nearLeft.x, 8) << "too narrow to press twice out of a double click's reach";
+            if (c.raisedBeforeFocused)
+                manager.raiseAloneOnTheNextPress();
             pointer.clickAt (nearLeft);
+            if (c.raisedBeforeFocused)
+            {
+                ASSERT_TRUE (waitUntil ([&] { return manager.holdsAPress(); }));
+                handleEverythingSent();
+                manager.giveTheFocusForTheHeldPress();
+            }
             EXPECT_TRUE (waitForNoMenu()) << "the menu stayed";
             EXPECT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (*c.pressedRig.editor); }))
                 << "the window system's focus";
