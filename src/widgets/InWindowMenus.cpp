@@ -131,10 +131,11 @@ private:
 
     // The window system's focus gone to another window (a switch of windows with the keyboard, a
     // press in another program): the menu closes, as on a press outside it. The framework's own look
-    // misses it where a window switcher grabbed the keyboard: the window hears the focus come back as
-    // the grab ends, which makes the framework count the process as the active one until it hears
-    // the focus leave a window again. A move of the focus inside the menu's top-level (in a host, to
-    // a window of the host's around the editor's) leaves the menu open.
+    // misses it where a window switcher grabbed the keyboard (xfwm4's Alt+Tab): the window hears the
+    // focus come back as the grab ends, which makes the framework count the process as the active one
+    // again, though the focus has moved on by then, and having counted the window as without the
+    // focus already, it hears no loss after. A move of the focus inside the menu's top-level (in a
+    // host, to a window of the host's around the editor's) leaves the menu open.
     void globalFocusChanged (juce::Component*) override
     {
         auto* window = windowOfTheMenu.getComponent();
