@@ -220,7 +220,8 @@ public:
     // leave for the grab (mode NotifyGrab) while the server's focus stays with it. As the keys are
     // let go the switcher lets go of the keyboard (the window hears the focus come back, mode
     // NotifyUngrab), and only then gives the chosen window the focus: all of it before the program
-    // reads any of it.
+    // reads any of it. It raises the frame around the chosen window, which the window does not hear
+    // of: this manager, framing nothing here, leaves the windows' stacking as it is.
     void switchWindowsWithTheKeyboard (unsigned long window, bool grabbing)
     {
         if (grabbing)
@@ -229,7 +230,8 @@ public:
             ungrabKeyboard (display, CurrentTime);
         }
         setInputFocus (display, window, RevertToParent, CurrentTime);
-        raiseWindow (display, window);
+        if (!grabbing)
+            raiseWindow (display, window);
         sync (display, False);
         handleEvents();
     }
