@@ -150,22 +150,23 @@ private:
                 if (auto* peer = window->getPeer())
                     peer->handleFocusLoss();
 
-        // Another window of the process given the focus with the pointer over it: a window manager
-        // does so for a press there, which may reach it only now, and only closes the menu.
-        if (auto* pressed = focusedWindowUnderThePointer())
+        // The pointer over another window of the process: the focus may have gone for a press there
+        // (a window manager gives the window pressed the focus, a host gives it to its own window
+        // around that editor), which may reach the window only now, and only closes the menu.
+        if (auto* pressed = otherWindowUnderThePointer())
             new ClosingPressCatcher (*pressed);
         juce::PopupMenu::dismissAllActiveMenus();
     }
 
-    juce::Component* focusedWindowUnderThePointer() const
+    juce::Component* otherWindowUnderThePointer() const
     {
         auto& desktop = juce::Desktop::getInstance();
         const auto pointer = juce::Desktop::getMousePosition();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = desktop.getComponent (i))
-                if (window != windowOfTheMenu.getComponent() && window->getScreenBounds().contains (pointer))
-                    if (auto* peer = window->getPeer(); peer != nullptr && peer->isFocused())
-                        return window;
+                if (window != windowOfTheMenu.getComponent() && window->isShowing() &&
+                    window->getScreenBounds().contains (pointer))
+                    return window;
         return nullptr;
     }
 
