@@ -370,6 +370,50 @@ TEST_F (TwoEditorsOnScreen, AnEditorShownAfterAClickElsewhereLeavesTheKeyboardTh
     rigShownLater.close();
 }
 
+// A menu open in editor A while the window system's focus goes to another window, as a switch of
+// windows with the keyboard gives it (Alt+Tab; xfwm4's switcher grabs the keyboard as it switches):
+// the menu closes, the window switched to keeps the focus and takes the letters typed, and the
+// menu's window asks for nothing.
+TEST_F (TwoEditorsOnScreen, AMenuClosesAsItsWindowLosesTheFocusToAnotherWindow)
+{
+    const auto otherProgram = pointer.openWindow ({1500, 1000, 300, 60});
+    ASSERT_TRUE (waitUntil ([&] { return manager.hasShown (otherProgram); }));
+    struct Target
+    {
+        const char* what;
+        unsigned long window;
+    };
+    const Target targets[] = {{"another program's window", otherProgram}, {"the other editor's window", handle (b())}};
+    for (const bool grabbing : {true, false})
+    {
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE (std::string (target.what) + (grabbing ? ", the keyboard grabbed to switch" : ""));
+            for (auto* field : {&search (a()), &search (b())})
+                field->setText ({}, false);
+            clickAndWaitForTheKeyboard (search (b()));
+            clickAndWaitForTheKeyboard (search (a()));
+            pointer.rightClickAt (patchRow (a(), "Bell Two"));
+            waitForTheMenuIn (a());
+            const auto requestsOfA = manager.requestsToBeActive (handle (a()));
+
+            manager.switchWindowsWithTheKeyboard (target.window, grabbing);
+            ASSERT_TRUE (waitForNoMenu()) << "the menu stayed open in the window behind";
+            handleEverythingSent();
+            EXPECT_EQ (manager.requestsToBeActive (handle (a())), requestsOfA)
+                << "the menu's window asked to be brought to the front";
+            EXPECT_EQ (pointer.focusedWindow(), target.window) << "the window system's focus";
+
+            pointer.typeLetters ("ab");
+            if (target.window == handle (b()))
+                EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "ab"; }))
+                    << "B's search: \"" << search (b()).getText() << "\"";
+            handleEverythingSent();
+            EXPECT_EQ (search (a()).getText().toStdString(), "");
+        }
+    }
+}
+
 // The press that closes a menu works nothing it lands on, in the menu's editor or in the other one;
 // the same press then, with no menu open, does.
 TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
