@@ -11,6 +11,7 @@
 # (vorda_jack_probe) sends one MIDI message and prints the level and the strongest frequency of
 # the half second that follows.
 set -u
+. "$(dirname "$0")/dummy_jack_server.sh"
 program="$1"
 probe="$2"
 home=$(mktemp -d)
@@ -52,31 +53,9 @@ fail() {
 lsp() { timeout -k 5 60 jack_lsp "$@"; }
 probe_with_limit() { timeout -k 5 300 "$probe" "$@"; }
 
-# One test server on the machine at a time (dummy servers started side by side stop each other):
-# the JACK tests of the test programs queue on the same lock. The processes started here do not
-# inherit it, so none that outlives this script can keep it.
-exec 9> /tmp/vorda-jack-test-server.lock
-# Tests of other programs hold it one after another, each for up to a minute or two.
-flock -w 600 9 || fail "the machine's JACK test lock stayed taken for ten minutes"
-# jackd now and then dies while it starts on a loaded machine: another launch is tried then. It runs
-# synchronously, with a long client timeout: every cycle waits for the program, so a program that
-# falls behind on a loaded machine loses none of the probe's messages. It ends with this script even
-# when the script is killed (a dummy server left behind would cycle for ever).
-for _ in 1 2 3; do
-    setpriv --pdeathsig TERM jackd --no-realtime --sync -t 10000 -n "$server" -d dummy -r 48000 -p 256 \
-        >> "$home/jackd.log" 2>&1 9>&- &
-    jack_pid=$!
-    for _ in $(seq 1200); do
-        lsp > /dev/null 2>&1 && break
-        kill -0 "$jack_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    lsp > /dev/null 2>&1 && break
-    kill -0 "$jack_pid" 2>/dev/null && break
-    wait "$jack_pid" 2>/dev/null
-    jack_pid=""
-done
-lsp > /dev/null 2>&1 || { cat "$home/jackd.log" >&2; fail "the dummy JACK server did not start"; }
+# The server runs synchronously, with a long client timeout: every cycle waits for the program, so a
+# program that falls behind on a loaded machine loses none of the probe's messages.
+start_dummy_jack_server "$home/jackd.log" --sync -t 10000
 
 mkdir -p "$(dirname "$settings")"
 cat > "$settings" <<'XML'

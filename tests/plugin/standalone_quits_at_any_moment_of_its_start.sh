@@ -12,6 +12,7 @@
 # STARTS (24 unless given) starts, AT_ONCE (4) at a time, each signalled 300 ms to LATEST_MS (4000)
 # after it began. VORDA_STRESS_SEED makes the moments repeatable; the seed is printed.
 set -u
+. "$(dirname "$0")/dummy_jack_server.sh"
 program="$1"
 starts="${2:-24}"
 at_once="${3:-4}"
@@ -56,23 +57,7 @@ export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_S
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
 
-# One test server on the machine at a time, as in standalone_keeps_its_settings.sh.
-exec 9> /tmp/vorda-jack-test-server.lock
-flock -w 600 9 || fail "the machine's JACK test lock stayed taken for ten minutes"
-for _ in 1 2 3; do
-    setpriv --pdeathsig TERM jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >> "$work/jackd.log" 2>&1 9>&- &
-    jack_pid=$!
-    for _ in $(seq 1200); do
-        lsp > /dev/null 2>&1 && break
-        kill -0 "$jack_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    lsp > /dev/null 2>&1 && break
-    kill -0 "$jack_pid" 2>/dev/null && break
-    wait "$jack_pid" 2>/dev/null
-    jack_pid=""
-done
-lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; fail "the dummy JACK server did not start"; }
+start_dummy_jack_server "$work/jackd.log"
 
 # The display says its number once it is ready; a loaded machine may take minutes
 # (VORDA_DISPLAY_START_SECONDS, 25 minutes unless set).

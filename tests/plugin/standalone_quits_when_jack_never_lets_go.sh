@@ -4,6 +4,7 @@
 # server's clients gives up on its close and the program goes on to open its JACK device, and on
 # SIGTERM it saves its settings and ends, saying that it did not wait for the library.
 set -u
+. "$(dirname "$0")/dummy_jack_server.sh"
 program="$1"
 preload="$2"
 home=$(mktemp -d)
@@ -36,23 +37,7 @@ fail() {
 }
 lsp() { timeout -k 5 60 jack_lsp "$@"; }
 
-# One test server on the machine at a time, as in standalone_keeps_its_settings.sh.
-exec 9> /tmp/vorda-jack-test-server.lock
-flock -w 600 9 || fail "the machine's JACK test lock stayed taken for ten minutes"
-for _ in 1 2 3; do
-    setpriv --pdeathsig TERM jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >> "$home/jackd.log" 2>&1 9>&- &
-    jack_pid=$!
-    for _ in $(seq 1200); do
-        lsp > /dev/null 2>&1 && break
-        kill -0 "$jack_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    lsp > /dev/null 2>&1 && break
-    kill -0 "$jack_pid" 2>/dev/null && break
-    wait "$jack_pid" 2>/dev/null
-    jack_pid=""
-done
-lsp > /dev/null 2>&1 || { cat "$home/jackd.log" >&2; fail "the dummy JACK server did not start"; }
+start_dummy_jack_server "$home/jackd.log"
 
 mkdir -p "$(dirname "$settings")"
 cat > "$settings" <<'XML'

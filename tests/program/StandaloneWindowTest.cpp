@@ -18,6 +18,7 @@
 #include "support/ComponentSearch.h"
 #include "support/OutsideWindowRequests.h"
 #include "support/ScreenPointer.h"
+#include "support/WaitLimits.h"
 #include "support/WindowEvents.h"
 #include "widgets/AlertReading.h"
 #include "widgets/QVJuce_UPB_Alert.h"
@@ -566,8 +567,10 @@ TEST_F (StandaloneOnScreen, EscapeCancelsEveryQuestionAndReturnAnswersOnlyAMessa
         juce::Component::SafePointer<QVJuce_UPB_Alert> alert (alerts.getAlerts().back().get());
         if (c.textField)
             alert->addTextEntry ("Jon Set");
-        runPendingMessages();
-        ASSERT_TRUE (alert->isCurrentlyModal());
+        // The keyboard comes to the question once its window has the focus, which a loaded machine
+        // may give it later than the question shows.
+        ASSERT_TRUE (vorda::test::loopMessagesUntil (
+            [&] { return alert->isCurrentlyModal() && alert->hasKeyboardFocus (true); }));
 
         window->getPeer()->handleKeyPress (c.key);
         runPendingMessages();
