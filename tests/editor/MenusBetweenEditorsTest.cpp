@@ -343,9 +343,10 @@ TEST_F (TwoEditorsOnScreen, TheKeyboardFollowsThePressThatClosesAMenu)
     }
 }
 
-// An editor whose window shows after the musician clicked a field of another instance's editor
-// leaves the window system's focus and the keyboard with that field, also once it has looked for
-// the keyboard as it first showed: letters typed then land in the field clicked.
+// An editor opened, then a click into a field of another instance's editor before the editor's
+// window shows (or before it looks for the keyboard, a moment after it shows): the window system's
+// focus and the keyboard stay with the field clicked, also once the editor has looked for the
+// keyboard; letters typed then land in that field.
 TEST_F (TwoEditorsOnScreen, AnEditorShownAfterAClickElsewhereLeavesTheKeyboardThere)
 {
     EditorShellRig rigShownLater{vorda::test::addLibraryPatches ({"Bell One"}), juce::Rectangle<int> (0, 0, 950, 1000)};
