@@ -128,9 +128,21 @@ void VordaAudioProcessorEditor::resized()
 
 void VordaAudioProcessorEditor::timerCallback()
 {
-    if (rootView.isShowing())
-    {
-        stopTimer();
-        rootView.grabKeyboardFocus();
-    }
+    if (!rootView.isShowing())
+        return;
+    stopTimer();
+    // The window may have shown a while before this tick: the keyboard is taken only where the
+    // musician has put it nowhere since the editor opened. The root view's grab asks the window
+    // system for the focus, and would take it back from another instance's editor clicked
+    // meanwhile, or from the program the musician went to after the window had the keyboard.
+    auto* peer = getPeer();
+    if (peer == nullptr || hasKeyboardFocus (true))
+        return;
+    auto* holder = juce::Component::getCurrentlyFocusedComponent();
+    const bool goneToAnotherWindow = holder != nullptr && holder != keyboardHolderAtOpening.getComponent() &&
+                                     holder->getTopLevelComponent() != getTopLevelComponent();
+    const bool leftThisWindow = holder == nullptr && peer->getLastFocusedSubcomponent() != &peer->getComponent();
+    if (goneToAnotherWindow || leftThisWindow)
+        return;
+    rootView.grabKeyboardFocus();
 }

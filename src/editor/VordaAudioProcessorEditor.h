@@ -2,9 +2,9 @@
 // ratio (2551 x 1580 at 1.614) within limits taken from the main display, opens at the size kept in
 // the "user" settings tree (or, the first time, at 70 % of the display's height), scales the patch
 // browser with the window, registers the root view's keyboard commands, gives the root view the
-// keyboard focus once the window shows and a clicked field the keyboard for good, and tells the
-// processor an editor is open. The processor may make and destroy many editors in its life. Message
-// thread only.
+// keyboard focus once the window shows (unless it went to another window since the editor opened)
+// and a clicked field the keyboard for good, and tells the processor an editor is open. The
+// processor may make and destroy many editors in its life. Message thread only.
 #pragma once
 
 #include "editor/ClickedKeyboardFocus.h"
@@ -61,6 +61,10 @@ private:
     bool firstLayout = true;
     SizeLimits limits{};
     juce::Component::SafePointer<juce::Component> keyMappingHolder;
+    // What held the keyboard as the editor opened: the root view takes it as the window first shows
+    // only where it has not gone to another window since.
+    juce::Component::SafePointer<juce::Component> keyboardHolderAtOpening{
+        juce::Component::getCurrentlyFocusedComponent()};
     // A click the window system's connection read during a paint reaches the editor without
     // waiting for the pointer's next move.
     StrandedWindowEvents strandedWindowEvents;

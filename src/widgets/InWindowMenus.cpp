@@ -1,5 +1,7 @@
 #include "widgets/InWindowMenus.h"
 
+#include "widgets/TopLevelFocus.h"
+
 #include <memory>
 #include <vector>
 
@@ -23,11 +25,14 @@ class ClosingPressCatcher : public juce::Component
 public:
     explicit ClosingPressCatcher (juce::Component& window) : placeShown (juce::Desktop::getMousePosition())
     {
-        setAlwaysOnTop (true);
         setWantsKeyboardFocus (false);
         setMouseClickGrabsKeyboardFocus (false);
         setBounds (window.getLocalBounds());
         window.addAndMakeVisible (this);
+        // Only once in the window: the change tells the catcher that its parents changed, and with
+        // none yet it would leave at once, before a press that comes after the window came to the
+        // front (a manager raises a window pressed before it gives it the focus).
+        setAlwaysOnTop (true);
     }
 
     void mouseDown (const juce::MouseEvent& event) override
@@ -82,13 +87,15 @@ private:
 
 // One menu while it shows: it hears every window of the process brought to the front, which a press
 // in a window does before the framework handles the press, and a window manager does as it gives a
-// window pressed the focus, before the press reaches the window.
-class InWindowMenuSession : private juce::ComponentListener
+// window pressed the focus, before the press reaches the window. It hears the keyboard change hands
+// too, which it does as the window system's focus leaves a window (or comes to one) of the process.
+class InWindowMenuSession : private juce::ComponentListener, private juce::FocusChangeListener
 {
 public:
     explicit InWindowMenuSession (juce::Component& menuWindow) : windowOfTheMenu (&menuWindow)
     {
         auto& desktop = juce::Desktop::getInstance();
+        desktop.addFocusChangeListener (this);
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = desktop.getComponent (i))
             {
@@ -99,6 +106,7 @@ public:
 
     ~InWindowMenuSession() override
     {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
         for (auto& window : windows)
             if (auto* w = window.getComponent())
                 w->removeComponentListener (this);
@@ -151,6 +159,47 @@ private:
         new ClosingPressCatcher (window);
         setTheKeyboardAsideFrom (window);
         juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    // The window system's focus gone to another window (a switch of windows with the keyboard, a
+    // press in another program): the menu closes, as on a press outside it. The framework's own look
+    // misses it where a window switcher grabbed the keyboard (xfwm4's Alt+Tab): the window hears the
+    // focus come back as the grab ends, which makes the framework count the process as the active one
+    // again, though the focus has moved on by then, and having counted the window as without the
+    // focus already, it hears no loss after. A move of the focus inside the menu's top-level (in a
+    // host, to a window of the host's around the editor's) leaves the menu open.
+    void globalFocusChanged (juce::Component*) override
+    {
+        auto* window = windowOfTheMenu.getComponent();
+        if (!open || window == nullptr || !hasTheFocusLeftTheTopLevelOf (*window))
+            return;
+        open = false;
+
+        // The keyboard left with none of the menu's window: as the menu ends, the framework brings
+        // the window of the component holding it to the front and makes it active.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            if (focused->getTopLevelComponent() == window)
+                if (auto* peer = window->getPeer())
+                    peer->handleFocusLoss();
+
+        // The pointer over another window of the process: the focus may have gone for a press there
+        // (a window manager gives the window pressed the focus, a host gives it to its own window
+        // around that editor), which may reach the window only now, and only closes the menu.
+        if (auto* pressed = otherWindowUnderThePointer())
+            new ClosingPressCatcher (*pressed);
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    juce::Component* otherWindowUnderThePointer() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        const auto pointer = juce::Desktop::getMousePosition();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i))
+                if (window != windowOfTheMenu.getComponent() && window->isShowing() &&
+                    window->getScreenBounds().contains (pointer))
+                    return window;
+        return nullptr;
     }
 
     void componentBeingDeleted (juce::Component& window) override { window.removeComponentListener (this); }

@@ -14,6 +14,10 @@
 //   front while the menu is still modal, bring the menu's window back to the front over it, and
 //   give the keyboard back to the component that held it as the menu opened. So the menu is ended
 //   here as the press brings a window to the front, before the framework sees it.
+// - A menu closes as the window system's focus leaves the top-level window it is drawn in (a switch
+//   of windows with the keyboard, a press in another program): the keyboard is not left in a menu
+//   of a window behind. A move of the focus inside that top-level (in a host, to a window of the
+//   host's around the editor's) leaves it open.
 // Escape and a chosen item end a menu as the framework does: the keyboard goes back to the
 // component that held it. Message thread.
 #pragma once

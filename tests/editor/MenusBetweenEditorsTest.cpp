@@ -6,7 +6,8 @@
 // window. A question of one editor holds that editor alone: the other editor takes clicks and keys
 // as if it were not there, while the question keeps its field and its answers; a combo box closed
 // without a choice opens again; the keyboard handed to a field while the window lacks the window system's focus
-// stays there as the focus comes back. Needs a display; without one these skip, and CTest runs them
+// stays there as the focus comes back; an editor shown after a click in another leaves the keyboard
+// with the field clicked. Needs a display; without one these skip, and CTest runs them
 // again under a virtual X server. Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS
 // (tests/CMakeLists.txt); the test framework comes before the X11 headers.
 #include <gtest/gtest.h>
@@ -342,6 +343,78 @@ TEST_F (TwoEditorsOnScreen, TheKeyboardFollowsThePressThatClosesAMenu)
     }
 }
 
+// An editor opened, then a click into a field of another instance's editor before the editor's
+// window shows (or before it looks for the keyboard, a moment after it shows): the window system's
+// focus and the keyboard stay with the field clicked, also once the editor has looked for the
+// keyboard; letters typed then land in that field.
+TEST_F (TwoEditorsOnScreen, AnEditorShownAfterAClickElsewhereLeavesTheKeyboardThere)
+{
+    EditorShellRig rigShownLater{vorda::test::addLibraryPatches ({"Bell One"}), juce::Rectangle<int> (0, 0, 950, 1000)};
+    auto& shownLater = rigShownLater.open();
+    search (a()).setText ({}, false);
+    clickAndWaitForTheKeyboard (search (a()));
+    ASSERT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (a()); }));
+
+    // Until its window shows, the editor still waits to give its root view the keyboard.
+    ASSERT_TRUE (shownLater.isTimerRunning());
+    shownLater.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    shownLater.setTopLeftPosition (480, 20);
+    shownLater.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return manager.hasShown (handle (shownLater)) && !shownLater.isTimerRunning(); }));
+    handleEverythingSent();
+    EXPECT_EQ (pointer.focusedWindow(), handle (a())) << "the window system's focus left the window clicked";
+    EXPECT_TRUE (search (a()).hasKeyboardFocus (false)) << "the field clicked lost the keyboard";
+    pointer.typeLetters ("ab");
+    EXPECT_TRUE (waitUntil ([&] { return search (a()).getText() == "ab"; }))
+        << "A's search has \"" << search (a()).getText() << "\"";
+    shownLater.removeFromDesktop();
+    rigShownLater.close();
+}
+
+// A menu open in editor A while the window system's focus goes to another window, as a switch of
+// windows with the keyboard gives it (Alt+Tab; xfwm4's switcher grabs the keyboard as it switches):
+// the menu closes, the window switched to keeps the focus and takes the letters typed, and the
+// menu's window asks for nothing.
+TEST_F (TwoEditorsOnScreen, AMenuClosesAsItsWindowLosesTheFocusToAnotherWindow)
+{
+    const auto otherProgram = pointer.openWindow ({1500, 1000, 300, 60});
+    ASSERT_TRUE (waitUntil ([&] { return manager.hasShown (otherProgram); }));
+    struct Target
+    {
+        const char* what;
+        unsigned long window;
+    };
+    const Target targets[] = {{"another program's window", otherProgram}, {"the other editor's window", handle (b())}};
+    for (const bool grabbing : {true, false})
+    {
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE (std::string (target.what) + (grabbing ? ", the keyboard grabbed to switch" : ""));
+            for (auto* field : {&search (a()), &search (b())})
+                field->setText ({}, false);
+            clickAndWaitForTheKeyboard (search (b()));
+            clickAndWaitForTheKeyboard (search (a()));
+            pointer.rightClickAt (patchRow (a(), "Bell Two"));
+            waitForTheMenuIn (a());
+            const auto requestsOfA = manager.requestsToBeActive (handle (a()));
+
+            manager.switchWindowsWithTheKeyboard (target.window, grabbing);
+            ASSERT_TRUE (waitForNoMenu()) << "the menu stayed open in the window behind";
+            handleEverythingSent();
+            EXPECT_EQ (manager.requestsToBeActive (handle (a())), requestsOfA)
+                << "the menu's window asked to be brought to the front";
+            EXPECT_EQ (pointer.focusedWindow(), target.window) << "the window system's focus";
+
+            pointer.typeLetters ("ab");
+            if (target.window == handle (b()))
+                EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "ab"; }))
+                    << "B's search: \"" << search (b()).getText() << "\"";
+            handleEverythingSent();
+            EXPECT_EQ (search (a()).getText().toStdString(), "");
+        }
+    }
+}
+
 // The press that closes a menu works nothing it lands on, in the menu's editor or in the other one;
 // the same press then, with no menu open, does.
 TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
@@ -351,11 +424,16 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
         const char* what;
         EditorShellRig& pressedRig;
         std::function<juce::Rectangle<int>()> area;
+        // The manager raises the window pressed, and the program hears of it, before the press
+        // reaches the window.
+        bool raisedBeforeFocused = false;
     };
     const Case cases[] = {
         {"another patch row", rigA, [this] { return patchRowArea (a(), "Bell One"); }},
         {"PREV", rigA, [this] { return a().getRootView().keyPatchView.prevButton.getScreenBounds(); }},
         {"a patch row of the other editor", rigB, [this] { return patchRowArea (b(), "Bell One"); }},
+        {"a patch row of the other editor, its window raised before it takes the focus", rigB,
+         [this] { return patchRowArea (b(), "Bell One"); }, true},
     };
     for (const auto& opening : menuOpenings())
     {
@@ -379,7 +457,15 @@ TEST_F (TwoEditorsOnScreen, APressOutsideAnOpenMenuOnlyClosesIt)
             const juce::Point<int> nearLeft{area.getX() + 2, area.getCentreY()},
                 nearRight{area.getRight() - 3, area.getCentreY()};
             ASSERT_GE (nearRight.x - nearLeft.x, 8) << "too narrow to press twice out of a double click's reach";
+            if (c.raisedBeforeFocused)
+                manager.raiseAloneOnTheNextPress();
             pointer.clickAt (nearLeft);
+            if (c.raisedBeforeFocused)
+            {
+                ASSERT_TRUE (waitUntil ([&] { return manager.holdsAPress(); }));
+                handleEverythingSent();
+                manager.giveTheFocusForTheHeldPress();
+            }
             EXPECT_TRUE (waitForNoMenu()) << "the menu stayed";
             EXPECT_TRUE (waitUntil ([&] { return pointer.focusedWindow() == handle (*c.pressedRig.editor); }))
                 << "the window system's focus";

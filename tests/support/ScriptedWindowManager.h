@@ -19,6 +19,7 @@
 //   again and, where it takes the focus itself (WM_TAKE_FOCUS among its WM_PROTOCOLS), is asked to
 //   take it with the press's time: a host's window then puts the focus on a window of its own.
 // Requests to move or resize a window may also wait until the test lets them be answered.
+// Windows may also be switched with the keyboard, as the managers' Alt+Tab does (below).
 // A manager stopped or still starting answers late: every request to show, move, resize or raise a
 // window may wait, and be answered one at a time when the test says so; a manager may also show a
 // frame of one pixel at its corner and grow it there later, which the window itself does not hear of.
@@ -227,6 +228,27 @@ public:
             frameWindowAt (window, state, state.frameCorner, width, height);
         else if (geometryOf (window, x, y, oldWidth, oldHeight))
             moveResize (display, window, x, y, width, height);
+        handleEvents();
+    }
+
+    // Switching windows with the keyboard (Alt+Tab): the chosen window is given the focus and raised.
+    // xfwm4's switcher (`grabbing`) grabs the keyboard first: the window holding the focus hears it
+    // leave for the grab (mode NotifyGrab) while the server's focus stays with it. As the keys are
+    // let go the switcher lets go of the keyboard (the window hears the focus come back, mode
+    // NotifyUngrab), and only then gives the chosen window the focus: all of it before the program
+    // reads any of it. It raises the frame around the chosen window, which the window does not hear
+    // of: this manager, framing nothing here, leaves the windows' stacking as it is.
+    void switchWindowsWithTheKeyboard (unsigned long window, bool grabbing)
+    {
+        if (grabbing)
+        {
+            grabKeyboard (display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+            ungrabKeyboard (display, CurrentTime);
+        }
+        setInputFocus (display, window, RevertToParent, CurrentTime);
+        if (!grabbing)
+            raiseWindow (display, window);
+        sync (display, False);
         handleEvents();
     }
 
@@ -540,7 +562,8 @@ private:
                bindOne (addToSaveSet, "XAddToSaveSet") && bindOne (sendEvent, "XSendEvent") &&
                bindOne (grabButton, "XGrabButton") && bindOne (allowEvents, "XAllowEvents") &&
                bindOne (setInputFocus, "XSetInputFocus") && bindOne (raiseWindow, "XRaiseWindow") &&
-               bindOne (internAtom, "XInternAtom") && bindOne (getWindowAttributes, "XGetWindowAttributes");
+               bindOne (internAtom, "XInternAtom") && bindOne (getWindowAttributes, "XGetWindowAttributes") &&
+               bindOne (grabKeyboard, "XGrabKeyboard") && bindOne (ungrabKeyboard, "XUngrabKeyboard");
     }
 
     using ErrorHandler = int (*) (::Display*, XErrorEvent*);
@@ -575,6 +598,8 @@ private:
     Atom (*internAtom) (::Display*, const char*, Bool) = nullptr;
     Atom activeWindowAtom = 0, protocolsAtom = 0, takeFocusAtom = 0;
     Status (*getWindowAttributes) (::Display*, ::Window, XWindowAttributes*) = nullptr;
+    int (*grabKeyboard) (::Display*, ::Window, Bool, int, int, ::Time) = nullptr;
+    int (*ungrabKeyboard) (::Display*, ::Time) = nullptr;
 
     Rules rules;
     void* x11 = nullptr;
