@@ -12,15 +12,10 @@
 // (tests/CMakeLists.txt); the test framework comes before the X11 headers.
 #include <gtest/gtest.h>
 
-#include "EditorShellRig.h"
+#include "BrowserOnScreenSteps.h"
 
-#include "browser/VORDA_PatchBrowser.h"
-#include "support/HandledWindowEvents.h"
 #include "support/ScreenPointer.h"
-#include "support/ScriptedWindowManager.h"
 #include "support/ShownPopupMenu.h"
-#include "support/WaitLimits.h"
-#include "support/WindowEvents.h"
 #include "widgets/InWindowMenus.h"
 #include "widgets/QVJuce_Display.h"
 #include "widgets/RememberedKeyboardHolder.h"
@@ -34,6 +29,7 @@ using vorda::test::handleEveryWindowEvent;
 using vorda::test::loopMessagesUntil;
 using vorda::test::ScreenPointer;
 using vorda::test::shownPopupMenuItems;
+using namespace vorda::test::browser_on_screen;
 
 vorda::test::ScriptedWindowManager::Rules clickToFocus()
 {
@@ -92,40 +88,12 @@ protected:
             }
     }
 
-    // A patch played by a click closes the browser.
-    static void showBrowser (VordaAudioProcessorEditor& editor)
-    {
-        auto& browser = editor.getRootView().patchBrowser;
-        browser.setVisible (true);
-        browser.showLibraryView();
-    }
-
     VordaAudioProcessorEditor& a() { return *rigA.editor; }
     VordaAudioProcessorEditor& b() { return *rigB.editor; }
     static unsigned long handle (juce::Component& window)
     {
         return reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
     }
-    static QVJuce_UPB_PatchLibrary& library (VordaAudioProcessorEditor& editor)
-    {
-        return editor.getRootView().patchBrowser.library;
-    }
-    static TextBar& search (VordaAudioProcessorEditor& editor) { return library (editor).patchHeader.searchBar; }
-    static juce::Point<int> centreOf (juce::Component& component) { return component.getScreenBounds().getCentre(); }
-    static juce::Rectangle<int> patchRowArea (VordaAudioProcessorEditor& editor, const juce::String& name)
-    {
-        auto& list = library (editor).patchList;
-        for (int row = 0; row < list.getNumRows(); ++row)
-            if (list.getRowTree().getChild (row).getType().toString() == name)
-                return list.localAreaToGlobal (list.getRowPosition (row, true));
-        ADD_FAILURE() << "no row " << name;
-        return {};
-    }
-    static juce::Point<int> patchRow (VordaAudioProcessorEditor& editor, const juce::String& name)
-    {
-        return patchRowArea (editor, name).getCentre();
-    }
-    static juce::String playing (EditorShellRig& rig) { return rig.processor->getPatchManager().getCurrentPatchName(); }
 
     // Every window event (the manager's first: it holds a press until it has given the focus) and
     // every posted message that they set off, twice over.
@@ -139,29 +107,11 @@ protected:
         }
     }
 
-    // Waits until the condition holds, handling the manager's events as they come (it holds a press
-    // until it has given the focus) and the framework's.
     bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds = awaitedMilliseconds)
     {
-        return loopMessagesUntil (
-            [&]
-            {
-                manager.handlePendingEvents();
-                return condition();
-            },
-            limitMilliseconds);
+        return vorda::test::browser_on_screen::waitUntil (manager, condition, limitMilliseconds);
     }
-
-    // Everything the program has asked of the server by now has reached the manager and been
-    // handled, and every event the server has sent the program by now too: what did not happen by
-    // then was not set off by what came before.
-    void handleEverythingSent()
-    {
-        EXPECT_TRUE (handleEveryWindowEvent());
-        manager.handlePendingEvents();
-        EXPECT_TRUE (handleEveryWindowEvent());
-        EXPECT_TRUE (vorda::test::deliverPostedMessages());
-    }
+    void handleEverythingSent() { vorda::test::browser_on_screen::handleEverythingSent (manager); }
 
     // A press and the keyboard it hands over, awaited.
     void clickAndWaitForTheKeyboard (juce::Component& field)
@@ -258,9 +208,6 @@ protected:
                         juce::Rectangle<int> (0, 0, 950, 1000)};
     ScreenPointer pointer;
     vorda::test::ScriptedWindowManager manager{clickToFocus()};
-    // A minute: what a step awaits comes within a second even in a sanitizer build on a loaded
-    // machine; one that never comes fails the test.
-    static constexpr int awaitedMilliseconds = 60000;
 };
 
 // A menu of one editor closed by a press into the other's search field: the letters typed then land
@@ -407,8 +354,10 @@ TEST_F (TwoEditorsOnScreen, AMenuClosesAsItsWindowLosesTheFocusToAnotherWindow)
 
             pointer.typeLetters ("ab");
             if (target.window == handle (b()))
+            {
                 EXPECT_TRUE (waitUntil ([&] { return search (b()).getText() == "ab"; }))
                     << "B's search: \"" << search (b()).getText() << "\"";
+            }
             handleEverythingSent();
             EXPECT_EQ (search (a()).getText().toStdString(), "");
         }
