@@ -1,6 +1,7 @@
 // Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (CMakeLists.txt): the framework's X11 declarations.
 #include "editor/EmbeddedWindowFocusWatch.h"
 
+#include "widgets/X11WindowAncestors.h"
 #include "widgets/XErrorTrap.h"
 
 #include <algorithm>
@@ -10,36 +11,15 @@
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// Deeper than any host's nesting of a plug-in's window: the walk up stops there whatever the tree holds.
-constexpr int mostLevels = 32;
-
 ::Window windowOf (const juce::ComponentPeer& peer)
 {
     return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
 }
 
-// The window's parent, its parent's parent and so on up to the root (not included); empty when the
-// window is gone.
+// The window's ancestors up to the root (not included); empty when the window is gone.
 std::vector<::Window> windowsAround (::Display* display, ::Window window)
 {
-    auto* x11 = juce::X11Symbols::getInstance();
-    std::vector<::Window> around;
-    for (int level = 0; level < mostLevels; ++level)
-    {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        const auto read = x11->xQueryTree (display, window, &root, &parent, &children, &count) != 0;
-        if (children != nullptr)
-            x11->xFree (children);
-        if (!read)
-            return {};
-        if (parent == 0 || parent == root)
-            return around;
-        around.push_back (parent);
-        window = parent;
-    }
-    return around;
+    return x11WindowAncestors (display, window).value_or (std::vector<::Window>{});
 }
 } // namespace
 

@@ -1,35 +1,20 @@
 // Compiled with JUCE_GUI_BASICS_INCLUDE_XHEADERS (CMakeLists.txt): the framework's X11 declarations.
 #include "widgets/TopLevelFocus.h"
 
+#include "widgets/X11WindowAncestors.h"
 #include "widgets/XErrorTrap.h"
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// Deeper than any host's nesting of a plug-in's window and any window manager's frames: the walk up
-// stops there whatever the tree holds.
-constexpr int mostLevels = 32;
-
 // The window's ancestor that is a child of the root window (the window itself where it is one); 0
 // where the window is gone.
 ::Window topLevelOf (::Display* display, ::Window window)
 {
-    auto* x11 = juce::X11Symbols::getInstance();
-    for (int level = 0; level < mostLevels; ++level)
-    {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        const auto read = x11->xQueryTree (display, window, &root, &parent, &children, &count) != 0;
-        if (children != nullptr)
-            x11->xFree (children);
-        if (!read)
-            return 0;
-        if (parent == 0 || parent == root)
-            return window;
-        window = parent;
-    }
-    return 0;
+    const auto ancestors = x11WindowAncestors (display, window);
+    if (!ancestors)
+        return 0;
+    return ancestors->empty() ? window : ancestors->back();
 }
 } // namespace
 #endif
