@@ -15,7 +15,7 @@ set -u
 program="$1"
 probe="$2"
 home=$(mktemp -d)
-server="vorda-keeps-$$"
+server="vorda-keeps"
 jack_pid=""
 runner=""
 client=""

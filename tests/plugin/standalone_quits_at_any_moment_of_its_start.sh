@@ -19,7 +19,7 @@ at_once="${3:-4}"
 latest_ms="${4:-4000}"
 seed="${VORDA_STRESS_SEED:-$$}"
 work=$(mktemp -d)
-server="vorda-quits-$$"
+server="vorda-quits"
 jack_pid=""
 display_pid=""
 
@@ -32,13 +32,18 @@ stop_process() {
 }
 cleanup() {
     # Starts still running (a failed or interrupted run) end before the server and the display.
-    local runs pid_file
-    runs=$(jobs -p)
-    [ -n "$runs" ] && kill -KILL $runs 2>/dev/null
+    # The server and the display are jobs of this shell too: they stop below, the server on SIGTERM,
+    # which lets it take its name out of the machine's JACK registry (a server killed leaves it
+    # there, and the registry holds eight).
+    local runs=() run pid_file
+    for run in $(jobs -p); do
+        [ "$run" = "$jack_pid" ] || [ "$run" = "$display_pid" ] || runs+=("$run")
+    done
+    [ ${#runs[@]} -gt 0 ] && kill -KILL "${runs[@]}" 2>/dev/null
     for pid_file in "$work"/start-*/pid; do
         [ -f "$pid_file" ] && kill -KILL "$(cat "$pid_file")" 2>/dev/null
     done
-    wait 2>/dev/null
+    [ ${#runs[@]} -gt 0 ] && wait "${runs[@]}" 2>/dev/null
     [ -n "$jack_pid" ] && stop_process "$jack_pid" 1200
     [ -n "$display_pid" ] && stop_process "$display_pid" 200
     rm -rf "$work"

@@ -8,7 +8,7 @@ set -u
 program="$1"
 preload="$2"
 home=$(mktemp -d)
-server="vorda-never-lets-go-$$"
+server="vorda-never-lets-go"
 jack_pid=""
 runner=""
 cleanup() {
